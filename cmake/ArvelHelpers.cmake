@@ -1,0 +1,19 @@
+# arvel_gtest(NAME SOURCES... LIBS...): a GoogleTest program registered with CTest.
+function(arvel_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# arvel_benchmark(NAME SOURCES... LIBS...): a Google Benchmark program (not run by CTest).
+function(arvel_benchmark name)
+  if(NOT ARVEL_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  # A one-iteration smoke run keeps benchmarks building and working in CI.
+  add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.01)
+endfunction()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# build.sh DIR [cmake options...]: configures (once) and builds the whole tree in DIR.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1; shift
+jobs=${ARVEL_JOBS:-$(nproc)}
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$dir" -G Ninja "$@"
+else
+  cmake -S "$here" -B "$dir" "$@" >/dev/null
+fi
+cmake --build "$dir" -j "$jobs"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need; skips apt when all are present.
+set -euo pipefail
+PKGS=(build-essential cmake ninja-build pkg-config clang
+      qt6-base-dev libqt6serialport6-dev qt6-charts-dev libgl-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      libhidapi-dev libqrcodegencpp-dev libxlsxwriter-dev
+      srecord xvfb xauth)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
