@@ -1,0 +1,142 @@
+#include "settingsfile.h"
+
+#include "texts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace arvel {
+
+namespace {
+
+// Reads fields in order from the file's bytes; what lies past the end reads as zero,
+// as a short file leaves the unread part of the buffers untouched.
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    void read(void* out, size_t n)
+    {
+        std::memset(out, 0, n);
+        if (pos_ < bytes_.size())
+            std::memcpy(out, bytes_.data() + pos_, std::min(n, bytes_.size() - pos_));
+        pos_ += n;
+    }
+    void skip(size_t n) { pos_ += n; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t pos_ = 0;
+};
+
+void append(std::vector<uint8_t>& out, const void* p, size_t n)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+SettingsFileLoad fail(SettingsFileLoad r, const char* id, std::string detail)
+{
+    r.ok = false;
+    r.messageId = id;
+    r.detail = std::move(detail);
+    return r;
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeSettingsFile(const Configuration& config, const ScrambleKey& key)
+{
+    std::vector<uint8_t> out;
+    out.reserve(TVK_FILE_SIZE);
+    append(out, TVK_MAGIC, sizeof TVK_MAGIC);
+    out.push_back(config.boardType);
+    append(out, config.identity.data(), config.identity.size());
+
+    std::vector<uint8_t> image(config.image.bytes(), config.image.bytes() + DB_IMAGE_SIZE);
+    ScrambleImage(image.data(), image.size(), key);
+    append(out, image.data(), image.size());
+
+    append(out, config.plexaUsers.data(), TVK_USERLIST_SIZE);
+    const int32_t count = config.userCount;
+    append(out, &count, sizeof count);
+
+    char notes[TVK_NOTES_SIZE];
+    putFieldBytes(notes, sizeof notes, utf8Cut(config.notes, TVK_NOTES_SIZE - 1), TVK_NOTES_SIZE - 1);
+    append(out, notes, sizeof notes);
+    return out;
+}
+
+SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t> bytes, size_t fileSize,
+                                  std::optional<uint8_t> connectedBoard, const ScrambleKey& key)
+{
+    SettingsFileLoad r;
+    Reader in(bytes);
+
+    uint8_t magic[5];
+    in.read(magic, sizeof magic);
+    if (std::memcmp(magic, TVK_MAGIC, 3) != 0)
+        return fail(r, "IDS_538", "not a settings file (wrong magic)");
+
+    // Everything is staged in a copy and taken over only when the whole load succeeds.
+    auto staged = std::make_unique<Configuration>(config);
+
+    uint8_t first;
+    in.read(&first, 1);
+    char identity[16];
+    if (first >= 0x30 || fileSize < TVK_EARLIER_FORMAT_LIMIT) {
+        r.earlierFormat = true;
+        r.boardType = BoardArvel;
+        identity[0] = static_cast<char>(first);
+        in.read(identity + 1, 15);
+    } else {
+        r.boardType = first;
+        in.read(identity, 16);
+    }
+    r.identity = fieldBytes(identity, sizeof identity);
+
+    if (connectedBoard && *connectedBoard != r.boardType)
+        return fail(r, "IDS_141", "the file is for another board type than the connected module");
+
+    in.read(staged->image.bytes(), DB_IMAGE_SIZE);
+    if (!r.earlierFormat) {
+        if (r.boardType == BoardPlexa)
+            in.read(staged->plexaUsers.data(), TVK_USERLIST_SIZE);
+        else
+            in.skip(TVK_USERLIST_SIZE);
+    }
+    int32_t count;
+    in.read(&count, sizeof count);
+    char notes[TVK_NOTES_SIZE];
+    in.read(notes, sizeof notes);
+    ScrambleImage(staged->image.bytes(), DB_IMAGE_SIZE, key);
+
+    const DatabaseImage& img = staged->image;
+    r.imageSize = img.imageSize;
+    r.structVersion = img.structVersion;
+    r.firmwareVersion = img.firmwareVersion;
+    r.hardwareVersion = img.hardwareVersion;
+
+    if (img.imageSize > DB_IMAGE_SIZE)
+        return fail(r, "IDS_141", "image size field above 12400");
+    const size_t crcLength = img.imageSize >= 4 ? img.imageSize - 4 : 0;
+    if (DatabaseCrc(img.bytes(), crcLength) != img.crc)
+        return fail(r, "IDS_6", "image checksum mismatch");
+    if (img.structVersion > DB_STRUCT_VERSION)
+        return fail(r, "IDS_292", "made by a newer structure version");
+
+    staged->boardType = r.boardType;
+    staged->setIdentityText(r.identity);
+    staged->userCount = std::clamp<int32_t>(count, 0, PLEXA_MAX_USERS);
+    staged->notes = fieldBytes(notes, sizeof notes);
+
+    if (!staged->DatabaseToStructs())
+        return fail(r, "IDS_141", "a section label is missing from the image's directory");
+    staged->InitDatabaseHeader();
+
+    config = *staged;
+    r.ok = true;
+    return r;
+}
+
+} // namespace arvel

@@ -1,0 +1,51 @@
+// The settings file (".tvk"): magic, board type, identity text, the scrambled
+// image, the Plexa user list, the user count and the notes. The codec works on
+// bytes; settingsfile_io.h reads and writes real files.
+#pragma once
+
+#include "configuration.h"
+#include "scramble.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace arvel {
+
+constexpr size_t TVK_FILE_SIZE = 88422;
+constexpr size_t TVK_USERLIST_SIZE = 67996;
+constexpr size_t TVK_NOTES_SIZE = 8000;
+constexpr size_t TVK_EARLIER_FORMAT_LIMIT = 80000;  // smaller files are the earlier format
+constexpr char TVK_MAGIC[5] = {'A', 'r', 'v', 'e', 'l'};
+
+// Bytes of a current-format file for the configuration as it stands: the image
+// must have been built (StructsToDatabase) and the user list taken from its page.
+std::vector<uint8_t> encodeSettingsFile(const Configuration& config, const ScrambleKey& key = defaultSettingsFileKey());
+
+struct SettingsFileLoad {
+    bool ok = false;
+    // Translation identifier of the failure: IDS_538 wrong magic, IDS_141 read
+    // error (size, board mismatch, missing label), IDS_6 checksum, IDS_292 newer structure.
+    std::string messageId;
+    std::string detail;            // English detail for logs and the command-line tool
+    bool earlierFormat = false;
+    uint8_t boardType = 0;
+    std::string identity;
+    // Header of the file's image, for showing its versions.
+    uint32_t imageSize = 0;
+    uint8_t structVersion = 0;
+    uint8_t firmwareVersion = 0;
+    uint8_t hardwareVersion = 0;
+};
+
+// Loads file bytes into `config`. `fileSize` is the size of the whole file (the
+// bytes given may be only its first TVK_FILE_SIZE bytes). `connectedBoard` is the
+// board type of an open module connection, if any. On failure nothing of the
+// configuration changes.
+SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t> bytes, size_t fileSize,
+                                  std::optional<uint8_t> connectedBoard = std::nullopt,
+                                  const ScrambleKey& key = defaultSettingsFileKey());
+
+} // namespace arvel

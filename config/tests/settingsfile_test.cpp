@@ -1,0 +1,312 @@
+#include "fixtures.h"
+
+#include "config/settingsfile.h"
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+using namespace arvel;
+using arvel::testing::freshConfiguration;
+using arvel::testing::recordBytes;
+using arvel::testing::stateBytes;
+
+namespace {
+
+// A configuration with something non-default in many places.
+std::unique_ptr<Configuration> editedConfiguration(uint8_t board)
+{
+    auto c = freshConfiguration(board);
+    putUtf8(c->input.inputs[2].name, "Okno kuchnia ąę");
+    c->input.inputs[2].type = 2;
+    putAnsi(c->input.inputs[2].onViolation.text, "Alarm kuchnia");
+    c->out.outputs[3].clipPhones = 0x1FF;
+    putAnsi(c->smtp.server, "smtp.example.pl");
+    c->logBin.ruleCount = 3;
+    putAnsi(c->logTxt.text, "a=1;\r");
+    c->wire.alarmAThreshold = 42.5f;
+    c->setIdentityText("ARV1234567890ABC");
+    c->notes = "Klient: Zażółć gęślą jaźń\nSzafa w piwnicy";
+    c->userCount = 2;
+    putUtf8(c->plexaUsers[0].name, "Jan");
+    putFieldBytes(c->plexaUsers[0].phone, 17, "+48123", 16);
+    c->plexaUsers[0].group = 'b';
+    c->plexaUsers[0].keyFob = 0xA1B2;
+    putUtf8(c->plexaUsers[999].name, "Ostatni");
+    return c;
+}
+
+std::vector<uint8_t> fileOf(Configuration& c)
+{
+    EXPECT_EQ(c.StructsToDatabase(), 12400);
+    return encodeSettingsFile(c);
+}
+
+SettingsFileLoad load(Configuration& c, const std::vector<uint8_t>& bytes, std::optional<uint8_t> connected = {})
+{
+    return loadSettingsFile(c, std::span<const uint8_t>(bytes), bytes.size(), connected);
+}
+
+// Unscrambles a file's image, lets `edit` change it, fixes nothing else, scrambles it back.
+void editImage(std::vector<uint8_t>& file, size_t imageOffset, const std::function<void(DatabaseImage&)>& edit,
+               bool fixCrc)
+{
+    DatabaseImage img;
+    std::memcpy(&img, file.data() + imageOffset, sizeof img);
+    ScrambleImage(img.bytes(), sizeof img, defaultSettingsFileKey());
+    edit(img);
+    if (fixCrc)
+        img.crc = DatabaseCrc(img.bytes(), img.imageSize - 4);
+    ScrambleImage(img.bytes(), sizeof img, defaultSettingsFileKey());
+    std::memcpy(file.data() + imageOffset, &img, sizeof img);
+}
+
+// The earlier format: no board byte, no user list.
+std::vector<uint8_t> earlierFormatFile(Configuration& c)
+{
+    const auto current = fileOf(c);
+    std::vector<uint8_t> out(current.begin(), current.begin() + 5);
+    out.insert(out.end(), current.begin() + 6, current.begin() + 22 + 12400);
+    out.insert(out.end(), current.begin() + 80418, current.end());
+    return out;
+}
+
+} // namespace
+
+TEST(SettingsFile, RoundTripOnBothBoards)
+{
+    for (uint8_t board : {BoardArvel, BoardPlexa}) {
+        SCOPED_TRACE(int(board));
+        auto src = editedConfiguration(board);
+        const auto bytes = fileOf(*src);
+        ASSERT_EQ(bytes.size(), 88422u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "Arvel");
+        EXPECT_EQ(bytes[5], board);
+
+        auto dst = freshConfiguration(1 - board);
+        const auto r = load(*dst, bytes);
+        ASSERT_TRUE(r.ok) << r.messageId << " " << r.detail;
+        EXPECT_FALSE(r.earlierFormat);
+        EXPECT_EQ(dst->boardType, board);
+        // The screen record arrives in module numbering, as the image stores it.
+        EXPECT_EQ(dst->screen.numberingFlag(), 1);
+        ScreenToEditorNumbering(dst->screen);
+        EXPECT_EQ(recordBytes(*dst), recordBytes(*src));
+        EXPECT_EQ(dst->notes, src->notes);
+        EXPECT_EQ(dst->identityText(), "ARV1234567890ABC");
+        EXPECT_EQ(dst->userCount, 2);
+        if (board == BoardPlexa) {
+            EXPECT_EQ(0, std::memcmp(dst->plexaUsers.data(), src->plexaUsers.data(), TVK_USERLIST_SIZE));
+            EXPECT_EQ(fieldUtf8(dst->plexaUsers[999].name), "Ostatni");
+        }
+        // After a load the image carries a fresh standard directory.
+        EXPECT_EQ(dst->image.labelCount, 19);
+        EXPECT_EQ(dst->image.structVersion, 14);
+    }
+}
+
+TEST(SettingsFile, NotesAreCutBetweenWholeCharactersAt7999Bytes)
+{
+    auto c = freshConfiguration();
+    c->notes = std::string(7998, 'x') + "ż";  // 8000 bytes, the last character straddles the limit
+    const auto bytes = fileOf(*c);
+    auto d = freshConfiguration();
+    ASSERT_TRUE(load(*d, bytes).ok);
+    EXPECT_EQ(d->notes, std::string(7998, 'x'));
+}
+
+TEST(SettingsFile, EarlierFormatIsRecognisedBySizeOrSixthByte)
+{
+    auto src = editedConfiguration(BoardArvel);
+    src->setIdentityText("1ARV-OLD");
+    const auto old = earlierFormatFile(*src);
+    ASSERT_EQ(old.size(), 20425u);
+    auto d = freshConfiguration(BoardPlexa);
+    auto r = load(*d, old);
+    ASSERT_TRUE(r.ok) << r.messageId << " " << r.detail;
+    EXPECT_TRUE(r.earlierFormat);
+    EXPECT_EQ(d->boardType, BoardArvel);
+    EXPECT_EQ(d->identityText(), "1ARV-OLD");
+    EXPECT_EQ(d->notes, src->notes);
+    EXPECT_EQ(d->userCount, 2);
+    ScreenToEditorNumbering(d->screen);
+    EXPECT_EQ(recordBytes(*d), recordBytes(*src));
+
+    // A large file whose sixth byte is '1' is still read as the earlier format.
+    std::vector<uint8_t> padded = old;
+    padded.resize(90000, 0);
+    auto d2 = freshConfiguration();
+    r = load(*d2, padded);
+    ASSERT_TRUE(r.ok) << r.messageId;
+    EXPECT_TRUE(r.earlierFormat);
+    EXPECT_EQ(d2->identityText(), "1ARV-OLD");
+}
+
+TEST(SettingsFile, UserCountIsLimitedTo1000)
+{
+    for (int32_t stored : {5000, -7}) {
+        auto c = freshConfiguration(BoardPlexa);
+        auto bytes = fileOf(*c);
+        std::memcpy(bytes.data() + 80418, &stored, 4);
+        auto d = freshConfiguration();
+        ASSERT_TRUE(load(*d, bytes).ok);
+        EXPECT_EQ(d->userCount, stored > 0 ? 1000 : 0);
+    }
+}
+
+TEST(SettingsFile, FailuresNameTheirMessageAndChangeNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* id;
+        std::optional<uint8_t> connected;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](auto& f) { f[0] = 'X'; }, "IDS_538", {}},
+        {"empty file", [](auto& f) { f.clear(); }, "IDS_538", {}},
+        {"board differs from the connected module", [](auto&) {}, "IDS_141", BoardArvel},
+        {"image size above 12400",
+         [](auto& f) { editImage(f, 22, [](DatabaseImage& i) { i.imageSize = 12401; }, false); }, "IDS_141", {}},
+        {"checksum mismatch", [](auto& f) { f[22 + 3000] ^= 0x01; }, "IDS_6", {}},
+        {"newer structure version",
+         [](auto& f) { editImage(f, 22, [](DatabaseImage& i) { i.structVersion = 15; }, true); }, "IDS_292", {}},
+        {"label missing from the directory",
+         [](auto& f) { editImage(f, 22, [](DatabaseImage& i) { i.labels[18].name[0] = 'h'; }, true); }, "IDS_141", {}},
+        {"truncated in the image", [](auto& f) { f.resize(22 + 5000); }, nullptr, {}},
+        {"truncated after the magic", [](auto& f) { f.resize(7); }, nullptr, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto src = editedConfiguration(BoardPlexa);
+        auto bytes = fileOf(*src);
+        k.damage(bytes);
+
+        auto target = freshConfiguration(BoardArvel);
+        putUtf8(target->input.inputs[0].name, "Mój stan");
+        target->notes = "notatki";
+        target->setIdentityText("KEEP-ME");
+        const auto before = stateBytes(*target);
+        const auto r = load(*target, bytes, k.connected);
+        EXPECT_FALSE(r.ok);
+        if (k.id)
+            EXPECT_EQ(r.messageId, k.id);
+        else
+            EXPECT_FALSE(r.messageId.empty());
+        EXPECT_EQ(stateBytes(*target), before) << "a failed load must leave the configuration as it was";
+    }
+}
+
+TEST(SettingsFile, ScramblingIsItsOwnInverseAndCoversTheCrc)
+{
+    std::vector<uint8_t> zeros(DB_IMAGE_SIZE, 0);
+    auto buf = zeros;
+    ScrambleImage(buf.data(), buf.size(), defaultSettingsFileKey());
+    EXPECT_NE(buf, zeros);
+    ScrambleImage(buf.data(), buf.size(), defaultSettingsFileKey());
+    EXPECT_EQ(buf, zeros);
+    ScrambleImage(buf.data(), 0, defaultSettingsFileKey());
+    EXPECT_EQ(buf, zeros);
+
+    // Another key or vector cannot read the file.
+    auto c = freshConfiguration();
+    const auto bytes = fileOf(*c);
+    auto d = freshConfiguration();
+    auto otherKey = ScrambleKey::fromText("ANOTHERKEY123456", kDefaultScrambleIv);
+    const auto r = loadSettingsFile(*d, std::span<const uint8_t>(bytes), bytes.size(), std::nullopt, otherKey);
+    EXPECT_FALSE(r.ok);
+
+    std::array<uint8_t, 8> iv{};
+    EXPECT_TRUE(parseScrambleIv("3C 91 0E 57 D2 48 A6 1F", iv));
+    EXPECT_EQ(iv, kDefaultScrambleIv);
+    EXPECT_FALSE(parseScrambleIv("3C910E", iv));
+}
+
+// Known-answer check of the cipher, computed independently from the cipher's definition.
+TEST(SettingsFile, ScrambleKnownAnswer)
+{
+    uint8_t buf[8] = {};
+    ScrambleImage(buf, sizeof buf, defaultSettingsFileKey());
+    // Keystream of the default key and vector.
+    const uint8_t expected[8] = {0x36, 0xB2, 0x66, 0xF0, 0x45, 0xAA, 0xD1, 0x05};
+    EXPECT_EQ(0, std::memcmp(buf, expected, 8));
+}
+
+TEST(SettingsFileIo, SaveReplacesTheFileAndLeavesNoTemporaries)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("arvel-tvk-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "site.tvk";
+    auto c = editedConfiguration(BoardArvel);
+    auto r = saveSettingsFile(*c, path);
+    ASSERT_TRUE(r.ok) << r.detail;
+    EXPECT_EQ(r.bytesWritten, 88422u);
+    EXPECT_EQ(std::filesystem::file_size(path), 88422u);
+    putUtf8(c->input.inputs[0].name, "Drugi zapis");
+    ASSERT_TRUE(saveSettingsFile(*c, path).ok);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+    auto d = freshConfiguration();
+    const auto l = loadSettingsFile(*d, path);
+    ASSERT_TRUE(l.ok) << l.detail;
+    EXPECT_EQ(fieldUtf8(d->input.inputs[0].name), "Drugi zapis");
+
+    // A save that cannot be written reports IDS_598 and the old file stays whole.
+    const auto bad = saveSettingsFile(*c, dir / "missing-dir" / "x.tvk");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.messageId, "IDS_598");
+    EXPECT_EQ(std::filesystem::file_size(path), 88422u);
+
+    // Missing files and directories are read errors, not crashes.
+    EXPECT_EQ(loadSettingsFile(*d, dir / "nope.tvk").messageId, "IDS_141");
+    EXPECT_EQ(loadSettingsFile(*d, dir).messageId, "IDS_141");
+    std::filesystem::remove_all(dir);
+}
+
+// Random damage to the image's directory and data, with a valid checksum so that the
+// split itself is exercised; the sanitizers watch every copy.
+TEST(SettingsFileRobustness, RandomlyDamagedFilesLoadOrFailCleanly)
+{
+    auto src = editedConfiguration(BoardPlexa);
+    const auto good = fileOf(*src);
+    std::mt19937 rng(12345);
+    int loaded = 0;
+    for (int iter = 0; iter < 1500; ++iter) {
+        auto bytes = good;
+        const int mode = iter % 3;
+        if (mode == 0) {
+            // Directory and label count.
+            editImage(bytes, 22, [&](DatabaseImage& i) {
+                for (int k = 0; k < 4; ++k) {
+                    const size_t at = 14 + rng() % (20 * 14);
+                    i.bytes()[at] = static_cast<uint8_t>(rng());
+                }
+                if (rng() % 4 == 0)
+                    i.labelCount = static_cast<int8_t>(rng());
+                if (rng() % 8 == 0)
+                    i.imageSize = rng() % 13000;
+            }, rng() % 8 != 0);
+        } else if (mode == 1) {
+            // Any byte of the file.
+            for (int k = 0; k < 8; ++k)
+                bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+        } else {
+            bytes.resize(rng() % bytes.size());
+        }
+        auto c = freshConfiguration();
+        const auto before = stateBytes(*c);
+        const auto r = load(*c, bytes);
+        if (r.ok) {
+            ++loaded;
+        } else {
+            EXPECT_EQ(stateBytes(*c), before);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
