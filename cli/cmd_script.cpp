@@ -1,0 +1,281 @@
+// arvelctl script: the logic processor from the command line: the script a
+// settings file's wizard tables generate, and headless runs of a script.
+#include "command.h"
+
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+#include "config/translations.h"
+#include "logic/headless.h"
+#include "logic/interpretertask.h"
+#include "logic/stepcontrol.h"
+#include "logic/wizard.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+
+using namespace arvel;
+using namespace arvel::logic;
+
+namespace arvelctl {
+namespace {
+
+const char* kScriptHelp =
+    "usage:\n"
+    "  arvelctl script generate FILE.tvk [--data DIR]\n"
+    "      prints the script that the file's logic wizard tables generate\n"
+    "  arvelctl script run SCRIPT.txt [--tvk FILE] [--set I1=1,aiv1=250,...] [--steps N]\n"
+    "                     [--paced] [--trace] [--time \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "      runs a script as the simulator does and prints the SMS line, outputs,\n"
+    "      markers, L values and the error, if any\n"
+    "options of run:\n"
+    "  --tvk FILE   calendar timers and timer count from a settings file (default:\n"
+    "               calendar timers off, all 10 timers counting)\n"
+    "  --set LIST   inputs I1-I8, output boxes O1-O4, aiv1 aiv2 tv sec fcd uzv nlv,\n"
+    "               flags tla tha tlb thb ac bf aia1 aia2 aib1 aib2 log jmg as al\n"
+    "  --steps N    step budget (default 1000); the run ends normally when used up\n"
+    "  --paced      real pace: 30 ms per step and a real 100 ms tick\n"
+    "  --trace      prints the state after every step\n"
+    "  --time T     the clock at the start (default: now); unpaced runs advance it\n"
+    "               by 30 ms per step and by the pauses of wait()\n"
+    "  --data DIR   folder of the word lists (default: the program's data folder)\n";
+
+QString dataDirectory(const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    const QByteArray env = qgetenv("ARVEL_DATA_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QDir exe(QCoreApplication::applicationDirPath());
+    for (const char* rel : {"data", "../data", "../../data", "../share/arvel/data"}) {
+        const QString dir = exe.absoluteFilePath(QString::fromLatin1(rel));
+        if (QFile::exists(dir + "/arg.txt"))
+            return dir;
+    }
+    return exe.absoluteFilePath("data");
+}
+
+QString fromScriptBytes(const std::string& ansi)
+{
+    QString s = QString::fromStdString(ansiToUtf8(ansi));
+    s.replace('\r', '\n');
+    return s;
+}
+
+int generate(QStringList args, Io& io)
+{
+    const QString dataDir = dataDirectory(takeOption(args, "--data"));
+    if (args.size() != 1) {
+        io.err << kScriptHelp;
+        return 2;
+    }
+    Configuration config;
+    const SettingsFileLoad load = loadSettingsFile(config, args.first().toStdString());
+    if (!load.ok) {
+        io.err << "arvelctl script: " << args.first() << ": " << QString::fromStdString(tr(load.messageId));
+        if (!load.detail.empty())
+            io.err << " (" << QString::fromStdString(load.detail) << ")";
+        io.err << "\n";
+        return 1;
+    }
+    const WordListsLoad lists = loadWordLists(dataDir.toStdString());
+    if (!lists.ok()) {
+        io.err << QString::fromStdString(tr("IDS_807")) << ":";
+        for (const std::string& f : lists.failed)
+            io.err << " " << QString::fromStdString(f);
+        io.err << "\n";
+    }
+    LogicWizard wizard(lists.lists);
+    if (const WizardStatus s = wizard.showLogic(config); !s.ok)
+        io.err << QString::fromStdString(tr(s.messageId)) << " (timer row " << QString::fromStdString(s.detail)
+               << ")\n";
+    if (config.opt.scriptMethod == 1)
+        io.err << "note: the file's script was written in the text editor; these are its wizard tables\n";
+    const GeneratedScript g = generateScript(config.logBin, wizard.lists(), wizard.timerRows,
+                                             static_cast<int>(wizard.ruleNames.size()));
+    io.out << fromScriptBytes(g.text);
+    io.out.flush();
+    int rc = 0;
+    for (const GenerateIssue& issue : g.issues) {
+        io.err << QString::fromStdString(describe(issue)) << "\n";
+        rc = 1;
+    }
+    if (g.tooLong()) {
+        io.err << QString::fromStdString(tr("IDS_813")) << " (" << g.text.size() << " > " << kMaxScriptLength
+               << ")\n";
+        rc = 1;
+    }
+    if (g.incomplete()) {
+        io.err << QString::fromStdString(tr("IDS_679")) << " (\"----\")\n";
+        rc = 1;
+    }
+    return rc;
+}
+
+std::string traceLine(const SimulatorView& v, uint64_t step)
+{
+    std::string s = "step " + std::to_string(step) + " t=" + std::to_string(v.elapsedTicks / 10) + "." +
+                    std::to_string(v.elapsedTicks % 10) + "s";
+    for (size_t i = 0; i < v.outputs.size(); ++i)
+        s += " O" + std::to_string(i + 1) + "=" + std::to_string(v.outputs[i]);
+    for (size_t i = 0; i < v.markers.size(); ++i)
+        if (v.markers[i])
+            s += " M" + std::to_string(i + 1) + "=" + (*v.markers[i] ? "1" : "0");
+    for (size_t i = 0; i < v.lValues.size(); ++i)
+        if (v.lValues[i])
+            s += " L" + std::to_string(i + 1) + "=" + std::to_string(*v.lValues[i]);
+    s += " sms=" + ansiToUtf8(v.sms);
+    return s;
+}
+
+bool parseTime(const QString& text, LocalDateTime& t)
+{
+    QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        return false;
+    t.year = dt.date().year();
+    t.month = dt.date().month();
+    t.day = dt.date().day();
+    t.hour = dt.time().hour();
+    t.minute = dt.time().minute();
+    t.second = dt.time().second();
+    t.weekday = dt.date().dayOfWeek() % 7;
+    return true;
+}
+
+int run(QStringList args, Io& io)
+{
+    bool hasTvk = false, hasTime = false, hasSteps = false;
+    const QString tvk = takeOption(args, "--tvk", &hasTvk);
+    const QString settings = takeOption(args, "--set");
+    const QString stepsText = takeOption(args, "--steps", &hasSteps);
+    const QString timeText = takeOption(args, "--time", &hasTime);
+    const bool paced = takeFlag(args, "--paced");
+    const bool trace = takeFlag(args, "--trace");
+    if (args.size() != 1) {
+        io.err << kScriptHelp;
+        return 2;
+    }
+    uint64_t steps = 1000;
+    if (hasSteps) {
+        bool ok = false;
+        steps = stepsText.toULongLong(&ok);
+        if (!ok) {
+            io.err << "arvelctl script: --steps takes a whole number\n";
+            return 2;
+        }
+    }
+
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        io.err << "arvelctl script: cannot read " << args.first() << ": " << file.errorString() << "\n";
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // Script files written here are UTF-8; the module's scripts are in the ANSI code page.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(bytes);
+    if (!utf8.hasError())
+        text = utf8ToAnsi(text);
+    bool cut = false;
+    const std::string script = scriptFromFile(text, &cut);
+    if (cut)
+        io.err << QString::fromStdString(tr("IDS_813")) << " (the script is cut at " << kMaxScriptLength
+               << " characters)\n";
+
+    SimulatorState sim;
+    TimrStruct calendar{};
+    for (auto& t : calendar.timers)
+        t.mode = 5;
+    sim.setTimerCount(kTimerCount);
+    if (hasTvk) {
+        Configuration config;
+        const SettingsFileLoad load = loadSettingsFile(config, tvk.toStdString());
+        if (!load.ok) {
+            io.err << "arvelctl script: " << tvk << ": " << QString::fromStdString(tr(load.messageId)) << "\n";
+            return 1;
+        }
+        calendar = config.timr;
+        sim.setTimerCount(config.logBin.timerRowCount);
+    }
+    if (const std::string err = applySettings(sim, settings.toStdString()); !err.empty()) {
+        io.err << "arvelctl script: --set: " << QString::fromStdString(err) << "\n";
+        return 2;
+    }
+
+    RunResult result;
+    if (paced) {
+        SystemSleeper sleeper;
+        SystemClock clock;
+        uint64_t step = 0;
+        PacedStepControl control(sim, sleeper, [&] {
+            if (trace) {
+                io.out << QString::fromStdString(traceLine(sim.view(), ++step)) << "\n";
+                io.out.flush();
+            }
+        }, steps);
+        InterpreterTask task(sim, clock, control);
+        task.enableOwnTick(sleeper);
+        task.start(script, calendar, {}, 0);
+        result = task.wait();
+    } else {
+        HeadlessOptions options;
+        options.steps = steps;
+        if (hasTime) {
+            if (!parseTime(timeText, options.start)) {
+                io.err << "arvelctl script: --time takes \"YYYY-MM-DD HH:MM:SS\"\n";
+                return 2;
+            }
+        } else {
+            options.start = SystemClock().now();
+        }
+        if (trace) {
+            options.onStep = [&](Interpreter& in, uint64_t step) {
+                in.publishDisplay();
+                sim.refreshOutputLamps();
+                io.out << QString::fromStdString(traceLine(sim.view(), step)) << "\n";
+            };
+        }
+        result = runHeadless(script, sim, calendar, options);
+    }
+
+    SimulatorView view = sim.view();
+    view.sms = ansiToUtf8(view.sms);
+    io.out << QString::fromStdString(formatState(view));
+    const QString end = QString::fromStdString(describeEnd(result));
+    if (result.failed()) {
+        io.out << end << "\n";
+        io.err << "arvelctl script: " << end << "\n";
+        return 1;
+    }
+    io.out << end << "\n";
+    return 0;
+}
+
+int scriptCommand(const QStringList& argsIn, Io& io)
+{
+    QStringList args = argsIn;
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
+        (args.isEmpty() ? io.err : io.out) << kScriptHelp;
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString sub = args.takeFirst();
+    if (sub == "generate")
+        return generate(args, io);
+    if (sub == "run")
+        return run(args, io);
+    io.err << "arvelctl script: unknown subcommand '" << sub << "'\n" << kScriptHelp;
+    return 2;
+}
+
+Registrar r("script", "logic scripts: generate from a settings file's wizard, run headless", scriptCommand);
+
+} // namespace
+} // namespace arvelctl
