@@ -97,7 +97,7 @@ public:
     virtual void virtualSmsReply(const std::string& text) { (void)text; }
     // Port discovery switched on or off by the thread (the UI's 1000 ms discovery timer follows it).
     virtual void discoveryEnabled(bool on) { (void)on; }
-    // The thread has ended (linkRunning is already false).
+    // The thread is ending (linkRunning is cleared right after). Not called after CMD_CLOSE (the window is closing).
     virtual void connectionEnded(EndCode code) { (void)code; }
 };
 

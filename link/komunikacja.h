@@ -94,6 +94,8 @@ public:
     // Called by stopCommThread and close while they wait; a Qt front end
     // processes its events here so that blocking observer calls get served.
     std::function<void(int ms)> waitHook;
+    // Source of the clock frame's time (the local clock when empty).
+    std::function<ClockReading()> clockSource;
 
     // ---- command queue ----
     void queueCommand(int code, int arg = 0);
@@ -125,7 +127,7 @@ public:
 
 private:
     void execute();
-    bool identifyModule();
+    int identifyModule();  // 1 identified, 0 no answer, -1 older generation, -2 unrecognised
     size_t buildCommand(int code, int arg, uint8_t* frame);
     void runExchange(int code, int arg);
     void lose();
