@@ -110,6 +110,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     char notes[TVK_NOTES_SIZE];
     in.read(notes, sizeof notes);
     ScrambleImage(staged->image.bytes(), DB_IMAGE_SIZE, key);
+    r.fileImage.assign(staged->image.bytes(), staged->image.bytes() + DB_IMAGE_SIZE);
 
     const DatabaseImage& img = staged->image;
     r.imageSize = img.imageSize;

@@ -38,6 +38,9 @@ struct SettingsFileLoad {
     uint8_t structVersion = 0;
     uint8_t firmwareVersion = 0;
     uint8_t hardwareVersion = 0;
+    // The file's image as stored (unscrambled, with the file's own directory),
+    // once it has been read; empty when the load stopped before it.
+    std::vector<uint8_t> fileImage;
 };
 
 // Loads file bytes into `config`. `fileSize` is the size of the whole file (the

@@ -1,0 +1,238 @@
+// arvelctl tvk: settings files from the command line (create, inspect, unpack, pack).
+#include "command.h"
+
+#include "config/schema.h"
+#include "config/settingsfile_io.h"
+#include "config/translations.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
+#include <memory>
+
+using namespace arvel;
+
+namespace arvelctl {
+namespace {
+
+const char* kTvkHelp =
+    "usage:\n"
+    "  arvelctl tvk new --board arvel|plexa -o FILE       new default configuration\n"
+    "  arvelctl tvk dump FILE [--json]                    everything the file holds\n"
+    "  arvelctl tvk image FILE -o IMAGE.bin               the plain 12400-byte image\n"
+    "  arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]\n"
+    "                                                     a settings file around an image\n"
+    "options for every subcommand:\n"
+    "  --key-text TEXT   scrambling key text of settings files (default: the standard key)\n"
+    "  --iv HEX          scrambling initial vector, 16 hexadecimal digits\n";
+
+QJsonValue toJson(const DumpValue& v)
+{
+    switch (v.kind) {
+    case DumpValue::Integer: return QJsonValue(static_cast<qint64>(v.integer));
+    case DumpValue::Real: return QJsonValue(v.real);
+    case DumpValue::Text: return QJsonValue(QString::fromUtf8(v.text.data(), static_cast<qsizetype>(v.text.size())));
+    case DumpValue::Object: {
+        QJsonObject o;
+        for (const auto& [name, member] : v.members)
+            o.insert(QString::fromStdString(name), toJson(member));
+        return o;
+    }
+    case DumpValue::Array: {
+        QJsonArray a;
+        for (const auto& item : v.items)
+            a.append(toJson(item));
+        return a;
+    }
+    }
+    return {};
+}
+
+// "InputStruct.inputs[0].name = Wejście 1" lines.
+void printFlat(const DumpValue& v, const QString& path, QTextStream& out)
+{
+    switch (v.kind) {
+    case DumpValue::Integer: out << path << " = " << v.integer << "\n"; break;
+    case DumpValue::Real: out << path << " = " << v.real << "\n"; break;
+    case DumpValue::Text: {
+        QString t = QString::fromUtf8(v.text.data(), static_cast<qsizetype>(v.text.size()));
+        t.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n");
+        out << path << " = \"" << t << "\"\n";
+        break;
+    }
+    case DumpValue::Object:
+        for (const auto& [name, member] : v.members)
+            printFlat(member, path.isEmpty() ? QString::fromStdString(name) : path + "." + QString::fromStdString(name), out);
+        break;
+    case DumpValue::Array:
+        for (size_t i = 0; i < v.items.size(); ++i)
+            printFlat(v.items[i], path + "[" + QString::number(i) + "]", out);
+        break;
+    }
+}
+
+bool parseBoard(const QString& s, uint8_t& board)
+{
+    if (s == "arvel" || s == "0") { board = BoardArvel; return true; }
+    if (s == "plexa" || s == "1") { board = BoardPlexa; return true; }
+    return false;
+}
+
+bool takeKey(QStringList& args, ScrambleKey& key, Io& io)
+{
+    bool hasText = false, hasIv = false;
+    const QString text = takeOption(args, "--key-text", &hasText);
+    const QString ivHex = takeOption(args, "--iv", &hasIv);
+    std::array<uint8_t, 8> iv = kDefaultScrambleIv;
+    if (hasIv && !parseScrambleIv(ivHex.toStdString(), iv)) {
+        io.err << "arvelctl: --iv needs 16 hexadecimal digits\n";
+        return false;
+    }
+    key = ScrambleKey::fromText(hasText ? text.toStdString() : std::string(kDefaultSettingsKeyText), iv);
+    return true;
+}
+
+void reportLoadFailure(const SettingsFileLoad& r, const QString& path, Io& io)
+{
+    io.err << "arvelctl: " << path << ": " << QString::fromStdString(tr(r.messageId)) << " ("
+           << QString::fromStdString(r.detail) << ")\n";
+}
+
+bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
+{
+    std::string error;
+    if (!writeFileReplacing(path.toStdString(), bytes, &error)) {
+        io.err << "arvelctl: cannot write " << path << ": " << QString::fromStdString(error) << "\n";
+        return false;
+    }
+    return true;
+}
+
+int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
+{
+    bool hasBoard = false;
+    const QString boardText = takeOption(args, "--board", &hasBoard);
+    const QString out = takeOption(args, "-o");
+    uint8_t board = BoardArvel;
+    if (!hasBoard || !parseBoard(boardText, board) || out.isEmpty() || !args.isEmpty()) {
+        io.err << kTvkHelp;
+        return 2;
+    }
+    auto c = std::make_unique<Configuration>();
+    c->boardType = board;
+    c->NewConfiguration();
+    c->InitDatabaseHeader();
+    const auto r = saveSettingsFile(*c, out.toStdString(), key);
+    if (!r.ok) {
+        io.err << "arvelctl: " << QString::fromStdString(tr(r.messageId)) << " (" << QString::fromStdString(r.detail) << ")\n";
+        return 1;
+    }
+    io.out << "written " << out << " (" << r.bytesWritten << " bytes, " << (board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS") << ")\n";
+    return 0;
+}
+
+int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
+{
+    const bool json = takeFlag(args, "--json");
+    if (args.size() != 1) {
+        io.err << kTvkHelp;
+        return 2;
+    }
+    auto c = std::make_unique<Configuration>();
+    const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
+    if (!r.ok) {
+        reportLoadFailure(r, args.first(), io);
+        return 1;
+    }
+    // Show the header and directory the file carries, not the fresh ones of the load.
+    std::memcpy(c->image.bytes(), r.fileImage.data(), DB_IMAGE_SIZE);
+    const DumpValue d = dumpConfiguration(*c);
+    if (json)
+        io.out << QJsonDocument(toJson(d).toObject()).toJson(QJsonDocument::Indented);
+    else
+        printFlat(d, QString(), io.out);
+    return 0;
+}
+
+int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
+{
+    const QString out = takeOption(args, "-o");
+    if (args.size() != 1 || out.isEmpty()) {
+        io.err << kTvkHelp;
+        return 2;
+    }
+    auto c = std::make_unique<Configuration>();
+    const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
+    if (!r.ok) {
+        reportLoadFailure(r, args.first(), io);
+        return 1;
+    }
+    if (!writeBytes(out, r.fileImage, io))
+        return 1;
+    io.out << "written " << out << " (" << r.fileImage.size() << " bytes)\n";
+    return 0;
+}
+
+int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
+{
+    const QString out = takeOption(args, "-o");
+    bool hasBoard = false;
+    const QString boardText = takeOption(args, "--board", &hasBoard);
+    const QString identity = takeOption(args, "--identity");
+    const bool force = takeFlag(args, "--force");
+    uint8_t board = BoardArvel;
+    if (args.size() != 1 || out.isEmpty() || (hasBoard && !parseBoard(boardText, board))) {
+        io.err << kTvkHelp;
+        return 2;
+    }
+    size_t size = 0;
+    std::string error;
+    const auto bytes = readFilePrefix(args.first().toStdString(), DB_IMAGE_SIZE + 1, size, &error);
+    if (!bytes) {
+        io.err << "arvelctl: cannot read " << args.first() << ": " << QString::fromStdString(error) << "\n";
+        return 1;
+    }
+    if (size != DB_IMAGE_SIZE) {
+        io.err << "arvelctl: " << args.first() << ": an image has " << DB_IMAGE_SIZE << " bytes, this file has " << size << "\n";
+        return 1;
+    }
+    auto c = std::make_unique<Configuration>();
+    std::memcpy(c->image.bytes(), bytes->data(), DB_IMAGE_SIZE);
+    if (!ImageCrcValid(c->image) && !force) {
+        io.err << "arvelctl: " << args.first() << ": the image's checksum does not match (use --force to pack it anyway)\n";
+        return 1;
+    }
+    c->boardType = board;
+    c->setIdentityText(identity.toStdString());
+    if (!writeBytes(out, encodeSettingsFile(*c, key), io))
+        return 1;
+    io.out << "written " << out << " (" << TVK_FILE_SIZE << " bytes)\n";
+    return 0;
+}
+
+int runTvk(const QStringList& argsIn, Io& io)
+{
+    QStringList args = argsIn;
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
+        (args.isEmpty() ? io.err : io.out) << kTvkHelp;
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString sub = args.takeFirst();
+    ScrambleKey key;
+    if (!takeKey(args, key, io))
+        return 2;
+    if (sub == "new") return cmdNew(args, key, io);
+    if (sub == "dump") return cmdDump(args, key, io);
+    if (sub == "image") return cmdImage(args, key, io);
+    if (sub == "pack") return cmdPack(args, key, io);
+    io.err << "arvelctl tvk: unknown subcommand '" << sub << "'\n" << kTvkHelp;
+    return 2;
+}
+
+Registrar reg("tvk", "settings files (.tvk): new, dump, image, pack", runTvk);
+
+} // namespace
+} // namespace arvelctl

@@ -1,0 +1,62 @@
+// A description of every record field (name, offset, kind), so that tools can show
+// a record field by field without a hand-written printer per record.
+#pragma once
+
+#include "configuration.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace arvel {
+
+enum class FieldKind { U8, I8, U16, I16, U32, I32, F32, Utf8, Ansi, Char, Hex, Record };
+
+struct RecordDesc;
+
+struct FieldDesc {
+    const char* name;
+    size_t offset;
+    size_t size;       // bytes of one element
+    size_t count;      // 1, or the number of array elements
+    FieldKind kind;
+    const RecordDesc* record = nullptr;  // for FieldKind::Record
+};
+
+struct RecordDesc {
+    const char* name;
+    size_t size;
+    std::vector<FieldDesc> fields;
+};
+
+// A decoded value: number, text, object (ordered members) or array.
+struct DumpValue {
+    enum Kind { Integer, Real, Text, Object, Array } kind = Integer;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+    std::vector<std::pair<std::string, DumpValue>> members;
+    std::vector<DumpValue> items;
+};
+
+DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes);
+
+// The section records in directory order, each with its label and description;
+// `boardType` picks how USERS is read.
+struct SectionDump {
+    const char* label;
+    const RecordDesc* desc;
+    const void* record;
+};
+std::vector<SectionDump> sectionsOf(const Configuration& config);
+
+const RecordDesc& plexaUserDesc();
+
+// The whole configuration as one value: board, identity, notes, image header,
+// directory, every record and the Plexa user list.
+DumpValue dumpConfiguration(const Configuration& config);
+
+} // namespace arvel
