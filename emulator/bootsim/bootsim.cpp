@@ -17,7 +17,7 @@ bool BootSimOptions::applyFault(const std::string& name)
     else if (name == "badcrc")
         badCrcAnswers = 2;
     else if (name == "drop")
-        dropEveryNthReport = 7;
+        dropEveryNthReport = 31; // more than the reports of the longest frame
     else if (name == "silent-erase")
         silentCommands.insert(2);
     else if (name == "silent-program")
@@ -39,8 +39,10 @@ void BootSimDevice::receiveReport(std::span<const std::uint8_t> report,
                                   std::vector<std::vector<std::uint8_t>>& answers)
 {
     ++reportsSeen_;
-    if (options_.dropEveryNthReport > 0 && reportsSeen_ % options_.dropEveryNthReport == 0)
+    if (options_.dropEveryNthReport > 0 && reportsSeen_ % options_.dropEveryNthReport == 0) {
+        ++droppedReports_;
         return;
+    }
     if (receiver_.feed(report.first(std::min(report.size(), kReportData))))
         handleFrame(receiver_.payload(), answers);
 }

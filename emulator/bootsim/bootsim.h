@@ -46,6 +46,7 @@ public:
     int eraseCount() const { return eraseCount_; }
     int programBlocks() const { return programBlocks_; }
     int rejectedRecords() const { return rejectedRecords_; }
+    int droppedReports() const { return droppedReports_; }
     const BootSimOptions& options() const { return options_; }
     BootSimOptions& options() { return options_; }
 
@@ -68,6 +69,7 @@ private:
     int eraseCount_ = 0;
     int programBlocks_ = 0;
     int rejectedRecords_ = 0;
+    int droppedReports_ = 0;
     long reportsSeen_ = 0;
 };
 

@@ -1,0 +1,261 @@
+// Firmware file, CRC, frames and HID reports.
+#include "bootframe.h"
+#include "crc16.h"
+#include "flashfile.h"
+#include "flashtest.h"
+
+#include <gtest/gtest.h>
+
+using namespace arvel::flash;
+using namespace flashtest;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(Crc16, KnownValues)
+{
+    const std::string check = "123456789";
+    EXPECT_EQ(crc16(nullptr, 0), 0x0000);
+    const std::uint8_t one = 0x01;
+    EXPECT_EQ(crc16(&one, 1), 0x1021);
+    EXPECT_EQ(crc16(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0x31C3);
+    // Computing in two pieces gives the same as in one.
+    const auto* p = reinterpret_cast<const std::uint8_t*>(check.data());
+    EXPECT_EQ(crc16(p + 4, 5, crc16(p, 4)), 0x31C3);
+}
+
+TEST(Frame, RequestsOnTheWire)
+{
+    struct Case {
+        Bytes payload;
+        Bytes wire;
+    } cases[] = {
+        {{0x01}, {0x01, 0x10, 0x01, 0x21, 0x10, 0x10, 0x04}}, // BootInfo: payload and CRC escaped
+        {{0x02}, {0x01, 0x02, 0x42, 0x20, 0x04}},             // Erase
+        {{0x05}, {0x01, 0x05, 0xA5, 0x50, 0x04}},             // RunApplication
+        {{0x04, 0x00, 0x00, 0x00, 0x9D, 0x16, 0x00, 0x00, 0x00, 0x34, 0x12},
+         {0x01, 0x10, 0x04, 0x00, 0x00, 0x00, 0x9D, 0x16, 0x00, 0x00, 0x00, 0x34, 0x12, 0x88, 0x4B, 0x04}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeFrame(c.payload), c.wire);
+}
+
+TEST(Frame, ReceiverTakesAnswerSplitAnywhere)
+{
+    // BootInfo answer: version 1.2, product 7.
+    const Bytes wire = {0x01, 0x10, 0x01, 0x10, 0x01, 0x02, 0x07, 0x10, 0x01, 0x57, 0x04};
+    const Bytes payload = {0x01, 0x01, 0x02, 0x07};
+    for (std::size_t cut = 0; cut <= wire.size(); ++cut) {
+        FrameReceiver rx;
+        const bool first = rx.feed({wire.data(), cut});
+        const bool second = !first && rx.feed({wire.data() + cut, wire.size() - cut});
+        ASSERT_TRUE(first != second) << "cut at " << cut;
+        EXPECT_EQ(Bytes(rx.payload().begin(), rx.payload().end()), payload) << "cut at " << cut;
+    }
+}
+
+TEST(Frame, ReceiverEdgeCases)
+{
+    const Bytes withEot = {0x02, 0x04, 0x99}; // an escaped 0x04 inside the body
+    const Bytes good = encodeFrame(withEot);
+    {
+        FrameReceiver rx;
+        ASSERT_TRUE(rx.feed(good));
+        EXPECT_EQ(Bytes(rx.payload().begin(), rx.payload().end()), withEot);
+    }
+    {   // A damaged CRC is ignored; the next good frame is taken.
+        Bytes bad = good;
+        bad[bad.size() - 2] ^= 0x01;
+        FrameReceiver rx;
+        EXPECT_FALSE(rx.feed(bad));
+        EXPECT_TRUE(rx.feed(good));
+    }
+    {   // An overlong frame wraps at 253 and is lost; the receiver still works after it.
+        FrameReceiver rx;
+        Bytes longFrame{0x01};
+        longFrame.insert(longFrame.end(), 300, 0x33);
+        longFrame.push_back(0x04);
+        EXPECT_FALSE(rx.feed(longFrame));
+        EXPECT_TRUE(rx.feed(good));
+    }
+    {   // Bytes after a complete frame in the same read are dropped.
+        Bytes two = encodeFrame(Bytes{0x02});
+        const Bytes second = encodeFrame(Bytes{0x04, 0x01, 0x02});
+        two.insert(two.end(), second.begin(), second.end());
+        FrameReceiver rx;
+        ASSERT_TRUE(rx.feed(two));
+        EXPECT_EQ(rx.payload().size(), 1u);
+        EXPECT_FALSE(rx.feed(Bytes{0xFF, 0xFF}));
+    }
+    {   // End bytes before two body bytes are ignored.
+        FrameReceiver rx;
+        EXPECT_FALSE(rx.feed(Bytes{0x01, 0x04, 0x01, 0x00, 0x04}));
+    }
+}
+
+TEST(Frame, HidReports)
+{
+    const Bytes seven(7, 0x42);
+    auto r = splitIntoReports(seven);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], 0x00);
+    EXPECT_TRUE(std::all_of(r[0].begin() + 1, r[0].begin() + 8, [](auto b) { return b == 0x42; }));
+    EXPECT_TRUE(std::all_of(r[0].begin() + 8, r[0].end(), [](auto b) { return b == 0xFF; }));
+
+    Bytes big(130);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<std::uint8_t>(i);
+    r = splitIntoReports(big);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1][1], 64);
+    EXPECT_EQ(r[2][1], 128);
+    EXPECT_EQ(r[2][2], 129);
+    EXPECT_EQ(r[2][3], 0xFF);
+    for (const auto& rep : r)
+        EXPECT_EQ(rep[0], 0x00);
+}
+
+namespace {
+FlashFile loaded(const std::string& content)
+{
+    FlashFile f;
+    f.load("test.flsh", content);
+    return f;
+}
+} // namespace
+
+TEST(FlashFile, MarkersAndCounts)
+{
+    const std::vector<std::string> recs = {linear(0x1D00), hexRecord(0, 0, {1, 2, 3, 4}), eofRecord()};
+    std::string text = flsh(recs, "=1a2B99", "0123456789ABC", 7);
+    text += "?short\n"; // a later '?' line wins
+    FlashFile f = loaded(text);
+    EXPECT_EQ(f.expectedCrc(), 0x1A2B);
+    EXPECT_TRUE(f.hasExpectedCrc());
+    EXPECT_EQ(f.softwareVersion(), "short");
+    EXPECT_EQ(f.productCode(), 7);
+    EXPECT_EQ(f.lineCount(), 7);
+    EXPECT_EQ(f.recordCount(), 3);
+    EXPECT_TRUE(f.problem().empty()) << f.problem();
+
+    FlashFile g = loaded(flsh(recs, "=ffff", "0123456789ABC", 3));
+    EXPECT_EQ(g.softwareVersion(), "0123456789"); // first ten, no line break
+    FlashFile noMarkers = loaded(linear(0x1D00) + "\n");
+    EXPECT_EQ(noMarkers.productCode(), 1);
+    EXPECT_EQ(noMarkers.softwareVersion(), "unknown");
+    EXPECT_FALSE(noMarkers.hasSoftwareVersion());
+}
+
+TEST(FlashFile, RangeCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        bool valid;
+        std::uint32_t start, length;
+    } cases[] = {
+        {"linear 0x1D00 lands at offset 0", {linear(0x1D00), hexRecord(0, 0, {0xAA}), eofRecord()}, true, 0x9D000000, 2},
+        {"end not rounded, low bits added",
+         {linear(0x1D00), hexRecord(0, 0, Bytes(16, 1)), hexRecord(0, 0x10, {1, 2, 3}), eofRecord()},
+         true, 0x9D000000, 0x16},
+        {"start rounded down",
+         {linear(0x1D00), hexRecord(0, 0x102, {1, 2}), eofRecord()}, true, 0x9D000100, 4},
+        {"boot flash skipped",
+         {linear(0x1D00), hexRecord(0, 0, {1, 2, 3, 4}), linear(0x1FC0), hexRecord(0, 0, {9, 9}), eofRecord()},
+         true, 0x9D000000, 4},
+        {"only boot flash", {linear(0x1FC0), hexRecord(0, 0, {9, 9}), eofRecord()}, false, 0, 0},
+        {"kseg1 address stays out", {linear(0xBFC0), hexRecord(0, 0, {9}), eofRecord()}, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        FlashFile f = loaded(flsh(c.records, "=0000"));
+        const auto r = f.computeRange();
+        EXPECT_EQ(r.valid, c.valid) << c.name;
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(r.start, c.start) << c.name;
+        EXPECT_EQ(r.length, c.length) << c.name;
+        const auto img = f.image();
+        EXPECT_EQ(r.crc, crc16(img.data() + (r.start - FlashFile::kImageBase), r.length)) << c.name;
+    }
+    FlashFile f = loaded(flsh({linear(0x1D00), hexRecord(0, 0, {0xAA, 0xBB}), eofRecord()}, "=0000"));
+    f.computeRange();
+    EXPECT_EQ(f.image()[0], 0xAA);
+    EXPECT_EQ(f.image()[1], 0xBB);
+    EXPECT_EQ(f.image()[2], 0xFF);
+}
+
+TEST(FlashFile, RangeAtTheTopOfTheImageStaysInside)
+{
+    // Last byte of the image: the length reaches three bytes past it.
+    FlashFile f = loaded(flsh({linear(0x1D4F), hexRecord(0, 0xFFF0, Bytes(15, 0x11)), eofRecord()}, "=0000"));
+    EXPECT_TRUE(f.problem().empty()) << f.problem();
+    const auto r = f.computeRange();
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.start, 0x9D4FFFF0u);
+    EXPECT_EQ(r.length, 0x12u);
+    Bytes expect(15, 0x11);
+    expect.insert(expect.end(), 3, 0xFF);
+    EXPECT_EQ(r.crc, crc16(expect));
+}
+
+TEST(FlashFile, NonRecordLineEndsTheDataPart)
+{
+    const std::string text = linear(0x1D00) + "\n" + hexRecord(0, 0, {1, 2, 3, 4}) + "\n+7\n" +
+                             hexRecord(0, 0x100, {5, 6, 7, 8}) + "\n=1234\n?v1\n";
+    FlashFile f = loaded(text);
+    int records = 0;
+    while (!f.nextRecord().empty())
+        ++records;
+    EXPECT_EQ(records, 2);
+    EXPECT_EQ(f.recordsRead(), 2);
+    EXPECT_TRUE(f.nextRecord().empty()); // stays ended
+    const auto r = f.computeRange();
+    EXPECT_EQ(r.length, 4u);
+    EXPECT_EQ(f.productCode(), 7);
+    // The CRC line does not follow the records: nothing to verify against.
+    EXPECT_FALSE(f.hasExpectedCrc());
+    EXPECT_FALSE(f.problem().empty());
+    ASSERT_TRUE(f.rewind());
+    EXPECT_EQ(f.recordsRead(), 0);
+    EXPECT_EQ(f.nextRecord().size(), 7u); // the linear address record again
+}
+
+TEST(FlashFile, DamagedFilesAreRefused)
+{
+    const std::string good = hexRecord(0, 0, {1, 2, 3, 4});
+    std::string badSum = good;
+    badSum[badSum.size() - 1] = badSum.back() == '0' ? '1' : '0';
+    std::string badHex = good;
+    badHex[9] = 'G';
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        std::string crc;
+        const char* problem;
+    } cases[] = {
+        {"no data record", {linear(0x1D00), eofRecord()}, "=0000", "nie zawiera danych"},
+        {"no record at all", {}, "=0000", "nie zawiera danych"},
+        {"below the image", {linear(0x0000), hexRecord(0, 0, {1}), eofRecord()}, "=0000", "poza pamięcią"},
+        {"past the image", {linear(0x1D50), hexRecord(0, 0, {1}), eofRecord()}, "=0000", "poza pamięcią"},
+        {"crossing the end", {linear(0x1D4F), hexRecord(0, 0xFFFE, {1, 2, 3}), eofRecord()}, "=0000",
+         "poza pamięcią"},
+        {"checksum", {linear(0x1D00), badSum, eofRecord()}, "=0000", "Uszkodzony rekord w linii 2"},
+        {"not hexadecimal", {linear(0x1D00), badHex, eofRecord()}, "=0000", "Uszkodzony rekord"},
+        {"length field", {linear(0x1D00), ":0500000001020304F1", eofRecord()}, "=0000", "Uszkodzony rekord"},
+        {"overlong line", {linear(0x1D00), ":" + std::string(260, '0'), eofRecord()}, "=0000", "Zbyt długa linia 2"},
+        {"no CRC line", {linear(0x1D00), good, eofRecord()}, "", "CRC"},
+    };
+    for (const auto& c : cases) {
+        FlashFile f = loaded(flsh(c.records, c.crc));
+        EXPECT_NE(f.problem().find(c.problem), std::string::npos) << c.name << ": " << f.problem();
+        f.computeRange(); // never writes or reads outside the image, whatever the file holds
+    }
+}
+
+TEST(FlashFile, LongestRecordLineIsAccepted)
+{
+    // 253 characters without the line break: 126 bytes, 121 of them data.
+    const std::string line = hexRecord(0, 0, Bytes(121, 0x5A));
+    ASSERT_EQ(line.size(), 253u);
+    FlashFile f = loaded(flsh({linear(0x1D00), line, eofRecord()}, "=0000"));
+    EXPECT_TRUE(f.problem().empty()) << f.problem();
+    EXPECT_EQ(f.computeRange().length, 122u); // 121 + (121 & 3)
+}
