@@ -61,7 +61,7 @@ void editImage(std::vector<uint8_t>& file, size_t imageOffset, const std::functi
     std::memcpy(&img, file.data() + imageOffset, sizeof img);
     ScrambleImage(img.bytes(), sizeof img, defaultSettingsFileKey());
     edit(img);
-    if (fixCrc)
+    if (fixCrc && img.imageSize >= 4 && img.imageSize <= DB_IMAGE_SIZE)
         img.crc = DatabaseCrc(img.bytes(), img.imageSize - 4);
     ScrambleImage(img.bytes(), sizeof img, defaultSettingsFileKey());
     std::memcpy(file.data() + imageOffset, &img, sizeof img);
