@@ -46,7 +46,7 @@ int xmodemReceiveBlock(Link& link, uint8_t* dest, size_t capacity, const Receive
                 link.linkPutByte(trychar);
             if (link.portFault)
                 return XM_CANCELLED;
-            const int x = link.linkGetByte(kSyncTimeout);
+            const int x = link.linkGetByte(options.syncTimeoutMs);
             if (x < 0)
                 continue;
             if (x == SOH) {

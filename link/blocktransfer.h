@@ -37,6 +37,7 @@ constexpr int BR_NO_START = -3;
 
 struct ReceiveOptions {
     int syncAttempts = 16;
+    int syncTimeoutMs = 400;  // wait for a packet header per attempt
     // After the last failed synchronisation attempt, send three CAN bytes. A
     // module idling for its next command keeps asking without cancelling.
     bool cancelOnSyncFailure = true;

@@ -10,6 +10,7 @@ struct MemoryPipe::State {
     std::deque<uint8_t> toA, toB;        // input queues of each end
     std::vector<uint8_t> byA, byB;       // write history of each end
     bool failA = false, failB = false;
+    std::deque<std::vector<uint8_t>> repliesA, repliesB;  // to writes of end a / b
 };
 
 namespace {
@@ -29,6 +30,12 @@ public:
             auto& hist = isA_ ? s_->byA : s_->byB;
             out.insert(out.end(), data, data + length);
             hist.insert(hist.end(), data, data + length);
+            auto& replies = isA_ ? s_->repliesA : s_->repliesB;
+            if (!replies.empty()) {
+                auto& in = isA_ ? s_->toA : s_->toB;
+                in.insert(in.end(), replies.front().begin(), replies.front().end());
+                replies.pop_front();
+            }
         }
         s_->cv.notify_all();
         return true;
@@ -87,6 +94,13 @@ size_t MemoryPipe::pending(bool forA) const
 {
     std::lock_guard<std::mutex> g(s_->m);
     return forA ? s_->toA.size() : s_->toB.size();
+}
+
+void MemoryPipe::scriptReplies(bool toWritesOfA, std::vector<std::vector<uint8_t>> replies)
+{
+    std::lock_guard<std::mutex> g(s_->m);
+    auto& q = toWritesOfA ? s_->repliesA : s_->repliesB;
+    q.assign(replies.begin(), replies.end());
 }
 
 void MemoryPipe::failWrites(bool byA, bool on)

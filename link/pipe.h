@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     size_t pending(bool forA) const;
     // From now on writes of end a (or b) fail.
     void failWrites(bool byA, bool on);
+    // A scripted peer: after every write of end a (or b), the next reply (if
+    // any is left) is put into that end's input. Replies run in the writer's thread.
+    void scriptReplies(bool toWritesOfA, std::vector<std::vector<uint8_t>> replies);
 
     struct State;
 
