@@ -1,0 +1,86 @@
+#include "appsettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace arvel {
+
+AppSettings::AppSettings() : AppSettings(defaultUserFile(), defaultFallbackFile()) {}
+
+AppSettings::AppSettings(QString userFile, QString fallbackFile)
+    : userFile_(std::move(userFile)), fallbackFile_(std::move(fallbackFile))
+{
+}
+
+QString AppSettings::defaultUserFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/config.ini";
+}
+
+QString AppSettings::defaultFallbackFile()
+{
+    return QCoreApplication::applicationDirPath() + "/config.ini";
+}
+
+void AppSettings::load()
+{
+    loadedFrom_.clear();
+    QString file;
+    if (QFileInfo::exists(userFile_))
+        file = userFile_;
+    else if (!fallbackFile_.isEmpty() && QFileInfo::exists(fallbackFile_))
+        file = fallbackFile_;
+    if (file.isEmpty())
+        return;
+    QSettings s(file, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        return;
+    loadedFrom_ = file;
+    bool ok = false;
+    const int lang = s.value("ID/LANGID").toInt(&ok);
+    if (ok && lang >= 1 && lang <= 7)
+        language = lang;
+    const int board = s.value("ID/HARDID").toInt(&ok);
+    if (ok && (board == 0 || board == 1))
+        boardType = board;
+    port = s.value("ID/PORT", port).toString();
+    settingsKeyText = s.value("Security/SettingsFileKey", settingsKeyText).toString();
+    scrambleIvHex = s.value("Security/SettingsFileIV", scrambleIvHex).toString();
+    defaultCommPassword = s.value("Security/DefaultCommPassword", defaultCommPassword).toString();
+    defaultUserPassword = s.value("Security/DefaultUserPassword", defaultUserPassword).toString();
+    homePage = s.value("Web/HomePage", homePage).toString();
+}
+
+bool AppSettings::save() const
+{
+    const QFileInfo info(userFile_);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QSettings s(userFile_, QSettings::IniFormat);
+    s.setValue("ID/LANGID", language);
+    s.setValue("ID/HARDID", boardType);
+    s.setValue("ID/PORT", port);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+ScrambleKey AppSettings::settingsFileKey() const
+{
+    std::array<uint8_t, 8> iv = kDefaultScrambleIv;
+    if (!parseScrambleIv(scrambleIvHex.toStdString(), iv))
+        iv = kDefaultScrambleIv;
+    return ScrambleKey::fromText(settingsKeyText.toLatin1().toStdString(), iv);
+}
+
+NewConfigurationSettings AppSettings::newConfigurationSettings() const
+{
+    NewConfigurationSettings n;
+    n.commPassword = defaultCommPassword.toStdString();
+    n.userPassword = defaultUserPassword.toStdString();
+    return n;
+}
+
+} // namespace arvel

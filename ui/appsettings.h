@@ -1,0 +1,54 @@
+// The manager's own settings ("config.ini"): language, board type and port in the
+// section "ID", plus the values that must not be built into the program (the
+// settings-file key text and initial vector, the default passwords of a new
+// configuration). They are read from the user's configuration directory, or, when
+// the user has none yet, from the program's directory (never written there).
+#pragma once
+
+#include "config/configuration.h"
+#include "config/scramble.h"
+
+#include <QString>
+
+namespace arvel {
+
+class AppSettings {
+public:
+    // Files default to <XDG config>/config.ini and <program dir>/config.ini.
+    AppSettings();
+    AppSettings(QString userFile, QString fallbackFile);
+
+    // Reads the file; a missing or unreadable file leaves the defaults.
+    void load();
+    // Writes LANGID, HARDID and PORT to the user's file; false when it cannot be written.
+    bool save() const;
+
+    int language = 1;          // LANGID, Polish
+    int boardType = 0;         // HARDID
+    QString port;              // PORT: the last module port found
+
+    QString settingsKeyText = QString::fromLatin1(kDefaultSettingsKeyText.data(),
+                                                  static_cast<int>(kDefaultSettingsKeyText.size()));
+    QString scrambleIvHex = "3C910E57D248A61F";
+    QString defaultCommPassword = "583920";
+    QString defaultUserPassword = "7294";
+    QString homePage = "https://www.nuvek.pl";
+
+    ScrambleKey settingsFileKey() const;
+    NewConfigurationSettings newConfigurationSettings() const;
+
+    const QString& userFile() const { return userFile_; }
+    const QString& fallbackFile() const { return fallbackFile_; }
+    // The file the values came from (empty when none existed).
+    const QString& loadedFrom() const { return loadedFrom_; }
+
+    static QString defaultUserFile();
+    static QString defaultFallbackFile();
+
+private:
+    QString userFile_;
+    QString fallbackFile_;
+    QString loadedFrom_;
+};
+
+} // namespace arvel

@@ -1,0 +1,386 @@
+#include "formgrid.h"
+
+#include "translate.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace arvel {
+
+CellSpec CellSpec::text(int maxLength, QString mask)
+{
+    CellSpec s;
+    s.kind = Text;
+    s.maxLength = maxLength;
+    s.mask = std::move(mask);
+    return s;
+}
+
+CellSpec CellSpec::list(QStringList keys)
+{
+    CellSpec s;
+    s.kind = List;
+    s.items = std::move(keys);
+    return s;
+}
+
+CellSpec CellSpec::spin(int min, int max, int step)
+{
+    CellSpec s;
+    s.kind = Spin;
+    s.min = min;
+    s.max = max;
+    s.step = step;
+    return s;
+}
+
+CellSpec CellSpec::check()
+{
+    CellSpec s;
+    s.kind = Check;
+    return s;
+}
+
+CellSpec CellSpec::radio(QStringList keys)
+{
+    CellSpec s;
+    s.kind = Radio;
+    s.items = std::move(keys);
+    return s;
+}
+
+CellSpec CellSpec::readOnly()
+{
+    CellSpec s;
+    s.kind = ReadOnly;
+    return s;
+}
+
+// ---- GridDelegate ----------------------------------------------------------
+
+GridDelegate::GridDelegate(SpecFn spec, QObject* parent) : QStyledItemDelegate(parent), spec_(std::move(spec)) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const CellSpec s = spec_(index.row(), index.column());
+    QWidget* ed = nullptr;
+    switch (s.kind) {
+    case CellSpec::Text: {
+        auto* e = new QLineEdit(parent);
+        if (!s.mask.isEmpty())
+            e->setInputMask(s.mask);
+        e->setMaxLength(s.maxLength);
+        const int row = index.row(), col = index.column();
+        auto* self = const_cast<GridDelegate*>(this);
+        connect(e, &QLineEdit::textEdited, self, [self, e, s, row, col](const QString& typed) {
+            if (s.filter) {
+                const QString f = s.filter(typed);
+                if (f != typed) {
+                    const int pos = e->cursorPosition();
+                    e->setText(f);
+                    e->setCursorPosition(std::min(pos, static_cast<int>(f.size())));
+                }
+            }
+            emit self->commitData(e);
+            emit self->typed(row, col, e->text());
+        });
+        ed = e;
+        break;
+    }
+    case CellSpec::List: {
+        auto* c = new QComboBox(parent);
+        c->addItems(Ts(s.items));
+        auto* self = const_cast<GridDelegate*>(this);
+        connect(c, &QComboBox::activated, self, [self, c] { emit self->commitData(c); });
+        ed = c;
+        break;
+    }
+    case CellSpec::Spin: {
+        auto* sp = new QSpinBox(parent);
+        sp->setRange(s.min, s.max);
+        sp->setSingleStep(s.step);
+        ed = sp;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    editor_ = ed;
+    editorIndex_ = index;
+    return ed;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        const QString t = index.data(Qt::EditRole).toString();
+        if (e->text() != t)
+            e->setText(t);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        const QVariant v = index.data(Qt::UserRole);
+        c->setCurrentIndex(v.isValid() ? v.toInt() : c->findText(index.data().toString()));
+    } else if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
+        sp->setValue(index.data(Qt::EditRole).toString().toInt());
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, e->text(), Qt::EditRole);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        if (c->currentIndex() >= 0) {
+            model->setData(index, c->currentIndex(), Qt::UserRole);
+            model->setData(index, c->currentText(), Qt::EditRole);
+        }
+    } else if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
+        sp->interpretText();
+        model->setData(index, QString::number(sp->value()), Qt::EditRole);
+    }
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor == editor_) {
+        const CellSpec s = spec_(index.row(), index.column());
+        if (s.onLeave) {
+            const QString t = index.data(Qt::EditRole).toString();
+            const QString left = s.onLeave(t);
+            if (left != t)
+                const_cast<QAbstractItemModel*>(index.model())->setData(index, left, Qt::EditRole);
+        }
+        editor_ = nullptr;
+        editorIndex_ = QModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::closeOpenEditor()
+{
+    if (QWidget* e = editor_) {
+        emit commitData(e);
+        emit closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+// ---- item helpers -----------------------------------------------------------
+
+namespace {
+QTableWidgetItem* itemAt(QTableWidget* t, int row, int column)
+{
+    QTableWidgetItem* it = t->item(row, column);
+    if (!it) {
+        it = new QTableWidgetItem;
+        t->setItem(row, column, it);
+    }
+    return it;
+}
+} // namespace
+
+void setCellText(QTableWidget* t, int row, int column, const QString& text)
+{
+    itemAt(t, row, column)->setText(text);
+}
+
+QString cellText(const QTableWidget* t, int row, int column)
+{
+    const QTableWidgetItem* it = t->item(row, column);
+    return it ? it->text() : QString();
+}
+
+void setCellChecked(QTableWidget* t, int row, int column, bool on)
+{
+    QTableWidgetItem* it = itemAt(t, row, column);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool cellChecked(const QTableWidget* t, int row, int column)
+{
+    const QTableWidgetItem* it = t->item(row, column);
+    return it && it->checkState() == Qt::Checked;
+}
+
+GridDelegate* installEditors(QTableWidget* t, GridDelegate::SpecFn spec)
+{
+    auto* d = new GridDelegate(std::move(spec), t);
+    t->setItemDelegate(d);
+    t->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    return d;
+}
+
+// ---- FormGrid ----------------------------------------------------------------
+
+FormGrid::FormGrid(const QString& name, int rows, QWidget* parent) : QTableWidget(rows, 1, parent)
+{
+    setObjectName(name);
+    specs_.resize(static_cast<size_t>(rows));
+    outOfRange_.assign(static_cast<size_t>(rows), QStringLiteral("????"));
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(24);
+    for (int r = 0; r < rows; ++r) {
+        setVerticalHeaderItem(r, new QTableWidgetItem);
+        setItem(r, 0, new QTableWidgetItem);
+    }
+    delegate_ = installEditors(this, [this](int row, int) {
+        return row >= 0 && row < rowCount() ? specs_[static_cast<size_t>(row)] : CellSpec::readOnly();
+    });
+    connect(delegate_, &GridDelegate::typed, this, [this](int row, int, const QString&) { emit edited(row); });
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if (updating_)
+            return;
+        const auto& s = specs_[static_cast<size_t>(it->row())];
+        if (s.kind == CellSpec::Check || s.kind == CellSpec::List || s.kind == CellSpec::Spin)
+            emit edited(it->row());
+    });
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void FormGrid::setSpec(int row, const CellSpec& spec)
+{
+    specs_.at(static_cast<size_t>(row)) = spec;
+    QTableWidgetItem* it = item(row, 0);
+    updating_ = true;
+    if (spec.kind == CellSpec::Check) {
+        setCellChecked(this, row, 0, it->checkState() == Qt::Checked);
+    } else {
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                     (spec.kind == CellSpec::ReadOnly || spec.kind == CellSpec::Radio ? Qt::NoItemFlags
+                                                                                       : Qt::ItemIsEditable));
+        it->setData(Qt::CheckStateRole, QVariant());
+    }
+    updating_ = false;
+    if (spec.kind == CellSpec::Radio)
+        buildRadio(row);
+    else if (cellWidget(row, 0))
+        removeCellWidget(row, 0);
+}
+
+void FormGrid::setOutOfRangeText(int row, const QString& text)
+{
+    outOfRange_.at(static_cast<size_t>(row)) = text;
+}
+
+void FormGrid::buildRadio(int row)
+{
+    auto* box = new QWidget;
+    auto* lay = new QHBoxLayout(box);
+    lay->setContentsMargins(4, 0, 4, 0);
+    auto* group = new QButtonGroup(box);
+    const auto& keys = specs_[static_cast<size_t>(row)].items;
+    for (int i = 0; i < keys.size(); ++i) {
+        auto* b = new QRadioButton(T(keys[i]), box);
+        b->setProperty("trKey", keys[i]);
+        group->addButton(b, i);
+        lay->addWidget(b);
+    }
+    lay->addStretch();
+    connect(group, &QButtonGroup::idClicked, this, [this, row](int id) {
+        updating_ = true;
+        item(row, 0)->setData(Qt::UserRole, id);
+        updating_ = false;
+        emit edited(row);
+    });
+    setCellWidget(row, 0, box);
+    setIndex(row, index(row));
+}
+
+QString FormGrid::text(int row) const
+{
+    return item(row, 0)->text();
+}
+
+void FormGrid::setText(int row, const QString& text)
+{
+    updating_ = true;
+    item(row, 0)->setText(text);
+    updating_ = false;
+}
+
+int FormGrid::number(int row) const
+{
+    return text(row).toInt();
+}
+
+void FormGrid::setNumber(int row, long long value)
+{
+    setText(row, QString::number(value));
+}
+
+bool FormGrid::checked(int row) const
+{
+    return item(row, 0)->checkState() == Qt::Checked;
+}
+
+void FormGrid::setChecked(int row, bool on)
+{
+    updating_ = true;
+    item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    updating_ = false;
+}
+
+int FormGrid::index(int row) const
+{
+    const QVariant v = item(row, 0)->data(Qt::UserRole);
+    if (!v.isValid())
+        return -1;
+    const int i = v.toInt();
+    return i >= 0 && i < specs_[static_cast<size_t>(row)].items.size() ? i : -1;
+}
+
+void FormGrid::setIndex(int row, int index)
+{
+    const auto& s = specs_[static_cast<size_t>(row)];
+    const bool valid = index >= 0 && index < s.items.size();
+    updating_ = true;
+    QTableWidgetItem* it = item(row, 0);
+    it->setData(Qt::UserRole, valid ? index : -1);
+    if (s.kind == CellSpec::Radio) {
+        it->setText(QString());
+        if (auto* box = cellWidget(row, 0)) {
+            const auto buttons = box->findChildren<QRadioButton*>();
+            for (int i = 0; i < buttons.size(); ++i)
+                buttons[i]->setChecked(i == index);
+        }
+    } else {
+        it->setText(valid ? T(s.items[index]) : outOfRange_[static_cast<size_t>(row)]);
+    }
+    updating_ = false;
+}
+
+void FormGrid::closeCellEditor()
+{
+    delegate_->closeOpenEditor();
+}
+
+void FormGrid::refreshChoiceTexts()
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto& s = specs_[static_cast<size_t>(r)];
+        if (s.kind == CellSpec::List && index(r) >= 0)
+            setIndex(r, index(r));
+        if (s.kind == CellSpec::Radio)
+            if (auto* box = cellWidget(r, 0)) {
+                const auto buttons = box->findChildren<QRadioButton*>();
+                for (int i = 0; i < buttons.size() && i < s.items.size(); ++i)
+                    buttons[i]->setText(T(s.items[i]));
+            }
+    }
+}
+
+void FormGrid::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        refreshChoiceTexts();
+    QTableWidget::changeEvent(e);
+}
+
+} // namespace arvel

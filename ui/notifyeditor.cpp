@@ -1,0 +1,149 @@
+#include "notifyeditor.h"
+
+#include "formgrid.h"
+#include "pagerules.h"
+#include "translate.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace arvel {
+
+namespace {
+QString audioFilter(const QString& typed)
+{
+    // Keeps what the user typed readable while only codes survive the store.
+    QString out;
+    for (QChar c : typed)
+        if (c == ',' || QString::fromStdString(filterAudioCodes(QString(c).toStdString())).size() == 1)
+            out += c.toLower();
+    return out;
+}
+} // namespace
+
+NotifyEditor::NotifyEditor(const QString& prefix, const QString& suffix, QWidget* parent) : QGroupBox(parent)
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+
+    recipients_ = new QTableWidget(3, 8, this);
+    recipients_->setObjectName(prefix + "_sendgrid_" + suffix);
+    recipients_->setProperty("trKey", "sendgrid");
+    recipients_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    recipients_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    recipients_->verticalHeader()->setDefaultSectionSize(22);
+    recipients_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    recipients_->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int r = 0; r < 3; ++r) {
+        recipients_->setVerticalHeaderItem(r, new QTableWidgetItem);
+        for (int k = 0; k < 8; ++k)
+            setCellChecked(recipients_, r, k, false);
+    }
+    recipients_->setFixedHeight(3 * 22 + recipients_->horizontalHeader()->sizeHint().height() + 4);
+    lay->addWidget(recipients_);
+
+    texts_ = new FormGrid(prefix + "_sendtext_" + suffix, 5, this);
+    texts_->setProperty("trKey", "sendtext");
+    texts_->setSpec(0, CellSpec::text(30));
+    texts_->setSpec(1, CellSpec::text(2));
+    CellSpec audio = CellSpec::text(9);  // room for five codes and their commas
+    audio.filter = audioFilter;
+    texts_->setSpec(2, audio);
+    texts_->setSpec(3, CellSpec::check());
+    texts_->setSpec(4, CellSpec::check());
+    texts_->setFixedHeight(5 * 24 + 4);
+    lay->addWidget(texts_);
+
+    push_ = new QGroupBox(this);
+    push_->setObjectName(prefix + "_" + suffix + "_en_push");
+    push_->setProperty("trKey", "en_push");
+    push_->setCheckable(true);
+    push_->setChecked(false);
+    auto* pl = new QHBoxLayout(push_);
+    pl->setContentsMargins(4, 2, 4, 2);
+    auto* classLabel = new QLabel(push_);
+    classLabel->setObjectName(prefix + "_" + suffix + "_type_push_label");
+    classLabel->setProperty("trKey", "type_push_label");
+    pushClass_ = new QComboBox(push_);
+    pushClass_->setObjectName(prefix + "_" + suffix + "_type_push");
+    pushClass_->setProperty("trKey", "type_push");
+    for (int i = 0; i < 5; ++i)
+        pushClass_->addItem(QString());
+    pl->addWidget(classLabel);
+    pl->addWidget(pushClass_, 1);
+    lay->addWidget(push_);
+
+    retranslateTree(this);
+    setBoard(0);
+}
+
+void NotifyEditor::setBoard(int boardType)
+{
+    for (int k = 0; k < 8; ++k) {
+        const QString h = boardType == 1 ? QString(QChar('a' + k)) : QString::number(k + 1);
+        if (!recipients_->horizontalHeaderItem(k))
+            recipients_->setHorizontalHeaderItem(k, new QTableWidgetItem);
+        recipients_->horizontalHeaderItem(k)->setText(h);
+    }
+}
+
+void NotifyEditor::setValues(const NotifyValues& v)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 8; ++k)
+            setCellChecked(recipients_, r, k, v.recipients[r][k]);
+    texts_->setText(0, QString::fromStdString(v.text));
+    texts_->setText(1, QString::fromStdString(v.tcpCode));
+    texts_->setText(2, QString::fromStdString(v.audio));
+    texts_->setChecked(3, v.flash);
+    texts_->setChecked(4, v.attachState);
+    push_->setChecked(v.push);
+    pushClass_->setCurrentIndex(v.pushClass >= 0 && v.pushClass < 5 ? v.pushClass : -1);
+}
+
+NotifyValues NotifyEditor::values()
+{
+    closeCellEditor();
+    NotifyValues v;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 8; ++k)
+            v.recipients[r][k] = cellChecked(recipients_, r, k);
+    v.text = texts_->text(0).toStdString();
+    v.tcpCode = texts_->text(1).toStdString();
+    v.audio = texts_->text(2).toStdString();
+    v.flash = texts_->checked(3);
+    v.attachState = texts_->checked(4);
+    v.push = push_->isChecked();
+    v.pushClass = std::max(0, pushClass_->currentIndex());
+    return v;
+}
+
+void NotifyEditor::NotifyToGrids(const NotifyStruct& n)
+{
+    setValues(NotifyToValues(n));
+}
+
+void NotifyEditor::GridsToNotify(NotifyStruct& n)
+{
+    ValuesToNotify(values(), n);
+}
+
+void NotifyEditor::setMessageText(const QString& text)
+{
+    texts_->setText(0, text);
+}
+
+QString NotifyEditor::messageText() const
+{
+    return texts_->text(0);
+}
+
+void NotifyEditor::closeCellEditor()
+{
+    texts_->closeCellEditor();
+}
+
+} // namespace arvel

@@ -1,0 +1,327 @@
+#include "pagerules.h"
+
+#include "config/texts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace arvel {
+
+// ---- notifications -------------------------------------------------------
+
+std::string filterAudioCodes(std::string_view typed)
+{
+    std::string out;
+    for (char c : typed) {
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if ((l >= '0' && l <= 'f') || l == 'm')
+            out += l;
+        if (out.size() == 5)
+            break;
+    }
+    return out;
+}
+
+std::string audioCodesText(const char (&codes)[5])
+{
+    std::string out;
+    for (char c : codes) {
+        if (c == 0)
+            break;
+        if (!out.empty())
+            out += ',';
+        out += c;
+    }
+    return out;
+}
+
+void putTwoCharCode(char (&code)[2], std::string_view text)
+{
+    const std::string bytes = utf8ToAnsi(text);
+    if (bytes.size() < 2) {
+        code[0] = code[1] = 0;
+        return;
+    }
+    code[0] = bytes[0];
+    code[1] = bytes[1];
+}
+
+std::string twoCharCodeText(const char (&code)[2])
+{
+    std::string bytes;
+    for (char c : code) {
+        if (c == 0)
+            break;
+        bytes += c;
+    }
+    return ansiToUtf8(bytes);
+}
+
+NotifyValues NotifyToValues(const NotifyStruct& n)
+{
+    NotifyValues v;
+    const uint8_t masks[3] = {n.smsTo, n.callTo, n.emailTo};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 8; ++k)
+            v.recipients[r][k] = (masks[r] >> k) & 1;
+    v.text = fieldAnsi(n.text);
+    v.tcpCode = twoCharCodeText(n.tcpCode);
+    v.audio = audioCodesText(n.audioMessages);
+    v.flash = n.sendFlags & NotifyFlash;
+    v.attachState = n.sendFlags & NotifyAttachState;
+    v.push = n.sendFlags & NotifyPush;
+    v.pushClass = n.pushClass;
+    return v;
+}
+
+void ValuesToNotify(const NotifyValues& v, NotifyStruct& n)
+{
+    n.smsTo = static_cast<uint8_t>(bitsFromTicks(v.recipients[0]));
+    n.callTo = static_cast<uint8_t>(bitsFromTicks(v.recipients[1]));
+    n.emailTo = static_cast<uint8_t>(bitsFromTicks(v.recipients[2]));
+    putAnsi(n.text, replacePolishLetters(v.text), 30);
+    putTwoCharCode(n.tcpCode, v.tcpCode);
+    const std::string codes = filterAudioCodes(v.audio);
+    std::memset(n.audioMessages, 0, sizeof n.audioMessages);
+    std::memcpy(n.audioMessages, codes.data(), codes.size());
+    n.sendFlags = 0;
+    if (v.flash)
+        n.sendFlags |= NotifyFlash;
+    if (v.attachState)
+        n.sendFlags |= NotifyAttachState;
+    if (v.push)
+        n.sendFlags |= NotifyPush;
+    n.pushClass = static_cast<uint8_t>(std::clamp(v.pushClass, 0, 4));
+}
+
+// ---- key fob codes --------------------------------------------------------
+
+std::string filterKeyFobTyped(std::string_view typed)
+{
+    std::string out;
+    for (char c : typed) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (out.size() == 6)
+            break;
+    }
+    return out;
+}
+
+std::string keyFobCellLeft(std::string_view text)
+{
+    if (!text.empty() && text.size() < 6)
+        return {};
+    return std::string(text);
+}
+
+uint32_t parseKeyFob(std::string_view text)
+{
+    if (text.empty() || text.size() > 8)
+        return 0;
+    uint32_t v = 0;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!std::isxdigit(u))
+            return 0;
+        v = v * 16 + static_cast<uint32_t>(std::isdigit(u) ? u - '0' : std::tolower(u) - 'a' + 10);
+    }
+    return v;
+}
+
+std::string keyFobText(uint32_t code)
+{
+    if (code == 0)
+        return {};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06X", code);
+    return buf;
+}
+
+// ---- inputs and outputs ---------------------------------------------------
+
+std::string numberedName(int index, std::string_view name)
+{
+    return std::to_string(index + 1) + ". " + std::string(name);
+}
+
+std::string inputListLine(int index, std::string_view name)
+{
+    return "I" + numberedName(index, name);
+}
+
+std::string outputListLine(int index, std::string_view name)
+{
+    return "O" + numberedName(index, name);
+}
+
+std::string violationTextFor(int index, std::string_view name)
+{
+    return replacePolishLetters(std::string(name) + " (" + std::to_string(index + 1) + ")");
+}
+
+SpinRange delayRange(int delayUnit)
+{
+    if (delayUnit == 0)
+        return {100, 1000000, 100};
+    return {1, 10000, 1};
+}
+
+// ---- SMS centres ----------------------------------------------------------
+
+std::vector<SmsCenter> parseSmsCenters(std::string_view bytes)
+{
+    std::vector<SmsCenter> out;
+    while (!bytes.empty()) {
+        const size_t eol = bytes.find('\n');
+        std::string_view line = bytes.substr(0, eol);
+        bytes = eol == std::string_view::npos ? std::string_view{} : bytes.substr(eol + 1);
+        if (eol == std::string_view::npos && line.empty())
+            break;
+        SmsCenter c;
+        bool first = true;
+        size_t start = 0;
+        // Only fields ended by '#' count; what follows the last one (a CR) is ignored.
+        for (size_t hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', start)) {
+            const std::string field = ansiToUtf8(line.substr(start, hash - start));
+            if (first)
+                c.number = field;
+            else
+                c.name = field;
+            first = false;
+            start = hash + 1;
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::optional<int> smsCenterIndexFor(const std::vector<SmsCenter>& centers, std::string_view number)
+{
+    if (number.empty())
+        return 0;
+    for (size_t i = 0; i < centers.size(); ++i)
+        if (centers[i].number == number)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+// ---- Plexa user list as CSV -----------------------------------------------
+
+namespace {
+
+std::string csvField(const std::string& f)
+{
+    if (f.find_first_of(",\"\r\n") == std::string::npos)
+        return f;
+    std::string q = "\"";
+    for (char c : f) {
+        if (c == '"')
+            q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::vector<std::vector<std::string>> parseCsv(std::string_view s)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    bool any = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < s.size() && s[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',' || c == ';') {
+            row.push_back(std::move(field));
+            field.clear();
+            any = true;
+        } else if (c == '\n') {
+            row.push_back(std::move(field));
+            field.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+            any = false;
+        } else if (c != '\r') {
+            field += c;
+            any = true;
+        }
+    }
+    if (any) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows)
+{
+    std::string out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PlexaRow& r = rows[i];
+        out += std::to_string(i + 1) + "," + csvField(r.name) + "," + csvField(r.phone) + "," + csvField(r.group) +
+               "," + csvField(r.keyFob) + "\r\n";
+    }
+    return out;
+}
+
+std::vector<PlexaRow> plexaRowsFromCsv(std::string_view csv)
+{
+    std::vector<PlexaRow> out;
+    for (auto& f : parseCsv(csv)) {
+        if (out.size() == static_cast<size_t>(PLEXA_MAX_USERS))
+            break;
+        if (f.size() == 1 && f[0].empty())
+            continue;  // blank line
+        // Five or more fields carry the row number first.
+        const size_t o = f.size() >= 5 ? 1 : 0;
+        f.resize(o + 4);
+        PlexaRow r{f[o], f[o + 1], f[o + 2], filterKeyFobTyped(f[o + 3])};
+        if (utf8Length(r.group) != 1 || r.group == " ")
+            r.group = "a";
+        r.keyFob = keyFobCellLeft(r.keyFob);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+PlexaRow plexaRowFromUser(const PlexaUser& u)
+{
+    PlexaRow r;
+    r.name = fieldUtf8(u.name);
+    r.phone = fieldAnsi(u.phone);
+    r.group = u.group ? std::string(1, u.group) : std::string("a");
+    r.keyFob = keyFobText(u.keyFob);
+    return r;
+}
+
+void plexaUserFromRow(const PlexaRow& row, PlexaUser& u)
+{
+    u = {};
+    putUtf8(u.name, row.name, 30);
+    putAnsi(u.phone, row.phone, 16);
+    u.group = row.group.empty() ? 'a' : row.group[0];
+    u.keyFob = parseKeyFob(row.keyFob);
+}
+
+} // namespace arvel

@@ -1,0 +1,31 @@
+// The modal questions, message boxes and file dialogs of the main window behind
+// one interface, so that tests can answer them without a user.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace arvel {
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // Yes/No question with the question icon; true = Yes.
+    virtual bool question(QWidget* parent, const QString& caption, const QString& text);
+    virtual void error(QWidget* parent, const QString& caption, const QString& text);
+    virtual void information(QWidget* parent, const QString& caption, const QString& text);
+    // OK/Cancel error box; true = OK.
+    virtual bool errorOkCancel(QWidget* parent, const QString& caption, const QString& text);
+    // File dialogs; an empty result means cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& file, const QString& filter,
+                                 const QString& defaultSuffix);
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& file, const QString& filter);
+    // One line of text (the find dialog); empty = cancelled.
+    virtual QString askText(QWidget* parent, const QString& title, const QString& label);
+};
+
+// Turns a filter of the form "Description (*.ext)|*.ext" into Qt's "Description (*.ext)".
+QString qtFileFilter(const QString& filter);
+
+} // namespace arvel

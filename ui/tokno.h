@@ -1,0 +1,386 @@
+// The manager's main window: menus, tool bar, page selector, status bar and
+// timers; it owns the configuration's pages and the manager-wide state (board
+// type, language, current file, the module connection).
+#pragma once
+
+#include "appsettings.h"
+#include "pagerules.h"
+#include "prompter.h"
+
+#include "config/configuration.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+class QStackedWidget;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace arvel {
+
+class FormGrid;
+class NotifyEditor;
+class RowButtons;
+class Komunikacja;
+class UiCommObserver;
+class CommObserver;
+struct StatusView;
+struct StatusRecord;
+struct ModuleIdentity;
+namespace sim {
+class ModuleSimulator;
+}
+
+enum class BeepKind { Information, Error };
+
+// Page conversions that later pages add to the two whole-configuration passes.
+struct PageConverter {
+    std::function<void()> pagesToStructs;
+    std::function<void()> structsToPages;
+};
+
+struct ToknoOptions {
+    Configuration* configuration = nullptr;   // theConfiguration() when null
+    std::optional<AppSettings> settings;      // loaded from the default files when empty
+    QString smsCenterFile = "data/smscenter.txt";
+    bool demo = false;                        // start the module emulator and connect to it
+    bool startDiscovery = true;               // the 1-second port discovery timer
+    bool askOnClose = true;
+};
+
+class Tokno : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tokno(ToknoOptions options = {}, QWidget* parent = nullptr);
+    ~Tokno() override;
+
+    // ---- manager-wide state ----
+    Configuration& config() { return cfg_; }
+    AppSettings& settings() { return settings_; }
+    int boardType() const { return cfg_.boardType; }
+    int shownBoardType() const { return shownBoardType_; }
+    QString currentFileName;
+    bool askFileName = true;
+    const std::vector<SmsCenter>& smsCenters() const { return smsCenters_; }
+
+    // Replaceable for tests.
+    void setPrompter(std::unique_ptr<Prompter> p) { prompter_ = std::move(p); }
+    Prompter& prompter() { return *prompter_; }
+    std::function<void(BeepKind)> beepHook;
+
+    // ---- languages ----
+    void setLanguageId(int lang);
+    void retranslateUi();
+
+    // ---- board type ----
+    void setBoardType(int board);
+    // The board-type switch of the 500 ms timer (public so tests need not wait).
+    void changeBoardTimerTick();
+    void switchBoardLayout(int board);
+
+    // ---- configuration passes ----
+    void NewConfiguration();
+    void PagesToStructs();
+    void StructsToPages();
+    void addPageConverter(PageConverter c) { converters_.push_back(std::move(c)); }
+
+    // ---- seams for the pages and windows of later work ----
+    std::vector<std::function<void(int board)>> boardSwitchHooks;   // run by the board-type switch
+    std::function<void(int analog)> openAnalogWindow;               // "Parametry wejścia analogowego"
+    std::function<void(StatusRecord&)> statusHook;                  // key-fob window, failure list
+    std::function<void(int count)> onEventsRead;                    // ShowEvents
+    std::function<void(int count)> onLogsRead;                      // ShowLogs
+    std::function<void(const std::string&)> onVirtualSmsReply;      // virtual SMS window
+    std::function<void(int row)> onPhoneRowSelected;                // key fob window
+
+    // ---- inputs and outputs ----
+    void ShowInput(int n);
+    void ShowOutput(int n);
+    int currentInput() const { return currentInput_; }
+    int currentOutput() const { return currentOutput_; }
+    int currentAnalog() const { return currentAnalog_; }
+    void copyInput();
+    void pasteInput();
+
+    // ---- telephones ----
+    void UserListFromPage(int count);
+    void UserListToPage();
+    int plexaRowCount() const;
+    bool exportPlexaCsv(const QString& path);
+    bool importPlexaCsv(const QString& path);
+    bool findInPlexaList(const QString& text);
+
+    // ---- settings files ----
+    bool zapisplik(QString& fileName, bool ask);
+    void odczytplik(QString& fileName);
+    bool ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity);
+
+    // ---- messages ----
+    void ShowPopUp(const QString& text);
+    void statusText(const QString& text);
+    QString statusPanelText() const;
+    QString popUpText() const;
+    void beep(BeepKind kind);
+
+    // ---- module connection ----
+    bool linkRunning() const;
+    bool moduleConnected() const;
+    bool portFound() const;
+    Komunikacja* comm() const { return comm_.get(); }
+    void opencomm();
+    void module_readClick();
+    void module_writeClick();
+    void findModulePortTick();
+    sim::ModuleSimulator* demoModule() const { return demo_.get(); }
+    void showStatus(const StatusView& view, const std::string& netMonitor);
+    void showIdentified(const ModuleIdentity& id);
+    void showNotConnected();
+    void setActivity(int colourIndex, bool visible);
+
+    // ---- online page ----
+    bool saveNetMonitor(const QString& path);
+
+    // ---- pages and controls (tests and later pages reach them by these) ----
+    QWidget* page(const QString& name) const;
+    void showPage(const QString& name);
+    QString currentPageName() const;
+    QListWidget* pageSelector() const { return zakladki_; }
+
+    FormGrid* inputGrid() const { return wejscianew_; }
+    FormGrid* outputGrid() const { return newwyjscia_; }
+    NotifyEditor* inputViolation() const { return inViol_; }
+    NotifyEditor* inputRestore() const { return inRest_; }
+    NotifyEditor* outputOn() const { return outOn_; }
+    NotifyEditor* outputOff() const { return outOff_; }
+    QListWidget* inputList() const { return listawejsc_; }
+    QListWidget* outputList() const { return listawyjsc_; }
+    QLabel* inputLabel() const { return input_id_; }
+    QLabel* outputLabel() const { return panelwyjscia_; }
+    QComboBox* inputHardType() const { return input_hardtype_; }
+    QWidget* analogPanel() const { return analogsettingsedit_; }
+    QTableWidget* clipGrid() const { return telclip_; }
+    QListWidget* controlSourceList() const { return newoutcheck_; }
+    QCheckBox* clipByTimerBox() const { return outtimer1check_; }
+    QTableWidget* arvelPhones() const { return telefony_; }
+    QTableWidget* plexaPhones() const { return telefonyplexa_; }
+    QTableWidget* plexaEmails() const { return emails_; }
+    RowButtons* plexaRowButtons() const { return plexaButtons_; }
+    QLineEdit* serviceNumber(int i) const { return servicenumber_[i]; }
+    QPlainTextEdit* notesMemo() const { return infomemo_; }
+    QLineEdit* pinEdit() const { return pinedit_; }
+    QLineEdit* smsCenterEdit() const { return smscenter_; }
+    QComboBox* operatorList() const { return centrum_combo_; }
+    QLineEdit* modemNumberEdit() const { return nrmodemu_; }
+    QTableWidget* onlineInputs() const { return online_wejscia_; }
+    QTableWidget* onlineOutputs() const { return online_wyjscia_; }
+    QTableWidget* onlineStatus() const { return online_status_; }
+    QProgressBar* signalBar() const { return netlevel_; }
+    QPlainTextEdit* netMonitorMemo() const { return net_monitor_; }
+    QProgressBar* transferBar() const { return advprogress_; }
+    QProgressBar* activityBar() const { return wii_; }
+    QLabel* boardLabel() const { return typ_; }
+    QLabel* hardwareVersionLabel() const { return hv_text_; }
+    QLabel* firmwareVersionLabel() const { return sv_text_; }
+    QLineEdit* boardIdEdit() const { return boardID_; }
+    QAction* action(const QString& name) const;
+    QWidget* arvelPhonePage() const { return arvelpage_; }
+    QWidget* plexaPhonePage() const { return plexapage_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    friend class UiCommObserver;
+
+    void buildFrame();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void buildTimers();
+    void buildPages();
+    QWidget* buildSimPage();
+    QWidget* buildNumbersPage();
+    QWidget* buildArvelPhones();
+    QWidget* buildPlexaPhones();
+    QWidget* buildInputsPage();
+    QWidget* buildOutputsPage();
+    QWidget* buildOnlinePage();
+    void buildChoiceLists();
+    void loadSmsCenters(const QString& path);
+    void fillOperatorList();
+    void updateCaption();
+
+    void inputsToPage(int n);
+    void pageToInput(int n);
+    void outputsToPage(int n);
+    void pageToOutput(int n);
+    void updateInputPanel();
+    void renameInputLive();
+    void renameOutputLive();
+    void rebuildInputList();
+    void rebuildOutputList();
+    void arvelPhonesToPage();
+    void pageToArvelPhones();
+    void plexaEmailsToPage();
+    void pageToPlexaEmails();
+    void simToPage();
+    void pageToSim();
+    void smsCenterToPage();
+    void initPlexaRow(int row, const QString& group);
+    void setPlexaRow(int row, const PlexaRow& r);
+    PlexaRow plexaRow(int row) const;
+    void plexaRowsToPage(const std::vector<PlexaRow>& rows);
+
+    // menu and tool bar handlers
+    void ArvelGSM1Click();
+    void PlexaGSM1Click();
+    void Wczytaj1Click();
+    void Za1Click();
+    void Zapiszjako1Click();
+    void flasherClick();
+    void helpClick();
+    void Info2Click();
+    void Oprogramie1Click();
+    void Sprawdaktualizacj1Click();
+    void savelisttodevicebuttonClick();
+    void readphonesbuttonClick();
+    void clearClick();
+    void csveksportClick();
+    void csvimportClick();
+    void searchbuttonClick();
+    void AdvGlassButton6Click();
+    void queueUsbOnly(int code, int arg = 0, bool clear = true);
+    void queue(int code, int arg = 0, bool clear = true);
+    void processEventsFor(int ms);
+
+    // link (tokno_link.cpp)
+    void createLink();
+    void destroyLink();
+    void startDemo();
+    void closeLinkForExit();
+    void stopLinkThread();
+    int transferProgressValue() const;
+
+    Configuration& cfg_;
+    AppSettings settings_;
+    ToknoOptions options_;
+    std::unique_ptr<Prompter> prompter_;
+    int shownBoardType_ = -1;
+    std::vector<SmsCenter> smsCenters_;
+    bool smsCenterFileMissing_ = false;
+    std::vector<PageConverter> converters_;
+
+    int currentInput_ = 0;
+    int currentOutput_ = 0;
+    int currentAnalog_ = 0;
+    std::optional<InputClipboard> inputClipboard_;
+    QString lastCsvName_ = "telefony.csv";
+    bool closing_ = false;
+    bool closeConfirmed_ = false;
+
+    // choice lists (translation keys)
+    QStringList polarityKeys_, inputTypeKeys_, timeUnitKeys_, outPolarityKeys_, outModeKeys_, groupKeys_;
+
+    // frame
+    QToolBar* pasek_ = nullptr;
+    QListWidget* zakladki_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* message_ = nullptr;
+    QLabel* popup_ = nullptr;
+    QLabel* about_ = nullptr;
+    QProgressBar* advprogress_ = nullptr;
+    QProgressBar* wii_ = nullptr;
+    QTimer* commcheck_ = nullptr;
+    QTimer* changeboardtimer_ = nullptr;
+    QTimer* messagecleartimer_ = nullptr;
+    QTimer* progress_timer_ = nullptr;
+    QTimer* ball_timer_ = nullptr;
+    QTimer* popupTimer_ = nullptr;
+    std::vector<QAction*> languageActions_;
+
+    // SIM page
+    QLineEdit* pinedit_ = nullptr;
+    QLineEdit* nrmodemu_ = nullptr;
+    QLineEdit* smscenter_ = nullptr;
+    QComboBox* centrum_combo_ = nullptr;
+
+    // numbers page
+    QTabWidget* phoneTabs_ = nullptr;
+    QWidget* arvelpage_ = nullptr;
+    QWidget* plexapage_ = nullptr;
+    QTableWidget* telefony_ = nullptr;
+    QTableWidget* telefonyplexa_ = nullptr;
+    RowButtons* plexaButtons_ = nullptr;
+    QTableWidget* emails_ = nullptr;
+    QLineEdit* servicenumber_[3] = {};
+    QLineEdit* smsLowBat_ = nullptr;
+    QCheckBox* sendBatlowCheckbox_ = nullptr;
+    QPlainTextEdit* infomemo_ = nullptr;
+
+    // inputs page
+    QListWidget* listawejsc_ = nullptr;
+    QLabel* input_id_ = nullptr;
+    QComboBox* input_hardtype_ = nullptr;
+    QLabel* input_hardtype_label_ = nullptr;
+    FormGrid* wejscianew_ = nullptr;
+    QPushButton* analogsettingsedit_ = nullptr;
+    NotifyEditor* inViol_ = nullptr;
+    NotifyEditor* inRest_ = nullptr;
+
+    // outputs page
+    QListWidget* listawyjsc_ = nullptr;
+    QLabel* panelwyjscia_ = nullptr;
+    FormGrid* newwyjscia_ = nullptr;
+    QTableWidget* telclip_ = nullptr;
+    QListWidget* newoutcheck_ = nullptr;
+    QCheckBox* outtimer1check_ = nullptr;
+    NotifyEditor* outOn_ = nullptr;
+    NotifyEditor* outOff_ = nullptr;
+
+    // online page
+    QTableWidget* online_wejscia_ = nullptr;
+    QTableWidget* online_wyjscia_ = nullptr;
+    QTableWidget* online_status_ = nullptr;
+    QProgressBar* netlevel_ = nullptr;
+    QPlainTextEdit* net_monitor_ = nullptr;
+    QCheckBox* eng_mode_ = nullptr;
+    QLineEdit* smsonline_ = nullptr;
+    QLabel* typ_ = nullptr;
+    QLabel* hv_text_ = nullptr;
+    QLabel* sv_text_ = nullptr;
+    QLineEdit* boardID_ = nullptr;
+    uint8_t lastOutputs_ = 0;
+    bool redrawAll_ = true;
+    bool engModeUpdating_ = false;
+
+    // link
+    std::unique_ptr<CommObserver> observer_;
+    std::unique_ptr<Komunikacja> comm_;
+    std::unique_ptr<sim::ModuleSimulator> demo_;
+    int activityColour_ = 0;
+    bool ballPhase_ = false;
+};
+
+} // namespace arvel

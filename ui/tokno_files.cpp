@@ -1,0 +1,237 @@
+// Settings files (open, save, save as), the versions they carry, and the Plexa
+// list's file and module actions.
+#include "tokno.h"
+
+#include "formgrid.h"
+#include "rowbuttons.h"
+#include "translate.h"
+
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+#include "link/commands.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTableWidget>
+
+namespace arvel {
+
+namespace {
+QString versionText(const QString& format, int tenths)
+{
+    QString f = format;
+    return f.replace("%1.1f", QString::number(tenths / 10.0, 'f', 1));
+}
+} // namespace
+
+bool Tokno::ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity)
+{
+    hv_text_->setText(versionText(T("IDS_553"), hardware));
+    sv_text_->setText(versionText(T("IDS_554"), firmware));
+    boardID_->setText(identity.left(16));
+    if (structVersion > DB_STRUCT_VERSION) {
+        prompter_->error(this, T("IDS_557"), T("IDS_552") + versionText("v%1.1f", structVersion));
+        return false;
+    }
+    return true;
+}
+
+void Tokno::Wczytaj1Click()
+{
+    odczytplik(currentFileName);
+}
+
+void Tokno::Za1Click()
+{
+    if (zapisplik(currentFileName, askFileName))
+        askFileName = false;
+}
+
+void Tokno::Zapiszjako1Click()
+{
+    askFileName = true;
+    if (zapisplik(currentFileName, true))
+        askFileName = false;
+}
+
+bool Tokno::zapisplik(QString& fileName, bool ask)
+{
+    if (cfg_.boardType == BoardPlexa) {
+        if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
+            d->closeOpenEditor();
+        cfg_.userCount = telefonyplexa_->rowCount();
+        UserListFromPage(cfg_.userCount);
+    }
+    QString path = fileName;
+    if (ask || path.isEmpty()) {
+        path = prompter_->saveFileName(this, QString(), fileName.isEmpty() ? QString("*.tvk") : fileName,
+                                       T("IDS_136"), "tvk");
+        if (path.isEmpty())
+            return false;
+    }
+    cfg_.notes = infomemo_->toPlainText().toStdString();
+    const SettingsFileSave r = saveSettingsFile(cfg_, path.toStdString(), settings_.settingsFileKey());
+    if (!r.ok) {
+        if (r.messageId == "IDS_556") {
+            statusText(T("IDS_556"));
+            beep(BeepKind::Error);
+        } else {
+            beep(BeepKind::Error);
+            prompter_->error(this, T("IDS_4"), T("IDS_598") + QString::fromStdString(r.detail));
+        }
+        return false;
+    }
+    // The full path is kept, so that the next save writes the same file.
+    fileName = path;
+    statusText(T("IDS_144") + QFileInfo(path).fileName() + T("IDS_570") + QString::number(r.bytesWritten) +
+               T("IDS_242"));
+    beep(BeepKind::Information);
+    return true;
+}
+
+void Tokno::odczytplik(QString& fileName)
+{
+    const QString path = prompter_->openFileName(this, QString(), fileName, T("IDS_136"));
+    if (path.isEmpty())
+        return;
+    fileName = path;
+    const bool connected = moduleConnected();
+    std::optional<uint8_t> board;
+    if (linkRunning())
+        board = cfg_.boardType;
+    const SettingsFileLoad r = loadSettingsFile(cfg_, path.toStdString(), board, settings_.settingsFileKey());
+    auto fail = [this](const char* id, const QString& extra = {}) {
+        beep(BeepKind::Error);
+        prompter_->error(this, T("IDS_4"), T(id) + extra);
+    };
+    if (!r.ok) {
+        if (r.messageId == "IDS_292") {
+            if (!connected)
+                ShowModuleVersions(r.firmwareVersion, r.hardwareVersion, r.structVersion,
+                                   QString::fromStdString(r.identity));
+            fail("IDS_292");
+        } else if (r.messageId == "IDS_538" || r.messageId == "IDS_6") {
+            fail(r.messageId.c_str());
+        } else {
+            fail("IDS_141");
+        }
+        statusText(QString::fromStdString(r.detail));
+        return;
+    }
+    if (!connected)
+        ShowModuleVersions(r.firmwareVersion, r.hardwareVersion, r.structVersion, QString::fromStdString(r.identity));
+    infomemo_->setPlainText(QString::fromStdString(cfg_.notes));
+    StructsToPages();
+    if (cfg_.boardType == BoardPlexa)
+        UserListToPage();
+    beep(BeepKind::Information);
+}
+
+// ---- Plexa list: module buttons, CSV, find ----------------------------------------
+
+void Tokno::savelisttodevicebuttonClick()
+{
+    if (!prompter_->question(this, T("IDS_207"), T("IDS_337")))
+        return;
+    if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
+        d->closeOpenEditor();
+    cfg_.userCount = telefonyplexa_->rowCount();
+    UserListFromPage(cfg_.userCount);
+    queue(CMD_WRITE_USERS, 0, true);
+}
+
+void Tokno::readphonesbuttonClick()
+{
+    queue(CMD_READ_USERS, 0, true);
+}
+
+void Tokno::clearClick()
+{
+    if (!prompter_->question(this, T("IDS_207"), T("IDS_113")))
+        return;
+    telefonyplexa_->setRowCount(1);
+    plexaButtons_->decorateRow(0);
+    initPlexaRow(0, "a");
+    plexaButtons_->renumber();
+    queue(CMD_CLEAR_USERS, 0, false);
+}
+
+bool Tokno::exportPlexaCsv(const QString& path)
+{
+    std::vector<PlexaRow> rows;
+    for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
+        rows.push_back(plexaRow(r));
+    const std::string csv = plexaRowsToCsv(rows);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(csv.data(), static_cast<qint64>(csv.size())) < 0 || !f.commit())
+        return false;
+    if (telefonyplexa_->rowCount() > PLEXA_MAX_USERS)
+        telefonyplexa_->setRowCount(PLEXA_MAX_USERS);
+    return true;
+}
+
+bool Tokno::importPlexaCsv(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    const auto rows = plexaRowsFromCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    plexaRowsToPage(rows);
+    telefonyplexa_->scrollToBottom();
+    return true;
+}
+
+void Tokno::csveksportClick()
+{
+    const QString path = prompter_->saveFileName(this, T("IDS_94"), lastCsvName_, "*.csv", "csv");
+    if (path.isEmpty())
+        return;
+    lastCsvName_ = path;
+    if (!exportPlexaCsv(path))
+        beep(BeepKind::Error);
+}
+
+void Tokno::csvimportClick()
+{
+    const QString path = prompter_->openFileName(this, T("IDS_249"), "telefony.csv", "*.csv");
+    if (path.isEmpty())
+        return;
+    if (!path.contains(".csv", Qt::CaseInsensitive)) {
+        ShowPopUp(T("IDS_112"));
+        beep(BeepKind::Error);
+        return;
+    }
+    if (importPlexaCsv(path))
+        beep(BeepKind::Information);
+    else
+        beep(BeepKind::Error);
+}
+
+bool Tokno::findInPlexaList(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
+        for (int c = 1; c <= 4; ++c)
+            if (cellText(telefonyplexa_, r, c).contains(text, Qt::CaseInsensitive)) {
+                telefonyplexa_->scrollToItem(telefonyplexa_->item(r, c), QAbstractItemView::PositionAtCenter);
+                telefonyplexa_->selectRow(r);
+                return true;
+            }
+    ShowPopUp(T("IDS_338"));
+    return false;
+}
+
+void Tokno::searchbuttonClick()
+{
+    const QString t = prompter_->askText(this, T("searchbutton"), T("searchbutton"));
+    if (!t.isEmpty())
+        findInPlexaList(t);
+}
+
+} // namespace arvel

@@ -1,0 +1,386 @@
+// The module connection in the window: port discovery, connect and close, the
+// module read and write buttons, and the communication thread's reports, each of
+// which runs on the user-interface thread while the thread waits.
+#include "tokno.h"
+
+#include "formgrid.h"
+#include "translate.h"
+
+#include "emulator/modulesim/modulesim.h"
+#include "link/commands.h"
+#include "link/commobserver.h"
+#include "link/komunikacja.h"
+#include "config/texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+namespace arvel {
+
+namespace {
+const char* const kActivityColours[4] = {"rgb(0,208,238)", "rgb(238,0,0)", "rgb(0,238,0)", "rgb(238,207,0)"};
+
+int activityIndex(Activity a)
+{
+    switch (a) {
+    case Activity::Sending: return 1;
+    case Activity::Receiving: return 2;
+    case Activity::Testing: return 3;
+    default: return 0;
+    }
+}
+} // namespace
+
+// Runs every report of the communication thread on the window's thread and
+// returns only when it has been handled.
+class UiCommObserver : public CommObserver {
+public:
+    explicit UiCommObserver(Tokno* w) : w_(w) {}
+
+    template <class F>
+    void onUi(F&& f)
+    {
+        if (QThread::currentThread() == w_->thread())
+            f();
+        else
+            QMetaObject::invokeMethod(w_, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    }
+
+    void showMessage(const std::string&, const std::string& text) override
+    {
+        onUi([&] {
+            const QString t = QString::fromStdString(text);
+            if (t.size() > 5)
+                w_->ShowPopUp(t);
+            w_->statusText(t);
+            w_->messagecleartimer_->start();
+            QApplication::restoreOverrideCursor();
+        });
+    }
+    void statusText(const std::string& text) override
+    {
+        onUi([&] { w_->statusText(QString::fromStdString(text)); });
+    }
+    void beep(Beep kind) override
+    {
+        onUi([&] { w_->beep(kind == Beep::Error ? BeepKind::Error : BeepKind::Information); });
+    }
+    void errorBox(const std::string& captionId, const std::string& text) override
+    {
+        onUi([&] { w_->prompter().error(w_, T(QString::fromStdString(captionId)), QString::fromStdString(text)); });
+    }
+    void progressOn(ProgressColour colour) override
+    {
+        onUi([&] {
+            w_->advprogress_->setStyleSheet(QString("QProgressBar::chunk{background:%1;}")
+                                                .arg(colour == ProgressColour::Sending ? "rgb(238,0,0)"
+                                                                                       : "rgb(0,200,0)"));
+            w_->advprogress_->setValue(0);
+            w_->advprogress_->show();
+            w_->progress_timer_->start();
+        });
+    }
+    void progressOff() override
+    {
+        onUi([&] {
+            w_->progress_timer_->stop();
+            w_->advprogress_->hide();
+        });
+    }
+    void progressWindow(bool visible, int percent) override
+    {
+        onUi([&] {
+            w_->advprogress_->setStyleSheet("QProgressBar::chunk{background:rgb(0,200,0);}");
+            w_->advprogress_->setVisible(visible);
+            w_->advprogress_->setValue(std::clamp(percent, 0, 100));
+        });
+    }
+    void activity(Activity state, bool visible) override
+    {
+        onUi([&] { w_->setActivity(activityIndex(state), visible); });
+    }
+    void busy(bool on) override
+    {
+        onUi([&] {
+            if (on)
+                QApplication::setOverrideCursor(Qt::BusyCursor);
+            else
+                while (QApplication::overrideCursor())
+                    QApplication::restoreOverrideCursor();
+        });
+    }
+    void identified(const ModuleIdentity& id) override
+    {
+        onUi([&] { w_->showIdentified(id); });
+    }
+    void connectionLost() override
+    {
+        onUi([&] { w_->showNotConnected(); });
+    }
+    void statusUpdated(StatusRecord& record, const StatusView& view, const std::string& netMonitor) override
+    {
+        onUi([&] {
+            w_->showStatus(view, netMonitor);
+            if (w_->statusHook)
+                w_->statusHook(record);
+        });
+    }
+    void netMonitorLine(const std::string& line) override
+    {
+        onUi([&] { w_->net_monitor_->appendPlainText(QString::fromLocal8Bit(line.c_str())); });
+    }
+    void configurationRead() override
+    {
+        onUi([&] { w_->StructsToPages(); });
+    }
+    bool askWriteUnchanged() override
+    {
+        bool yes = false;
+        onUi([&] { yes = w_->prompter().question(w_, T("IDS_207"), T("IDS_559") + "\n" + T("IDS_135")); });
+        return yes;
+    }
+    uint16_t buildImage(Configuration& config) override
+    {
+        uint16_t n = 0;
+        onUi([&] { n = config.StructsToDatabase(); });
+        return n;
+    }
+    void eventsRead(int count) override
+    {
+        onUi([&] {
+            if (w_->onEventsRead)
+                w_->onEventsRead(count);
+        });
+    }
+    void logsRead(int count) override
+    {
+        onUi([&] {
+            if (w_->onLogsRead)
+                w_->onLogsRead(count);
+        });
+    }
+    void userListRead() override
+    {
+        onUi([&] { w_->UserListToPage(); });
+    }
+    void virtualSmsReply(const std::string& text) override
+    {
+        onUi([&] {
+            if (w_->onVirtualSmsReply)
+                w_->onVirtualSmsReply(text);
+        });
+    }
+    void discoveryEnabled(bool) override {}
+    void connectionEnded(EndCode code) override
+    {
+        onUi([&] {
+            w_->showNotConnected();
+            w_->action("open_comm")->setEnabled(w_->comm_ && w_->comm_->portFound());
+            if (code == EndCode::UnsupportedModule || code == EndCode::UnrecognisedModule) {
+                // The module cannot be served by this program: end, as the message said.
+                w_->closeConfirmed_ = true;
+                QTimer::singleShot(0, w_, [w = w_] { w->close(); });
+            }
+        });
+    }
+
+private:
+    Tokno* w_;
+};
+
+void Tokno::createLink()
+{
+    observer_ = std::make_unique<UiCommObserver>(this);
+    comm_ = std::make_unique<Komunikacja>(*observer_, cfg_);
+    comm_->waitHook = [this](int ms) { processEventsFor(ms); };
+    if (!settings_.port.isEmpty())
+        comm_->setExplicitPort(settings_.port.toStdString());
+}
+
+void Tokno::destroyLink()
+{
+    if (comm_ && comm_->linkRunning())
+        comm_->stopCommThread(true);
+    comm_.reset();
+    if (demo_)
+        demo_->stop();
+    demo_.reset();
+    observer_.reset();
+}
+
+void Tokno::startDemo()
+{
+    sim::ModuleSimOptions o;
+    o.boardByte = cfg_.boardType == BoardPlexa ? 3 : 2;
+    o.password = fieldAnsi(cfg_.comm.commPassword);
+    demo_ = std::make_unique<sim::ModuleSimulator>(o);
+    const std::string path = demo_->start();
+    if (path.empty()) {
+        beep(BeepKind::Error);
+        statusText(QString::fromStdString("demo: " + demo_->error()));
+        demo_.reset();
+        return;
+    }
+    comm_->setExplicitPort(path);
+    comm_->discoverPort();
+    statusText(T("demo_started") + QString::fromStdString(path));
+}
+
+int Tokno::transferProgressValue() const
+{
+    return comm_ ? comm_->transferProgress() : 0;
+}
+
+bool Tokno::portFound() const
+{
+    return comm_ && comm_->portFound();
+}
+
+bool Tokno::linkRunning() const
+{
+    return comm_ && comm_->linkRunning();
+}
+
+bool Tokno::moduleConnected() const
+{
+    return comm_ && comm_->linkRunning() && comm_->connected();
+}
+
+void Tokno::findModulePortTick()
+{
+    if (!comm_)
+        return;
+    if (comm_->discoveryOn() && !comm_->remoteMode())
+        comm_->discoverPort();
+    action("open_comm")->setEnabled(comm_->portFound() || comm_->linkRunning());
+}
+
+void Tokno::opencomm()
+{
+    if (!comm_)
+        return;
+    if (comm_->linkRunning()) {
+        statusText(T("IDS_519"));
+        ShowPopUp(T("IDS_519"));
+        comm_->close();
+        statusText(T("IDS_520"));
+        showNotConnected();
+        action("open_comm")->setEnabled(comm_->portFound());
+        return;
+    }
+    const std::string port = comm_->portName();
+    if (port.empty())
+        return;
+    const OpenResult r = comm_->start(port);
+    if (!r.ok) {
+        beep(BeepKind::Error);
+        ShowPopUp(T("IDS_0"));
+        statusText(T("IDS_0") + (r.detail.empty() ? QString() : " (" + QString::fromStdString(r.detail) + ")"));
+        return;
+    }
+    action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    action("Odczytmenu")->setEnabled(true);
+    action("Zapismenu")->setEnabled(true);
+    action("remoteconnect")->setEnabled(false);
+    statusText(T("IDS_505"));
+    ShowPopUp(T("IDS_505"));
+}
+
+void Tokno::stopLinkThread()
+{
+    if (comm_)
+        comm_->stopCommThread(true);
+    showNotConnected();
+}
+
+void Tokno::closeLinkForExit()
+{
+    if (!linkRunning())
+        return;
+    ShowPopUp(T("IDS_608"));
+    comm_->queueCommand(CMD_CLOSE, 0);
+    for (int i = 0; i < 100 && comm_->linkRunning(); ++i)
+        processEventsFor(100);
+    if (comm_->linkRunning())
+        comm_->stopCommThread(true);
+}
+
+void Tokno::queue(int code, int arg, bool clear)
+{
+    if (!moduleConnected()) {
+        beep(BeepKind::Error);
+        return;
+    }
+    if (clear)
+        comm_->clearQueue();
+    comm_->queueCommand(code, arg);
+}
+
+void Tokno::queueUsbOnly(int code, int arg, bool clear)
+{
+    if (comm_ && comm_->remoteMode()) {
+        beep(BeepKind::Error);
+        return;
+    }
+    queue(code, arg, clear);
+}
+
+void Tokno::module_readClick()
+{
+    askFileName = true;
+    queue(CMD_READ_CONFIG, 0, true);
+}
+
+void Tokno::module_writeClick()
+{
+    queue(CMD_WRITE_CONFIG, 0, true);
+}
+
+void Tokno::setActivity(int colourIndex, bool visible)
+{
+    activityColour_ = std::clamp(colourIndex, 0, 3);
+    wii_->setStyleSheet(QString("QProgressBar::chunk{background:%1;}").arg(kActivityColours[activityColour_]));
+    wii_->setVisible(visible);
+}
+
+void Tokno::showIdentified(const ModuleIdentity& id)
+{
+    setActivity(0, true);
+    ball_timer_->start();
+    action("module_read")->setEnabled(true);
+    action("module_write")->setEnabled(true);
+    action("Odczytmenu")->setEnabled(true);
+    action("Zapismenu")->setEnabled(true);
+    setCellText(online_status_, 8, 0, QString::fromStdString(id.text1));
+    setCellText(online_status_, 9, 0, QString::fromStdString(id.text2));
+    redrawAll_ = true;
+    ShowModuleVersions(id.firmwareVersion, id.hardwareVersion, id.structVersion,
+                       QString::fromStdString(id.moduleId));
+}
+
+void Tokno::showNotConnected()
+{
+    ball_timer_->stop();
+    wii_->hide();
+    advprogress_->hide();
+    progress_timer_->stop();
+    action("module_read")->setEnabled(false);
+    action("module_write")->setEnabled(false);
+    const bool running = linkRunning();
+    action("Odczytmenu")->setEnabled(running);
+    action("Zapismenu")->setEnabled(running);
+    if (!running) {
+        action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+        action("remoteconnect")->setEnabled(false);
+    }
+}
+
+} // namespace arvel
