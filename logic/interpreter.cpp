@@ -496,6 +496,7 @@ void Interpreter::execFor()
             return;
         }
         executeBlock(false);
+        ++statements_;
         if (!running())
             return;
         if (statementLimit_ != 0 && statements_ >= statementLimit_) {

@@ -80,7 +80,7 @@ FunctionRowCells LogicWizard::showFunctionRow(const LogBinStruct& bin, const Log
     return c;
 }
 
-WizardStatus LogicWizard::storeFunctionRow(LogBinStruct& bin, const FunctionRowCells& cells, LogicFunctionRow& row,
+WizardStatus LogicWizard::storeFunctionRow(LogBinStruct& bin, FunctionRowCells& cells, LogicFunctionRow& row,
                                            const char* place, int rowNo)
 {
     row.target = static_cast<uint8_t>(indexOrZero(lists_.results, cells.target));
@@ -104,6 +104,7 @@ WizardStatus LogicWizard::storeFunctionRow(LogBinStruct& bin, const FunctionRowC
             if (bin.textSlotCounter >= kMaxTextSlots)
                 return {false, "IDS_791", {}};
             row.textSlot = ++bin.textSlotCounter;
+            cells.textSlot = row.textSlot;  // the row keeps its slot from now on
         }
         putAnsi(bin.textSlots[row.textSlot], freeText, kSlotChars);
     }

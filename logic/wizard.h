@@ -109,7 +109,7 @@ public:
 
 private:
     FunctionRowCells showFunctionRow(const LogBinStruct& bin, const LogicFunctionRow& row) const;
-    WizardStatus storeFunctionRow(LogBinStruct& bin, const FunctionRowCells& cells, LogicFunctionRow& row,
+    WizardStatus storeFunctionRow(LogBinStruct& bin, FunctionRowCells& cells, LogicFunctionRow& row,
                                   const char* place, int rowNo);
     void storeTimerGrid(LogBinStruct& bin) const;
     GenerationOutcome generateInto(Configuration& config);
