@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace arvel;
 using namespace arvel::logic;
 
 namespace {
