@@ -774,7 +774,8 @@ void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
     std::vector<uint8_t> buf(DB_IMAGE_SIZE + 1);
     const size_t want = diff ? length : DB_IMAGE_SIZE;
     const int r = receiveBlock(link, buf.data(), diff ? DB_DIFF_SIZE : DB_IMAGE_SIZE);
-    if (r != static_cast<int>(want) || (diff && (length < 3 || length > DB_DIFF_SIZE || length % 3))) {
+    // Blocks arrive padded to whole packets: the frame's length says how much counts.
+    if (r < static_cast<int>(want) || (diff && (length < 3 || length > DB_DIFF_SIZE || length % 3))) {
         ack(0);
         return;
     }
@@ -872,12 +873,13 @@ void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)
             const int n = receiveBlock(link, block.data(), 12000);
             if (n <= 0)
                 return;  // no acknowledgement: the manager reports the failure
-            text.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(n));
-            const size_t nul = text.find('\0');
-            if (nul != std::string::npos) {
-                text.resize(nul);
+            // A block ends at the packet padding (0x1A); the last one also carries a zero byte.
+            const auto* begin = reinterpret_cast<const char*>(block.data());
+            const auto* end = begin + n;
+            const auto* stop = std::find_if(begin, end, [](char c) { return c == '\0' || c == '\x1A'; });
+            text.append(begin, stop);
+            if (stop != end && *stop == '\0')
                 break;
-            }
             if (std::count(text.begin(), text.end(), '\n') >= count)
                 break;
         }
