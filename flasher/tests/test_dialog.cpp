@@ -66,6 +66,20 @@ private slots:
         QVERIFY(dlg.logText().endsWith(QStringLiteral("Rozłączono\n")));
     }
 
+    void disconnectStartsTheApplication()
+    {
+        UpdaterDlg dlg(simChoice());
+        dlg.show();
+        QTest::mouseClick(dlg.connectButton(), Qt::LeftButton);
+        QTRY_COMPARE(dlg.connectButton()->text(), QStringLiteral("Rozłącz"));
+        QTest::mouseClick(dlg.connectButton(), Qt::LeftButton);
+        QCOMPARE(dlg.connectButton()->text(), QStringLiteral("Połącz"));
+        QVERIFY(dlg.connectButton()->isEnabled());
+        QVERIFY(!dlg.openButton()->isEnabled());
+        QVERIFY(dlg.holder().sim()->device().applicationStarted());
+        QVERIFY(dlg.logText().endsWith(QStringLiteral("Rozłączono\n")));
+    }
+
     void noHidDeviceShowsTheMessageAndChangesNothing()
     {
         DeviceChoice hid;
