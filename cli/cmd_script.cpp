@@ -50,13 +50,17 @@ QString dataDirectory(const QString& given)
     const QByteArray env = qgetenv("ARVEL_DATA_DIR");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    const QDir exe(QCoreApplication::applicationDirPath());
-    for (const char* rel : {"data", "../data", "../../data", "../share/arvel/data"}) {
-        const QString dir = exe.absoluteFilePath(QString::fromLatin1(rel));
-        if (QFile::exists(dir + "/arg.txt"))
-            return dir;
+    // The program's "data" folder, or that of a folder above it (a build tree
+    // inside the source tree).
+    QDir dir(QCoreApplication::applicationDirPath());
+    const QString own = dir.absoluteFilePath("data");
+    for (int up = 0; up < 5; ++up) {
+        if (QFile::exists(dir.absoluteFilePath("data/arg.txt")))
+            return dir.absoluteFilePath("data");
+        if (!dir.cdUp())
+            break;
     }
-    return exe.absoluteFilePath("data");
+    return own;
 }
 
 QString fromScriptBytes(const std::string& ansi)
