@@ -95,10 +95,18 @@ bool takeKey(QStringList& args, ScrambleKey& key, Io& io)
     return true;
 }
 
-void reportLoadFailure(const SettingsFileLoad& r, const QString& path, Io& io)
+// Loads the one settings file named in `args`; prints usage or the failure and returns false.
+bool loadNamedFile(const QStringList& args, const ScrambleKey& key, Configuration& c, SettingsFileLoad& r, Io& io)
 {
-    io.err << "arvelctl: " << path << ": " << QString::fromStdString(tr(r.messageId)) << " ("
-           << QString::fromStdString(r.detail) << ")\n";
+    if (args.size() != 1) {
+        io.err << kTvkHelp;
+        return false;
+    }
+    r = loadSettingsFile(c, args.first().toStdString(), std::nullopt, key);
+    if (!r.ok)
+        io.err << "arvelctl: " << args.first() << ": " << QString::fromStdString(tr(r.messageId)) << " ("
+               << QString::fromStdString(r.detail) << ")\n";
+    return r.ok;
 }
 
 bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
@@ -137,16 +145,10 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
 int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
-    if (args.size() != 1) {
-        io.err << kTvkHelp;
-        return 2;
-    }
     auto c = std::make_unique<Configuration>();
-    const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
-    if (!r.ok) {
-        reportLoadFailure(r, args.first(), io);
-        return 1;
-    }
+    SettingsFileLoad r;
+    if (!loadNamedFile(args, key, *c, r, io))
+        return args.size() != 1 ? 2 : 1;
     // Show the header and directory the file carries, not the fresh ones of the load.
     std::memcpy(c->image.bytes(), r.fileImage.data(), DB_IMAGE_SIZE);
     const DumpValue d = dumpConfiguration(*c);
@@ -160,16 +162,14 @@ int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
-    if (args.size() != 1 || out.isEmpty()) {
+    if (out.isEmpty()) {
         io.err << kTvkHelp;
         return 2;
     }
     auto c = std::make_unique<Configuration>();
-    const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
-    if (!r.ok) {
-        reportLoadFailure(r, args.first(), io);
-        return 1;
-    }
+    SettingsFileLoad r;
+    if (!loadNamedFile(args, key, *c, r, io))
+        return args.size() != 1 ? 2 : 1;
     if (!writeBytes(out, r.fileImage, io))
         return 1;
     io.out << "written " << out << " (" << r.fileImage.size() << " bytes)\n";
