@@ -62,7 +62,7 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
       cfg_(options.configuration ? *options.configuration : theConfiguration()),
       settings_(options.settings ? *options.settings : AppSettings()),
       options_(std::move(options)),
-      prompter_(std::make_unique<Prompter>())
+      prompter_(options_.prompter ? options_.prompter : std::make_shared<Prompter>())
 {
     setObjectName("okno");
     // 1. Image header; the structure version this program supports is DB_STRUCT_VERSION.
@@ -478,7 +478,7 @@ QString Tokno::statusPanelText() const
 
 QString Tokno::popUpText() const
 {
-    return popup_->isVisible() ? popup_->text() : QString();
+    return popup_->isHidden() ? QString() : popup_->text();
 }
 
 void Tokno::ShowPopUp(const QString& text)

@@ -66,6 +66,7 @@ struct ToknoOptions {
     bool demo = false;                        // start the module emulator and connect to it
     bool startDiscovery = true;               // the 1-second port discovery timer
     bool askOnClose = true;
+    std::shared_ptr<Prompter> prompter;       // message boxes and file dialogs; the real ones when empty
 };
 
 class Tokno : public QMainWindow {
@@ -84,7 +85,7 @@ public:
     const std::vector<SmsCenter>& smsCenters() const { return smsCenters_; }
 
     // Replaceable for tests.
-    void setPrompter(std::unique_ptr<Prompter> p) { prompter_ = std::move(p); }
+    void setPrompter(std::shared_ptr<Prompter> p) { prompter_ = std::move(p); }
     Prompter& prompter() { return *prompter_; }
     std::function<void(BeepKind)> beepHook;
 
@@ -286,7 +287,7 @@ private:
     Configuration& cfg_;
     AppSettings settings_;
     ToknoOptions options_;
-    std::unique_ptr<Prompter> prompter_;
+    std::shared_ptr<Prompter> prompter_;
     int shownBoardType_ = -1;
     std::vector<SmsCenter> smsCenters_;
     bool smsCenterFileMissing_ = false;

@@ -1,0 +1,146 @@
+// The plain editing rules behind the pages.
+#include "ui/pagerules.h"
+
+#include "config/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace arvel;
+
+TEST(NotifyValues, RecipientTicksTextAndFlagsBecomeTheRecord)
+{
+    NotifyValues v;
+    v.recipients[0][0] = v.recipients[0][7] = true;  // "Sms do:" columns 1 and 8
+    v.recipients[1][2] = true;
+    v.text = "Brama ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ (3) i dalej za długi tekst";
+    v.tcpCode = "E";
+    v.audio = "1,2,m,x,Z";
+    v.attachState = true;
+    v.push = true;
+    v.pushClass = 4;
+    NotifyStruct n{};
+    n.sendFlags = 0xFFFFFFF0;  // stale bits are not kept
+    n.reserved39 = 0x77;
+    ValuesToNotify(v, n);
+    EXPECT_EQ(n.smsTo, 0x81);
+    EXPECT_EQ(n.callTo, 0x04);
+    EXPECT_EQ(n.emailTo, 0);
+    EXPECT_EQ(fieldAnsi(n.text), "Brama acelnoszz ACELNOSZZ (3) ");  // letters replaced, cut to 30
+    EXPECT_EQ(n.tcpCode[0], 0);                                      // one character is no code
+    EXPECT_EQ(n.tcpCode[1], 0);
+    EXPECT_EQ(std::string(n.audioMessages, 5), std::string("12m\0\0", 5));
+    EXPECT_EQ(n.sendFlags, NotifyAttachState | NotifyPush);
+    EXPECT_EQ(n.pushClass, 4);
+    EXPECT_EQ(n.reserved39, 0x77);
+
+    const NotifyValues back = NotifyToValues(n);
+    EXPECT_TRUE(back.recipients[0][7]);
+    EXPECT_FALSE(back.recipients[2][0]);
+    EXPECT_EQ(back.audio, "1,2,m");
+    EXPECT_TRUE(back.push);
+    EXPECT_FALSE(back.flash);
+}
+
+TEST(NotifyValues, FiveAudioCodesSurviveAnEditRoundTrip)
+{
+    NotifyStruct n{};
+    std::memcpy(n.audioMessages, "12345", 5);  // full field, no terminator
+    const NotifyValues v = NotifyToValues(n);
+    EXPECT_EQ(v.audio, "1,2,3,4,5");
+    NotifyStruct again{};
+    ValuesToNotify(v, again);
+    EXPECT_EQ(std::memcmp(again.audioMessages, "12345", 5), 0);
+}
+
+TEST(AudioCodes, FilterKeepsCodesLowerCasedUpToFive)
+{
+    EXPECT_EQ(filterAudioCodes("1,2,m,x,Z"), "12m");
+    EXPECT_EQ(filterAudioCodes("ABF"), "abf");  // capitals count as their lower-case codes
+    EXPECT_EQ(filterAudioCodes("0123456789"), "01234");
+    EXPECT_EQ(filterAudioCodes("g h ; :"), ";:");  // between '0' and 'f' in code order
+}
+
+TEST(KeyFob, TypedCodesLeftCellsAndNumbers)
+{
+    EXPECT_EQ(filterKeyFobTyped("x1z2ab99"), "12AB99");
+    EXPECT_EQ(keyFobCellLeft("12"), "");
+    EXPECT_EQ(keyFobCellLeft("12AB34"), "12AB34");
+    EXPECT_EQ(keyFobCellLeft(""), "");
+    EXPECT_EQ(parseKeyFob("12AB34"), 0x12AB34u);
+    EXPECT_EQ(parseKeyFob(""), 0u);
+    EXPECT_EQ(parseKeyFob("12G"), 0u);
+    EXPECT_EQ(keyFobText(0xA1B2), "00A1B2");
+    EXPECT_EQ(keyFobText(0), "");
+}
+
+TEST(InputNames, ListLinesAndViolationText)
+{
+    EXPECT_EQ(inputListLine(2, "Brama"), "I3. Brama");
+    EXPECT_EQ(outputListLine(0, "Syrena"), "O1. Syrena");
+    EXPECT_EQ(violationTextFor(2, "Brama"), "Brama (3)");
+    EXPECT_EQ(violationTextFor(7, "Łódź"), "Lodz (8)");
+    EXPECT_EQ(delayRange(0).step, 100);
+    EXPECT_EQ(delayRange(1).max, 10000);
+}
+
+TEST(SmsCenters, LinesFieldsAndLookup)
+{
+    const auto c = parseSmsCenters("#(brak)#\r\n+48501200777#Orange#\r\n+48111#Pierwszy#Drugi#xx\nbez krzyżyka\n");
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].number, "");
+    EXPECT_EQ(c[1].number, "+48501200777");
+    EXPECT_EQ(c[1].name, "Orange");
+    EXPECT_EQ(c[2].name, "Drugi");  // the last name of a line is the line's name
+    EXPECT_EQ(c[3].number, "");     // a line without '#' has no fields
+    EXPECT_EQ(smsCenterIndexFor(c, "+48501200777"), 1);
+    EXPECT_EQ(smsCenterIndexFor(c, ""), 0);
+    EXPECT_FALSE(smsCenterIndexFor(c, "+48999").has_value());
+    EXPECT_EQ(parseSmsCenters("\xb3\xf3\x64\x9f#X#\n")[0].number, "łódź");  // 8-bit text
+}
+
+TEST(PlexaCsv, ExportImportsIntoTheSameRows)
+{
+    std::vector<PlexaRow> rows = {{"Jan", "+48123", "b", "A1B2C3"},
+                                  {"Anna, \"Ania\" Nowak", "+48600", "h", ""},
+                                  {"Zażółć", "", "a", ""}};
+    const std::string csv = plexaRowsToCsv(rows);
+    EXPECT_EQ(csv.substr(0, 24), "1,Jan,+48123,b,A1B2C3\r\n2");
+    const auto back = plexaRowsFromCsv(csv);
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(back[i].name, rows[i].name);
+        EXPECT_EQ(back[i].phone, rows[i].phone);
+        EXPECT_EQ(back[i].group, rows[i].group);
+        EXPECT_EQ(back[i].keyFob, rows[i].keyFob);
+    }
+}
+
+TEST(PlexaCsv, ImportRepairsGroupsCodesAndStopsAtTheListSize)
+{
+    const auto rows = plexaRowsFromCsv("Jan;+48;xy;12\nEwa,+49, ,12AB34,extra\n\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Jan");  // four fields: no number column
+    EXPECT_EQ(rows[0].group, "a");
+    EXPECT_EQ(rows[0].keyFob, "");   // a partial code is dropped
+    EXPECT_EQ(rows[1].name, "+49");  // five fields: the first is the number
+    EXPECT_EQ(rows[1].group, "a");
+    std::string big;
+    for (int i = 0; i < 1005; ++i)
+        big += std::to_string(i + 1) + ",U,1,a,\n";
+    EXPECT_EQ(plexaRowsFromCsv(big).size(), 1000u);
+}
+
+TEST(PlexaRows, UserEntriesRoundTrip)
+{
+    PlexaUser u{};
+    plexaUserFromRow({"Jan", "+48123456789012345", "b", "00A1B2"}, u);
+    EXPECT_EQ(fieldUtf8(u.name), "Jan");
+    EXPECT_EQ(fieldAnsi(u.phone), "+481234567890123");  // cut to 16
+    EXPECT_EQ(u.group, 'b');
+    EXPECT_EQ(u.keyFob, 0xA1B2u);
+    const PlexaRow r = plexaRowFromUser(u);
+    EXPECT_EQ(r.keyFob, "00A1B2");
+    EXPECT_EQ(r.group, "b");
+}

@@ -1,0 +1,120 @@
+// Shared fixture of the window tests: a window on its own configuration, its
+// settings in a temporary directory, dialogs answered from a script.
+#pragma once
+
+#include "ui/formgrid.h"
+#include "ui/tokno.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+namespace arvel::testing {
+
+// Answers the window's dialogs without a user and remembers what was asked.
+class ScriptedPrompter : public Prompter {
+public:
+    std::deque<bool> answers;        // questions; an empty script answers No
+    QStringList saveNames;           // save dialogs, in order; empty = cancel
+    QStringList openNames;           // open dialogs
+    QStringList askedQuestions, errors, infos, saveDialogs;
+
+    bool question(QWidget*, const QString&, const QString& text) override
+    {
+        askedQuestions << text;
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void error(QWidget*, const QString& caption, const QString& text) override { errors << caption + "|" + text; }
+    void information(QWidget*, const QString&, const QString& text) override { infos << text; }
+    bool errorOkCancel(QWidget*, const QString& caption, const QString& text) override
+    {
+        errors << caption + "|" + text;
+        return true;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString& file, const QString&, const QString&) override
+    {
+        saveDialogs << file;
+        return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return openNames.isEmpty() ? QString() : openNames.takeFirst();
+    }
+    QString askText(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+struct Beeps {
+    int info = 0;
+    int error = 0;
+};
+
+// A window with everything it touches kept in `dir`.
+struct TestWindow {
+    std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
+    std::unique_ptr<Tokno> w;
+    ScriptedPrompter* prompter = nullptr;
+    Beeps beeps;
+
+    TestWindow(const QTemporaryDir& dir, int board = -1, QString smsFile = {})
+    {
+        ToknoOptions o;
+        o.configuration = config.get();
+        AppSettings s(dir.filePath("user/config.ini"), dir.filePath("program/config.ini"));
+        s.load();
+        if (board >= 0)
+            s.boardType = board;
+        o.settings = s;
+        o.smsCenterFile = smsFile.isEmpty() ? dir.filePath("smscenter.txt") : smsFile;
+        o.startDiscovery = false;
+        o.askOnClose = false;
+        auto p = std::make_shared<ScriptedPrompter>();
+        prompter = p.get();
+        o.prompter = p;
+        w = std::make_unique<Tokno>(std::move(o));
+        w->beepHook = [this](BeepKind k) { (k == BeepKind::Error ? beeps.error : beeps.info)++; };
+    }
+    Tokno* operator->() { return w.get(); }
+};
+
+// Writes an SMS centre file into `dir` so that the window starts without the missing-file message.
+inline void writeSmsCenters(const QTemporaryDir& dir, const QByteArray& text = "#(none)#\n+48501200777#Orange#\n")
+{
+    QFile f(dir.filePath("smscenter.txt"));
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+
+// Types `text` into a text cell of a grid as a user would: opens the cell's editor,
+// replaces its text key by key, and leaves the editor open.
+inline QLineEdit* typeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    auto* d = qobject_cast<GridDelegate*>(grid->itemDelegate());
+    auto* editor = d ? qobject_cast<QLineEdit*>(d->openEditor()) : nullptr;
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    for (QChar ch : text) {
+        // Key events that carry the character, so that letters outside ASCII type too.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(editor, &press);
+        QCoreApplication::sendEvent(editor, &release);
+    }
+    return editor;
+}
+
+} // namespace arvel::testing

@@ -1,0 +1,205 @@
+// The window against the module emulator on a pseudo-terminal: connect, read,
+// edit, write, the unchanged-write question, the board lock while connected,
+// status display and closing the connection.
+#include "testsupport.h"
+#include "ui/translate.h"
+#include "config/settingsfile_io.h"
+
+#include "ui/notifyeditor.h"
+#include "emulator/modulesim/modulesim.h"
+#include "link/commands.h"
+#include "link/komunikacja.h"
+
+#include "config/texts.h"
+#include "config/translations.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QtTest>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+struct Connected {
+    QTemporaryDir dir;
+    std::unique_ptr<sim::ModuleSimulator> module;
+    std::unique_ptr<TestWindow> t;
+
+    explicit Connected(int boardByte = 2)
+    {
+        writeSmsCenters(dir);
+        sim::ModuleSimOptions o;
+        o.boardByte = boardByte;
+        o.eventCount = 0;
+        o.logCount = 0;
+        module = std::make_unique<sim::ModuleSimulator>(o);
+        const std::string path = module->start();
+        if (path.empty())
+            qFatal("emulator: %s", module->error().c_str());
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", QString::fromStdString(path));
+        }
+        t = std::make_unique<TestWindow>(dir, 0);
+    }
+    Tokno* w() { return t->w.get(); }
+
+    bool connect()
+    {
+        w()->findModulePortTick();
+        if (!w()->action("open_comm")->isEnabled())
+            return false;
+        w()->action("open_comm")->trigger();
+        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
+    }
+};
+
+std::vector<int> differingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::vector<int> d;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            d.push_back(static_cast<int>(i));
+    return d;
+}
+
+} // namespace
+
+class ToknoLinkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setLanguage(LangPolish); }
+
+    void readEditOneNameAndWriteSendsThreeBytes()
+    {
+        Connected c;
+        int inputOffset = -1;
+        QVERIFY(c.connect());
+        QVERIFY(c.w()->action("module_read")->isEnabled());
+        QCOMPARE(c.w()->firmwareVersionLabel()->text(), QString("Program: 3.1"));
+        QCOMPARE(c.w()->boardIdEdit()->text(), QString("ARVSIM0000000001"));
+        QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 0, 0).isEmpty(), 10000);
+
+        // A module's configuration with a name of its own, so that the read must replace the page.
+        {
+            Configuration m;
+            m.NewConfiguration();
+            m.InitDatabaseHeader();
+            putUtf8(m.input.inputs[0].name, "Brama ź");
+            putAnsi(m.input.inputs[0].onViolation.text, "Brama z (1)");
+            m.opt.phoneRows = 7;  // as the manager writes it
+            m.StructsToDatabase();
+            for (const auto& l : m.image.labels)
+                if (std::string(l.name) == "INPUT")
+                    inputOffset = l.offset;
+            c.module->setImage(std::vector<uint8_t>(m.image.bytes(), m.image.bytes() + DB_IMAGE_SIZE));
+        }
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->inputList()->item(0)->text(), QString("I1. Brama ź"), 20000);
+        QVERIFY(c.w()->askFileName);
+
+        const std::vector<uint8_t> before = c.module->image();
+        c.w()->showPage("wejsciapage");
+        c.w()->ShowInput(0);
+        // ź and ż differ in one byte and both send as z: one byte of the image changes.
+        QVERIFY(typeIntoCell(c.w()->inputGrid(), 0, 0, "Brama ż"));
+        QCOMPARE(c.w()->inputViolation()->messageText(), QString("Brama z (1)"));
+        const int diffWrites = c.module->stats().diffWrites;
+        c.w()->action("module_write")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().diffWrites, diffWrites + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.t->beeps.info >= 1 && c.w()->statusPanelText().contains(
+                                     arvel::T("IDS_573")), 20000);
+        const std::vector<uint8_t> after = c.module->image();
+        // One byte of the data area changed: the list sent was one 3-byte entry.
+        std::vector<int> d;
+        for (int i : differingBytes(before, after))
+            if (i >= int(DB_DATA_START) && i < int(DB_DATA_START + DB_DATA_SIZE))
+                d.push_back(i);
+        QCOMPARE(d.size(), size_t(1));
+        QCOMPARE(d[0], int(DB_DATA_START) + inputOffset + 7);  // the second byte of ź
+        QCOMPARE(c.module->stats().wholeWrites, 0);
+        QCOMPARE(c.module->stats().diffRejected, 0);
+
+        // Writing again without an edit asks first; No sends nothing.
+        const int questions = c.t->prompter->askedQuestions.size();
+        c.t->prompter->answers = {false};
+        c.w()->action("module_write")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), questions + 1, 20000);
+        QVERIFY(c.t->prompter->askedQuestions.last().startsWith(arvel::T("IDS_559")));
+        QTest::qWait(500);
+        QCOMPARE(c.module->stats().diffWrites, diffWrites + 1);
+        QCOMPARE(c.module->stats().wholeWrites, 0);
+    }
+
+    void boardTypeIsLockedToTheConnectedModule()
+    {
+        Connected c(2);
+        QVERIFY(c.connect());
+        QCOMPARE(c.w()->boardType(), 0);
+        c.w()->action("PlexaGSM1")->trigger();
+        QCOMPARE(c.w()->boardType(), 0);
+        // A settings file of the other board is refused while connected.
+        Configuration plexa;
+        plexa.boardType = BoardPlexa;
+        plexa.NewConfiguration();
+        plexa.InitDatabaseHeader();
+        const QString path = c.dir.filePath("plexa.tvk");
+        QVERIFY(saveSettingsFile(plexa, path.toStdString()).ok);
+        c.t->prompter->openNames << path;
+        c.w()->action("Wczytaj1")->trigger();
+        QCOMPARE(c.w()->boardType(), 0);
+        QCOMPARE(c.t->prompter->errors.size(), 1);
+    }
+
+    void statusIsShownAndOutputsAreSwitched()
+    {
+        Connected c;
+        QVERIFY(c.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 10, 0).isEmpty(), 10000);
+        QCOMPARE(cellText(c.w()->onlineStatus(), 8, 0), QString("EG915U"));
+        QVERIFY(c.w()->activityBar()->isVisible() || !c.w()->isVisible());
+        QCOMPARE(c.module->outputs() & 0x04, 0);
+        // "Włącz" of output 3.
+        emit c.w()->onlineOutputs()->cellClicked(2, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->outputs() & 0x04, 10000);
+
+        c.w()->netMonitorMemo()->setPlainText("linia 1\nlinia 2");
+        const QString path = c.dir.filePath("netmonitor.txt");
+        QVERIFY(c.w()->saveNetMonitor(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("linia 1\nlinia 2\n"));
+
+        // Closing the connection restarts the module and leaves the buttons off.
+        c.w()->action("open_comm")->trigger();
+        QVERIFY(!c.w()->linkRunning());
+        QVERIFY(!c.w()->action("module_read")->isEnabled());
+        QCOMPARE(c.w()->statusPanelText(), arvel::T("IDS_520"));
+    }
+
+    void noModulePortMeansNoConnection()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", dir.filePath("no-such-tty"));
+        }
+        TestWindow t(dir);
+        t->findModulePortTick();
+        QVERIFY(!t->action("open_comm")->isEnabled());
+        t->action("OtwarcieportuCOM1")->trigger();
+        QCOMPARE(t.beeps.error, 1);
+        QVERIFY(!t->linkRunning());
+    }
+};
+
+QTEST_MAIN(ToknoLinkTest)
+#include "tokno_link_test.moc"

@@ -1,0 +1,545 @@
+// The main window driven through its widgets: editing, saving and loading,
+// renaming, the input clipboard, board switching, SMS centres, application
+// settings, languages and the Plexa list.
+#include "testsupport.h"
+#include "ui/translate.h"
+#include "config/settingsfile_io.h"
+
+#include "ui/notifyeditor.h"
+#include "ui/rowbuttons.h"
+
+#include "config/texts.h"
+#include "config/translations.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+QString itemText(QListWidget* l, int i)
+{
+    return l->item(i)->text();
+}
+
+QString header(QTableWidget* t, int column)
+{
+    return t->horizontalHeaderItem(column) ? t->horizontalHeaderItem(column)->text() : QString();
+}
+
+} // namespace
+
+class ToknoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setLanguage(LangPolish); }
+
+    void editedConfigurationSurvivesSaveAndLoad()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow a(dir, BoardArvel);
+
+        // Input 3: name, polarity, a violation notification.
+        a->ShowInput(2);
+        QVERIFY(typeIntoCell(a->inputGrid(), 0, 0, "Brama"));
+        a->inputGrid()->setIndex(1, 1);
+        a->inputGrid()->setIndex(2, 3);
+        setCellChecked(a->inputViolation()->recipientGrid(), 0, 0, true);
+        setCellChecked(a->inputViolation()->recipientGrid(), 0, 7, true);
+        setCellChecked(a->inputViolation()->recipientGrid(), 2, 1, true);
+        a->inputViolation()->textGrid()->setText(1, "E1");
+        a->inputViolation()->textGrid()->setText(2, "1,2,m,x,Z");
+        a->inputViolation()->textGrid()->setChecked(4, true);
+        a->inputViolation()->pushBox()->setChecked(true);
+        a->inputViolation()->pushClassList()->setCurrentIndex(3);
+        // Output 2.
+        a->ShowOutput(1);
+        QVERIFY(typeIntoCell(a->outputGrid(), 0, 0, "Syrena"));
+        a->outputGrid()->setIndex(2, 1);
+        a->outputGrid()->setNumber(3, 600);
+        setCellChecked(a->clipGrid(), 0, 8, true);
+        a->controlSourceList()->item(4)->setCheckState(Qt::Checked);
+        a->clipByTimerBox()->setChecked(true);
+        // Telephone 1, SIM card, notes.
+        QVERIFY(typeIntoCell(a->arvelPhones(), 0, 0, "Jan"));
+        QVERIFY(typeIntoCell(a->arvelPhones(), 0, 1, "+48600100200"));
+        QVERIFY(typeIntoCell(a->arvelPhones(), 0, 3, "12ab34"));
+        a->pinEdit()->setText("1234");
+        a->operatorList()->setCurrentIndex(1);
+        emit a->operatorList()->activated(1);
+        a->notesMemo()->setPlainText("Notatka: ąęł");
+
+        const QString path = dir.filePath("modul.tvk");
+        a.prompter->saveNames << path;
+        a->action("Za1")->trigger();
+        QCOMPARE(QFileInfo(path).size(), qint64(88422));
+        QVERIFY(a->statusPanelText().startsWith(arvel::T("IDS_144")));
+        QCOMPARE(a.beeps.info, 1);
+
+        // The records hold what the widgets showed.
+        const InputEntry& in = a.config->input.inputs[2];
+        QCOMPARE(QString::fromStdString(fieldUtf8(in.name)), QString("Brama"));
+        QCOMPARE(int(in.polarity), 1);
+        QCOMPARE(int(in.onViolation.smsTo), 0x81);
+        QCOMPARE(int(in.onViolation.emailTo), 0x02);
+        QCOMPARE(QByteArray(in.onViolation.audioMessages, 5), QByteArray("12m\0\0", 5));
+        QCOMPARE(QString::fromStdString(fieldAnsi(in.onViolation.text)), QString("Brama (3)"));
+        QCOMPARE(in.onViolation.sendFlags, uint32_t(NotifyAttachState | NotifyPush));
+        QCOMPARE(int(in.onViolation.pushClass), 3);
+        QCOMPARE(int(a.config->out.outputs[1].clipPhones), 0x100);
+        QCOMPARE(a.config->users.entries[0].keyFob, 0x12AB34u);
+
+        TestWindow b(dir, BoardArvel);
+        b.prompter->openNames << path;
+        b->action("Wczytaj1")->trigger();
+        QVERIFY2(b.prompter->errors.isEmpty(), qPrintable(b.prompter->errors.join(";")));
+        QCOMPARE(std::memcmp(&a.config->input, &b.config->input, sizeof(InputStruct)), 0);
+        QCOMPARE(std::memcmp(&a.config->out, &b.config->out, sizeof(OutStruct)), 0);
+        QCOMPARE(std::memcmp(&a.config->users, &b.config->users, sizeof(UsersStruct)), 0);
+        QCOMPARE(std::memcmp(&a.config->opt, &b.config->opt, sizeof(OptStruct)), 0);
+
+        // …and the fresh window shows them.
+        QCOMPARE(itemText(b->inputList(), 2), QString("I3. Brama"));
+        b->ShowInput(2);
+        QCOMPARE(b->inputGrid()->text(0), QString("Brama"));
+        QCOMPARE(b->inputGrid()->index(1), 1);
+        QCOMPARE(b->inputGrid()->text(2), arvel::T("IDS_665"));
+        QVERIFY(cellChecked(b->inputViolation()->recipientGrid(), 0, 7));
+        QCOMPARE(b->inputViolation()->textGrid()->text(2), QString("1,2,m"));
+        QCOMPARE(b->inputViolation()->textGrid()->text(1), QString("E1"));
+        QVERIFY(b->inputViolation()->pushBox()->isChecked());
+        b->ShowOutput(1);
+        QCOMPARE(b->outputGrid()->text(0), QString("Syrena"));
+        QCOMPARE(b->outputGrid()->text(2), QString("BI"));
+        QCOMPARE(b->outputGrid()->number(3), 600);
+        QVERIFY(cellChecked(b->clipGrid(), 0, 8));
+        QCOMPARE(b->controlSourceList()->item(4)->checkState(), Qt::Checked);
+        QVERIFY(b->clipByTimerBox()->isChecked());
+        QCOMPARE(cellText(b->arvelPhones(), 0, 1), QString("+48600100200"));
+        QCOMPARE(cellText(b->arvelPhones(), 0, 3), QString("12AB34"));
+        QCOMPARE(b->pinEdit()->text(), QString("1234"));
+        QCOMPARE(b->smsCenterEdit()->text(), QString("+48501200777"));
+        QCOMPARE(b->operatorList()->currentIndex(), 1);
+        QCOMPARE(b->notesMemo()->toPlainText(), QString("Notatka: ąęł"));
+    }
+
+    void savingTwiceAsksForTheNameOnce()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t.prompter->saveNames << dir.filePath("a.tvk");
+        t->action("Za1")->trigger();
+        t->action("file_write")->trigger();
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);
+        QCOMPARE(t.beeps.info, 2);
+        // "Save as" asks again; cancelling it writes nothing and keeps the old name.
+        t->action("Zapiszjako1")->trigger();
+        QCOMPARE(t.prompter->saveDialogs.size(), 2);
+        QCOMPARE(t->currentFileName, dir.filePath("a.tvk"));
+    }
+
+    void damagedFilesAreRefusedAndChangeNothing()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        const QString good = dir.filePath("good.tvk");
+        t.prompter->saveNames << good;
+        t->action("Za1")->trigger();
+        t->ShowInput(0);
+        QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Zmienione"));
+        t->PagesToStructs();
+
+        QFile g(good);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QByteArray bytes = g.readAll();
+        struct Case {
+            const char* name;
+            QByteArray content;
+            const char* message;
+        };
+        QByteArray wrongMagic = bytes;
+        wrongMagic[0] = 'X';
+        QByteArray badCrc = bytes;
+        badCrc[22 + 5000] = char(badCrc[22 + 5000] ^ 0x55);
+        const Case cases[] = {{"magic.tvk", wrongMagic, "IDS_538"}, {"crc.tvk", badCrc, "IDS_6"},
+                              {"short.tvk", QByteArray("Arvel"), "IDS_141"}};
+        for (const auto& c : cases) {
+            QFile f(dir.filePath(c.name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+            f.close();
+            t.prompter->errors.clear();
+            t.prompter->openNames << f.fileName();
+            const int errorsBefore = t.beeps.error;
+            t->action("file_read")->trigger();
+            QCOMPARE(t.prompter->errors.size(), 1);
+            QVERIFY2(t.prompter->errors[0].endsWith(arvel::T(c.message)), c.name);
+            QCOMPARE(t.beeps.error, errorsBefore + 1);
+            QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[0].name)), QString("Zmienione"));
+            QCOMPARE(t->inputGrid()->text(0), QString("Zmienione"));
+        }
+    }
+
+    void typingANameRenamesTheInputEverywhere()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->ShowInput(2);
+        QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Brama"));
+        QCOMPARE(itemText(t->inputList(), 2), QString("I3. Brama"));
+        QCOMPARE(t->inputLabel()->text(), QString("I3. Brama"));
+        QCOMPARE(cellText(t->onlineInputs(), 2, 1), QString("Brama"));
+        QCOMPARE(t->inputViolation()->messageText(), QString("Brama (3)"));
+        // The violation text is sent by SMS: Polish letters become plain ones, the name keeps them.
+        QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Bóżnica"));
+        QCOMPARE(t->inputViolation()->messageText(), QString("Boznica (3)"));
+        QCOMPARE(itemText(t->inputList(), 2), QString("I3. Bóżnica"));
+        // Nothing reaches the record until the input is stored.
+        QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[2].name)), QString("Wejście 3"));
+
+        t->ShowOutput(3);
+        QVERIFY(typeIntoCell(t->outputGrid(), 0, 0, "Pompa"));
+        QCOMPARE(itemText(t->outputList(), 3), QString("O4. Pompa"));
+        QCOMPARE(t->outputLabel()->text(), QString("O4. Pompa"));
+        QCOMPARE(cellText(t->onlineOutputs(), 3, 1), QString("Pompa"));
+    }
+
+    void switchingInputsStoresTheShownOneAndShowsTheAnalogPanel()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->show();
+        t->showPage("wejsciapage");
+        t->ShowInput(1);
+        QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Drzwi"));
+        t->inputGrid()->setNumber(5, 15);
+        t.config->input.inputs[6].hardType = 3;
+        t->inputList()->setCurrentRow(6);
+        QCOMPARE(t->currentInput(), 6);
+        QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[1].name)), QString("Drzwi"));
+        QCOMPARE(int(t.config->input.inputs[1].blockMinutes), 15);
+        QVERIFY(t->analogPanel()->isVisible());
+        QVERIFY(!t->inputGrid()->isVisible());
+        QVERIFY(t->inputHardType()->isVisible());
+        QCOMPARE(t->currentAnalog(), 0);
+        // Choosing a binary kind stores it at once and brings the grid back.
+        t->inputHardType()->setCurrentIndex(0);
+        emit t->inputHardType()->activated(0);
+        QCOMPARE(int(t.config->input.inputs[6].hardType), 0);
+        QVERIFY(t->inputGrid()->isVisible());
+        t->ShowInput(0);
+        QVERIFY(!t->inputHardType()->isVisible());
+    }
+
+    void pastedSettingsAreStoredUnderTheOtherInput()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->ShowInput(0);
+        QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Okno"));
+        t->inputGrid()->setIndex(2, 2);
+        setCellChecked(t->inputRestore()->recipientGrid(), 1, 3, true);
+        t->copyInput();
+        t->ShowInput(4);
+        t->pasteInput();
+        t->ShowInput(0);
+        const InputEntry& five = t.config->input.inputs[4];
+        QCOMPARE(QString::fromStdString(fieldUtf8(five.name)), QString("Okno"));
+        QCOMPARE(int(five.type), 2);
+        QCOMPARE(int(five.onRestore.callTo), 0x08);
+        QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[0].name)), QString("Okno"));
+        QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[3].name)), QString("Wejście 4"));
+        // A list cell that showed no entry is pasted as "????" and keeps the stored value.
+        t.config->input.inputs[1].polarity = 7;
+        t->ShowInput(1);
+        QCOMPARE(t->inputGrid()->text(1), QString("????"));
+        t->copyInput();
+        t->ShowInput(2);
+        t->pasteInput();
+        QCOMPARE(t->inputGrid()->text(1), QString("????"));
+        t->ShowInput(0);
+        QCOMPARE(int(t.config->input.inputs[2].polarity), 0);
+    }
+
+    void outputRecordsAreShownAndStoredAsTheirFieldsSay()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        OutEntry& o = t.config->out.outputs[0];
+        o.clipPhones = 0xFFFF;
+        o.polarity = 5;
+        o.reserved82 = 0x1234;
+        t->StructsToPages();
+        for (int k = 0; k < 9; ++k)
+            QVERIFY(cellChecked(t->clipGrid(), 0, k));
+        QCOMPARE(t->outputGrid()->text(1), QString());
+        t->PagesToStructs();
+        QCOMPARE(int(o.clipPhones), 0x01FF);
+        QCOMPARE(int(o.reserved82), 0);
+        QCOMPARE(int(o.polarity), 5);
+    }
+
+    void boardSwitchFollowsTheBoardType()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel);
+        t->show();
+        QCOMPARE(t->shownBoardType(), 0);
+        QVERIFY(t->pageSelector()->item(12)->isHidden());
+        t.config->users.plexa.entries[1].group = 'c';
+
+        t->action("PlexaGSM1")->trigger();
+        QCOMPARE(t->boardType(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(t->shownBoardType(), 1, 1000);  // within half a second, by the timer
+        auto* tabs = t->findChild<QTabWidget*>("phonetabs");
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(t->arvelPhonePage())));
+        QVERIFY(tabs->isTabVisible(tabs->indexOf(t->plexaPhonePage())));
+        QVERIFY(!t->pageSelector()->item(12)->isHidden());
+        QCOMPARE(header(t->inputViolation()->recipientGrid(), 0), QString("a"));
+        QCOMPARE(header(t->outputOff()->recipientGrid(), 7), QString("h"));
+        QCOMPARE(header(t->clipGrid(), 7), QString("h"));
+        QCOMPARE(cellText(t->plexaEmails(), 0, 2), QString("a"));
+        QCOMPARE(t->boardLabel()->text(), QString("PlexaLTE"));
+
+        t->action("ArvelGSM1")->trigger();
+        t->changeBoardTimerTick();
+        QVERIFY(tabs->isTabVisible(tabs->indexOf(t->arvelPhonePage())));
+        QVERIFY(t->pageSelector()->item(12)->isHidden());
+        QCOMPARE(header(t->inputViolation()->recipientGrid(), 0), QString("1"));
+        QCOMPARE(header(t->clipGrid(), 8), arvel::T("telclip.c8"));
+    }
+
+    void plexaGroupsFromAFileSurviveTheSwitch()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardPlexa);
+        t->changeBoardTimerTick();
+        t.config->users.plexa.entries[1].group = 'c';
+        t->StructsToPages();
+        t->switchBoardLayout(BoardPlexa);
+        QCOMPARE(cellText(t->plexaEmails(), 1, 2), QString("c"));
+        t->PagesToStructs();
+        QCOMPARE(t.config->users.plexa.entries[1].group, 'c');
+    }
+
+    void startingWithHardId1ShowsThePlexaLayout()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/HARDID", 1);
+            s.setValue("ID/LANGID", 2);
+        }
+        TestWindow t(dir);
+        QCOMPARE(t->boardType(), 1);
+        QCOMPARE(t->shownBoardType(), 1);
+        QCOMPARE(language(), int(LangEnglish));
+        QVERIFY(!t->pageSelector()->item(12)->isHidden());
+    }
+
+    void applicationSettingsAreWrittenAtClose()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        // A program-directory file is read when the user has none, and never written.
+        {
+            QSettings s(dir.filePath("program/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/HARDID", 1);
+        }
+        const QString user = dir.filePath("user/config.ini");
+        TestWindow t(dir);
+        QCOMPARE(t->boardType(), 1);
+        QVERIFY(!QFile::exists(user));
+        t->action("English")->trigger();
+        t->action("ArvelGSM1")->trigger();
+        t->close();
+        QSettings s(user, QSettings::IniFormat);
+        QCOMPARE(s.value("ID/LANGID").toInt(), 2);
+        QCOMPARE(s.value("ID/HARDID").toInt(), 0);
+        QSettings program(dir.filePath("program/config.ini"), QSettings::IniFormat);
+        QCOMPARE(program.value("ID/HARDID").toInt(), 1);
+    }
+
+    void answeringNoToTheClosingQuestionKeepsRunning()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        ToknoOptions o;
+        Configuration c;
+        o.configuration = &c;
+        o.settings = AppSettings(dir.filePath("user/config.ini"), QString());
+        o.smsCenterFile = dir.filePath("smscenter.txt");
+        o.startDiscovery = false;
+        Tokno w(std::move(o));
+        auto p = std::make_shared<ScriptedPrompter>();
+        auto* prompter = p.get();
+        w.setPrompter(p);
+        QCOMPARE(w.boardType(), 0);  // no config.ini: board type 0
+        w.show();
+        prompter->answers = {false};
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(prompter->askedQuestions.size(), 1);
+        QVERIFY(!QFile::exists(dir.filePath("user/config.ini")));
+        prompter->answers = {true};
+        QVERIFY(w.close());
+        QVERIFY(QFile::exists(dir.filePath("user/config.ini")));
+    }
+
+    void smsCentreListFillsTheNumber()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir, "#(brak)#\r\n+48111222333#Operator A#\r\n+48999#Operator B#\n");
+        TestWindow t(dir);
+        QCOMPARE(t->operatorList()->count(), 3);
+        QCOMPARE(t->operatorList()->itemText(1), QString("Operator A"));
+        emit t->operatorList()->activated(1);
+        QCOMPARE(t->smsCenterEdit()->text(), QString("+48111222333"));
+        emit t->operatorList()->activated(0);
+        QCOMPARE(t->smsCenterEdit()->text(), QString());
+        // A stored number selects its line; a number no line holds is shown and leaves the selection.
+        putAnsi(t.config->opt.smsCenter, "+48999");
+        t->StructsToPages();
+        QCOMPARE(t->operatorList()->currentIndex(), 2);
+        putAnsi(t.config->opt.smsCenter, "+48123");
+        t->StructsToPages();
+        QCOMPARE(t->smsCenterEdit()->text(), QString("+48123"));
+        QCOMPARE(t->operatorList()->currentIndex(), 2);
+    }
+
+    void missingSmsCentreFileIsReported()
+    {
+        QTemporaryDir dir;
+        TestWindow t(dir, -1, dir.filePath("nowhere/smscenter.txt"));
+        QCOMPARE(t.prompter->errors.value(0), arvel::T("IDS_4") + "|" + arvel::T("IDS_229"));
+        QCOMPARE(t->operatorList()->count(), 0);
+        QCOMPARE(t->statusPanelText(), arvel::T("IDS_636"));
+    }
+
+    void languageSwitchTranslatesCaptionsListsAndMessages()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->ShowInput(0);
+        t->inputGrid()->setIndex(2, 2);
+        t->action("English")->trigger();
+        QCOMPARE(language(), int(LangEnglish));
+        QVERIFY(t->action("English")->isChecked());
+        QCOMPARE(t->action("Za1")->text(), QString("&Save"));
+        QCOMPARE(t->action("module_read")->toolTip(), QString("Read settings from the module's memory"));
+        QCOMPARE(t->pageSelector()->item(0)->text(), QString("SIM card settings"));
+        QCOMPARE(t->inputGrid()->verticalHeaderItem(1)->text(), QString("Polarity"));
+        QCOMPARE(t->inputGrid()->text(2), QString("NORMAL"));
+        QCOMPARE(t->inputViolation()->recipientGrid()->verticalHeaderItem(0)->text(), QString("SMS to:"));
+        QCOMPARE(t->inputViolation()->pushClassList()->itemText(0), QString("Intrusion alarm"));
+        QCOMPARE(t->inputHardType()->itemText(2), QString("analog voltage 0-10V"));
+        QCOMPARE(cellText(t->onlineOutputs(), 0, 3), QString("On"));
+        QVERIFY(t->windowTitle().startsWith("ArvelLTEManager v"));
+        t->action("Polish")->trigger();
+        QCOMPARE(t->action("Za1")->text(), QString("&Zapis"));
+        QCOMPARE(t->inputGrid()->text(2), QString("ZWYKŁA"));
+        QCOMPARE(cellText(t->onlineOutputs(), 0, 3), QString("Włącz"));
+    }
+
+    void plexaListRowsButtonsCsvAndFind()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardPlexa);
+        QTableWidget* g = t->plexaPhones();
+        RowButtons* b = t->plexaRowButtons();
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(cellText(g, 0, 3), QString("a"));
+        setCellText(g, 0, 1, "Jan");
+        setCellText(g, 0, 3, "b");
+        b->plus(0);
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(cellText(g, 1, 3), QString("b"));  // same group as the row above
+        QCOMPARE(cellText(g, 1, 0), QString("2"));
+        setCellText(g, 1, 1, "Anna, \"A\"");
+        setCellText(g, 1, 2, "+48123");
+        setCellText(g, 1, 4, "A1B2C3");
+        b->plus(0);
+        QCOMPARE(cellText(g, 2, 1), QString("Anna, \"A\""));
+        QCOMPARE(cellText(g, 2, 0), QString("3"));
+        b->minus(1);
+        QCOMPARE(g->rowCount(), 2);
+
+        const QString csv = dir.filePath("telefony.csv");
+        QVERIFY(t->exportPlexaCsv(csv));
+        b->minus(0);
+        b->minus(0);
+        QCOMPARE(g->rowCount(), 1);  // the only row is emptied, not deleted
+        QCOMPARE(cellText(g, 0, 1), QString());
+        QCOMPARE(cellText(g, 0, 3), QString("a"));
+        QVERIFY(t->importPlexaCsv(csv));
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(cellText(g, 1, 1), QString("Anna, \"A\""));
+        QCOMPARE(cellText(g, 1, 4), QString("A1B2C3"));
+        QCOMPARE(cellText(g, 0, 3), QString("b"));
+
+        QVERIFY(t->findInPlexaList("+4812"));
+        QCOMPARE(g->currentRow(), 1);
+        QVERIFY(!t->findInPlexaList("nobody"));
+        QCOMPARE(t->popUpText(), arvel::T("IDS_338"));
+
+        // The list travels in the settings file of a Plexa board.
+        t.prompter->saveNames << dir.filePath("plexa.tvk");
+        t->action("Za1")->trigger();
+        QCOMPARE(t.config->userCount, 2);
+        QCOMPARE(t.config->plexaUsers[1].keyFob, 0xA1B2C3u);
+        TestWindow u(dir, BoardArvel);
+        u.prompter->openNames << dir.filePath("plexa.tvk");
+        u->action("Wczytaj1")->trigger();
+        QCOMPARE(u->boardType(), 1);
+        QCOMPARE(u->plexaPhones()->rowCount(), 2);
+        QCOMPARE(cellText(u->plexaPhones(), 1, 2), QString("+48123"));
+    }
+
+    void keyFobCellsKeepOnlyWholeCodes()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        QTableWidget* g = t->arvelPhones();
+        QLineEdit* e = typeIntoCell(g, 2, 3, "x1z2ab");
+        QVERIFY(e);
+        QCOMPARE(e->text(), QString("12AB"));
+        g->setCurrentCell(3, 0);  // leaving the cell with four digits clears it
+        QCOMPARE(cellText(g, 2, 3), QString());
+        QVERIFY(typeIntoCell(g, 2, 3, "12ab34"));
+        g->setCurrentCell(3, 0);
+        t->PagesToStructs();
+        QCOMPARE(t.config->users.entries[2].keyFob, 0x12AB34u);
+        QCOMPARE(int(t.config->opt.phoneRows), 7);
+    }
+};
+
+QTEST_MAIN(ToknoTest)
+#include "tokno_test.moc"
