@@ -40,6 +40,11 @@ bool DeviceHolder::open(std::string& caption, std::string& text)
         caption = HidTransport::notFoundCaption();
         text = HidTransport::notFoundText();
         return false;
+    case HidTransport::OpenResult::NoAccess:
+        caption = HidTransport::notFoundCaption();
+        text = "Brak dostępu do urządzenia USB " + hid_->deniedPath() +
+               ".\nZainstaluj regułę udev 70-arvel-bootloader.rules i podłącz urządzenie ponownie.";
+        return false;
     case HidTransport::OpenResult::LibraryMissing:
         caption = "Błąd";
         text = hid_->libraryError() + "\nZainstaluj pakiet libhidapi-hidraw0.";

@@ -85,6 +85,7 @@ HidTransport::OpenResult HidTransport::open(std::uint16_t vendorId, std::uint16_
     if (!api_)
         return OpenResult::LibraryMissing;
     close();
+    deniedPath_.clear();
     hid_device_info* list = api_->enumerate(vendorId, productId);
     hid_device* found = nullptr;
     std::string path;
@@ -94,11 +95,14 @@ HidTransport::OpenResult HidTransport::open(std::uint16_t vendorId, std::uint16_
         found = api_->openPath(d->path);
         if (found)
             path = d->path;
+        else
+            deniedPath_ = d->path;
     }
     if (list)
         api_->freeEnumeration(list);
     if (!found)
-        return OpenResult::NotFound;
+        return deniedPath_.empty() ? OpenResult::NotFound : OpenResult::NoAccess;
+    deniedPath_.clear();
     std::lock_guard lock(mutex_);
     device_ = found;
     path_ = path;

@@ -16,7 +16,8 @@ public:
     static constexpr std::uint16_t kProductId = 0x003C;
     static constexpr int kReadTimeoutMs = 100;
 
-    enum class OpenResult { Opened, NotFound, LibraryMissing };
+    // NoAccess: the device is there but may not be opened (no udev rule for it).
+    enum class OpenResult { Opened, NotFound, NoAccess, LibraryMissing };
 
     // libraryName: the shared library to load (tests point it elsewhere).
     explicit HidTransport(std::string libraryName = "libhidapi-hidraw.so.0");
@@ -31,6 +32,8 @@ public:
     // Whether a device path names the open device (letter case ignored).
     bool isOpenDevice(const std::string& path) const;
     const std::string& devicePath() const { return path_; }
+    // Path of the device found but not opened by the last open.
+    const std::string& deniedPath() const { return deniedPath_; }
 
     bool write(std::span<const std::uint8_t> frame) override;
     int read(std::span<std::uint8_t> buffer) override;
@@ -46,6 +49,7 @@ private:
     std::string libraryError_;
     void* device_ = nullptr;
     std::string path_;
+    std::string deniedPath_;
     mutable std::mutex mutex_;
 };
 
