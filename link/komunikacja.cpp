@@ -209,6 +209,9 @@ bool Komunikacja::startRemote(ByteTransport& bridge, const ScrambleKey& linkKey)
 void Komunikacja::stopCommThread(bool destroy)
 {
     stop_ = true;
+    // While searching for the module nothing is under way that must finish: end the attempt now.
+    if (!connected_)
+        link_.portFault = true;
     Clock& clock = link_.clock();
     for (int i = 0; i < 100 && linkRunning_; ++i) {
         if (waitHook)

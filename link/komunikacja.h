@@ -109,6 +109,8 @@ public:
     int transferProgress() const { return link_.transferProgress; }
     bool remoteMode() const { return link_.remoteMode; }
     bool fullWriteRequired() const { return fullWriteRequired_; }
+    // Length of the difference list of the last module write (0: the whole image went).
+    int lastWriteDiffLength() const { return pendingDiffLength_; }
     Link& link() { return link_; }
     LinkBuffers& buffers() { return buffers_; }
     CommandTexts& texts() { return texts_; }
@@ -170,7 +172,7 @@ private:
     bool fullWriteRequired_ = false;
     int errorCount_ = 0;
     int identifyFailures_ = 0;
-    int pendingDiffLength_ = 0;   // difference list length of the frame being sent
+    std::atomic<int> pendingDiffLength_{0};  // difference list length of the frame being sent
 
     mutable std::mutex portMutex_;
     std::string explicitPort_;

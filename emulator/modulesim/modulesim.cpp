@@ -776,6 +776,7 @@ void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
     const int r = receiveBlock(link, buf.data(), diff ? DB_DIFF_SIZE : DB_IMAGE_SIZE);
     // Blocks arrive padded to whole packets: the frame's length says how much counts.
     if (r < static_cast<int>(want) || (diff && (length < 3 || length > DB_DIFF_SIZE || length % 3))) {
+        say("configuration write: block not received (" + std::to_string(r) + " of " + std::to_string(want) + " bytes)");
         ack(0);
         return;
     }
@@ -807,6 +808,8 @@ void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
     }
     if (good)
         saveImage();
+    say(std::string(diff ? "difference list of " + std::to_string(want / 3) + " bytes" : "whole image") +
+        (good ? " stored" : " refused: CRC of the frame does not match the resulting image"));
     ack(good ? 1 : 0);
 }
 

@@ -1,0 +1,744 @@
+// arvelctl module: talks to a connected module through the device link.
+#include "command.h"
+
+#include "link/commobserver.h"
+#include "link/komunikacja.h"
+#include "link/portdiscovery.h"
+
+#include "config/configuration.h"
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+#include "config/translations.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+
+using namespace arvel;
+
+namespace arvelctl {
+namespace {
+
+const char* kModuleHelp =
+    "usage: arvelctl module COMMAND [--port PATH] [--timeout SECONDS]\n"
+    "  info                          identity of the connected module\n"
+    "  read -o FILE.tvk [--password P]\n"
+    "                                read the configuration into a settings file\n"
+    "  write FILE.tvk [--diff] [--password P]\n"
+    "                                write a settings file's configuration (whole image;\n"
+    "                                --diff reads the module first and sends only the changes when they fit)\n"
+    "  status [--watch] [--count N] [--json]\n"
+    "                                live status (--watch: every poll until Ctrl+C or N records)\n"
+    "  events [--last100] [-o RAW] [--csv FILE]\n"
+    "                                event memory; RAW keeps the 64-byte records as they came\n"
+    "  log [--last1000] [-o RAW] [--csv FILE]\n"
+    "                                measurement log; RAW keeps the 32-byte records\n"
+    "  users read CSV | users write CSV\n"
+    "                                Plexa user list to or from a CSV file\n"
+    "  clock                         set the module clock from this computer's clock\n"
+    "  output on|off N               switch output N (1-4)\n"
+    "  sms TEXT                      send a test SMS\n"
+    "  self-test                     run the module's self-test and print its report\n"
+    "  restart                       restart the module\n"
+    "Without --port the first USB modem port (ttyACM bound to cdc_acm) is used.\n"
+    "Exit status: 0 done, 1 the module refused or the transfer failed, 2 usage,\n"
+    "3 no module (port missing, not openable, no answer), 4 file error.\n";
+
+enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4 };
+
+std::atomic<bool> g_interrupted{false};
+void onInterrupt(int) { g_interrupted = true; }
+
+// Collects what the communication thread reports and lets the command wait for it.
+class CliObserver : public CommObserver {
+public:
+    std::function<uint16_t(Configuration&)> imageBuilder;
+
+    void showMessage(const std::string& id, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        messages_.push_back(id.empty() ? text : id);
+        texts_.push_back(text);
+        cv_.notify_all();
+    }
+    void identified(const ModuleIdentity& id) override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        identity_ = id;
+        identified_ = true;
+        cv_.notify_all();
+    }
+    void connectionLost() override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        ++losses_;
+        cv_.notify_all();
+    }
+    void statusUpdated(StatusRecord& record, const StatusView& view, const std::string& net) override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        record_ = record;
+        view_ = view;
+        net_ = net;
+        ++statuses_;
+        cv_.notify_all();
+    }
+    void netMonitorLine(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        reportLines_.push_back(line);
+    }
+    bool askWriteUnchanged() override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        askedUnchanged_ = true;
+        cv_.notify_all();
+        return false;  // the command line writes nothing that the module already holds
+    }
+    uint16_t buildImage(Configuration& config) override
+    {
+        return imageBuilder ? imageBuilder(config) : config.StructsToDatabase();
+    }
+    void eventsRead(int) override {}
+    void connectionEnded(EndCode code) override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        ended_ = true;
+        endCode_ = code;
+        cv_.notify_all();
+    }
+
+    // Waits until `pred` holds (checked under the lock) or the time is up.
+    bool waitFor(int seconds, const std::function<bool()>& pred)
+    {
+        std::unique_lock<std::mutex> g(m_);
+        return cv_.wait_for(g, std::chrono::seconds(seconds), [&] { return pred() || g_interrupted; }) && !g_interrupted;
+    }
+    // Waits for one of the message ids (or texts) after `from`; returns it, or "" on time-out/loss.
+    std::string waitMessage(size_t from, const std::set<std::string>& ids, int seconds)
+    {
+        std::string found;
+        const int lossesBefore = losses();
+        waitFor(seconds, [&] {
+            for (size_t i = from; i < messages_.size(); ++i)
+                if (ids.count(messages_[i])) {
+                    found = messages_[i];
+                    return true;
+                }
+            return losses_ > lossesBefore || ended_ || askedUnchanged_;
+        });
+        return found;
+    }
+
+    size_t messageCount()
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return messages_.size();
+    }
+    std::vector<std::string> textsFrom(size_t from)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return {texts_.begin() + static_cast<long>(std::min(from, texts_.size())), texts_.end()};
+    }
+    int losses()
+    {
+        return losses_;
+    }
+    int statuses()
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return statuses_;
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::string> messages_, texts_, reportLines_;
+    ModuleIdentity identity_;
+    bool identified_ = false;
+    bool askedUnchanged_ = false;
+    int losses_ = 0;
+    int statuses_ = 0;
+    StatusRecord record_{};
+    StatusView view_;
+    std::string net_;
+    bool ended_ = false;
+    EndCode endCode_ = EndCode::Stopped;
+};
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// One connection for the length of a command.
+class Session {
+public:
+    Session(Io& io, int timeout) : io_(io), timeout_(timeout)
+    {
+        config_->NewConfiguration();
+        config_->statusMessage = [this](const std::string& text) { obs_.showMessage("", text); };
+    }
+    ~Session()
+    {
+        if (comm_)
+            comm_->stopCommThread(true);
+    }
+
+    Configuration& config() { return *config_; }
+    CliObserver& observer() { return obs_; }
+    Komunikacja& comm() { return *comm_; }
+
+    int connect(const QString& portOption)
+    {
+        const PortChoice port = findModulePort(portOption.toStdString());
+        if (!port.found) {
+            io_.err << "arvelctl: no module found: " << q(port.detail) << " (give the port with --port)\n";
+            return NoModule;
+        }
+        comm_ = std::make_unique<Komunikacja>(obs_, *config_);
+        comm_->setExplicitPort(port.device);
+        const OpenResult r = comm_->start(port.device);
+        if (!r.ok) {
+            io_.err << "arvelctl: " << q(tr(r.messageId)) << "\n  " << q(r.detail) << "\n";
+            return NoModule;
+        }
+        obs_.waitFor(timeout_, [&] { return obs_.identified_ || obs_.ended_; });
+        if (obs_.ended_) {
+            io_.err << "arvelctl: " << q(obs_.texts_.empty() ? std::string("connection ended") : obs_.texts_.back()) << "\n";
+            return NoModule;
+        }
+        if (!obs_.identified_) {
+            io_.err << "arvelctl: the module on " << q(port.device) << " does not answer ("
+                    << q(tr("IDS_571")) << ")\n";
+            return NoModule;
+        }
+        // The first status tells whether the module takes only whole images.
+        obs_.waitFor(timeout_, [&] { return obs_.statuses_ > 0; });
+        return Ok;
+    }
+
+    // Queues a command and waits for one of the outcome messages. Returns the one that came.
+    std::string run(int code, int arg, const std::set<std::string>& outcomes, int seconds = 0)
+    {
+        const size_t from = obs_.messageCount();
+        comm_->clearQueue();
+        comm_->queueCommand(code, arg);
+        return obs_.waitMessage(from, outcomes, seconds ? seconds : timeout_);
+    }
+
+    // Queues a command without outcome messages; done once two more status records came.
+    bool runQuiet(int code, int arg)
+    {
+        const int before = obs_.statuses();
+        comm_->clearQueue();
+        comm_->queueCommand(code, arg);
+        return obs_.waitFor(timeout_, [&] { return obs_.statuses_ >= before + 2; });
+    }
+
+    void report(const std::string& outcome, size_t from)
+    {
+        for (const auto& t : obs_.textsFrom(from))
+            io_.err << q(t) << "\n";
+        (void)outcome;
+    }
+
+private:
+    Io& io_;
+    int timeout_;
+    std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
+    CliObserver obs_;
+    std::unique_ptr<Komunikacja> comm_;
+};
+
+void setPassword(Configuration& c, const QString& password)
+{
+    if (!password.isEmpty())
+        putAnsi(c.comm.commPassword, password.toStdString(), 6);
+}
+
+int failWith(Io& io, const std::string& outcome, const char* what)
+{
+    if (outcome.empty())
+        io.err << "arvelctl: " << what << ": no answer from the module\n";
+    else
+        io.err << "arvelctl: " << q(outcome.rfind("IDS_", 0) == 0 ? tr(outcome) : outcome) << "\n";
+    return Failed;
+}
+
+bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n)
+{
+    std::string err;
+    if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(data, data + n), &err)) {
+        io.err << "arvelctl: cannot write " << path << ": " << q(err) << "\n";
+        return false;
+    }
+    return true;
+}
+
+QString csvField(const QString& s)
+{
+    if (s.contains(',') || s.contains('"') || s.contains('\n'))
+        return "\"" + QString(s).replace("\"", "\"\"") + "\"";
+    return s;
+}
+
+QStringList parseCsvLine(const QString& line)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                cur += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+bool writeText(Io& io, const QString& path, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return writeBytes(io, path, reinterpret_cast<const uint8_t*>(utf8.constData()), static_cast<size_t>(utf8.size()));
+}
+
+QString timeText(const uint8_t* t)
+{
+    if (t[0] == 0 || t[0] == 0xFF)
+        return {};
+    return QString::asprintf("%04d.%02d.%02d %02d:%02d:%02d", t[0] + 2000, t[1], t[2], t[3], t[4], t[5]);
+}
+
+// ---- subcommands ----
+
+int cmdInfo(Session& s, Io& io)
+{
+    const ModuleIdentity id = s.observer().identity_;
+    io.out << "board:     " << (id.boardType ? "PlexaLTE/PS (plexa)" : "ArvelLTE/PS (arvel)") << "\n"
+           << "firmware:  " << QString::number(id.firmwareVersion / 10.0, 'f', 1) << "\n"
+           << "hardware:  " << QString::number(id.hardwareVersion / 10.0, 'f', 1) << "\n"
+           << "structure: " << QString::number(id.structVersion / 10.0, 'f', 1)
+           << (id.structTooNew ? "  (newer than this program understands)" : "") << "\n"
+           << "module ID: " << q(id.moduleId) << "\n"
+           << "text 1:    " << q(id.text1) << "\n"
+           << "text 2:    " << q(id.text2) << "\n";
+    return Ok;
+}
+
+int cmdRead(Session& s, Io& io, const QString& out, const QString& password)
+{
+    setPassword(s.config(), password);
+    const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
+    if (r != "IDS_133")
+        return failWith(io, r, "reading the configuration");
+    const SettingsFileSave saved = saveSettingsFile(s.config(), out.toStdString());
+    if (!saved.ok) {
+        io.err << "arvelctl: " << q(tr(saved.messageId)) << ": " << q(saved.detail) << "\n";
+        return FileError;
+    }
+    io.out << q(tr("IDS_133")) << ": " << out << "\n";
+    return Ok;
+}
+
+int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& password)
+{
+    if (diff) {
+        setPassword(s.config(), password);
+        const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
+        if (r != "IDS_133")
+            return failWith(io, r, "reading the module before the write");
+    }
+    // The file's records go into the image on the communication thread, when the write is built.
+    s.observer().imageBuilder = [&file](Configuration& c) {
+        c.users = file.users; c.input = file.input; c.out = file.out; c.test = file.test; c.times = file.times;
+        c.count = file.count; c.smtp = file.smtp; c.comm = file.comm; c.opt = file.opt; c.gprsCfg = file.gprsCfg;
+        c.timr = file.timr; c.aninp = file.aninp; c.wire = file.wire; c.evnt = file.evnt; c.logTxt = file.logTxt;
+        c.screen = file.screen; c.logBin = file.logBin; c.hum = file.hum;
+        return c.StructsToDatabase();
+    };
+    const std::string r = s.run(CMD_WRITE_CONFIG, 0, {"IDS_573", "IDS_578", "Błąd konwersji struktur do bazy danych !"});
+    if (s.observer().askedUnchanged_) {
+        io.out << q(tr("IDS_559")) << " (the module already holds this configuration; nothing sent)\n";
+        return Ok;
+    }
+    if (r != "IDS_573")
+        return failWith(io, r, "writing the configuration");
+    const int d = s.comm().lastWriteDiffLength();
+    io.out << q(tr("IDS_573"));
+    if (d > 0)
+        io.out << " (" << d / 3 << " changed bytes sent as a difference list)";
+    else
+        io.out << " (whole image)";
+    io.out << "\n";
+    return Ok;
+}
+
+QJsonObject statusJson(const CliObserver& o)
+{
+    QJsonObject j;
+    QJsonArray rows;
+    for (const auto& r : o.view_.rows)
+        rows.append(q(r));
+    j["rows"] = rows;
+    QJsonArray inputs;
+    for (const auto& c : o.view_.inputs)
+        inputs.append(c.analog ? QJsonValue(q(c.text)) : QJsonValue(c.image));
+    j["inputs"] = inputs;
+    QJsonArray outputs;
+    for (int v : o.view_.outputImages)
+        outputs.append(v);
+    j["outputs"] = outputs;
+    j["signal"] = o.view_.signalLevel;
+    j["failures"] = QJsonArray{o.record_.failures[0], o.record_.failures[1], o.record_.failures[2]};
+    j["wholeImageOnly"] = statusWantsWholeImage(o.record_);
+    if (!o.net_.empty())
+        j["netmonitor"] = q(o.net_);
+    return j;
+}
+
+void printStatus(Io& io, const CliObserver& o)
+{
+    static const char* captions[kStatusRows] = {"modem", "operator", "signal", "supply [V]", "row 4", "GPRS/LTE",
+                                                "temperature", "activity", "", "", "clock", "", ""};
+    for (int r = 0; r < kStatusRows; ++r)
+        if (captions[r][0])
+            io.out << QString(captions[r]).leftJustified(12) << " " << q(o.view_.rows[static_cast<size_t>(r)]) << "\n";
+    io.out << "inputs       ";
+    for (const auto& c : o.view_.inputs)
+        io.out << (c.analog ? q(c.text) : QString(c.image == 2 ? "A" : c.image ? "1" : "0")) << " ";
+    io.out << "\noutputs      ";
+    for (int v : o.view_.outputImages)
+        io.out << v << " ";
+    io.out << "\nfailures     " << o.record_.failures[0] << " " << o.record_.failures[1] << " " << o.record_.failures[2]
+           << "\n";
+    if (!o.net_.empty())
+        io.out << "netmonitor   " << q(o.net_) << "\n";
+}
+
+int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
+{
+    CliObserver& o = s.observer();
+    int shown = 0;
+    int seen = o.statuses();
+    for (;;) {
+        if (!o.waitFor(30, [&] { return o.statuses_ > seen; }))
+            return g_interrupted ? Ok : failWith(io, "", "status");
+        std::lock_guard<std::mutex> g(o.m_);
+        seen = o.statuses_;
+        if (json)
+            io.out << QJsonDocument(statusJson(o)).toJson(QJsonDocument::Compact) << "\n";
+        else
+            printStatus(io, o);
+        io.out.flush();
+        ++shown;
+        if (!watch || (count > 0 && shown >= count))
+            return Ok;
+        if (!json)
+            io.out << "\n";
+    }
+}
+
+int cmdEvents(Session& s, Io& io, bool last100, const QString& raw, const QString& csv)
+{
+    const std::string r = s.run(CMD_READ_EVENTS, last100 ? 0 : 1, {"IDS_563", "IDS_561"});
+    if (r != "IDS_563")
+        return failWith(io, r, "reading events");
+    const LinkBuffers& b = s.comm().buffers();
+    const int n = b.eventCount;
+    io.out << q(tr("IDS_563")) << ": " << n << "\n";
+    if (!raw.isEmpty() && !writeBytes(io, raw, b.events.data(), static_cast<size_t>(n) * LinkBuffers::kEventRecord))
+        return FileError;
+    if (!csv.isEmpty()) {
+        QString text = "nr,time,code,p1,p2,record\n";
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* e = b.events.data() + static_cast<size_t>(i) * 64;
+            text += QString("%1,%2,%3,%4,%5,%6\n")
+                        .arg(i + 1)
+                        .arg(e[0] == 0xFF ? QString("begin") : timeText(e + 1))
+                        .arg(static_cast<int8_t>(e[7]))
+                        .arg(e[9])
+                        .arg(e[10])
+                        .arg(QString(QByteArray(reinterpret_cast<const char*>(e), 64).toHex()));
+        }
+        if (!writeText(io, csv, text))
+            return FileError;
+    }
+    return Ok;
+}
+
+int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString& csv)
+{
+    const std::string r = s.run(CMD_READ_LOG, last1000 ? 0 : 1, {"IDS_145", "IDS_143"}, 600);
+    if (r != "IDS_145")
+        return failWith(io, r, "reading the log");
+    const LinkBuffers& b = s.comm().buffers();
+    const int n = b.logCount;
+    io.out << q(tr("IDS_145")) << ": " << n << "\n";
+    if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
+        return FileError;
+    if (!csv.isEmpty()) {
+        QString text = "nr,time,temperature,ai1,ai2,inputs,flags,level,value\n";
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* e = b.log.data() + static_cast<size_t>(i) * 32;
+            float t, a1, a2;
+            std::memcpy(&t, e + 8, 4);
+            std::memcpy(&a1, e + 16, 4);
+            std::memcpy(&a2, e + 20, 4);
+            text += QString("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
+                        .arg(i + 1)
+                        .arg(timeText(e + 1))
+                        .arg(static_cast<double>(t), 0, 'f', 1)
+                        .arg(static_cast<double>(a1), 0, 'f', 2)
+                        .arg(static_cast<double>(a2), 0, 'f', 2)
+                        .arg(e[28], 8, 2, QChar('0'))
+                        .arg(e[12])
+                        .arg(static_cast<int8_t>(e[29]))
+                        .arg(e[30]);
+        }
+        if (!writeText(io, csv, text))
+            return FileError;
+    }
+    return Ok;
+}
+
+int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
+{
+    Configuration& c = s.config();
+    if (c.boardType != BoardPlexa) {
+        io.err << "arvelctl: the user list belongs to Plexa modules; this one is an Arvel module\n";
+        return Failed;
+    }
+    if (mode == "read") {
+        const std::string r = s.run(CMD_READ_USERS, 0, {"IDS_167", "IDS_170"}, 300);
+        if (r != "IDS_167")
+            return failWith(io, r, "reading the user list");
+        QString text = "Nr,Nazwa,Numer tel.,Grupa,ID pilota\n";
+        for (int i = 0; i < c.userCount; ++i) {
+            const PlexaUser& u = c.plexaUsers[static_cast<size_t>(i)];
+            text += QString("%1,%2,%3,%4,%5\n")
+                        .arg(i + 1)
+                        .arg(csvField(q(fieldUtf8(u.name))))
+                        .arg(csvField(q(fieldBytes(u.phone))))
+                        .arg(QChar(u.group ? u.group : 'a'))
+                        .arg(u.keyFob ? QString("%1").arg(u.keyFob, 6, 16, QChar('0')).toUpper() : QString());
+        }
+        if (!writeText(io, path, text))
+            return FileError;
+        io.out << q(tr("IDS_167")) << ": " << c.userCount << " -> " << path << "\n";
+        return Ok;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        io.err << "arvelctl: cannot read " << path << ": " << f.errorString() << "\n";
+        return FileError;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    int n = 0;
+    for (int li = 0; li < lines.size(); ++li) {
+        QString line = lines[li];
+        line.remove('\r');
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList fields = parseCsvLine(line);
+        if (fields.size() < 4) {
+            io.err << "arvelctl: " << path << ":" << li + 1 << ": expected Nr,Nazwa,Numer tel.,Grupa,ID pilota\n";
+            return FileError;
+        }
+        bool numbered = false;
+        fields[0].toInt(&numbered);
+        if (!numbered)
+            continue;  // the heading
+        if (n >= PLEXA_MAX_USERS) {
+            io.err << "arvelctl: " << path << ": more than 1000 users\n";
+            return FileError;
+        }
+        PlexaUser& u = c.plexaUsers[static_cast<size_t>(n)];
+        u = PlexaUser{};
+        putUtf8(u.name, fields[1].toStdString(), 30);
+        putFieldBytes(u.phone, sizeof u.phone, fields[2].toStdString(), 16);
+        const QString g = fields[3].trimmed();
+        u.group = g.size() == 1 && g[0] >= 'a' && g[0] <= 'h' ? static_cast<char>(g[0].unicode()) : 'a';
+        bool hex = false;
+        const uint v = fields.size() > 4 ? fields[4].trimmed().toUInt(&hex, 16) : 0;
+        u.keyFob = hex ? v : 0;
+        ++n;
+    }
+    c.userCount = n;
+    const std::string r = s.run(CMD_WRITE_USERS, 0, {"IDS_153", "IDS_156"}, 300);
+    if (r != "IDS_153")
+        return failWith(io, r, "writing the user list");
+    io.out << q(tr("IDS_153")) << ": " << n << "\n";
+    return Ok;
+}
+
+int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
+{
+    if (word == "clock") {
+        const std::string r = s.run(CMD_SET_CLOCK, 0, {"IDS_590"}, 30);
+        if (r != "IDS_590")
+            return failWith(io, r, "setting the clock");
+        io.out << q(tr("IDS_590")) << "\n";
+        return Ok;
+    }
+    if (word == "output") {
+        bool okN = false;
+        const int n = args.size() == 2 ? args[1].toInt(&okN) : 0;
+        if (args.size() != 2 || (args[0] != "on" && args[0] != "off") || !okN || n < 1 || n > 4) {
+            io.err << "arvelctl: usage: arvelctl module output on|off N (N = 1..4)\n";
+            return Usage;
+        }
+        const bool on = args[0] == "on";
+        if (!s.runQuiet(on ? CMD_OUTPUT_ON : CMD_OUTPUT_OFF, n - 1))
+            return failWith(io, "", "switching the output");
+        const bool state = s.observer().view_.outputImages[static_cast<size_t>(n - 1)] == 1;
+        io.out << "output " << n << ": " << (state ? "on" : "off") << "\n";
+        return state == on ? Ok : Failed;
+    }
+    if (word == "sms") {
+        if (args.isEmpty()) {
+            io.err << "arvelctl: usage: arvelctl module sms TEXT\n";
+            return Usage;
+        }
+        s.comm().texts().testSms = args.join(' ').toStdString();
+        const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"}, 60);
+        if (r != "IDS_86")
+            return failWith(io, r, "sending the test SMS");
+        io.out << q(tr("IDS_86")) << "\n";
+        return Ok;
+    }
+    if (word == "self-test") {
+        const std::string r = s.run(CMD_SELF_TEST, 0, {"Test OK ", "Błąd testowania !!!"}, 60);
+        io.out << q(s.comm().buffers().selfTestReport) << "\n";
+        if (r != "Test OK ")
+            return failWith(io, r, "self-test");
+        io.out << "Test OK\n";
+        return Ok;
+    }
+    if (word == "restart") {
+        const std::string r = s.run(CMD_MODULE_RESTART, 0, {"IDS_603"}, 30);
+        if (r != "IDS_603")
+            return failWith(io, r, "restarting the module");
+        io.out << q(tr("IDS_603")) << "\n";
+        return Ok;
+    }
+    io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
+    return Usage;
+}
+
+int moduleCommand(const QStringList& argsIn, Io& io)
+{
+    QStringList args = argsIn;
+    if (args.isEmpty() || takeFlag(args, "--help") || takeFlag(args, "-h")) {
+        (args.isEmpty() ? io.err : io.out) << kModuleHelp;
+        return args.isEmpty() && argsIn.isEmpty() ? Usage : Ok;
+    }
+    const QString port = takeOption(args, "--port");
+    bool hasTimeout = false;
+    const QString timeoutText = takeOption(args, "--timeout", &hasTimeout);
+    const int timeout = hasTimeout ? timeoutText.toInt() : 30;
+    if (timeout <= 0) {
+        io.err << "arvelctl: --timeout takes a number of seconds\n";
+        return Usage;
+    }
+    const QString word = args.takeFirst();
+    const QString out = takeOption(args, "-o");
+    const QString password = takeOption(args, "--password");
+    const QString csv = takeOption(args, "--csv");
+    const bool diff = takeFlag(args, "--diff");
+    const bool watch = takeFlag(args, "--watch");
+    const bool json = takeFlag(args, "--json");
+    const bool last100 = takeFlag(args, "--last100");
+    const bool last1000 = takeFlag(args, "--last1000");
+    const QString countText = takeOption(args, "--count");
+    const int count = countText.toInt();
+    if (!password.isEmpty() && password.size() > 6) {
+        io.err << "arvelctl: the password has at most 6 characters\n";
+        return Usage;
+    }
+
+    // Check the arguments and the files before touching the module.
+    auto fileConfig = std::make_unique<Configuration>();
+    if (word == "read" && out.isEmpty()) {
+        io.err << "arvelctl: usage: arvelctl module read -o FILE.tvk\n";
+        return Usage;
+    }
+    if (word == "write") {
+        if (args.size() != 1) {
+            io.err << "arvelctl: usage: arvelctl module write FILE.tvk [--diff]\n";
+            return Usage;
+        }
+        fileConfig->NewConfiguration();
+        const SettingsFileLoad l = loadSettingsFile(*fileConfig, args.first().toStdString());
+        if (!l.ok) {
+            io.err << "arvelctl: " << args.first() << ": " << q(tr(l.messageId)) << " (" << q(l.detail) << ")\n";
+            return FileError;
+        }
+    }
+    if (word == "users" && (args.size() != 2 || (args[0] != "read" && args[0] != "write"))) {
+        io.err << "arvelctl: usage: arvelctl module users read|write FILE.csv\n";
+        return Usage;
+    }
+    static const QStringList known = {"info", "read", "write", "status", "events", "log", "users",
+                                      "clock", "output", "sms", "self-test", "restart"};
+    if (!known.contains(word)) {
+        io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
+        return Usage;
+    }
+
+    g_interrupted = false;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    Session s(io, timeout);
+    const int c = s.connect(port);
+    if (c != Ok)
+        return c;
+    if (word == "write" && fileConfig->boardType != s.config().boardType) {
+        io.err << "arvelctl: the file is for " << (fileConfig->boardType ? "a Plexa" : "an Arvel")
+               << " module, the connected module is " << (s.config().boardType ? "a Plexa" : "an Arvel") << " module\n";
+        return Failed;
+    }
+
+    if (word == "info")
+        return cmdInfo(s, io);
+    if (word == "read")
+        return cmdRead(s, io, out, password);
+    if (word == "write")
+        return cmdWrite(s, io, *fileConfig, diff, password);
+    if (word == "status")
+        return cmdStatus(s, io, watch, count, json);
+    if (word == "events")
+        return cmdEvents(s, io, last100, out, csv);
+    if (word == "log")
+        return cmdLog(s, io, last1000, out, csv);
+    if (word == "users")
+        return cmdUsers(s, io, args[0], args[1]);
+    return cmdSimple(s, io, word, args);
+}
+
+} // namespace
+
+static Registrar registrar("module", "talk to a connected module (info, read, write, status, events, log, ...)", moduleCommand);
+
+} // namespace arvelctl

@@ -1,0 +1,144 @@
+// arvelctl module as a user runs it, against the emulator on a pseudo-terminal.
+#include "emulator/modulesim/modulesim.h"
+
+#include "config/image.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using namespace arvel::sim;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+Result arvelctl(const std::string& args)
+{
+    Result r;
+    const std::string cmd = std::string(ARVELCTL_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class ArvelctlModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/arvelctl-module-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override
+    {
+        if (sim)
+            sim->stop();
+        fs::remove_all(dir);
+    }
+    std::string start(int board = 2)
+    {
+        ModuleSimOptions o;
+        o.boardByte = board;
+        o.linkPath = (dir / "module").string();
+        o.imageFile = (dir / "module.img").string();
+        sim = std::make_unique<ModuleSimulator>(o);
+        const std::string path = sim->start();
+        EXPECT_FALSE(path.empty()) << sim->error();
+        return " --port " + path;
+    }
+    fs::path dir;
+    std::unique_ptr<ModuleSimulator> sim;
+};
+
+} // namespace
+
+TEST_F(ArvelctlModule, InfoReadAndWriteBack)
+{
+    const std::string port = start(3);
+    Result info = arvelctl("module info" + port);
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("plexa"), std::string::npos);
+    EXPECT_NE(info.out.find("ARVSIM0000000001"), std::string::npos);
+
+    const std::string file = (dir / "m.tvk").string();
+    Result read = arvelctl("module read -o " + file + port);
+    ASSERT_EQ(read.status, 0) << read.out;
+    ASSERT_TRUE(fs::exists(file));
+
+    Result write = arvelctl("module write " + file + port);
+    EXPECT_EQ(write.status, 0) << write.out;
+    EXPECT_NE(write.out.find("whole image"), std::string::npos);
+    EXPECT_EQ(sim->stats().wholeWrites, 1);
+    // The emulator keeps what it stored.
+    EXPECT_EQ(fs::file_size(dir / "module.img"), arvel::DB_IMAGE_SIZE);
+
+    Result again = arvelctl("module write " + file + " --diff" + port);
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("nothing sent"), std::string::npos);
+    EXPECT_EQ(sim->stats().wholeWrites, 1);
+}
+
+TEST_F(ArvelctlModule, UsersOutputsAndSelfTest)
+{
+    const std::string port = start(3);
+    const std::string csv = (dir / "u.csv").string();
+    {
+        std::ofstream f(csv);
+        f << "Nr,Nazwa,Numer tel.,Grupa,ID pilota\n1,Jan,+48123,b,A1B2\n2,\"Nowak, Anna\",+48500,h,\n";
+    }
+    Result w = arvelctl("module users write " + csv + port);
+    ASSERT_EQ(w.status, 0) << w.out;
+    const auto lines = sim->userListText();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1,Jan,+48123,b,a1b2");
+    EXPECT_EQ(lines[1], "2,Nowak, Anna,+48500,h,0");
+
+    Result out = arvelctl("module output on 3" + port);
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_EQ(sim->outputs(), 0x04);
+
+    sim->setFailureBytes(1, 0, 0);
+    Result test = arvelctl("module self-test" + port);
+    EXPECT_EQ(test.status, 1) << test.out;
+    EXPECT_NE(test.out.find("Błąd testowania !!!"), std::string::npos);
+
+    Result status = arvelctl("module status --json" + port);
+    EXPECT_EQ(status.status, 0) << status.out;
+    EXPECT_NE(status.out.find("\"outputs\":[0,0,1,0]"), std::string::npos) << status.out;
+}
+
+TEST_F(ArvelctlModule, FailuresHaveTheirOwnExitStatus)
+{
+    Result none = arvelctl("module info --port " + (dir / "missing").string());
+    EXPECT_EQ(none.status, 3);
+    EXPECT_NE(none.out.find("does not exist"), std::string::npos);
+
+    Result usage = arvelctl("module output sideways 9 --port /dev/null");
+    EXPECT_EQ(usage.status, 3);  // the port is checked first; /dev/null is no module
+    Result bad = arvelctl("module frobnicate");
+    EXPECT_EQ(bad.status, 2);
+
+    const std::string port = start(2);
+    Result users = arvelctl("module users read " + (dir / "x.csv").string() + port);
+    EXPECT_EQ(users.status, 1);  // an Arvel module has no user list
+    sim->setSilent(true);
+    Result silent = arvelctl("module info --timeout 3" + port);
+    EXPECT_EQ(silent.status, 3);
+    EXPECT_NE(silent.out.find("does not answer"), std::string::npos);
+}
