@@ -203,7 +203,7 @@ int runNonInteractive(const RunOptions& options, std::ostream& out, std::istream
         link.setEventSink([&queue](BootEvent e) { queue.push(std::move(e)); });
         thread.start();
     };
-    hooks.stopThread = [&]() { thread.stop(); };
+    hooks.stopThread = [&](bool sendArmed) { thread.stop(sendArmed); };
     UpdateController controller(link, hooks);
 
     controller.connectClicked();
@@ -248,7 +248,10 @@ int runNonInteractive(const RunOptions& options, std::ostream& out, std::istream
             controller.updateClicked();
         }
     }
-    controller.closing(); // lets the armed RunApplication go out, then closes
+    // The RunApplication armed after the verification goes out before the link closes.
+    for (int i = 0; i < 1000 && link.transmitPending(); ++i)
+        clock.sleepMs(1);
+    controller.closing();
     return status;
 }
 

@@ -100,7 +100,7 @@ UpdaterDlg::UpdaterDlg(DeviceChoice choice, QWidget* parent)
         });
         thread_.start();
     };
-    hooks.stopThread = [this]() { thread_.stop(); };
+    hooks.stopThread = [this](bool sendArmed) { thread_.stop(sendArmed); };
     hooks.progressTimer = [this](bool on) {
         if (on)
             timer_->start();

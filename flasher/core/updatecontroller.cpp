@@ -51,7 +51,7 @@ void UpdateController::connectClicked()
     log("Próba uruchomienia bootloadera");
     if (linkActive_) {
         // The bootloader did not answer before; start over with the device found anew.
-        hooks_.stopThread();
+        hooks_.stopThread(false);
         hooks_.closeTransport();
         linkActive_ = false;
     }
@@ -77,7 +77,7 @@ void UpdateController::disconnect()
 {
     if (linkActive_) {
         link_.sendCommand(BootCommand::RunApplication, 1, 10);
-        hooks_.stopThread();
+        hooks_.stopThread(true);
         hooks_.closeTransport();
     }
     linkActive_ = false;
@@ -237,7 +237,7 @@ void UpdateController::handleEvent(const BootEvent& event)
 void UpdateController::closing()
 {
     if (linkActive_) {
-        hooks_.stopThread();
+        hooks_.stopThread(false);
         hooks_.closeTransport();
     }
     linkActive_ = false;

@@ -30,9 +30,9 @@ public:
         std::function<bool()> openTransport;
         std::function<void()> closeTransport;
         // Starts the receive thread (ending one left from before first) and stops it;
-        // the stop lets an armed frame go out before the thread ends.
+        // with sendArmed the stop lets an armed frame go out before the thread ends.
         std::function<void()> startThread;
-        std::function<void()> stopThread;
+        std::function<void(bool sendArmed)> stopThread;
         std::function<void(bool)> progressTimer;
     };
 

@@ -34,10 +34,11 @@ void BootLinkThread::start()
     thread_ = std::thread([this] { run(); });
 }
 
-void BootLinkThread::stop()
+void BootLinkThread::stop(bool sendArmed)
 {
     if (!thread_.joinable())
         return;
+    sendArmed_ = sendArmed;
     stopRequested_ = true;
     // Each pass is bounded by the transport's read time-out (100 ms), so the join
     // below follows the thread's own 1000 ms limit closely.
@@ -55,7 +56,7 @@ void BootLinkThread::run()
                 stopping = true;
                 stopAt = now + 1000;
             }
-            if (!link_.transmitPending() || now >= stopAt)
+            if (!sendArmed_ || !link_.transmitPending() || now >= stopAt)
                 break;
         }
         link_.pass();

@@ -21,9 +21,9 @@ public:
 
     // Starts the thread unless it runs already.
     void start();
-    // Asks the thread to end. A frame armed but not yet written still goes out (the
-    // disconnect's RunApplication); the thread is given at most 1000 ms for it.
-    void stop();
+    // Asks the thread to end. With sendArmed a frame armed but not yet written still goes
+    // out (the disconnect's RunApplication); the thread is given at most 1000 ms for it.
+    void stop(bool sendArmed = false);
     bool running() const { return thread_.joinable(); }
 
 private:
@@ -33,6 +33,7 @@ private:
     Clock& clock_;
     std::thread thread_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> sendArmed_{false};
 };
 
 } // namespace arvel::flash

@@ -38,7 +38,7 @@ TEST(BootLinkThread, CommandsFromAnotherThreadNeverBreakAFrame)
         clock.sleepMs(1);
     }
     link.sendCommand(BootCommand::RunApplication, 1, 10);
-    thread.stop();
+    thread.stop(true);
     EXPECT_FALSE(thread.running());
     EXPECT_TRUE(sim.device().applicationStarted()); // the stop let the armed frame go out
 

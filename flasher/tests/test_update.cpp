@@ -36,9 +36,9 @@ struct Rig {
         };
         h.closeTransport = [this]() { link.setTransport(nullptr); };
         h.startThread = [this]() { threadRunning = true; };
-        h.stopThread = [this]() {
-            // What the thread does on a stop: let an armed frame go out.
-            for (int i = 0; i < 1000 && link.transmitPending(); ++i)
+        h.stopThread = [this](bool sendArmed) {
+            // What the thread does on a stop: let an armed frame go out when asked to.
+            for (int i = 0; sendArmed && i < 1000 && link.transmitPending(); ++i)
                 link.pass();
             threadRunning = false;
         };
