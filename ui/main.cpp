@@ -6,12 +6,32 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <cstdio>
 #include <exception>
+
+namespace {
+// Resident memory of this process in kB (0 when unknown).
+long residentKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName("ArvelLTEManager");
     QApplication::setApplicationVersion(ARVEL_VERSION);
@@ -22,8 +42,11 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     QCommandLineOption demo("demo", "Start with an emulated module (\"plexa\" for a PlexaLTE/PS).", "board", "arvel");
     QCommandLineOption port("port", "Serial device of the module (instead of discovery).", "device");
+    QCommandLineOption measure("measure-start", "Print the time until the window is shown and the memory then, and quit.");
+    measure.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(demo);
     parser.addOption(port);
+    parser.addOption(measure);
     // --demo without a value is the common case.
     QStringList args = app.arguments();
     for (auto& a : args)
@@ -41,9 +64,21 @@ int main(int argc, char** argv)
             o.demo = true;
             settings.boardType = parser.value(demo) == "plexa" ? 1 : 0;
         }
+        if (parser.isSet(measure)) {
+            // Nothing of the user's is touched: defaults, no discovery, no question at close.
+            settings = arvel::AppSettings(QString(), QString());
+            o.startDiscovery = false;
+            o.askOnClose = false;
+        }
         o.settings = settings;
         arvel::Tokno w(std::move(o));
         w.show();
+        if (parser.isSet(measure))
+            QTimer::singleShot(0, &w, [&] {
+                std::printf("shown_ms=%lld rss_kb=%ld\n", static_cast<long long>(sinceStart.elapsed()), residentKb());
+                std::fflush(stdout);
+                app.exit(0);
+            });
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, "ArvelLTEManager", QString::fromLocal8Bit(e.what()));

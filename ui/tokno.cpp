@@ -135,7 +135,8 @@ void Tokno::buildFrame()
     lay->setContentsMargins(4, 4, 4, 4);
     zakladki_ = new QListWidget(central);
     zakladki_->setObjectName("zakladki");
-    zakladki_->setFixedWidth(230);
+    zakladki_->setFixedWidth(250);
+    zakladki_->setSpacing(3);
     for (int i = 0; i < 13; ++i)
         zakladki_->addItem(QString());
     stack_ = new QStackedWidget(central);
@@ -516,7 +517,11 @@ void Tokno::processEventsFor(int ms)
 void Tokno::loadSmsCenters(const QString& path)
 {
     smsCenters_.clear();
-    QFile f(path);
+    // Relative to the working directory; the program's own data folder when it is not there.
+    QString file = path;
+    if (QFileInfo(path).isRelative() && !QFileInfo::exists(path))
+        file = QCoreApplication::applicationDirPath() + "/" + path;
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         smsCenterFileMissing_ = true;
         beep(BeepKind::Error);

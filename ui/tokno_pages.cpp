@@ -747,6 +747,7 @@ QWidget* Tokno::buildOutputsPage()
     for (int k = 0; k < 9; ++k)
         setCellChecked(telclip_, 0, k, false);
     telclip_->setHorizontalHeaderItem(8, new QTableWidgetItem);
+    telclip_->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
     telclip_->setFixedHeight(60);
     cl->addWidget(telclip_);
     outtimer1check_ = new QCheckBox(clipBox);
@@ -759,6 +760,7 @@ QWidget* Tokno::buildOutputsPage()
     sources->addWidget(captionLabel("newoutcheck_label", p));
     newoutcheck_ = new QListWidget(p);
     newoutcheck_->setObjectName("newoutcheck");
+    newoutcheck_->setMinimumWidth(240);
     for (int i = 0; i < 21; ++i) {
         auto* it = new QListWidgetItem(newoutcheck_);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

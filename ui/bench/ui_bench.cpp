@@ -1,0 +1,155 @@
+// Start-up and page-conversion figures of the manager:
+//   BM_ProgramStart   the real program, from exec until its main window has been shown
+//                     (counters: shown_ms inside the process, rss_mb resident memory then)
+//   BM_WindowCreate   constructing and showing the main window in this process
+//   BM_StructsToPages showing a module's configuration on every page (after a module read)
+//   BM_UserListToPage the Plexa list of 1000 users shown in its grid
+//   BM_PagesToStructs collecting the pages into the records (before a module write or save)
+#include "ui/tokno.h"
+
+#include "config/texts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace arvel;
+
+namespace {
+
+ToknoOptions quietOptions(Configuration* c, const QTemporaryDir& dir)
+{
+    ToknoOptions o;
+    o.configuration = c;
+    o.settings = AppSettings(dir.filePath("config.ini"), QString());
+    o.smsCenterFile = QStringLiteral(ARVEL_SOURCE_DIR "/data/smscenter.txt");
+    o.startDiscovery = false;
+    o.askOnClose = false;
+    return o;
+}
+
+// A configuration as a module read leaves it: every name and notification filled.
+void fillLikeAModule(Configuration& c)
+{
+    c.NewConfiguration();
+    for (int i = 0; i < 8; ++i) {
+        auto& in = c.input.inputs[i];
+        putUtf8(in.name, "Czujka ruchu " + std::to_string(i + 1));
+        in.type = static_cast<uint16_t>(i % 5);
+        in.onViolation.smsTo = 0x81;
+        putAnsi(in.onViolation.text, "Naruszenie " + std::to_string(i + 1));
+        std::memcpy(in.onViolation.audioMessages, "12m", 3);
+    }
+    for (int i = 0; i < 4; ++i) {
+        putUtf8(c.out.outputs[i].name, "Syrena " + std::to_string(i + 1));
+        c.out.outputs[i].controlSources = 0x1FFFFF;
+    }
+    for (int i = 0; i < 8; ++i) {
+        putAnsi(c.users.entries[i].name, "Uzytkownik " + std::to_string(i + 1));
+        putAnsi(c.users.entries[i].phone, "+4860010020" + std::to_string(i));
+    }
+    c.InitDatabaseHeader();
+    c.StructsToDatabase();
+}
+
+void BM_ProgramStart(benchmark::State& state)
+{
+    double shownMs = 0, rssMb = 0;
+    for (auto _ : state) {
+        QProcess p;
+        p.setProgram(QStringLiteral(ARVEL_MANAGER_PATH));
+        p.setArguments({"--measure-start"});
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start();
+        if (!p.waitForFinished(20000)) {
+            state.SkipWithError("the program did not finish");
+            return;
+        }
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& f : out.split(' ', Qt::SkipEmptyParts)) {
+            if (f.startsWith("shown_ms="))
+                shownMs = f.mid(9).toDouble();
+            if (f.startsWith("rss_kb="))
+                rssMb = f.mid(7).toDouble() / 1024.0;
+        }
+    }
+    state.counters["shown_ms"] = shownMs;
+    state.counters["rss_mb"] = rssMb;
+}
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowCreate(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        Configuration c;
+        Tokno w(quietOptions(&c, dir));
+        w.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(&w);
+    }
+}
+BENCHMARK(BM_WindowCreate)->Unit(benchmark::kMillisecond);
+
+void BM_StructsToPages(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Configuration c;
+    c.boardType = static_cast<uint8_t>(state.range(0));
+    Tokno w(quietOptions(&c, dir));
+    w.show();
+    fillLikeAModule(c);
+    for (auto _ : state) {
+        w.StructsToPages();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_StructsToPages)->Arg(BoardArvel)->Arg(BoardPlexa)->Unit(benchmark::kMillisecond);
+
+void BM_UserListToPage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Configuration c;
+    c.boardType = BoardPlexa;
+    Tokno w(quietOptions(&c, dir));
+    c.userCount = static_cast<int32_t>(state.range(0));
+    for (int i = 0; i < c.userCount; ++i) {
+        auto& u = c.plexaUsers[static_cast<size_t>(i)];
+        putUtf8(u.name, "Użytkownik " + std::to_string(i + 1));
+        putAnsi(u.phone, "+48600" + std::to_string(100000 + i));
+        u.group = static_cast<char>('a' + i % 8);
+        u.keyFob = static_cast<uint32_t>(i * 7919);
+    }
+    for (auto _ : state)
+        w.UserListToPage();
+}
+BENCHMARK(BM_UserListToPage)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PagesToStructs(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Configuration c;
+    Tokno w(quietOptions(&c, dir));
+    fillLikeAModule(c);
+    w.StructsToPages();
+    for (auto _ : state)
+        w.PagesToStructs();
+}
+BENCHMARK(BM_PagesToStructs)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
