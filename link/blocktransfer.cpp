@@ -247,7 +247,8 @@ int xmodemSendBlock(Link& link, const uint8_t* src, size_t length)
             return XM_CANCELLED;
         acked = x == ACK;
     }
-    link.linkDrain();
+    if (link.drainAfterSend)
+        link.linkDrain();
     return acked ? static_cast<int>(sent) : XM_NO_EOT_ACK;
 }
 

@@ -32,6 +32,9 @@ public:
     std::atomic<bool> remoteMode{false};  // bytes go to the bridge instead of the serial port
     std::atomic<int> transferProgress{0}; // percentage of the running block transfer
     bool readTimedOut = false;            // the last linkGetByte gave -1
+    // XMODEM send drains the input after the end of transfer. A module answering
+    // at once keeps it off, so the peer's next request is not thrown away.
+    bool drainAfterSend = true;
 
     // Key of the bridge payload cipher (the link key with the settings' initial vector).
     ScrambleKey linkKey{};

@@ -324,7 +324,7 @@ int SerialTransport::getByte(int timeoutMs)
     const int64_t end = clock.nowMs() + timeoutMs;
     try {
         while (link_.portFound && !link_.portFault) {
-            if (port_.InputCount() > 0)
+            if (port_.Buffered() > 0 || port_.InputCount() > 0)
                 return port_.GetByte();
             const int64_t left = end - clock.nowMs();
             if (left <= 0)

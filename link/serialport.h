@@ -63,6 +63,8 @@ public:
     // Waits until input is waiting or `realMs` real milliseconds passed; true when input waits. Codes 7, 10.
     bool WaitInput(int64_t realMs);
 
+    // Bytes already taken from the device and not yet read (no OS call).
+    size_t Buffered() const { return tail_ - head_; }
     bool isOpen() const { return fd_ >= 0; }
     const std::string& portName() const { return portName_; }
     uint32_t baudRate() const { return baud_; }

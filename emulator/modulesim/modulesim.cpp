@@ -37,6 +37,16 @@ using steady = std::chrono::steady_clock;
 
 namespace {
 
+// Blocks that follow a command: asked for every 50 ms, for as long as the
+// standard receiver would wait (16 x 400 ms).
+ReceiveOptions dataReceive()
+{
+    ReceiveOptions o;
+    o.syncTimeoutMs = 50;
+    o.syncAttempts = 128;
+    return o;
+}
+
 // One byte on a 115200 baud 8N1 line: ten bit times.
 constexpr auto kByteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 115200);
 
@@ -107,6 +117,7 @@ struct ModuleSimulator::Impl {
     std::atomic<int> corrupt{0};
     std::atomic<bool> wholeImageOnly{false};
     std::atomic<bool> radio{true};
+    std::atomic<long long> bytesIn{0}, bytesOut{0};
 
     mutable std::mutex m;  // guards the module state below
     std::vector<uint8_t> image;
@@ -140,6 +151,7 @@ struct ModuleSimulator::Impl {
         structVersion = o.structVersion;
         link.setUsbTransport(&line);
         link.portFound = true;
+        link.drainAfterSend = false;
     }
 
     void say(const std::string& s)
@@ -439,6 +451,10 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
         if (c > 0)
             copy[10] ^= 0x5A;
     }
+    // The line sends the bytes back to back from the moment they are handed over
+    // (or the line is free); late wake-ups must not stretch that schedule.
+    if (sim_.o.paced)
+        txFree_ = std::max(txFree_, steady::now());
     size_t done = 0;
     while (done < length) {
         size_t chunk = length - done;
@@ -454,8 +470,7 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
             sim_.dropCountdown = countdown - static_cast<long>(chunk);
         }
         if (sim_.o.paced) {
-            const auto now = steady::now();
-            txFree_ = std::max(txFree_, now) + kByteTime * static_cast<long>(chunk);
+            txFree_ += kByteTime * static_cast<long>(chunk);
             std::this_thread::sleep_until(txFree_);
         }
         size_t w = 0;
@@ -473,6 +488,7 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
             }
         }
         done += chunk;
+        sim_.bytesOut += static_cast<long long>(chunk);
         if (drop) {
             sim_.dropCountdown = -1;
             {
@@ -497,6 +513,7 @@ int PtyLine::getByte(int timeoutMs)
             const uint8_t b = buf_[head_];
             const auto arrived = arrival_[head_];
             ++head_;
+            ++sim_.bytesIn;
             long countdown = sim_.dropCountdown.load();
             if (countdown >= 0) {
                 if (countdown == 0) {
@@ -545,18 +562,21 @@ int PtyLine::getByte(int timeoutMs)
 
 void PtyLine::drain()
 {
+    sim_.bytesIn += static_cast<long long>(tail_ - head_);
     head_ = tail_ = 0;
     if (!sim_.portUp)
         return;
     uint8_t tmp[4096];
-    while (::read(sim_.master, tmp, sizeof tmp) > 0) {
-    }
+    ssize_t n;
+    while ((n = ::read(sim_.master, tmp, sizeof tmp)) > 0)
+        sim_.bytesIn += n;
 }
 
 // ---------------------------------------------------------------------------
 
 void ModuleSimulator::Impl::serve()
 {
+    // Between commands the module asks for the next one every 50 ms, and never gives up.
     ReceiveOptions idle;
     idle.cancelOnSyncFailure = false;
     idle.syncTimeoutMs = 50;
@@ -773,7 +793,7 @@ void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
     armDrop();
     std::vector<uint8_t> buf(DB_IMAGE_SIZE + 1);
     const size_t want = diff ? length : DB_IMAGE_SIZE;
-    const int r = receiveBlock(link, buf.data(), diff ? DB_DIFF_SIZE : DB_IMAGE_SIZE);
+    const int r = receiveBlock(link, buf.data(), diff ? DB_DIFF_SIZE : DB_IMAGE_SIZE, dataReceive());
     // Blocks arrive padded to whole packets: the frame's length says how much counts.
     if (r < static_cast<int>(want) || (diff && (length < 3 || length > DB_DIFF_SIZE || length % 3))) {
         say("configuration write: block not received (" + std::to_string(r) + " of " + std::to_string(want) + " bytes)");
@@ -873,7 +893,7 @@ void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)
         std::vector<uint8_t> block(12001);
         // Blocks follow until the list is complete: the user count or the end line says so.
         for (;;) {
-            const int n = receiveBlock(link, block.data(), 12000);
+            const int n = receiveBlock(link, block.data(), 12000, dataReceive());
             if (n <= 0)
                 return;  // no acknowledgement: the manager reports the failure
             // A block ends at the packet padding (0x1A); the last one also carries a zero byte.
@@ -952,7 +972,7 @@ void ModuleSimulator::Impl::voiceFile(const uint8_t* cmd)
     armDrop();
     while (file.size() < size) {
         const size_t want = std::min<size_t>(1024, size - file.size());
-        const int n = receiveBlock(link, piece.data(), want);
+        const int n = receiveBlock(link, piece.data(), want, dataReceive());
         if (n != static_cast<int>(want))
             return;
         file.insert(file.end(), piece.begin(), piece.begin() + n);
@@ -1076,7 +1096,10 @@ std::string ModuleSimulator::moduleId() const
 ModuleSimStats ModuleSimulator::stats() const
 {
     std::lock_guard<std::mutex> g(d->m);
-    return d->stats;
+    ModuleSimStats s = d->stats;
+    s.bytesIn = d->bytesIn;
+    s.bytesOut = d->bytesOut;
+    return s;
 }
 
 std::vector<std::string> ModuleSimulator::userListText() const

@@ -55,6 +55,8 @@ struct ModuleSimStats {
     int clockSets = 0;
     int voiceFiles = 0;
     int userListWrites = 0;
+    long long bytesIn = 0;      // bytes the module took from the line
+    long long bytesOut = 0;     // bytes the module put on the line
 };
 
 class ModuleSimulator {

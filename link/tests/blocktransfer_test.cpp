@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <thread>
@@ -27,8 +28,11 @@ std::vector<uint8_t> pattern(size_t n, uint8_t seed = 1)
 // One XMODEM packet as a sender puts it on the line.
 std::vector<uint8_t> packet(uint8_t header, uint8_t number, std::vector<uint8_t> data)
 {
-    std::vector<uint8_t> p{header, number, static_cast<uint8_t>(~number)};
-    p.insert(p.end(), data.begin(), data.end());
+    std::vector<uint8_t> p(3 + data.size());
+    p[0] = header;
+    p[1] = number;
+    p[2] = static_cast<uint8_t>(~number);
+    std::copy(data.begin(), data.end(), p.begin() + 3);
     const uint16_t crc = DatabaseCrc(data.data(), data.size());
     p.push_back(static_cast<uint8_t>(crc >> 8));
     p.push_back(static_cast<uint8_t>(crc));
@@ -299,11 +303,24 @@ TEST(WaitAck, ValueOrMinusOneAfterTheTime)
 
 // ---- bridge frames ----
 
+namespace {
+// A fast real clock that also adds up the pauses asked of it.
+struct PauseCounter : SystemClock {
+    PauseCounter() : SystemClock(100.0) {}
+    void sleepMs(int64_t ms) override
+    {
+        slept += ms;
+        SystemClock::sleepMs(ms);
+    }
+    std::atomic<int64_t> slept{0};
+};
+} // namespace
+
 TEST(BridgeRoundTrip, PayloadIsEncipheredOnTheLineAndPlainAtBothEnds)
 {
-    FakeClock clock;  // only the sender's pauses use it
-    MemoryPipe pipe{systemClock()};
-    Link tx{clock}, rx;
+    PauseCounter clock;
+    MemoryPipe pipe{clock};
+    Link tx{clock}, rx{clock};
     tx.remoteMode = rx.remoteMode = true;
     tx.linkKey = rx.linkKey = ScrambleKey::fromText("a1b2c3d4e5f60718", kDefaultScrambleIv);
     tx.setBridgeTransport(&pipe.a());
@@ -328,7 +345,7 @@ TEST(BridgeRoundTrip, PayloadIsEncipheredOnTheLineAndPlainAtBothEnds)
     EXPECT_EQ(line[1003], crc & 0xFF);
     EXPECT_EQ(line[1004], crc >> 8);
     // Pauses after the bytes with index 256, 512 and 768, and after the block.
-    EXPECT_EQ(clock.totalSlept(), 3 * 250 + 500);
+    EXPECT_EQ(clock.slept, 3 * 250 + 500);
 }
 
 TEST_F(BridgeBlocks, DamagedFrameIsRejectedUndeciphered)
