@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         arvel::AppSettings settings;
         settings.load();
         if (parser.isSet(port))
-            settings.port = parser.value(port);
+            o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {
             o.demo = true;
             settings.boardType = parser.value(demo) == "plexa" ? 1 : 0;

@@ -584,10 +584,11 @@ void Tokno::Sprawdaktualizacj1Click()
 
 void Tokno::flasherClick()
 {
-    if (comm_)
-        queue(CMD_START_UPDATE, 0, true);
-    if (linkRunning())
+    if (linkRunning()) {
+        comm_->clearQueue();
+        comm_->queueCommand(CMD_START_UPDATE, 0);
         ShowPopUp(T("IDS_608"));
+    }
     processEventsFor(linkRunning() ? 4000 : 0);
     if (linkRunning())
         stopLinkThread();

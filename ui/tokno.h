@@ -66,6 +66,7 @@ struct ToknoOptions {
     bool demo = false;                        // start the module emulator and connect to it
     bool startDiscovery = true;               // the 1-second port discovery timer
     bool askOnClose = true;
+    QString portOverride;                     // serial device given on the command line (not saved)
     std::shared_ptr<Prompter> prompter;       // message boxes and file dialogs; the real ones when empty
 };
 

@@ -201,8 +201,9 @@ void Tokno::createLink()
     observer_ = std::make_unique<UiCommObserver>(this);
     comm_ = std::make_unique<Komunikacja>(*observer_, cfg_);
     comm_->waitHook = [this](int ms) { processEventsFor(ms); };
-    if (!settings_.port.isEmpty())
-        comm_->setExplicitPort(settings_.port.toStdString());
+    const QString port = options_.portOverride.isEmpty() ? settings_.port : options_.portOverride;
+    if (!port.isEmpty())
+        comm_->setExplicitPort(port.toStdString());
 }
 
 void Tokno::destroyLink()
