@@ -184,6 +184,17 @@ private slots:
         QCOMPARE(c.w()->statusPanelText(), arvel::T("IDS_520"));
     }
 
+    void closingTheWindowEndsTheConnection()
+    {
+        Connected c;
+        QVERIFY(c.connect());
+        QVERIFY(c.w()->close());
+        QVERIFY(!c.w()->linkRunning());
+        QCOMPARE(c.module->stats().lastCommand, CMD_CLOSE);
+        QSettings s(c.dir.filePath("user/config.ini"), QSettings::IniFormat);
+        QCOMPARE(s.value("ID/HARDID").toInt(), 0);
+    }
+
     void noModulePortMeansNoConnection()
     {
         QTemporaryDir dir;

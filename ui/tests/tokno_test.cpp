@@ -385,6 +385,21 @@ private slots:
         QCOMPARE(program.value("ID/HARDID").toInt(), 1);
     }
 
+    void aSettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        QFile blocker(dir.filePath("user"));  // a file where the settings folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TestWindow t(dir);
+        t->show();
+        QVERIFY(t->close());
+        QCOMPARE(t.beeps.error, 1);
+        QCOMPARE(t.prompter->errors.size(), 1);
+        QVERIFY(t.prompter->errors[0].startsWith(arvel::T("IDS_611") + "|" + arvel::T("IDS_610")));
+    }
+
     void answeringNoToTheClosingQuestionKeepsRunning()
     {
         QTemporaryDir dir;
