@@ -102,6 +102,7 @@ struct ModuleSimulator::Impl {
     std::thread thread;
     std::atomic<bool> running{false};
     std::atomic<bool> portUp{false};
+    ByteTransport* external = nullptr;  // caller's transport in place of the pseudo-terminal
     std::atomic<bool> aborted{false};  // the line went away under a transfer: fail it at once
     int master = -1;
     int slave = -1;
@@ -226,6 +227,10 @@ struct ModuleSimulator::Impl {
     // The port goes away (restart, dropped line) and comes back after restartDownMs.
     void portAway(const char* why)
     {
+        if (external) {
+            say(std::string("would go away now: ") + why);
+            return;
+        }
         aborted = true;
         say(std::string("port away: ") + why);
         closePty();
@@ -639,15 +644,17 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         std::memcpy(given, cmd + 1, 6);
         char want[7] = {};
         std::strncpy(want, o.password.c_str(), 6);
+        // Through the bridge the password is not answered: a wrong one gets no image.
         if (std::memcmp(given, want, 6) != 0) {
             {
                 std::lock_guard<std::mutex> g(m);
                 ++stats.readsRefused;
             }
-            sendAck(link, 2);
+            if (!link.remoteMode)
+                sendAck(link, 2);
             break;
         }
-        if (!ack(1))
+        if (!link.remoteMode && !ack(1))
             break;
         std::vector<uint8_t> copy;
         {
@@ -1014,6 +1021,36 @@ std::string ModuleSimulator::start()
     d->link.portFault = false;
     d->thread = std::thread([this] { d->serve(); });
     return path();
+}
+
+bool ModuleSimulator::startOn(ByteTransport& transport, bool bridge, const ScrambleKey& linkKey)
+{
+    if (d->running)
+        return false;
+    d->loadImage();
+    d->makeEvents();
+    d->makeLog();
+    d->makeUsers();
+    d->startedMs = d->clock->nowMs();
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        d->setModuleTime(tm);
+    }
+    d->external = &transport;
+    if (bridge) {
+        d->link.setBridgeTransport(&transport);
+        d->link.remoteMode = true;
+        d->link.linkKey = linkKey;
+    } else {
+        d->link.setUsbTransport(&transport);
+    }
+    d->portUp = true;
+    d->running = true;
+    d->link.portFault = false;
+    d->thread = std::thread([this] { d->serve(); });
+    return true;
 }
 
 void ModuleSimulator::stop()

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "link/clock.h"
+#include "link/transport.h"
+#include "config/scramble.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +72,11 @@ public:
     // (the link path when one was asked for, else the slave device); empty on
     // failure, with error() telling why.
     std::string start();
+    // Answers on a transport of the caller's instead of a pseudo-terminal: with
+    // `bridge` the blocks are the bridge service's enciphered frames under
+    // `linkKey` (as a module speaks through the bridge), otherwise XMODEM. The
+    // line faults (silence, drops, damage, pacing) act on the pseudo-terminal only.
+    bool startOn(ByteTransport& transport, bool bridge, const ScrambleKey& linkKey = {});
     void stop();
     std::string path() const;
     std::string slavePath() const;

@@ -2,6 +2,7 @@
 // the module emulator, with the emulator's faults. Both run on a faster clock
 // so that the link's seconds pass in tenths.
 #include "link/komunikacja.h"
+#include "link/pipe.h"
 
 #include "emulator/modulesim/modulesim.h"
 
@@ -538,4 +539,65 @@ TEST_F(LinkWithModule, PortThatCannotOpenSaysWhy)
     EXPECT_EQ(r.messageId, "IDS_0");
     EXPECT_NE(r.detail.find("does not exist"), std::string::npos);
     EXPECT_FALSE(k.linkRunning());
+}
+
+// ---- remote mode: the same thread over bridge frames (in-memory pipe) ----
+
+TEST(RemoteLink, ExchangesRunOverEncipheredFrames)
+{
+    setLanguage(LangPolish);
+    SystemClock clock(100.0);
+    MemoryPipe pipe(clock);
+    ModuleSimOptions o;
+    o.clock = &clock;
+    ModuleSimulator sim(o);
+    const ScrambleKey key = ScrambleKey::fromText("0123456789abcdef", kDefaultScrambleIv);
+    ASSERT_TRUE(sim.startOn(pipe.b(), true, key));
+    Recorder rec;
+    auto config = std::make_unique<Configuration>();
+    config->NewConfiguration();
+    Komunikacja comm(rec, *config, clock);
+    ASSERT_TRUE(comm.startRemote(pipe.a(), key));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) >= 1; }));
+    EXPECT_GE(rec.count("IDS_583"), 1);
+    EXPECT_TRUE(eventually([&] { return rec.count("IDS_584") >= 1; }));
+
+    comm.clearQueue();
+    comm.queueCommand(CMD_READ_CONFIG);
+    ASSERT_TRUE(eventually([&] { return rec.count("IDS_133") == 1; }));
+    EXPECT_EQ(std::memcmp(config->image.bytes(), sim.image().data(), DB_IMAGE_SIZE), 0);
+
+    // Over the bridge the password gets no answer of its own: a refused read just fails.
+    putFieldBytes(config->comm.commPassword, sizeof config->comm.commPassword, "999999", 6);
+    comm.clearQueue();
+    comm.queueCommand(CMD_READ_CONFIG);
+    ASSERT_TRUE(eventually([&] { return rec.count("IDS_582") == 1; }));
+    EXPECT_EQ(rec.count("IDS_580"), 0);
+
+    comm.clearQueue();
+    comm.queueCommand(CMD_END_REMOTE);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::ended); }));
+    EXPECT_EQ(rec.get(&Recorder::endCode), EndCode::RemoteEnded);
+    EXPECT_FALSE(comm.linkRunning());
+    sim.stop();
+}
+
+TEST(RemoteLink, NinthFailedIdentificationEndsTheConnection)
+{
+    setLanguage(LangPolish);
+    SystemClock clock(400.0);
+    MemoryPipe pipe(clock);  // nobody answers on the other end
+    Recorder rec;
+    auto config = std::make_unique<Configuration>();
+    Komunikacja comm(rec, *config, clock);
+    ASSERT_TRUE(comm.startRemote(pipe.a(), ScrambleKey{}));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::ended); }, 30000));
+    EXPECT_EQ(rec.get(&Recorder::endCode), EndCode::RemoteSyncFailed);
+    const auto texts = rec.get(&Recorder::texts);
+    std::vector<std::string> tries;
+    for (const auto& t : texts)
+        if (t.rfind(tr("IDS_569"), 0) == 0)
+            tries.push_back(t.substr(tr("IDS_569").size()));
+    EXPECT_EQ(tries, (std::vector<std::string>{"1/8)", "2/8)", "3/8)", "4/8)", "5/8)", "6/8)", "7/8)", "8/8)"}));
+    EXPECT_EQ(rec.count("IDS_568"), 1);
 }
