@@ -1,6 +1,7 @@
 // arvel-module-sim: an emulated ArvelLTE/PlexaLTE module on a pseudo-terminal.
 #include "modulesim.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ void usage(std::FILE* f)
                  "  --corrupt N             damage the next N packets sent\n"
                  "  --whole-image-only      report that only whole-image writes are accepted\n"
                  "  --failures F0,F1,F2     failure bytes of the status record\n"
+                 "  --keyfob-every SECONDS  a key fob (ID 123456, button A) is heard this often\n"
                  "  --verbose               tell every command on standard error\n");
 }
 
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
     using namespace arvel::sim;
     ModuleSimOptions o;
     bool verbose = false, silent = false, refuse = false, whole = false;
-    int slow = 0, corrupt = 0;
+    int slow = 0, corrupt = 0, keyFobEvery = 0;
     long dropAfter = -1;
     int f[3] = {0, 0, 0};
     for (int i = 1; i < argc; ++i) {
@@ -141,6 +143,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "arvel-module-sim: --failures takes three numbers F0,F1,F2\n");
                 return 2;
             }
+        } else if (a == "--keyfob-every") {
+            keyFobEvery = static_cast<int>(intArg(next(), 1, 86400));
         } else if (a == "--verbose") {
             verbose = true;
         } else {
@@ -173,8 +177,14 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop)
+    auto nextKeyFob = std::chrono::steady_clock::now() + std::chrono::seconds(keyFobEvery);
+    while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (keyFobEvery && std::chrono::steady_clock::now() >= nextKeyFob) {
+            sim.pressKeyFob(0x123456, 0x01, false);
+            nextKeyFob += std::chrono::seconds(keyFobEvery);
+        }
+    }
     sim.stop();
     return 0;
 }

@@ -479,11 +479,16 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
             std::this_thread::sleep_until(txFree_);
         }
         size_t w = 0;
+        int blockedPolls = 0;
         while (w < chunk) {
             const ssize_t r = ::write(sim_.master, copy.data() + done + w, chunk - w);
             if (r > 0) {
                 w += static_cast<size_t>(r);
+                blockedPolls = 0;
             } else if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+                // Nobody reads the port: a serial line would send into the void.
+                if (++blockedPolls > 4)
+                    break;
                 pollfd p{sim_.master, POLLOUT, 0};
                 ::poll(&p, 1, 50);
                 if (!sim_.running)
