@@ -465,7 +465,7 @@ size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
         observer_.busy(true);
         if (link_.remoteMode)
             observer_.progressOn(ProgressColour::Receiving);
-        in.commPassword = fieldAnsi(config_.comm.commPassword);
+        in.commPassword = texts_.commPassword.empty() ? fieldAnsi(config_.comm.commPassword) : texts_.commPassword;
         break;
     case CMD_WRITE_CONFIG: {
         observer_.busy(true);
@@ -812,8 +812,8 @@ void Komunikacja::exchangeWriteUsers()
         std::memcpy(buffers_.userListText.data(), b.data(), keep);
         if (sendBlock(link_, reinterpret_cast<const uint8_t*>(b.data()), b.size()) < 0)
             ok = false;
-        else if (i + 1 < blocks.size())
-            sleep(500);
+        else if (b.back() != '\0')
+            sleep(500);  // after every full block; the last one (with the end line) is answered at once
     }
     if (ok) {
         if (link_.remoteMode)

@@ -411,6 +411,16 @@ TEST_F(LinkWithModule, PlexaUserListGoesOutAndComesBack)
     EXPECT_EQ(config->userCount, 400);
     EXPECT_EQ(std::memcmp(config->plexaUsers.data(), sent.data(), sizeof(PlexaUser) * 400), 0);
     EXPECT_EQ(fieldBytes(config->users.plexa.entries[0].phone, 16), "+48123");
+
+    // An empty list: the header alone, no text, not even the end line.
+    config->userCount = 0;
+    run(CMD_WRITE_USERS);
+    ASSERT_TRUE(waitFor("IDS_153", 2));
+    EXPECT_TRUE(sim->userListText().empty());
+    EXPECT_EQ(sim->stats().userListWrites, 2);
+    run(CMD_READ_USERS);
+    ASSERT_TRUE(waitFor("IDS_167", 2));
+    EXPECT_EQ(config->userCount, 0);
 }
 
 TEST_F(LinkWithModule, ServiceCommands)
