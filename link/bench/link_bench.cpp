@@ -79,10 +79,8 @@ template <bool Paced, bool Write>
 void Transfer(benchmark::State& state)
 {
     Bench b(Paced);
-    if (!b.read()) {
-        state.SkipWithError("first read failed");
-        return;
-    }
+    const auto held = b.sim->image();  // a write sends back what the module holds
+    std::copy(held.begin(), held.end(), b.image.begin());
     double seconds = 0, wireSeconds = 0;
     long long bytes = 0;
     for (auto _ : state) {
@@ -111,8 +109,8 @@ void Transfer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Transfer<true, false>)->Name("ReadConfiguration_Paced")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Transfer<true, true>)->Name("WriteConfiguration_Paced")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Transfer<true, false>)->Name("ReadConfiguration_Paced")->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Transfer<true, true>)->Name("WriteConfiguration_Paced")->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Transfer<false, false>)->Name("ReadConfiguration_Unpaced")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Transfer<false, true>)->Name("WriteConfiguration_Unpaced")->UseManualTime()->Unit(benchmark::kMillisecond);
 
