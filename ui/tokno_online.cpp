@@ -88,6 +88,10 @@ QWidget* Tokno::buildOnlinePage()
     online_wyjscia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     online_wyjscia_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     online_wyjscia_->setColumnWidth(0, 40);
+    // Narrow state and button columns leave the name readable on small screens.
+    online_wyjscia_->setColumnWidth(2, 50);
+    online_wyjscia_->setColumnWidth(3, 75);
+    online_wyjscia_->setColumnWidth(4, 75);
     for (int r = 0; r < 4; ++r) {
         setCellText(online_wyjscia_, r, 0, QString::number(r + 1));
         setCellText(online_wyjscia_, r, 2, QString());
