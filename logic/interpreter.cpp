@@ -278,32 +278,17 @@ void Interpreter::prescan()
 
 void Interpreter::declareGlobals()
 {
-    scan();  // "int" or "char"
-    do {
-        scan();
-        if (tok().kind != TokenKind::Identifier) {
-            sc_.report(ErrSyntax);
-            return;
-        }
-        if (tok().len > kNameMax) {
-            sc_.report(ErrNameTooLong);
-            return;
-        }
-        if (globalCount_ >= kMaxGlobals) {
-            sc_.report(ErrTooManyGlobals);
-            return;
-        }
-        Variable& v = globals_[static_cast<size_t>(globalCount_++)];
-        v.key = tok().key;
-        v.value = 0;
-        v.env = static_cast<int8_t>(envFlagIndex(tok().view()));
-        scan();
-    } while (tok().is(','));
-    if (!tok().is(';'))
-        sc_.report(ErrSemicolonExpected);
+    declareNames(globals_.data(), globalCount_, kMaxGlobals, ErrTooManyGlobals, true);
 }
 
 void Interpreter::declareLocals()
+{
+    declareNames(locals_.data(), localCount_, kMaxLocals, ErrTooManyLocals, false);
+}
+
+// "int a, b, c;": each name goes into `table` with the value 0; globals may be
+// bound to an environment flag.
+void Interpreter::declareNames(Variable* table, int& count, int capacity, int tooManyError, bool global)
 {
     scan();  // "int" or "char"
     do {
@@ -316,11 +301,11 @@ void Interpreter::declareLocals()
             sc_.report(ErrNameTooLong);
             return;
         }
-        if (localCount_ >= kMaxLocals) {
-            sc_.report(ErrTooManyLocals);
+        if (count >= capacity) {
+            sc_.report(tooManyError);
             return;
         }
-        locals_[static_cast<size_t>(localCount_++)] = Variable{tok().key, 0, -1};
+        table[count++] = Variable{tok().key, 0, global ? static_cast<int8_t>(envFlagIndex(tok().view())) : int8_t(-1)};
         scan();
     } while (tok().is(','));
     if (!tok().is(';'))

@@ -106,6 +106,7 @@ private:
     void prescan();
     void declareGlobals();
     void declareLocals();
+    void declareNames(Variable* table, int& count, int capacity, int tooManyError, bool global);
 
     // execution
     void executeBlock(bool stepMode);
