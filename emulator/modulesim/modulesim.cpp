@@ -434,6 +434,9 @@ struct ModuleSimulator::Impl {
     void writeConfig(const uint8_t* cmd, bool diff);
     void readEvents(bool all);
     void readLog(bool all);
+    template <size_t N>
+    void sendPaged(const std::vector<std::array<uint8_t, N>>& records, bool all, size_t lastN, int recordsPerPage,
+                   int maxPage, bool nothingAfterZero);
     void writeUsers(const uint8_t* cmd);
     void readUsers();
     void voiceFile(const uint8_t* cmd);
@@ -845,52 +848,43 @@ void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
     ack(good ? 1 : 0);
 }
 
-void ModuleSimulator::Impl::readEvents(bool all)
+// Event memory and the measurement log go out the same way: the count, then fixed
+// pages holding the newest `lastN` records (or all of them).
+template <size_t N>
+void ModuleSimulator::Impl::sendPaged(const std::vector<std::array<uint8_t, N>>& records, bool all, size_t lastN,
+                                      int recordsPerPage, int maxPage, bool nothingAfterZero)
 {
     std::vector<uint8_t> data;
     int32_t count;
     {
         std::lock_guard<std::mutex> g(m);
-        const size_t total = events.size();
-        const size_t first = all ? 0 : total - std::min<size_t>(total, 100);
+        const size_t total = records.size();
+        const size_t first = all ? 0 : total - std::min<size_t>(total, lastN);
         count = static_cast<int32_t>(total - first);
         for (size_t i = first; i < total; ++i)
-            data.insert(data.end(), events[i].begin(), events[i].end());
+            data.insert(data.end(), records[i].begin(), records[i].end());
     }
     uint8_t c[4];
     std::memcpy(c, &count, 4);
-    if (sendBlock(link, c, 4) <= 0)
+    if (sendBlock(link, c, 4) <= 0 || (nothingAfterZero && count == 0))
         return;
     armDrop();
-    const int lastPage = std::min(count / 100, 11);
-    data.resize(static_cast<size_t>(lastPage + 1) * 6400, 0);
+    const size_t pageBytes = N * static_cast<size_t>(recordsPerPage);
+    const int lastPage = std::min(count / recordsPerPage, maxPage);
+    data.resize(static_cast<size_t>(lastPage + 1) * pageBytes, 0);
     for (int i = 0; i <= lastPage; ++i)
-        if (sendBlock(link, data.data() + 6400 * static_cast<size_t>(i), 6400) <= 0)
+        if (sendBlock(link, data.data() + pageBytes * static_cast<size_t>(i), pageBytes) <= 0)
             return;
+}
+
+void ModuleSimulator::Impl::readEvents(bool all)
+{
+    sendPaged(events, all, 100, 100, 11, false);  // pages of 6400 bytes
 }
 
 void ModuleSimulator::Impl::readLog(bool all)
 {
-    std::vector<uint8_t> data;
-    int32_t count;
-    {
-        std::lock_guard<std::mutex> g(m);
-        const size_t total = logRecords.size();
-        const size_t first = all ? 0 : total - std::min<size_t>(total, 1000);
-        count = static_cast<int32_t>(total - first);
-        for (size_t i = first; i < total; ++i)
-            data.insert(data.end(), logRecords[i].begin(), logRecords[i].end());
-    }
-    uint8_t c[4];
-    std::memcpy(c, &count, 4);
-    if (sendBlock(link, c, 4) <= 0 || count == 0)
-        return;
-    armDrop();
-    const int lastPage = std::min(count / 350, 47);
-    data.resize(static_cast<size_t>(lastPage + 1) * 11200, 0);
-    for (int i = 0; i <= lastPage; ++i)
-        if (sendBlock(link, data.data() + 11200 * static_cast<size_t>(i), 11200) <= 0)
-            return;
+    sendPaged(logRecords, all, 1000, 350, 47, true);  // pages of 11200 bytes
 }
 
 void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)
