@@ -29,7 +29,7 @@ void UpdateController::log(const std::string& line)
 void UpdateController::refreshButtons()
 {
     ButtonStates b;
-    b.connectText = connected_ ? "Rozłącz" : (buttons_.connectText == "Polacz" ? "Polacz" : "Połącz");
+    b.connectText = connected_ ? "Rozłącz" : idleConnectText_;
     // Open and update stay disabled for the whole update sequence: a file opened or an
     // update started half-way would mix two files in the device.
     const bool idle = connected_ && !sequenceActive_;
@@ -86,7 +86,7 @@ void UpdateController::disconnect()
         endSequence(true);
     if (hooks_.progressTimer)
         hooks_.progressTimer(false);
-    buttons_.connectText = "Połącz";
+    idleConnectText_ = "Połącz";
     log("Rozłączono");
     refreshButtons();
 }

@@ -74,6 +74,9 @@ private:
     bool sequenceFailed_ = false;
     std::optional<bool> verified_;
     ButtonStates buttons_;
+    // Caption of the connect button while not connected; kept apart from buttons_ so a
+    // caption change alone still reaches the dialog.
+    std::string idleConnectText_ = "Polacz";
 };
 
 } // namespace arvel::flash

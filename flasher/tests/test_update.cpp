@@ -28,6 +28,7 @@ struct Rig {
         UpdateController::Hooks h;
         h.appendLog = [this](const std::string& t) { log += t; };
         h.clearLog = [this]() { log.clear(); };
+        h.buttonsChanged = [this](const ButtonStates& b) { shown = b; };
         h.openTransport = [this]() {
             if (!deviceThere)
                 return false;
@@ -82,6 +83,7 @@ struct Rig {
     std::unique_ptr<UpdateController> controller;
     std::vector<BootEvent> queue;
     std::string log;
+    ButtonStates shown; // what the dialog was last told to show
     bool threadRunning = false;
     bool deviceThere = true;
 };
@@ -282,6 +284,8 @@ TEST(Update, PulledCableDisconnects)
     ASSERT_TRUE(rig.runUntil([&] { return !rig.controller->connected(); }, 200));
     EXPECT_TRUE(rig.logEndsWith("Urządzenie zostało odłączone od USB\nRozłączono\n"));
     EXPECT_EQ(rig.controller->buttons().connectText, "Połącz");
+    // Open and update were already disabled by the sequence: the caption alone changed.
+    EXPECT_EQ(rig.shown, rig.controller->buttons());
     EXPECT_FALSE(rig.controller->sequenceActive());
     EXPECT_TRUE(rig.controller->sequenceFailed());
 }
