@@ -579,7 +579,8 @@ void Tokno::inputsToPage(int n)
     wejscianew_->setChecked(6, in.userCannotBlock != 0);
     inViol_->NotifyToGrids(in.onViolation);
     inRest_->NotifyToGrids(in.onRestore);
-    input_id_->setText(qs(inputListLine(n, ss(name))));
+    // Showing an input labels it without the "I"; only typing a name adds it.
+    input_id_->setText(qs(numberedName(n, ss(name))));
     listawejsc_->blockSignals(true);
     listawejsc_->setCurrentRow(n);
     listawejsc_->blockSignals(false);
@@ -802,7 +803,7 @@ void Tokno::outputsToPage(int n)
     outtimer1check_->setChecked(o.clipByTimer1 != 0);
     outOn_->NotifyToGrids(o.onSwitchOn);
     outOff_->NotifyToGrids(o.onSwitchOff);
-    panelwyjscia_->setText(qs(outputListLine(n, ss(name))));
+    panelwyjscia_->setText(qs(numberedName(n, ss(name))));
     listawyjsc_->blockSignals(true);
     listawyjsc_->setCurrentRow(n);
     listawyjsc_->blockSignals(false);

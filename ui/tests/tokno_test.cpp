@@ -204,6 +204,7 @@ private slots:
         writeSmsCenters(dir);
         TestWindow t(dir);
         t->ShowInput(2);
+        QCOMPARE(t->inputLabel()->text(), QString("3. Wejście 3"));  // shown: number and name only
         QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Brama"));
         QCOMPARE(itemText(t->inputList(), 2), QString("I3. Brama"));
         QCOMPARE(t->inputLabel()->text(), QString("I3. Brama"));
@@ -217,6 +218,7 @@ private slots:
         QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[2].name)), QString("Wejście 3"));
 
         t->ShowOutput(3);
+        QCOMPARE(t->outputLabel()->text(), QString("4. Wyjście 4"));
         QVERIFY(typeIntoCell(t->outputGrid(), 0, 0, "Pompa"));
         QCOMPARE(itemText(t->outputList(), 3), QString("O4. Pompa"));
         QCOMPARE(t->outputLabel()->text(), QString("O4. Pompa"));
