@@ -77,7 +77,8 @@ RunResult Interpreter::run(std::string_view script)
     functionCount_ = 0;
     localCount_ = 0;
     callDepth_ = 0;
-    returnValue_ = 0;
+    // The return-value register is not cleared: a function that ends without
+    // "return" gives the last value returned, also by an earlier run.
     nesting_ = 0;
     halted_ = false;
     statements_ = 0;
@@ -314,12 +315,12 @@ void Interpreter::declareNames(Variable* table, int& count, int capacity, int to
 
 // ---------------------------------------------------------------- statements
 
-void Interpreter::executeBlock(bool stepMode)
+bool Interpreter::executeBlock(bool stepMode)
 {
     NestingGuard guard(nesting_);
     if (nesting_ > kMaxNesting) {
         sc_.report(ErrNestingTooDeep);
-        return;
+        return false;
     }
     bool block = false;
     do {
@@ -339,7 +340,7 @@ void Interpreter::executeBlock(bool stepMode)
             if (t.text[0] == '{')
                 block = true;
             else
-                return;
+                return false;
             break;
         case TokenKind::Keyword:
             ++statements_;
@@ -354,7 +355,7 @@ void Interpreter::executeBlock(bool stepMode)
                 evalExp(v);
                 if (running())
                     returnValue_ = v;
-                return;
+                return true;
             }
             case KwIf:
                 execIf();
@@ -372,7 +373,7 @@ void Interpreter::executeBlock(bool stepMode)
                 execFor();
                 break;
             case KwEnd:
-                return;
+                return true;
             default:
                 break;
             }
@@ -381,6 +382,7 @@ void Interpreter::executeBlock(bool stepMode)
             break;  // ";", numbers and stray delimiters are passed over
         }
     } while (block && continueBlock(stepMode));
+    return false;
 }
 
 bool Interpreter::continueBlock(bool stepMode)
@@ -434,8 +436,9 @@ void Interpreter::execWhile()
 void Interpreter::execDo()
 {
     const size_t top = sc_.tokenStart();
-    executeBlock(false);
-    if (!running())
+    // A body left at "return" or "end" is not followed by its "while" yet: the
+    // enclosing block reads on from there, as after any nested block.
+    if (executeBlock(false) || !running())
         return;
     scan();
     if (!tok().isKeyword(KwWhile)) {
@@ -527,7 +530,7 @@ void Interpreter::callFunction(int index)
         if (!running())
             return;
         if (count == kMaxArguments) {
-            sc_.report(ErrParameter);
+            sc_.report(ErrTooManyArguments);
             return;
         }
         args[count++] = v;
@@ -573,7 +576,7 @@ void Interpreter::callFunction(int index)
         }
         if (slot < base) {
             // More parameters than arguments: there is no record to name.
-            sc_.report(ErrParameter);
+            sc_.report(ErrArgumentMissing);
             break;
         }
         locals_[static_cast<size_t>(slot--)].key = tok().key;

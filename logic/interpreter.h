@@ -73,6 +73,9 @@ public:
     // Value of a global of the current (or last) run.
     std::optional<int32_t> globalValue(std::string_view name) const;
     uint64_t statementsExecuted() const { return statements_; }
+    // The return-value register, kept from run to run (0 at the start).
+    int32_t returnRegister() const { return returnValue_; }
+    void setReturnRegister(int32_t v) { returnValue_ = v; }
     uint64_t stepsMade() const { return steps_; }
 
 private:
@@ -109,7 +112,8 @@ private:
     void declareNames(Variable* table, int& count, int capacity, int tooManyError, bool global);
 
     // execution
-    void executeBlock(bool stepMode);
+    // Returns true when the block ended at "return" or "end" rather than at its "}".
+    bool executeBlock(bool stepMode);
     void execIf();
     void execWhile();
     void execDo();

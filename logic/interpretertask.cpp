@@ -17,7 +17,10 @@ bool InterpreterTask::start(std::string_view script, const TimrStruct& calendar,
         return false;
     join();
     script_.assign(script.substr(0, kScriptMax));
+    if (interpreter_)
+        returnRegister_ = interpreter_->returnRegister();
     interpreter_ = std::make_unique<Interpreter>(sim_, steps_, clock_);
+    interpreter_->setReturnRegister(returnRegister_);
     interpreter_->setCalendarTimers(calendar);
     interpreter_->setStatementLimit(statementLimit);
     sim_.beginSimulation();

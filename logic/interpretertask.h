@@ -54,6 +54,7 @@ private:
     std::atomic<bool> tickerStop_{false};
     RunResult result_;
     std::string script_;
+    int32_t returnRegister_ = 0;  // handed from each run's interpreter to the next
 };
 
 } // namespace arvel::logic

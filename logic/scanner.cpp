@@ -79,6 +79,8 @@ const char* const kErrorNames[kScriptErrorCount] = {
     "too many functions",
     "division by zero",
     "nesting too deep",
+    "too many arguments",
+    "argument missing",
 };
 
 } // namespace

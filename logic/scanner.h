@@ -39,8 +39,10 @@ enum ScriptError : int {
     ErrTooManyFunctions = 23,
     ErrDivisionByZero = 24,
     ErrNestingTooDeep = 25,
+    ErrTooManyArguments = 26,   // more than 8 arguments in one call
+    ErrArgumentMissing = 27,    // more parameters than the call passed
 };
-constexpr int kScriptErrorCount = 26;
+constexpr int kScriptErrorCount = 28;
 
 // The fixed name of an error index ("syntax error", ...); "unknown error" outside the table.
 const char* scriptErrorName(int index);

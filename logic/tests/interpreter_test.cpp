@@ -80,14 +80,26 @@ TEST(Interpreter, FunctionsArgumentsAndScopes)
 
 TEST(Interpreter, ReturnInsideANestedBlockRunsOnToItsClosingBrace)
 {
-    ScriptRun r;
-    r.go("int y;\nint z;\nint v;\n"
-         "f(int x){\nif (x) { return 1; y = 2; }\nz = 3;\n}\n"
-         "main(){\nv = f(1);\n};\n");
-    EXPECT_EQ(r.error(), -1);
-    EXPECT_EQ(r.g("v"), 1);
-    EXPECT_EQ(r.g("y"), 2);
-    EXPECT_EQ(r.g("z"), 0);
+    // The rest of the nested block runs as part of the function body and its
+    // closing brace ends the function; a while loop goes back to its condition.
+    struct Case {
+        const char* body;
+        int32_t v, y, z;
+    } cases[] = {
+        {"if (x) { return 1; y = 2; }\nz = 3;", 1, 2, 0},
+        {"if (0) { } else { return 4; y = 2; }\nz = 3;", 4, 2, 0},
+        {"do { return 1; y = 2; } while (0);\nz = 3;", 1, 2, 0},
+        {"do { end; y = 2; } while (1);\nz = 3;", 0, 2, 0},
+        {"while (x) { x = x - 1; end; y = 2; }\nz = 3;", 0, 0, 3},
+    };
+    for (const auto& c : cases) {
+        ScriptRun r;
+        r.go(std::string("int y;\nint z;\nint v;\nf(int x){\n") + c.body + "\n}\nmain(){\nv = f(1);\n};\n");
+        EXPECT_EQ(r.error(), -1) << c.body << ": " << describeEnd(r.result);
+        EXPECT_EQ(r.g("v"), c.v) << c.body;
+        EXPECT_EQ(r.g("y"), c.y) << c.body;
+        EXPECT_EQ(r.g("z"), c.z) << c.body;
+    }
 }
 
 TEST(Interpreter, ReturnValueRegisterKeepsTheLastReturn)
@@ -95,6 +107,10 @@ TEST(Interpreter, ReturnValueRegisterKeepsTheLastReturn)
     ScriptRun r;
     r.go("int a;\nint b;\nseven(){ return 7; }\nnone(){ a = a; }\n"
          "main(){\na = seven();\nb = none();\n};\n");
+    EXPECT_EQ(r.g("b"), 7);
+    // Not cleared between runs either.
+    r.go("int b;\nnone(){ b = b; }\nmain(){\nb = none();\n};\n");
+    EXPECT_EQ(r.error(), -1);
     EXPECT_EQ(r.g("b"), 7);
 }
 
@@ -145,8 +161,8 @@ TEST(Interpreter, Errors)
         {functions + "main(){ };\n", ErrTooManyFunctions, 17},
         {"int a;\nmain(){\na = 1 / a;\n};\n", ErrDivisionByZero, 3},
         {"int a;\nmain(){\na = 5 % 0;\n};\n", ErrDivisionByZero, 3},
-        {"int a;\nf(int x, int y){ }\nmain(){\na = f(1);\n};\n", ErrParameter, 2},
-        {"int a;\nf(){ }\nmain(){\na = f(1,2,3,4,5,6,7,8,9);\n};\n", ErrParameter, 4},
+        {"int a;\nf(int x, int y){ }\nmain(){\na = f(1);\n};\n", ErrArgumentMissing, 2},
+        {"int a;\nf(){ }\nmain(){\na = f(1,2,3,4,5,6,7,8,9);\n};\n", ErrTooManyArguments, 4},
         {"int a;\nmain(){\nif (1) a = 1;\nif (0) a = 2;\n};\n", ErrSyntax, 4},
     };
     for (const auto& c : cases) {

@@ -119,6 +119,20 @@ TEST(InterpreterTask, OwnTickDrivesTheTimers)
     EXPECT_GE(sim.view().elapsedTicks, 11u);
 }
 
+TEST(InterpreterTask, ReturnRegisterCarriesOverToTheNextRun)
+{
+    SimulatorState sim;
+    FakeSleeper sleeper;
+    FixedClock clock;
+    PacedStepControl control(sim, sleeper);
+    InterpreterTask task(sim, clock, control);
+    ASSERT_TRUE(task.start(cr("int l1;\nseven(){ return 7; }\nmain(){\nl1 = seven();\n};\n"), calendarOff()));
+    ASSERT_EQ(task.wait().end, RunResult::End::Returned);
+    ASSERT_TRUE(task.start(cr("int l1;\nnone(){ l1 = 1; }\nmain(){\nl1 = none();\n};\n"), calendarOff()));
+    ASSERT_EQ(task.wait().end, RunResult::End::Returned);
+    EXPECT_EQ(sim.view().lValues[0], 7);
+}
+
 TEST(InterpreterTask, ErrorsReachTheFinishedCallback)
 {
     SimulatorState sim;
