@@ -343,6 +343,9 @@ GenerationOutcome LogicWizard::generateInto(Configuration& config)
 {
     GenerationOutcome out;
     std::memset(config.logTxt.text, 0, sizeof config.logTxt.text);
+    // The simulation tick counts down as many timers as the grid has rows.
+    config.logBin.timerRowCount =
+        static_cast<uint8_t>(std::clamp<size_t>(timerRows.size(), 1, static_cast<size_t>(kMaxTimerRows)));
     out.script = generateScript(config.logBin, lists_, timerRows, static_cast<int>(ruleNames.size()));
     if (!out.script.issues.empty()) {
         out.status = {false, "IDS_LOGIC_REFUSED", describe(out.script.issues.front())};

@@ -210,6 +210,18 @@ TEST_F(WizardTest, StoreLogicWithTheWizardGeneratesAndShowLogicReadsBack)
     EXPECT_EQ(shown.conditions[0].variable, "I1");
 }
 
+TEST_F(WizardTest, GenerateStoresTheTimerRowCount)
+{
+    w.conditions[0] = {"Zawsze", "----", "----", "----"};
+    w.thenRows[0].target = "M1";
+    w.thenRows[0].function = "=";
+    w.thenRows[0].args[0] = "1";
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(w.insertRow(WizardGrid::Timers, i));
+    ASSERT_TRUE(w.generate(*config).status.ok);
+    EXPECT_EQ(bin().timerRowCount, 3);
+}
+
 TEST_F(WizardTest, ShowLogicStopsAtATimerRowOutsideTheLists)
 {
     bin().timerRowCount = 3;
