@@ -352,12 +352,14 @@ GenerationOutcome LogicWizard::generateInto(Configuration& config)
         return out;
     }
     if (out.script.tooLong()) {
+        // Storing the page and the Generate button show the same note.
+        editorLines = {tr("IDS_813")};
         out.status = {false, "IDS_813", {}};
-        return out;
+    } else {
+        std::memcpy(config.logTxt.text, out.script.text.data(), out.script.text.size());
+        out.stored = true;
     }
-    std::memcpy(config.logTxt.text, out.script.text.data(), out.script.text.size());
-    out.stored = true;
-    if (out.script.incomplete())
+    if (out.script.incomplete() && out.status.ok)
         out.status = {false, "IDS_679", {}};
     return out;
 }
@@ -370,12 +372,8 @@ GenerationOutcome LogicWizard::generate(Configuration& config)
         return out;
     }
     GenerationOutcome out = generateInto(config);
-    if (out.script.issues.empty()) {
-        if (out.script.tooLong())
-            editorLines = {tr("IDS_813")};
-        else if (!out.script.incomplete())
-            editorLines = scriptLines(ansiToUtf8(out.script.text));
-    }
+    if (out.stored && !out.script.incomplete())
+        editorLines = scriptLines(ansiToUtf8(out.script.text));
     return out;
 }
 
@@ -408,7 +406,7 @@ WizardStatus LogicWizard::storeLogic(Configuration& config)
                 kRuleNameChars);
     bin.ruleCount = static_cast<int32_t>(ruleNames.size());
     GenerationOutcome out = generateInto(config);
-    if (out.status.messageId == "IDS_679")
+    if (out.script.issues.empty() && out.script.incomplete())
         editorLines.push_back(tr("IDS_810"));
     return out.status;
 }

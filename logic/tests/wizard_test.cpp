@@ -222,6 +222,27 @@ TEST_F(WizardTest, GenerateStoresTheTimerRowCount)
     EXPECT_EQ(bin().timerRowCount, 3);
 }
 
+TEST_F(WizardTest, StoreLogicShowsTheSizeNoteForAScriptTooLong)
+{
+    w.editorLines = {"previous"};
+    w.conditions[0] = {"I1", "==", "1", "----"};
+    w.thenRows.assign(8, FunctionRowCells{});
+    for (int i = 0; i < 8; ++i) {
+        w.thenRows[static_cast<size_t>(i)].target = "M" + std::to_string(i + 1);
+        w.thenRows[static_cast<size_t>(i)].function = "AND";
+        for (int a = 0; a < 8; ++a)
+            w.thenRows[static_cast<size_t>(i)].args[static_cast<size_t>(a)] = "I" + std::to_string(a + 1);
+    }
+    ASSERT_TRUE(w.storeRule(bin()).ok);
+    for (int r = 1; r < 10; ++r)
+        bin().rules[r] = bin().rules[0];
+    w.ruleNames.assign(10, {});
+    const WizardStatus s = w.storeLogic(*config);
+    EXPECT_EQ(s.messageId, "IDS_813");
+    EXPECT_EQ(config->logTxt.text[0], '\0');
+    EXPECT_EQ(w.editorLines, std::vector<std::string>{tr("IDS_813")});
+}
+
 TEST_F(WizardTest, ShowLogicStopsAtATimerRowOutsideTheLists)
 {
     bin().timerRowCount = 3;
