@@ -83,7 +83,8 @@ struct SpinRange {
 SpinRange delayRange(int delayUnit);
 
 // The input settings copied by "copy to clipboard": list cells keep their index,
-// -1 when the cell showed no entry of its list (pasted as "????").
+// -1 when the cell showed no entry of its list (pasted as "????"). Whether the
+// user may block the input is a permission of each input and is not copied.
 struct InputClipboard {
     std::string name;
     int polarity = -1;
@@ -91,7 +92,6 @@ struct InputClipboard {
     int delayUnit = 0;
     uint32_t delayTime = 0;
     uint16_t blockMinutes = 0;
-    bool userCannotBlock = false;
     NotifyStruct onViolation{};
     NotifyStruct onRestore{};
 };

@@ -649,7 +649,6 @@ void Tokno::copyInput()
     c.delayUnit = std::max(0, wejscianew_->index(3));
     c.delayTime = static_cast<uint32_t>(std::max(0, wejscianew_->number(4)));
     c.blockMinutes = static_cast<uint16_t>(std::clamp(wejscianew_->number(5), 0, 10000));
-    c.userCannotBlock = wejscianew_->checked(6);
     inViol_->GridsToNotify(c.onViolation);
     inRest_->GridsToNotify(c.onRestore);
     inputClipboard_ = c;
@@ -669,7 +668,6 @@ void Tokno::pasteInput()
     wejscianew_->setSpec(4, CellSpec::spin(r.min, r.max, r.step));
     wejscianew_->setNumber(4, c.delayTime);
     wejscianew_->setNumber(5, c.blockMinutes);
-    wejscianew_->setChecked(6, c.userCannotBlock);
     inViol_->NotifyToGrids(c.onViolation);
     inRest_->NotifyToGrids(c.onRestore);
 }

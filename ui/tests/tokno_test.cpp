@@ -261,6 +261,8 @@ private slots:
         t->ShowInput(0);
         QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Okno"));
         t->inputGrid()->setIndex(2, 2);
+        t->inputGrid()->setNumber(5, 30);
+        t->inputGrid()->setChecked(6, true);
         setCellChecked(t->inputRestore()->recipientGrid(), 1, 3, true);
         t->copyInput();
         t->ShowInput(4);
@@ -269,6 +271,8 @@ private slots:
         const InputEntry& five = t.config->input.inputs[4];
         QCOMPARE(QString::fromStdString(fieldUtf8(five.name)), QString("Okno"));
         QCOMPARE(int(five.type), 2);
+        QCOMPARE(int(five.blockMinutes), 30);
+        QCOMPARE(int(five.userCannotBlock), 0);  // not part of the copied settings
         QCOMPARE(int(five.onRestore.callTo), 0x08);
         QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[0].name)), QString("Okno"));
         QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[3].name)), QString("Wejście 4"));
