@@ -296,10 +296,9 @@ std::vector<PlexaRow> plexaRowsFromCsv(std::string_view csv)
         // Five or more fields carry the row number first.
         const size_t o = f.size() >= 5 ? 1 : 0;
         f.resize(o + 4);
-        PlexaRow r{f[o], f[o + 1], f[o + 2], filterKeyFobTyped(f[o + 3])};
+        PlexaRow r{f[o], f[o + 1], f[o + 2], keyFobText(parseKeyFob(f[o + 3]))};
         if (utf8Length(r.group) != 1 || r.group == " ")
             r.group = "a";
-        r.keyFob = keyFobCellLeft(r.keyFob);
         out.push_back(std::move(r));
     }
     return out;

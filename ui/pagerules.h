@@ -119,7 +119,8 @@ struct PlexaRow {
 // Comma-separated rows "Nr,name,phone,group,keyfob" (quoted when needed).
 std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows);
 // Rows of a CSV file; a row of five fields carries the number first, which is not used.
-// Groups that are not a single character become "a". At most 1000 rows.
+// Groups that are not a single character become "a"; key fob codes are shown as
+// the number they stand for, so short codes ("a1b2") keep their value. At most 1000 rows.
 std::vector<PlexaRow> plexaRowsFromCsv(std::string_view csv);
 
 // Table entries <-> grid rows.

@@ -119,13 +119,14 @@ TEST(PlexaCsv, ExportImportsIntoTheSameRows)
 
 TEST(PlexaCsv, ImportRepairsGroupsCodesAndStopsAtTheListSize)
 {
-    const auto rows = plexaRowsFromCsv("Jan;+48;xy;12\nEwa,+49, ,12AB34,extra\n\n");
-    ASSERT_EQ(rows.size(), 2u);
+    const auto rows = plexaRowsFromCsv("Jan;+48;xy;a1b2\nEwa,+49, ,12AB34,extra\nOla,1,c,zz\n\n");
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].name, "Jan");  // four fields: no number column
     EXPECT_EQ(rows[0].group, "a");
-    EXPECT_EQ(rows[0].keyFob, "");   // a partial code is dropped
+    EXPECT_EQ(rows[0].keyFob, "00A1B2");  // a short code keeps its value
     EXPECT_EQ(rows[1].name, "+49");  // five fields: the first is the number
     EXPECT_EQ(rows[1].group, "a");
+    EXPECT_EQ(rows[2].keyFob, "");   // not hexadecimal: no key fob
     std::string big;
     for (int i = 0; i < 1005; ++i)
         big += std::to_string(i + 1) + ",U,1,a,\n";
