@@ -510,6 +510,8 @@ QWidget* Tokno::buildInputsPage()
     wejscianew_->setSpec(6, CellSpec::check());
     wejscianew_->setMinimumWidth(380);
     connect(wejscianew_, &FormGrid::edited, this, [this](int row) {
+        // Only the name renames: edits of the other rows would overwrite a violation
+        // text the user wrote with the name again.
         if (row == 0)
             renameInputLive();
         if (row == 3) {
