@@ -443,10 +443,14 @@ int Komunikacja::identifyModule()
 
     config_.boardType = ident.boardType;
     config_.setIdentityText(ident.moduleId);
-    config_.moduleFirmwareVersion = ident.firmwareVersion;
-    config_.moduleHardwareVersion = ident.hardwareVersion;
+    // The image is cleared and its header built with the versions held so far;
+    // the reported firmware and hardware versions reach bytes 5 and 9 at the next
+    // InitDatabaseHeader, the reported structure version goes into byte 4 now (Part 1.1).
     config_.ClearImage();
     config_.InitDatabaseHeader();
+    config_.moduleFirmwareVersion = ident.firmwareVersion;
+    config_.moduleHardwareVersion = ident.hardwareVersion;
+    config_.image.structVersion = ident.structVersion;
     observer_.identified(ident);
     observer_.beep(Beep::Information);
     return 1;
@@ -636,10 +640,13 @@ void Komunikacja::exchangeReadConfig()
         return;
     }
     observer_.progressOn(ProgressColour::Receiving);
-    // Received aside: a failed or unusable read leaves the current image and the records as they were.
+    // Received aside: an incomplete read leaves the current image and the records as they were.
     auto scratch = std::make_unique<Configuration>();
     const int n = receiveBlock(link_, scratch->image.bytes(), DB_IMAGE_SIZE);
-    if (n == static_cast<int>(DB_IMAGE_SIZE) && scratch->DatabaseToStructs()) {
+    if (n == static_cast<int>(DB_IMAGE_SIZE)) {
+        // Every complete image is taken (no CRC check). A module of another layout
+        // may lack a label: DatabaseToStructs then fills the records before it and
+        // keeps the others, as a file load does.
         say("IDS_133");
         config_.image = scratch->image;
         config_.DatabaseToStructs();
@@ -870,13 +877,15 @@ void Komunikacja::exchangeReadUsers()
                 }
             }
         }
-        if (received && r >= 52) {
-            // Parsed aside, so a failed read leaves the page's list alone.
+        if (received) {
+            // Parsed aside, so a failed read leaves the page's list alone. The
+            // header's count is the number of users (Part 1.4); the text may go on
+            // with the end line "1001,,,a,", which parses as one more entry.
             std::vector<PlexaUser> users(PLEXA_MAX_USERS);
             const std::string_view text(buffers_.userListText.data(), textLength);
             const int filled = UserListFromText(text.substr(0, text.find('\0')), users);
             std::copy(users.begin(), users.begin() + filled, config_.plexaUsers.begin());
-            config_.userCount = filled;
+            config_.userCount = static_cast<int>(count);
             for (size_t i = 0; i < 3; ++i)
                 std::memcpy(config_.users.plexa.entries[i].phone, header + 16 * i, 16);
             observer_.userListRead();
@@ -971,11 +980,16 @@ void Komunikacja::exchangeModuleRestart()
     observer_.activity(Activity::Testing, true);
     setDiscoveryOn(false);
     observer_.discoveryEnabled(false);
-    const std::string port = commPort_ ? commPort_->portName() : portName();
-    destroyPort();
-    sleep(8000);
-    if (!stop_ && !openPort(port, nullptr))
-        link_.portFault = true;  // recovery takes over once the port shows up again
+    if (link_.remoteMode) {
+        // No serial port under a bridge connection: only the pause, then a fresh identification.
+        sleep(8000);
+    } else {
+        const std::string port = commPort_ ? commPort_->portName() : portName();
+        destroyPort();
+        sleep(8000);
+        if (!stop_ && !openPort(port, nullptr))
+            link_.portFault = true;  // recovery takes over once the port shows up again
+    }
     setDiscoveryOn(true);
     observer_.discoveryEnabled(true);
     observer_.activity(Activity::Idle, false);

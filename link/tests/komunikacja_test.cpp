@@ -292,6 +292,54 @@ TEST_F(LinkWithModule, ModuleReadSplitsTheImageAndRefusesAWrongPassword)
     EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Drzwi wejściowe");
 }
 
+TEST_F(LinkWithModule, IdentificationClearsTheImageAndKeepsTheReportedStructureVersion)
+{
+    // Versions held from before the connection go into the fresh header; the
+    // reported ones reach bytes 5 and 9 only at the next InitDatabaseHeader.
+    config->moduleFirmwareVersion = 11;
+    config->moduleHardwareVersion = 12;
+    config->image.data[100] = 0x5A;
+    auto o = options();
+    o.firmwareVersion = 42;
+    o.hardwareVersion = 21;
+    o.structVersion = 13;
+    connect(o);
+    EXPECT_EQ(config->image.structVersion, 13);
+    EXPECT_EQ(config->image.firmwareVersion, 11);
+    EXPECT_EQ(config->image.hardwareVersion, 12);
+    EXPECT_EQ(config->image.data[100], 0);
+    EXPECT_EQ(config->moduleFirmwareVersion, 42);
+    EXPECT_EQ(config->moduleHardwareVersion, 21);
+    config->InitDatabaseHeader();
+    EXPECT_EQ(config->image.firmwareVersion, 42);
+    EXPECT_EQ(config->image.hardwareVersion, 21);
+}
+
+TEST_F(LinkWithModule, ModuleImageWithoutALabelIsStillTaken)
+{
+    // A module of another layout whose directory lacks "HUM": every complete image
+    // is taken and split as far as it goes.
+    auto theirs = std::make_unique<Configuration>();
+    theirs->NewConfiguration();
+    putUtf8(theirs->input.inputs[0].name, "Brama");
+    theirs->StructsToDatabase();
+    bool renamed = false;
+    for (auto& e : theirs->image.labels)
+        if (std::strncmp(e.name, "HUM", sizeof e.name) == 0) {
+            std::memcpy(e.name, "XXX", 4);
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    connect(options());
+    sim->setImage(std::vector<uint8_t>(theirs->image.bytes(), theirs->image.bytes() + DB_IMAGE_SIZE));
+    run(CMD_READ_CONFIG);
+    ASSERT_TRUE(waitFor("IDS_133"));
+    EXPECT_EQ(rec.count("IDS_582"), 0);
+    EXPECT_EQ(rec.get(&Recorder::configReads), 1);
+    EXPECT_EQ(std::memcmp(config->image.bytes(), theirs->image.bytes(), DB_IMAGE_SIZE), 0);
+    EXPECT_EQ(fieldUtf8(config->input.inputs[0].name), "Brama");
+}
+
 TEST_F(LinkWithModule, WritesSendTheDifferenceListWhenFewBytesChanged)
 {
     connect(options());
@@ -583,6 +631,15 @@ TEST(RemoteLink, ExchangesRunOverEncipheredFrames)
     comm.queueCommand(CMD_READ_CONFIG);
     ASSERT_TRUE(eventually([&] { return rec.count("IDS_582") == 1; }));
     EXPECT_EQ(rec.count("IDS_580"), 0);
+
+    // A restart over the bridge touches no serial port: the pause, then a fresh identification.
+    const int before = rec.get(&Recorder::identifications);
+    comm.clearQueue();
+    comm.queueCommand(CMD_MODULE_RESTART);
+    ASSERT_TRUE(eventually([&] { return rec.count("IDS_603") == 1; }));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::identifications) > before; }));
+    EXPECT_EQ(rec.count("IDS_604"), 0);
+    EXPECT_TRUE(comm.linkRunning());
 
     comm.clearQueue();
     comm.queueCommand(CMD_END_REMOTE);
