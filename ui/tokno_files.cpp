@@ -119,7 +119,6 @@ void Tokno::odczytplik(QString& fileName)
         } else {
             fail("IDS_141");
         }
-        statusText(QString::fromStdString(r.detail));
         return;
     }
     if (!connected)

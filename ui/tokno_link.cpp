@@ -184,11 +184,9 @@ public:
         onUi([&] {
             w_->showNotConnected();
             w_->action("open_comm")->setEnabled(w_->comm_ && w_->comm_->portFound());
-            if (code == EndCode::UnsupportedModule || code == EndCode::UnrecognisedModule) {
-                // The module cannot be served by this program: end, as the message said.
-                w_->closeConfirmed_ = true;
-                QTimer::singleShot(0, w_, [w = w_] { w->close(); });
-            }
+            // An unsupported or unrecognised module ends only the connection (its message
+            // has been shown): closing the program would throw away unsaved edits.
+            (void)code;
         });
     }
 

@@ -195,6 +195,21 @@ private slots:
         QCOMPARE(s.value("ID/HARDID").toInt(), 0);
     }
 
+    void unknownModuleEndsOnlyTheConnection()
+    {
+        Connected c(7);  // an identity byte no board type answers to
+        c.w()->show();
+        putUtf8(c.t->config->input.inputs[0].name, "Niezapisane");
+        c.w()->findModulePortTick();
+        QVERIFY(c.w()->action("open_comm")->isEnabled());
+        c.w()->action("open_comm")->trigger();
+        QVERIFY(QTest::qWaitFor([&c] { return !c.w()->linkRunning(); }, 20000));
+        QTest::qWait(50);  // anything queued after the end has run
+        QVERIFY(c.w()->isVisible());
+        QVERIFY(!c.w()->moduleConnected());
+        QCOMPARE(QString::fromStdString(fieldUtf8(c.t->config->input.inputs[0].name)), QString("Niezapisane"));
+    }
+
     void noModulePortMeansNoConnection()
     {
         QTemporaryDir dir;
