@@ -445,7 +445,7 @@ int Komunikacja::identifyModule()
     config_.setIdentityText(ident.moduleId);
     // The image is cleared and its header built with the versions held so far;
     // the reported firmware and hardware versions reach bytes 5 and 9 at the next
-    // InitDatabaseHeader, the reported structure version goes into byte 4 now (Part 1.1).
+    // InitDatabaseHeader, the reported structure version goes into byte 4 now.
     config_.ClearImage();
     config_.InitDatabaseHeader();
     config_.moduleFirmwareVersion = ident.firmwareVersion;
@@ -879,7 +879,7 @@ void Komunikacja::exchangeReadUsers()
         }
         if (received) {
             // Parsed aside, so a failed read leaves the page's list alone. The
-            // header's count is the number of users (Part 1.4); the text may go on
+            // header's count is the number of users; the text may go on
             // with the end line "1001,,,a,", which parses as one more entry.
             std::vector<PlexaUser> users(PLEXA_MAX_USERS);
             const std::string_view text(buffers_.userListText.data(), textLength);

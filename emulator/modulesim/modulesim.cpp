@@ -947,7 +947,7 @@ void ModuleSimulator::Impl::readUsers()
         for (int i = 0; i < count; ++i)
             text += UserListLine(users[static_cast<size_t>(i)], i);
     }
-    // The sending side ends the list with the end line and a zero byte (Part 1.4).
+    // The sending side ends the list with the end line and a zero byte.
     text += USERLIST_END_LINE;
     text += '\0';
     std::memcpy(header + 48, &count, 4);
