@@ -432,6 +432,7 @@ struct ModuleSimulator::Impl {
     void serve();
     void handle(const uint8_t* cmd, int length);
     void writeConfig(const uint8_t* cmd, bool diff);
+    void prepareState();
     void readEvents(bool all);
     void readLog(bool all);
     template <size_t N>
@@ -1001,21 +1002,25 @@ ModuleSimulator::~ModuleSimulator()
     stop();
 }
 
+// The module's memory as it is at power-on: image, events, log, users, clock.
+void ModuleSimulator::Impl::prepareState()
+{
+    loadImage();
+    makeEvents();
+    makeLog();
+    makeUsers();
+    startedMs = clock->nowMs();
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    setModuleTime(tm);
+}
+
 std::string ModuleSimulator::start()
 {
     if (d->running)
         return path();
-    d->loadImage();
-    d->makeEvents();
-    d->makeLog();
-    d->makeUsers();
-    d->startedMs = d->clock->nowMs();
-    {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        d->setModuleTime(tm);
-    }
+    d->prepareState();
     d->startError.clear();
     if (!d->openPty(&d->startError))
         return {};
@@ -1029,17 +1034,7 @@ bool ModuleSimulator::startOn(ByteTransport& transport, bool bridge, const Scram
 {
     if (d->running)
         return false;
-    d->loadImage();
-    d->makeEvents();
-    d->makeLog();
-    d->makeUsers();
-    d->startedMs = d->clock->nowMs();
-    {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        d->setModuleTime(tm);
-    }
+    d->prepareState();
     d->external = &transport;
     if (bridge) {
         d->link.setBridgeTransport(&transport);
