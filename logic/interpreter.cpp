@@ -232,14 +232,9 @@ void Interpreter::prescan()
     const size_t start = sc_.pos();
     int depth = 0;
     while (running()) {
-        while (depth > 0) {
-            scan();
-            if (tok().kind == TokenKind::Finished) {
-                sc_.report(ErrUnbalancedBraces);
-                break;
-            }
-            if (tok().kind == TokenKind::Block)
-                depth += tok().text[0] == '{' ? 1 : -1;
+        if (depth > 0) {
+            skipToClosingBrace(depth);
+            depth = 0;
         }
         if (!running())
             break;
@@ -505,7 +500,12 @@ void Interpreter::skipBlock()
         sc_.report(ErrSyntax);
         return;
     }
-    int depth = 1;
+    skipToClosingBrace(1);
+}
+
+// Reads on until `depth` open braces are closed; the end of the text first is an error.
+void Interpreter::skipToClosingBrace(int depth)
+{
     while (depth > 0) {
         scan();
         if (tok().kind == TokenKind::Finished) {

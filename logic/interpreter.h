@@ -119,6 +119,7 @@ private:
     void execDo();
     void execFor();
     void skipBlock();
+    void skipToClosingBrace(int depth);
     void callFunction(int index);
 
     // expressions
