@@ -646,12 +646,13 @@ void Komunikacja::exchangeReadConfig()
     if (n == static_cast<int>(DB_IMAGE_SIZE)) {
         // Every complete image is taken (no CRC check). A module of another layout
         // may lack a label: DatabaseToStructs then fills the records before it and
-        // keeps the others, as a file load does.
-        say("IDS_133");
+        // keeps the others, as a file load does. The message comes once the
+        // records and pages hold the image, so whoever reacts to it sees what was read.
         config_.image = scratch->image;
         config_.DatabaseToStructs();
-        observer_.beep(Beep::Information);
         observer_.configurationRead();
+        say("IDS_133");
+        observer_.beep(Beep::Information);
     } else {
         say("IDS_582");
         observer_.beep(Beep::Error);
@@ -743,6 +744,9 @@ void Komunikacja::exchangeReadEvents()
             const double pages = count / 100.0;
             observer_.progressWindow(true, count < 1 ? 100 : std::clamp(static_cast<int>(100.0 * i / pages), 0, 100));
         }
+        // The count is in place before the outcome is told: whoever acts on the
+        // message reads the buffer.
+        buffers_.eventCount = std::clamp<int32_t>(count, 0, static_cast<int32_t>(LinkBuffers::kEventRecords));
         if (ok) {
             observer_.beep(Beep::Information);
             say("IDS_563");
@@ -751,7 +755,6 @@ void Komunikacja::exchangeReadEvents()
         }
     }
     observer_.progressWindow(false, 100);
-    buffers_.eventCount = std::clamp<int32_t>(count, 0, static_cast<int32_t>(LinkBuffers::kEventRecords));
     if (count > 0)
         observer_.eventsRead(buffers_.eventCount);
     observer_.progressOff();
@@ -789,6 +792,7 @@ void Komunikacja::exchangeReadLog()
             }
             count = std::min<int32_t>(count, (lastPage + 1) * 350);
         }
+        buffers_.logCount = failed ? 0 : std::max<int32_t>(count, 0);
         if (!failed) {
             observer_.beep(Beep::Information);
             say("IDS_145");
@@ -797,7 +801,6 @@ void Komunikacja::exchangeReadLog()
         }
     }
     observer_.progressWindow(false, 100);
-    buffers_.logCount = failed ? 0 : std::max<int32_t>(count, 0);
     if (!failed && count > 0)
         observer_.logsRead(buffers_.logCount);
     observer_.progressOff();
