@@ -669,16 +669,17 @@ void Komunikacja::exchangeWriteConfig(int code)
         s = sendBlock(link_, config_.diffBuffer.data(), static_cast<size_t>(pendingDiffLength_));
     else
         s = sendBlock(link_, config_.image.bytes(), DB_IMAGE_SIZE);
+    // The state is settled before the outcome is told.
     if (s > 0 && waitAck(link_, 10) == 1) {
+        fullWriteRequired_ = false;
         observer_.beep(Beep::Information);
         say("IDS_573");
-        fullWriteRequired_ = false;
     } else {
-        observer_.beep(Beep::Error);
-        say("IDS_578");
         config_.ClearImage();
         config_.InitDatabaseHeader();
         fullWriteRequired_ = true;
+        observer_.beep(Beep::Error);
+        say("IDS_578");
     }
     observer_.progressOff();
     observer_.busy(false);

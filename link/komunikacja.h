@@ -170,7 +170,7 @@ private:
     std::atomic<bool> linkRunning_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> discoveryOn_{true};
-    bool fullWriteRequired_ = false;
+    std::atomic<bool> fullWriteRequired_{false};
     int errorCount_ = 0;
     int identifyFailures_ = 0;
     std::atomic<int> pendingDiffLength_{0};  // difference list length of the frame being sent
