@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test of both builds under CTest.
+# Installs what is missing, builds three times (plain; with AddressSanitizer + UndefinedBehaviorSanitizer;
+# without the widget programs, with ThreadSanitizer) and runs every test of each build under CTest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
@@ -15,3 +15,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp
 bash "$here/scripts/build.sh" "$here/build-asan" -DARVEL_SANITIZE=ON -DARVEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")
+
+# Threads: the link, the emulators, the bootloader link and the interpreter run on threads of their own.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+bash "$here/scripts/build.sh" "$here/build-tsan" -DARVEL_TSAN=ON -DARVEL_BUILD_UI=OFF -DARVEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+(cd "$here/build-tsan" && ctest --output-on-failure -j "$jobs")
