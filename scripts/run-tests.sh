@@ -19,4 +19,8 @@ bash "$here/scripts/build.sh" "$here/build-asan" -DARVEL_SANITIZE=ON -DARVEL_BUI
 # Threads: the link, the emulators, the bootloader link and the interpreter run on threads of their own.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 bash "$here/scripts/build.sh" "$here/build-tsan" -DARVEL_TSAN=ON -DARVEL_BUILD_UI=OFF -DARVEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
-(cd "$here/build-tsan" && ctest --output-on-failure -j "$jobs")
+# ThreadSanitizer of this compiler cannot map its shadow memory under the wide address randomisation
+# of newer kernels; without randomisation it always can, so the tests run with it off where allowed.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+(cd "$here/build-tsan" && "${norandom[@]}" ctest --output-on-failure -j "$jobs")
