@@ -4,6 +4,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
 jobs=${ARVEL_JOBS:-$(nproc)}
+# Paths below the source tree are hashed relative to it, so other clones share ccache's results.
+export CCACHE_BASEDIR="$here"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$dir" -G Ninja "$@"
 else

@@ -6,7 +6,13 @@ PKGS=(build-essential cmake ninja-build
       qt6-base-dev libgl-dev
       libgtest-dev libbenchmark-dev
       libhidapi-dev
-      srecord)
+      srecord
+      ccache
+      qt6-charts-dev qt6-svg-dev qt6-translations-l10n
+      libxlsxwriter-dev libqrcodegencpp-dev
+      ffmpeg libavcodec-extra
+      zbar-tools python3-openpyxl desktop-file-utils
+      xvfb xauth imagemagick)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,14 +1,19 @@
-// Grabs the main pages of the manager into PNG files for the documentation:
-//   ui_screenshots OUTPUT_DIR [--demo]
-// With --demo the window connects to the module emulator and reads it first.
+// Grabs every page of the manager and every registered tool window into PNG files:
+//   ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--lang N]
+// Pages are named by their object names (wejsciapage.png, …), tool windows and other
+// views by the names they register (Tokno::namedViews). With --demo the window
+// connects to the module emulator and reads it first.
 #include "tokno.h"
 
+#include "config/translations.h"
 #include "link/komunikacja.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPixmap>
+#include <QStackedWidget>
 #include <QThread>
 
 namespace {
@@ -26,12 +31,30 @@ void pump(int ms)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? argv[1] : "docs/screenshots";
-    const bool demo = argc > 2 && QString(argv[2]) == "--demo";
+    QString out = "docs/screenshots";
+    bool demo = false;
+    int board = 0;
+    int lang = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--demo" || a == "--demo=arvel")
+            demo = true;
+        else if (a == "--demo=plexa")
+            demo = true, board = 1;
+        else if (a == "--lang" && i + 1 < args.size())
+            lang = args[++i].toInt();
+        else
+            out = a;
+    }
     QDir().mkpath(out);
 
     arvel::ToknoOptions o;
-    o.settings = arvel::AppSettings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
+    arvel::AppSettings settings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
+    settings.boardType = board;
+    if (lang >= 1 && lang <= arvel::kLanguageCount)
+        settings.language = lang;
+    o.settings = settings;
     o.askOnClose = false;
     o.demo = demo;
     arvel::Tokno w(std::move(o));
@@ -50,10 +73,27 @@ int main(int argc, char** argv)
         w.module_readClick();
         pump(3000);
     }
-    for (const char* page : {"onlinepage", "wejsciapage", "wyjsciapage", "numerypage", "telefonypage"}) {
-        w.showPage(page);
+    // Every page of the selector that is shown for this board.
+    QListWidget* selector = w.pageSelector();
+    for (int row = 0; row < selector->count(); ++row) {
+        if (selector->item(row)->isHidden())
+            continue;
+        selector->setCurrentRow(row);
         pump(300);
-        w.grab().save(out + "/" + page + ".png");
+        auto* stack = w.findChild<QStackedWidget*>();
+        QWidget* current = stack ? stack->currentWidget() : nullptr;
+        if (!current || current->objectName() == "emptypage")
+            continue;
+        w.grab().save(out + "/" + current->objectName() + ".png");
+    }
+    for (const auto& view : w.namedViews) {
+        QWidget* shown = view.show ? view.show() : nullptr;
+        pump(400);
+        if (shown)
+            shown->grab().save(out + "/" + view.name + ".png");
+        if (shown && shown->isWindow() && shown != &w)
+            shown->close();
+        pump(100);
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
+#include "pages/pages.h"
+
 #include "formgrid.h"
 #include "notifyeditor.h"
 #include "translate.h"
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #ifndef ARVEL_VERSION
 #define ARVEL_VERSION "1.0.0"
@@ -144,6 +147,7 @@ void Tokno::buildFrame()
     lay->addWidget(stack_, 1);
     setCentralWidget(central);
     buildPages();
+    installPages(*this);
     connect(zakladki_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= 13)
             return;
@@ -329,6 +333,17 @@ QWidget* Tokno::page(const QString& name) const
     return stack_ ? stack_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void Tokno::installPage(const QString& name, QWidget* content)
+{
+    QWidget* p = page(name);
+    if (!p || !content)
+        return;
+    if (!p->layout())
+        new QVBoxLayout(p);
+    p->layout()->setContentsMargins(0, 0, 0, 0);
+    p->layout()->addWidget(content);
+}
+
 void Tokno::showPage(const QString& name)
 {
     for (int i = 0; i < 13; ++i)
@@ -383,6 +398,8 @@ void Tokno::retranslateUi()
     for (FormGrid* g : findChildren<FormGrid*>())
         QCoreApplication::sendEvent(g, &change);
     updateCaption();
+    for (auto& hook : languageHooks)
+        hook();
     // Texts built from messages rather than control names.
     if (online_wyjscia_)
         for (int r = 0; r < online_wyjscia_->rowCount(); ++r) {

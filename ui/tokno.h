@@ -109,7 +109,21 @@ public:
     // ---- seams for the pages and windows of later work ----
     std::vector<std::function<void(int board)>> boardSwitchHooks;   // run by the board-type switch
     std::function<void(int analog)> openAnalogWindow;               // "Parametry wejścia analogowego"
-    std::function<void(StatusRecord&)> statusHook;                  // key-fob window, failure list
+    std::vector<std::function<void(StatusRecord&)>> statusHooks;    // key-fob window, failure list, …
+    std::vector<std::function<void()>> languageHooks;               // texts built from pieces, after a switch
+    std::vector<std::function<void(bool connected)>> connectionHooks; // module identified (true) or gone (false)
+
+    // Pages and tool windows are classes of their own (ui/pages, ui/windows); they join the
+    // window here. installPage puts `content` into the page-stack placeholder `name`
+    // ("timerypage", "lppage", …); the page's conversions go through addPageConverter.
+    void installPage(const QString& name, QWidget* content);
+    // Named views for the screenshot program and tests: `show` prepares the view (opening a
+    // tool window, switching a tab, …) and returns the widget to picture as NAME.png.
+    struct NamedView {
+        QString name;
+        std::function<QWidget*()> show;
+    };
+    std::vector<NamedView> namedViews;
     std::function<void(int count)> onEventsRead;                    // ShowEvents
     std::function<void(int count)> onLogsRead;                      // ShowLogs
     std::function<void(const std::string&)> onVirtualSmsReply;      // virtual SMS window

@@ -129,8 +129,8 @@ public:
     {
         onUi([&] {
             w_->showStatus(view, netMonitor);
-            if (w_->statusHook)
-                w_->statusHook(record);
+            for (auto& hook : w_->statusHooks)
+                hook(record);
         });
     }
     void netMonitorLine(const std::string& line) override
@@ -363,6 +363,8 @@ void Tokno::showIdentified(const ModuleIdentity& id)
     redrawAll_ = true;
     ShowModuleVersions(id.firmwareVersion, id.hardwareVersion, id.structVersion,
                        QString::fromStdString(id.moduleId));
+    for (auto& hook : connectionHooks)
+        hook(true);
 }
 
 void Tokno::showNotConnected()
@@ -380,6 +382,8 @@ void Tokno::showNotConnected()
         action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
         action("remoteconnect")->setEnabled(false);
     }
+    for (auto& hook : connectionHooks)
+        hook(false);
 }
 
 } // namespace arvel

@@ -1,0 +1,16 @@
+#include "pages.h"
+
+namespace arvel {
+
+void installPages(Tokno& w)
+{
+    installServicePages(w);
+    installSettingsPages(w);
+    installLogicPage(w);
+    installEventPages(w);
+    installToolWindows(w);
+    installScreenWindows(w);
+    installCompareTools(w);
+}
+
+} // namespace arvel

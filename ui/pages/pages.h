@@ -1,0 +1,20 @@
+// Joins the pages and tool windows that are classes of their own to the main window.
+#pragma once
+
+namespace arvel {
+
+class Tokno;
+
+// Called once by the window, after its frame and placeholder pages exist.
+void installPages(Tokno& w);
+
+// One installer per area; each lives beside the classes it installs.
+void installServicePages(Tokno& w);    // remote access: service tab, remote connection
+void installSettingsPages(Tokno& w);   // timers, communication, options, sensors
+void installLogicPage(Tokno& w);       // logic wizard, script and simulator
+void installEventPages(Tokno& w);      // event memory, measurement log, failure list
+void installToolWindows(Tokno& w);     // key fobs, virtual SMS, voice messages
+void installScreenWindows(Tokno& w);   // screen editor, pairing screen
+void installCompareTools(Tokno& w);    // compare, backups, recent files
+
+} // namespace arvel
