@@ -92,6 +92,7 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     resize(1200, 780);
 
     createLink();
+    applyModuleState(false);
     if (options_.demo)
         startDemo();
     if (options_.startDiscovery)

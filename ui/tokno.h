@@ -112,6 +112,9 @@ public:
     std::vector<std::function<void(StatusRecord&)>> statusHooks;    // key-fob window, failure list, …
     std::vector<std::function<void()>> languageHooks;               // texts built from pieces, after a switch
     std::vector<std::function<void(bool connected)>> connectionHooks; // module identified (true) or gone (false)
+    // One rule for everything that needs a module: a widget or action whose property
+    // "needsModule" is true is enabled only while a module is identified.
+    void applyModuleState(bool connected);
 
     // Pages and tool windows are classes of their own (ui/pages, ui/windows); they join the
     // window here. installPage puts `content` into the page-stack placeholder `name`

@@ -363,6 +363,7 @@ void Tokno::showIdentified(const ModuleIdentity& id)
     redrawAll_ = true;
     ShowModuleVersions(id.firmwareVersion, id.hardwareVersion, id.structVersion,
                        QString::fromStdString(id.moduleId));
+    applyModuleState(true);
     for (auto& hook : connectionHooks)
         hook(true);
 }
@@ -382,8 +383,19 @@ void Tokno::showNotConnected()
         action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
         action("remoteconnect")->setEnabled(false);
     }
+    applyModuleState(false);
     for (auto& hook : connectionHooks)
         hook(false);
+}
+
+void Tokno::applyModuleState(bool connected)
+{
+    for (QWidget* wgt : findChildren<QWidget*>())
+        if (wgt->property("needsModule").toBool())
+            wgt->setEnabled(connected);
+    for (QAction* a : findChildren<QAction*>())
+        if (a->property("needsModule").toBool())
+            a->setEnabled(connected);
 }
 
 } // namespace arvel
