@@ -261,7 +261,7 @@ struct BridgeSimulator::Impl {
 
     void serveModulePort(const std::shared_ptr<TcpSocket>& s)
     {
-        uint8_t head[35];
+        uint8_t head[19];  // device type, protocol version
         BridgeId id{};
         std::array<uint8_t, 8> challenge = randomChallenge();
         BridgeId answerBytes{};
@@ -337,7 +337,7 @@ struct BridgeSimulator::Impl {
             }
         }
         countRefusal(line);
-        if (!s->writeLine(line) || line != "OK") {
+        if (!s->writeLine(line) || !module) {
             say("manager for " + moduleId + " answered " + line);
             closeSocket(*s);
             return;

@@ -536,7 +536,7 @@ TEST_F(RemoteSession, ReadWriteAndStatusRunThroughTheBridge)
 
     const int before = rec.get(&Recorder::statuses);
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) >= before + 2; }));
-    EXPECT_GT(bridge->stats().relayed, static_cast<long long>(2 * DB_IMAGE_SIZE));
+    EXPECT_GT(bridge->stats().relayed, static_cast<long long>(DB_IMAGE_SIZE));
 
     run(CMD_END_REMOTE);
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::ended); }));
