@@ -3,6 +3,7 @@
 
 #include "remote/bridgeclient.h"
 
+#include <QMap>
 #include <QProcessEnvironment>
 
 using namespace arvel;

@@ -84,7 +84,8 @@ protected:
         ASSERT_TRUE(bridge->moduleWaiting(kModuleId));
     }
 
-    arvel::SystemClock fast{20.0};  // the module's pauses
+    // The module's pauses run faster, its waits still outlast arvelctl's real half-second pauses.
+    arvel::SystemClock fast{4.0};
     std::unique_ptr<BridgeSimulator> bridge;
     std::unique_ptr<ModuleSimulator> module;
     std::string service, modules;
