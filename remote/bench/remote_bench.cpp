@@ -1,8 +1,12 @@
 // Remote access on loopback sockets.
 //  ReadConfiguration_Bridge_Unpaced: a whole configuration read (the command frame,
 //      then the 12400-byte image) through the bridge emulator from the module
-//      emulator dialled in over TCP; host time, with the pauses of the bridge
-//      frames left out (the USB figure is link_bench's ReadConfiguration_Unpaced).
+//      emulator dialled in over TCP; host time. The module sends without the
+//      pacing pauses (250 ms per 256 bytes, 500 ms per block); the manager's
+//      turn-around pause after its command block runs a hundred times shorter
+//      (5 ms), since without any the module's drain before its answer would eat
+//      the manager's start request. The USB figure is link_bench's
+//      ReadConfiguration_Unpaced.
 //  BridgeRelay: bytes pushed from the manager's side to the module's side through
 //      the emulator's relay.
 #include "remote/bridgeclient.h"
@@ -77,7 +81,7 @@ void ReadConfiguration_Bridge_Unpaced(benchmark::State& state)
     module.startBridge(d);
     b.waitFor([&] { return b.bridge.moduleWaiting(kModuleId); });
 
-    UnpacedClock linkClock;
+    SystemClock linkClock(100.0);
     TCPBridgeClient client;
     if (client.bridgeConnect("127.0.0.1", b.bridge.modulePort(), bridgeId(kModuleId), bridgeDeviceType(0)) != BRIDGE_OK)
         std::abort();
@@ -135,6 +139,6 @@ void BridgeRelay(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ReadConfiguration_Bridge_Unpaced)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BridgeRelay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BridgeRelay)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
