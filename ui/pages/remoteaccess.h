@@ -8,6 +8,8 @@
 #include "remote/bridgeclient.h"
 #include "remote/operatorthread.h"
 
+#include "config/scramble.h"
+
 #include <QObject>
 #include <QString>
 

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!t.w->action("open_comm")->isEnabled());
         QVERIFY(t.w->action("module_read")->isEnabled());
         QVERIFY(QTest::qWaitFor([&] {
-            return t.w->findChild<QLabel*>("antena1")->isVisible() != t.w->findChild<QLabel*>("antena2")->isVisible();
+            return t.w->findChild<QLabel*>("antena1")->isHidden() != t.w->findChild<QLabel*>("antena2")->isHidden();
         }));
 
         // The client belongs to the connection: service requests wait.
@@ -189,7 +189,8 @@ private slots:
         QCOMPARE(t.remote->imageIndex(), 3);
         QVERIFY(!t.w->action("module_read")->isEnabled());
         QVERIFY(t.w->action("remoteconnect")->isEnabled());
-        QVERIFY(!t.w->findChild<QLabel*>("antena1")->isVisible());
+        QVERIFY(t.w->findChild<QLabel*>("antena1")->isHidden());
+        QVERIFY(t.w->findChild<QLabel*>("antena2")->isHidden());
         // Now the service is free again.
         t.service()->sprawdzidClick();
         QCOMPARE(t.bridge->stats().serviceHandshakes, 1);
