@@ -311,6 +311,22 @@ private slots:
         QVERIFY(w.settings().save());
         QSettings saved(w.settings().userFile(), QSettings::IniFormat);
         QVERIFY(!saved.contains("Bridge/Host"));
+
+        // The demo's module dials in once the SMS would have reached it; the manager pairs with it.
+        SystemClock dialClock(2000.0);
+        remote->setClock(dialClock);
+        if (!w.findChild<QLineEdit*>("tcpippassword")) {
+            auto* key = new QLineEdit(&w);
+            key->setObjectName("tcpippassword");
+        }
+        w.findChild<QLineEdit*>("tcpippassword")->setText(QString::fromStdString(w.demoModule()->linkKeyText()));
+        w.boardIdEdit()->setText(QString::fromStdString(w.demoModule()->moduleId()));
+        w.action("remoteconnect")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 60000));
+        QVERIFY(w.comm()->remoteMode());
+        QCOMPARE(remote->demoBridge()->stats().pairings, 1);
+        w.action("remoteconnect")->trigger();
+        QVERIFY(!w.linkRunning());
     }
 };
 
