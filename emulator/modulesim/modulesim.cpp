@@ -433,6 +433,8 @@ struct ModuleSimulator::Impl {
     }
 
     void serve();
+    // Takes one command block and answers it; false when none came.
+    bool serveCommand(uint8_t* cmd, size_t capacity, const ReceiveOptions& options);
     void bridgeLoop(BridgeDialOptions b);
     std::string keyFromImage() const;
     std::atomic<bool> dialledIn{false};
@@ -609,15 +611,21 @@ void ModuleSimulator::Impl::serve()
             continue;
         }
         aborted = false;
-        const int n = receiveBlock(link, cmd.data(), cmd.size() - 1, idle);
-        if (n <= 0 || !running)
-            continue;
-        const int slow = slowMs;
-        if (slow > 0)
-            clock->sleepMs(slow);
-        handle(cmd.data(), n);
-        dropCountdown = -1;
+        if (serveCommand(cmd.data(), cmd.size() - 1, idle))
+            dropCountdown = -1;
     }
+}
+
+bool ModuleSimulator::Impl::serveCommand(uint8_t* cmd, size_t capacity, const ReceiveOptions& options)
+{
+    const int n = receiveBlock(link, cmd, capacity, options);
+    if (n <= 0 || !running)
+        return false;
+    const int slow = slowMs;
+    if (slow > 0)
+        clock->sleepMs(slow);
+    handle(cmd, n);
+    return true;
 }
 
 std::string ModuleSimulator::Impl::keyFromImage() const
@@ -653,15 +661,8 @@ void ModuleSimulator::Impl::bridgeLoop(BridgeDialOptions b)
             dialledIn = true;
             say("dialled in to the bridge at " + b.host + ":" + std::to_string(b.port));
             std::array<uint8_t, 256> cmd{};
-            while (running && client.connected()) {
-                const int n = receiveBlock(link, cmd.data(), cmd.size() - 1);
-                if (n <= 0 || !running)
-                    continue;
-                const int slow = slowMs;
-                if (slow > 0)
-                    clock->sleepMs(slow);
-                handle(cmd.data(), n);
-            }
+            while (running && client.connected())
+                serveCommand(cmd.data(), cmd.size() - 1, ReceiveOptions{});
             dialledIn = false;
             link.setBridgeTransport(nullptr);
             say("bridge connection ended");

@@ -2,6 +2,7 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "config/image.h"
+#include "tests/runprogram.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,11 @@ using namespace arvel::sim;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = arvel::testing::ProgramResult;
 
 Result arvelctl(const std::string& args)
 {
-    Result r;
-    const std::string cmd = std::string(ARVELCTL_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
 }
 
 class ArvelctlModule : public ::testing::Test {

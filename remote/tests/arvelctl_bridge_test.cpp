@@ -4,14 +4,12 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "config/image.h"
+#include "tests/runprogram.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,25 +22,11 @@ const std::string kServiceId = "SERVICEID0000777";
 const std::string kModuleId = "ARVCLI0000000042";
 const std::string kKey = "k3y0f7h3m0du1e99";
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = arvel::testing::ProgramResult;
 
 Result arvelctl(const std::string& args, const std::string& env = {})
 {
-    Result r;
-    const std::string cmd = env + " " + std::string(ARVELCTL_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return arvel::testing::runProgram(env + " " + std::string(ARVELCTL_PATH) + " " + args);
 }
 
 class ArvelctlBridge : public ::testing::Test {
