@@ -59,6 +59,7 @@ struct RowBuilder {
         s->setRange(min, max);
         s->setDecimals(decimals);
         s->setSingleStep(step);
+        s->setMinimumWidth(100);
         grid->addWidget(s, row, 2);
         return s;
     }
@@ -67,6 +68,7 @@ struct RowBuilder {
         auto* s = new QSpinBox(parent);
         s->setObjectName(name);
         s->setRange(min, max);
+        s->setMinimumWidth(100);
         grid->addWidget(s, row, 2);
         return s;
     }

@@ -246,6 +246,7 @@ Tanalogwin::Tanalogwin(Tokno& w) : QDialog(&w), w_(w)
     sg->addWidget(unit_, 3, 2, 1, 2);
     connect(unit_, &QLineEdit::textChanged, this, [this] { unitToLabels(); });
     left->addWidget(scaling);
+    left->addStretch(1);
     body->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
