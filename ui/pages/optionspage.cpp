@@ -1,6 +1,7 @@
 #include "optionspage.h"
 
 #include "heldvalue.h"
+#include "widgetmaker.h"
 
 #include "ui/fieldlimit.h"
 #include "ui/translate.h"
@@ -30,41 +31,9 @@ const char* const kExampleCodes[] = {"*124*# Orange",   "*100# PlusGSM",   "*101
 
 QCheckBox* box(const QString& name, QWidget* parent, QLayout* into)
 {
-    auto* b = new QCheckBox(parent);
-    b->setObjectName(name);
+    auto* b = named<QCheckBox>(name, parent);
     into->addWidget(b);
     return b;
-}
-
-QSpinBox* spin(const QString& name, int min, int max, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(name);
-    s->setRange(min, max);
-    return s;
-}
-
-QComboBox* choice(const QString& name, int items, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    for (int i = 0; i < items; ++i)
-        c->addItem(QString());
-    return c;
-}
-
-QLabel* label(const QString& name, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QGroupBox* group(const QString& name, QWidget* parent)
-{
-    auto* g = new QGroupBox(parent);
-    g->setObjectName(name);
-    return g;
 }
 
 constexpr uint8_t kFlagsAShown = 0x7F;  // bits 0–6
@@ -78,7 +47,7 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     auto* grid = new QGridLayout(this);
 
     // SMS control and sending.
-    auto* sms = group("optsmsgroup", this);
+    auto* sms = named<QGroupBox>("optsmsgroup", this);
     auto* sl = new QVBoxLayout(sms);
     flagsA_[2] = box("opt_smscontrol", sms, sl);
     flagsA_[4] = box("opt_smsfromlist", sms, sl);
@@ -92,81 +61,73 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     grid->addWidget(sms, 0, 0);
 
     // Calls.
-    auto* calls = group("optcallgroup", this);
+    auto* calls = named<QGroupBox>("optcallgroup", this);
     auto* cl = new QFormLayout(calls);
-    flagsB_[4] = new QCheckBox(calls);
-    flagsB_[4]->setObjectName("opt_calls");
+    flagsB_[4] = named<QCheckBox>("opt_calls", calls);
     cl->addRow(flagsB_[4]);
-    flagsB_[0] = new QCheckBox(calls);
-    flagsB_[0]->setObjectName("opt_dtmfbreak");
+    flagsB_[0] = named<QCheckBox>("opt_dtmfbreak", calls);
     cl->addRow(flagsB_[0]);
-    callAnswer_ = choice("callanswer", 4, calls);
-    cl->addRow(label("callanswer_label", calls), callAnswer_);
-    callAnswerTime_ = spin("callanswertime", 0, 60, calls);
-    cl->addRow(label("callanswertime_label", calls), callAnswerTime_);
+    callAnswer_ = choiceList("callanswer", 4, calls);
+    cl->addRow(named<QLabel>("callanswer_label", calls), callAnswer_);
+    callAnswerTime_ = wholeSpin("callanswertime", 0, 60, calls);
+    cl->addRow(named<QLabel>("callanswertime_label", calls), callAnswerTime_);
     grid->addWidget(calls, 1, 0);
 
     // Modem, network and clock.
-    auto* clock = group("optclockgroup", this);
+    auto* clock = named<QGroupBox>("optclockgroup", this);
     auto* kl = new QFormLayout(clock);
     for (auto [bit, name, a] : {std::tuple{1, "opt_nogsmlevelfail", false}, std::tuple{6, "opt_modemrestart", false},
                                 std::tuple{3, "opt_ntp", true}}) {
-        auto* b = new QCheckBox(clock);
-        b->setObjectName(name);
+        auto* b = named<QCheckBox>(name, clock);
         kl->addRow(b);
         (a ? flagsA_ : flagsB_)[bit] = b;
     }
-    dst_ = new QCheckBox(clock);
-    dst_->setObjectName("opt_dstchange");
+    dst_ = named<QCheckBox>("opt_dstchange", clock);
     kl->addRow(dst_);
-    gsmTime_ = new QCheckBox(clock);
-    gsmTime_->setObjectName("opt_gsmtime");
+    gsmTime_ = named<QCheckBox>("opt_gsmtime", clock);
     kl->addRow(gsmTime_);
-    clockCorr_ = spin("clockcorr_value", -90, 90, clock);
-    kl->addRow(label("clockcorr_value_label", clock), clockCorr_);
-    timeZone_ = spin("timezoneedit", -24, 24, clock);
-    kl->addRow(label("timezoneedit_label", clock), timeZone_);
+    clockCorr_ = wholeSpin("clockcorr_value", -90, 90, clock);
+    kl->addRow(named<QLabel>("clockcorr_value_label", clock), clockCorr_);
+    timeZone_ = wholeSpin("timezoneedit", -24, 24, clock);
+    kl->addRow(named<QLabel>("timezoneedit_label", clock), timeZone_);
     grid->addWidget(clock, 0, 1);
 
     // Prepaid card: the group's own tick is "Kontrola stanu karty typu PREPAID".
-    prepaid_ = group("prepaidgroup", this);
+    prepaid_ = named<QGroupBox>("prepaidgroup", this);
     prepaid_->setCheckable(true);
     auto* pl = new QFormLayout(prepaid_);
-    ussd_ = new QLineEdit(prepaid_);
-    ussd_->setObjectName("ussdcode");
+    ussd_ = named<QLineEdit>("ussdcode", prepaid_);
     limitEdit(ussd_, {8, FieldEncoding::Ansi});
-    pl->addRow(label("ussdcode_label", prepaid_), ussd_);
-    examples_ = new QComboBox(prepaid_);
-    examples_->setObjectName("examplecodes");
+    pl->addRow(named<QLabel>("ussdcode_label", prepaid_), ussd_);
+    examples_ = named<QComboBox>("examplecodes", prepaid_);
     examples_->setProperty("trKey", "");
     for (const char* c : kExampleCodes)
         examples_->addItem(QString::fromUtf8(c));
     examples_->setCurrentIndex(-1);
     connect(examples_, &QComboBox::activated, this, [this](int n) { chooseExampleCode(n); });
-    pl->addRow(label("examplecodes_label", prepaid_), examples_);
-    minMoney_ = spin("minmoney", 5, 100, prepaid_);
-    pl->addRow(label("minmoney_label", prepaid_), minMoney_);
-    ussdReport_ = new QCheckBox(prepaid_);
-    ussdReport_->setObjectName("sendussdreport");
+    pl->addRow(named<QLabel>("examplecodes_label", prepaid_), examples_);
+    minMoney_ = wholeSpin("minmoney", 5, 100, prepaid_);
+    pl->addRow(named<QLabel>("minmoney_label", prepaid_), minMoney_);
+    ussdReport_ = named<QCheckBox>("sendussdreport", prepaid_);
     pl->addRow(ussdReport_);
     grid->addWidget(prepaid_, 1, 1);
 
     // LCD, buzzer and LED.
-    auto* lcd = group("lcdgroup", this);
+    auto* lcd = named<QGroupBox>("lcdgroup", this);
     auto* ll = new QFormLayout(lcd);
-    backlight_ = choice("lcd_baclight", 2, lcd);
-    ll->addRow(label("lcd_baclight_label", lcd), backlight_);
-    lcdScreen_ = choice("lcd_screen_id", 4, lcd);
-    ll->addRow(label("lcd_screen_id_label", lcd), lcdScreen_);
+    backlight_ = choiceList("lcd_baclight", 2, lcd);
+    ll->addRow(named<QLabel>("lcd_baclight_label", lcd), backlight_);
+    lcdScreen_ = choiceList("lcd_screen_id", 4, lcd);
+    ll->addRow(named<QLabel>("lcd_screen_id_label", lcd), lcdScreen_);
     grid->addWidget(lcd, 0, 2);
 
     auto* signalling = new QWidget(this);
     auto* sg = new QVBoxLayout(signalling);
     sg->setContentsMargins(0, 0, 0, 0);
     const char* const kinds[4] = {"t", "ai1alarm", "ai2alarm", "fail"};
-    auto* buzzer = group("buzzergroup", signalling);
+    auto* buzzer = named<QGroupBox>("buzzergroup", signalling);
     auto* bl = new QVBoxLayout(buzzer);
-    auto* led = group("ledgroup", signalling);
+    auto* led = named<QGroupBox>("ledgroup", signalling);
     auto* dl = new QVBoxLayout(led);
     for (int i = 0; i < 4; ++i) {
         buzzer_[i] = box(QString("buzzer_") + kinds[i], buzzer, bl);

@@ -39,22 +39,21 @@ public:
     void retranslate();
 
 private:
+    // What both sensors have: name, alarm kinds and thresholds, hysteresis, interval, options.
+    struct SensorControls {
+        QLineEdit* name = nullptr;
+        QComboBox* kind[2] = {};
+        QDoubleSpinBox* value[2] = {};
+        QDoubleSpinBox* hysteresis = nullptr;
+        QSpinBox* interval = nullptr;
+        QListWidget* options = nullptr;
+    };
+
     Configuration& cfg_;
     QTabWidget* tabs_ = nullptr;
-    QLineEdit* tempName_ = nullptr;
-    QComboBox* tempKind_[2] = {};
-    QDoubleSpinBox* tempValue_[2] = {};
+    SensorControls temp_, hum_;
     QDoubleSpinBox* gradient_ = nullptr;
-    QDoubleSpinBox* tempHysteresis_ = nullptr;
-    QSpinBox* tempInterval_ = nullptr;
     QDoubleSpinBox* offset_ = nullptr;
-    QListWidget* tempOptions_ = nullptr;
-    QLineEdit* humName_ = nullptr;
-    QComboBox* humKind_[2] = {};
-    QDoubleSpinBox* humValue_[2] = {};
-    QDoubleSpinBox* humHysteresis_ = nullptr;
-    QSpinBox* humInterval_ = nullptr;
-    QListWidget* humOptions_ = nullptr;
     QPushButton* buttons_[NotificationCount] = {};
 };
 

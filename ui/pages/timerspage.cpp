@@ -1,5 +1,7 @@
 #include "timerspage.h"
 
+#include "widgetmaker.h"
+
 #include "ui/formgrid.h"
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
@@ -71,22 +73,15 @@ TimersPage::TimersPage(Configuration& cfg, QWidget* parent) : QWidget(parent), c
 {
     setObjectName("timerspage_content");
     auto* lay = new QVBoxLayout(this);
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName("timerspage");
+    tabs_ = named<QTabWidget>("timerspage", this);
     lay->addWidget(tabs_);
     for (int t = 0; t < kTimers; ++t) {
-        auto* tab = new QWidget(tabs_);
-        tab->setObjectName(QString("timertab%1").arg(t + 1));
+        auto* tab = named<QWidget>(QString("timertab%1").arg(t + 1), tabs_);
         auto* tl = new QVBoxLayout(tab);
         auto* top = new QHBoxLayout;
-        auto* label = new QLabel(tab);
-        label->setObjectName(QString("timermode%1_label").arg(t + 1));
+        auto* label = named<QLabel>(QString("timermode%1_label").arg(t + 1), tab);
         label->setProperty("trKey", "timermode_label");
-        auto* mode = new QComboBox(tab);
-        mode->setObjectName(QString("timermode%1").arg(t + 1));
-        mode->setProperty("trKey", "timermode");
-        for (int i = 0; i <= kModeOff; ++i)
-            mode->addItem(QString());
+        auto* mode = choiceList(QString("timermode%1").arg(t + 1), kModeOff + 1, tab, "timermode");
         mode->setMinimumWidth(180);
         top->addWidget(label);
         top->addWidget(mode);

@@ -211,6 +211,14 @@ QStringList fillSettingsRecords(Configuration& c)
     return missing;
 }
 
+// The window showing a configuration filled as above.
+Configuration& showFilled(TestWindow& w)
+{
+    fillSettingsRecords(w->config());
+    w->StructsToPages();
+    return w->config();
+}
+
 // Runs `act` on the next modal dialog as soon as it is shown (inside its exec()).
 void onNextModal(std::function<void(QWidget*)> act)
 {
@@ -607,9 +615,7 @@ private slots:
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow w(dir);
-        Configuration& c = w->config();
-        fillSettingsRecords(c);
-        w->StructsToPages();
+        Configuration& c = showFilled(w);
         auto* page = w->findChild<SensorsPage*>();
         auto* record = reinterpret_cast<NotifyStruct*>(
             (humidity ? reinterpret_cast<uint8_t*>(&c.hum) : reinterpret_cast<uint8_t*>(&c.wire)) + offset);
@@ -686,9 +692,7 @@ private slots:
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow w(dir);
-        Configuration& c = w->config();
-        fillSettingsRecords(c);
-        w->StructsToPages();
+        Configuration& c = showFilled(w);
         w->ShowInput(6);
         // Opened through the inputs page's seam, modally.
         QString title, heading;

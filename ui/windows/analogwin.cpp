@@ -5,6 +5,7 @@
 #include "ui/fieldlimit.h"
 #include "ui/formgrid.h"
 #include "ui/pages/heldvalue.h"
+#include "ui/pages/widgetmaker.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
@@ -109,34 +110,11 @@ void AnalogGauge::paintEvent(QPaintEvent*)
 
 namespace {
 
-QLabel* named(QLabel* l, const QString& name)
-{
-    l->setObjectName(name);
-    return l;
-}
-
 QLabel* unitLabel(QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setProperty("trKey", "");
     return l;
-}
-
-QDoubleSpinBox* real(const QString& name, double min, double max, QWidget* parent)
-{
-    auto* s = new QDoubleSpinBox(parent);
-    s->setObjectName(name);
-    s->setRange(min, max);
-    s->setDecimals(2);
-    return s;
-}
-
-QSpinBox* whole(const QString& name, int min, int max, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(name);
-    s->setRange(min, max);
-    return s;
 }
 
 } // namespace
@@ -147,7 +125,7 @@ Tanalogwin::Tanalogwin(Tokno& w) : QDialog(&w), w_(w)
     setWindowFlag(Qt::Window);
     setModal(true);
     auto* outer = new QVBoxLayout(this);
-    heading_ = named(new QLabel(this), "analoglabel");
+    heading_ = named<QLabel>("analoglabel", this);
     heading_->setProperty("trKey", "");
     QFont hf = heading_->font();
     hf.setBold(true);
@@ -158,88 +136,75 @@ Tanalogwin::Tanalogwin(Tokno& w) : QDialog(&w), w_(w)
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* nameRow = new QFormLayout;
-    name_ = new QLineEdit(this);
-    name_->setObjectName("analog_name");
+    name_ = named<QLineEdit>("analog_name", this);
     limitEdit(name_, {20, FieldEncoding::Utf8});
-    nameRow->addRow(named(new QLabel(this), "analog_name_label"), name_);
+    nameRow->addRow(named<QLabel>("analog_name_label", this), name_);
     left->addLayout(nameRow);
 
     auto* alarms = new QGridLayout;
     int row = 0;
     for (int i = 0; i < 2; ++i) {
         const QString n = QString::number(i + 1);
-        alarms->addWidget(named(new QLabel(this), "analog" + n + "_label"), row, 0);
-        kind_[i] = new QComboBox(this);
-        kind_[i]->setObjectName("analog" + n + "_type");
-        kind_[i]->setProperty("trKey", "analog_type");
-        for (int k = 0; k < 3; ++k)
-            kind_[i]->addItem(QString());
+        alarms->addWidget(named<QLabel>("analog" + n + "_label", this), row, 0);
+        kind_[i] = choiceList("analog" + n + "_type", 3, this, "analog_type");
         alarms->addWidget(kind_[i], row, 1);
-        threshold_[i] = real("analog" + n + "_val", -10000, 10000, this);
+        threshold_[i] = realSpin("analog" + n + "_val", -10000, 10000, 2, this);
         alarms->addWidget(threshold_[i], row, 2);
         unitLabels_[i] = unitLabel(this);
         alarms->addWidget(unitLabels_[i], row, 3);
-        notify_[i] = new QPushButton(this);
-        notify_[i]->setObjectName(i == 0 ? "analog_notify_a" : "analog_notify_b");
+        notify_[i] = named<QPushButton>(i == 0 ? "analog_notify_a" : "analog_notify_b", this);
         alarms->addWidget(notify_[i], row, 4);
         ++row;
     }
-    alarms->addWidget(named(new QLabel(this), "analoggrad_label"), row, 0);
-    gradient_ = real("analoggrad_val", 0, 5000, this);
+    alarms->addWidget(named<QLabel>("analoggrad_label", this), row, 0);
+    gradient_ = realSpin("analoggrad_val", 0, 5000, 2, this);
     alarms->addWidget(gradient_, row, 2);
     unitLabels_[2] = unitLabel(this);
     alarms->addWidget(unitLabels_[2], row, 3);
-    notify_[2] = new QPushButton(this);
-    notify_[2]->setObjectName("analog_notify_grad");
+    notify_[2] = named<QPushButton>("analog_notify_grad", this);
     alarms->addWidget(notify_[2], row, 4);
     ++row;
-    alarms->addWidget(named(new QLabel(this), "hist_U_label"), row, 0);
-    hysteresis_ = real("hist_U", -1000, 5000, this);
+    alarms->addWidget(named<QLabel>("hist_U_label", this), row, 0);
+    hysteresis_ = realSpin("hist_U", -1000, 5000, 2, this);
     alarms->addWidget(hysteresis_, row, 2);
     unitLabels_[3] = unitLabel(this);
     alarms->addWidget(unitLabels_[3], row, 3);
     ++row;
-    alarms->addWidget(named(new QLabel(this), "delay_U_label"), row, 0);
-    delay_ = whole("delay_U", 200, 60000, this);
+    alarms->addWidget(named<QLabel>("delay_U_label", this), row, 0);
+    delay_ = wholeSpin("delay_U", 200, 60000, this);
     alarms->addWidget(delay_, row, 2);
     ++row;
-    alarms->addWidget(named(new QLabel(this), "analoginterval_label"), row, 0);
-    interval_ = whole("analoginterval", 0, 65535, this);
+    alarms->addWidget(named<QLabel>("analoginterval_label", this), row, 0);
+    interval_ = wholeSpin("analoginterval", 0, 65535, this);
     alarms->addWidget(interval_, row, 2);
     auto* minutes = unitLabel(this);
     minutes->setText("[min]");
     alarms->addWidget(minutes, row, 3);
     left->addLayout(alarms);
 
-    options_ = new QListWidget(this);
-    options_->setObjectName("opcje_U");
-    auto* opt = new QListWidgetItem(options_);
-    opt->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    opt->setCheckState(Qt::Unchecked);
-    options_->setMaximumHeight(32);
+    options_ = tickList("opcje_U", 1, this);
     left->addWidget(options_);
 
-    auto* scaling = new QGroupBox(this);
-    scaling->setObjectName("analogscaling");
+    auto* scaling = named<QGroupBox>("analogscaling", this);
     auto* sg = new QGridLayout(scaling);
-    sg->addWidget(named(new QLabel(scaling), "xa_label"), 0, 1);
-    sg->addWidget(named(new QLabel(scaling), "ya_label"), 0, 3);
+    sg->addWidget(named<QLabel>("xa_label", scaling), 0, 1);
+    sg->addWidget(named<QLabel>("ya_label", scaling), 0, 3);
     for (int i = 0; i < 2; ++i) {
         auto* point = unitLabel(scaling);
         point->setText(QString("%1.").arg(i + 1));
         sg->addWidget(point, i + 1, 0);
-        measured_[i] = whole(i == 0 ? "xa" : "xb", 0, 10000, scaling);
+        measured_[i] = wholeSpin(i == 0 ? "xa" : "xb", 0, 10000, scaling);
         sg->addWidget(measured_[i], i + 1, 1);
-        physical_[i] = real(i == 0 ? "ya" : "yb", -1000000, 1000000, scaling);
+        physical_[i] = realSpin(i == 0 ? "ya" : "yb", -1000000, 1000000, 2, scaling);
         sg->addWidget(physical_[i], i + 1, 3);
     }
-    measuredUnit_ = named(unitLabel(scaling), "jednostka");
+    measuredUnit_ = unitLabel(scaling);
+    measuredUnit_->setObjectName("jednostka");
     sg->addWidget(measuredUnit_, 1, 2);
     unitLabels_[4] = unitLabel(scaling);
     sg->addWidget(unitLabels_[4], 1, 4);
-    sg->addWidget(named(new QLabel(scaling), "jedn_U_label"), 3, 0, 1, 2);
-    unit_ = new QLineEdit(scaling);
-    unit_->setObjectName("jedn_U");
+    sg->addWidget(named<QLabel>("jedn_U_label", scaling), 3, 0, 1, 2);
+    unit_ = named<QLineEdit>("jedn_U", scaling);
     // The unit field holds six bytes with its terminator: five are kept, so a longer unit can never
     // run into the measured value stored behind it.
     limitEdit(unit_, {5, FieldEncoding::Ansi});
@@ -258,8 +223,7 @@ Tanalogwin::Tanalogwin(Tokno& w) : QDialog(&w), w_(w)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    ok_ = new QPushButton(this);
-    ok_->setObjectName("analog_ok");
+    ok_ = named<QPushButton>("analog_ok", this);
     buttons->addWidget(ok_);
     outer->addLayout(buttons);
 
