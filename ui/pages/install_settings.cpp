@@ -62,6 +62,11 @@ void installSettingsPages(Tokno& w)
                                 win->show();
                                 return win;
                             }});
+    w.namedViews.push_back({"humtab", [&w, sensors]() -> QWidget* {
+                                w.showPage("temppage");
+                                sensors->tabs()->setCurrentIndex(1);
+                                return &w;
+                            }});
     w.namedViews.push_back({"analogwin", [&w]() -> QWidget* {
                                 auto* win = analogWindow(w);
                                 win->load(0);
