@@ -135,7 +135,11 @@ TimersPage::TimersPage(Configuration& cfg, QWidget* parent) : QWidget(parent), c
         modes_[static_cast<size_t>(t)] = mode;
         grids_[static_cast<size_t>(t)] = g;
         buttons_[static_cast<size_t>(t)] = buttons;
-        connect(mode, &QComboBox::activated, this, [this, t](int m) { chooseMode(t, m); });
+        // Picking the mode already chosen changes nothing (the rows stay).
+        connect(mode, &QComboBox::activated, this, [this, t](int m) {
+            if (m != cfg_.timr.timers[t].mode)
+                chooseMode(t, m);
+        });
         tabs_->addTab(tab, QString());
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { currentTimer_ = std::max(0, i); });

@@ -412,6 +412,8 @@ private slots:
         for (int i = 1; i < 25; ++i)
             b->plus(g->rowCount() - 1);
         QCOMPARE(g->rowCount(), TimersPage::kMaxRows);
+        emit page->modeChoice(2)->activated(4);  // the same mode picked again keeps the rows
+        QCOMPARE(g->rowCount(), TimersPage::kMaxRows);
         for (int r = 0; r < g->rowCount(); ++r) {
             QCOMPARE(g->item(r, 1)->text(), T(r % 2 == 0 ? "IDS_32" : "IDS_31"));
             QCOMPARE(g->item(r, 0)->text(), QString::number(r + 1));
