@@ -5,6 +5,7 @@
 //   BM_StructsToPages showing a module's configuration on every page (after a module read)
 //   BM_UserListToPage the Plexa list of 1000 users shown in its grid
 //   BM_PagesToStructs collecting the pages into the records (before a module write or save)
+//   BM_PagesRoundTrip both passes, the timer grids full
 #include "ui/tokno.h"
 
 #include "config/texts.h"
@@ -140,6 +141,29 @@ void BM_PagesToStructs(benchmark::State& state)
         w.PagesToStructs();
 }
 BENCHMARK(BM_PagesToStructs)->Unit(benchmark::kMicrosecond);
+
+// Both passes together with the timer grids at their largest (four timers of 20 rows).
+void BM_PagesRoundTrip(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Configuration c;
+    c.boardType = static_cast<uint8_t>(state.range(0));
+    Tokno w(quietOptions(&c, dir));
+    w.show();
+    fillLikeAModule(c);
+    for (auto& t : c.timr.timers) {
+        t.mode = 2;
+        t.rowCount = 20;
+        for (int r = 0; r < 20; ++r)
+            t.rows[r] = TimerRow{uint8_t(r & 1), 0, 0, 0, uint8_t(r), 30, 0, uint8_t(r % 7)};
+    }
+    for (auto _ : state) {
+        w.StructsToPages();
+        w.PagesToStructs();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PagesRoundTrip)->Arg(BoardArvel)->Arg(BoardPlexa)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
