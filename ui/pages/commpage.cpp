@@ -353,6 +353,10 @@ QWidget* CommPage::buildTestsTab()
     ig->addLayout(every, 0, 1);
     testtime_ = timeEdit("testtime", testinterval_);
     ig->addWidget(testtime_, 1, 1, Qt::AlignLeft);
+    // The last choice has nothing beside it; its long caption need not widen the first column.
+    QWidget* byTimer = ig->itemAtPosition(2, 0)->widget();
+    ig->removeWidget(byTimer);
+    ig->addWidget(byTimer, 2, 0, 1, 2);
     connect(testinterval_, &RadioGroup::chosen, this, [this] { showIntervalControls(); });
     left->addWidget(testinterval_);
 

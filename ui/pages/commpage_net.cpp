@@ -83,6 +83,19 @@ void putObjectCode(uint8_t (&code)[4], const QString& text, bool numeric)
     std::memcpy(code, bytes.data(), bytes.size());
 }
 
+// A column of settings that does not stretch over a wide window.
+QVBoxLayout* boundedColumn(QWidget* page)
+{
+    auto* outer = new QHBoxLayout(page);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(760);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+    auto* lay = new QVBoxLayout(column);
+    lay->setContentsMargins(0, 0, 0, 0);
+    return lay;
+}
+
 uint16_t portValue(const FormGrid* g, int row)
 {
     return static_cast<uint16_t>(std::clamp(g->number(row), 0, 65535));
@@ -140,6 +153,7 @@ QWidget* CommPage::buildAccessTab()
     commoptions_ = checkList("commoptions", 2, options);
     commoptions_->setFixedHeight(2 * commoptions_->sizeHintForRow(0) + 2 * commoptions_->frameWidth() + 4);
     ol->addWidget(commoptions_);
+    options->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     left->addWidget(options);
     left->addStretch();
     lay->addLayout(left, 1);
@@ -232,7 +246,7 @@ QWidget* CommPage::buildMonitoringTab()
 {
     auto* p = new QWidget;
     p->setObjectName("commtab_monitoring");
-    auto* lay = new QVBoxLayout(p);
+    auto* lay = boundedColumn(p);
 
     gprsenabled_ = new QGroupBox(p);
     gprsenabled_->setObjectName("gprsenabled");
@@ -260,6 +274,7 @@ QWidget* CommPage::buildMonitoringTab()
     gprssettings_->setItemDelegateForRow(StationKeyRow, stationKeyDelegate_);
     fitGridHeight(gprssettings_);
     gl->addWidget(gprssettings_);
+    gprsenabled_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     lay->addWidget(gprsenabled_);
 
     auto* apn = new QGroupBox(p);
@@ -270,6 +285,7 @@ QWidget* CommPage::buildMonitoringTab()
         apngrid_->setSpec(r, fieldCell(31));
     fitGridHeight(apngrid_);
     al->addWidget(apngrid_);
+    apn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     lay->addWidget(apn);
     lay->addStretch();
 
@@ -346,7 +362,7 @@ QWidget* CommPage::buildEmailTab()
 {
     auto* p = new QWidget;
     p->setObjectName("commtab_email");
-    auto* lay = new QVBoxLayout(p);
+    auto* lay = boundedColumn(p);
     email_active_ = checkBox("email_active", p);
     lay->addWidget(email_active_);
     sendemailviabridge_ = checkBox("sendemailviabridge", p);
