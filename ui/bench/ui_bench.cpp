@@ -5,6 +5,7 @@
 //   BM_StructsToPages showing a module's configuration on every page (after a module read)
 //   BM_UserListToPage the Plexa list of 1000 users shown in its grid
 //   BM_PagesToStructs collecting the pages into the records (before a module write or save)
+//   BM_BothPasses     showing a configuration and collecting it again, on each board
 #include "ui/tokno.h"
 
 #include "config/texts.h"
@@ -52,6 +53,19 @@ void fillLikeAModule(Configuration& c)
         putAnsi(c.users.entries[i].name, "Uzytkownik " + std::to_string(i + 1));
         putAnsi(c.users.entries[i].phone, "+4860010020" + std::to_string(i));
     }
+    // Communication page: test, monitoring station, e-mail, mobile access and log sending.
+    c.test.testKind = 1;
+    c.test.stateSms = 0x3FFFF;
+    c.gprsCfg.enabled = 1;
+    c.gprsCfg.protocol = 1;
+    putAnsi(c.gprsCfg.apn, "internet");
+    putAnsi(c.gprsCfg.stationIp, "192.168.100.200");
+    putAnsi(c.gprsCfg.stationPort, "5000");
+    putAnsi(c.smtp.server, "smtp.przyklad.pl");
+    putAnsi(c.smtp.password, "Haslo123");
+    c.smtp.enabled = 1;
+    c.comm.mobileAccess = 2;
+    c.comm.logSendFlags = 0x1F;
     c.InitDatabaseHeader();
     c.StructsToDatabase();
 }
@@ -140,6 +154,22 @@ void BM_PagesToStructs(benchmark::State& state)
         w.PagesToStructs();
 }
 BENCHMARK(BM_PagesToStructs)->Unit(benchmark::kMicrosecond);
+
+void BM_BothPasses(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Configuration c;
+    c.boardType = static_cast<uint8_t>(state.range(0));
+    Tokno w(quietOptions(&c, dir));
+    w.show();
+    fillLikeAModule(c);
+    for (auto _ : state) {
+        w.StructsToPages();
+        w.PagesToStructs();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BothPasses)->Arg(BoardArvel)->Arg(BoardPlexa)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
