@@ -425,7 +425,8 @@ void CommPage::smtpToPage()
     site_name_->setText(qs(fieldAnsi(s.siteName)));
     email_active_->setChecked(s.enabled != 0);
     setChoice(email_crypto_box_, s.security);
-    sendemailviabridge_->setChecked(s.viaBridge != 0);
+    // A Plexa record with the bridge set (the field is always 0 there) must not grey out the SMTP settings.
+    sendemailviabridge_->setChecked(s.viaBridge != 0 && w_.boardType() == BoardArvel);
 }
 
 void CommPage::pageToSmtp()
