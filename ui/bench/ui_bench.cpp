@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace arvel;
 
 namespace {
@@ -109,16 +111,25 @@ void BM_WindowCreate(benchmark::State& state)
 }
 BENCHMARK(BM_WindowCreate)->Unit(benchmark::kMillisecond);
 
-void BM_StructsToPages(benchmark::State& state)
-{
+// A shown window of the given board holding a configuration as a module read leaves it.
+struct FilledWindow {
     QTemporaryDir dir;
     Configuration c;
-    c.boardType = static_cast<uint8_t>(state.range(0));
-    Tokno w(quietOptions(&c, dir));
-    w.show();
-    fillLikeAModule(c);
+    std::unique_ptr<Tokno> w;
+    explicit FilledWindow(int64_t board)
+    {
+        c.boardType = static_cast<uint8_t>(board);
+        w = std::make_unique<Tokno>(quietOptions(&c, dir));
+        w->show();
+        fillLikeAModule(c);
+    }
+};
+
+void BM_StructsToPages(benchmark::State& state)
+{
+    FilledWindow f(state.range(0));
     for (auto _ : state) {
-        w.StructsToPages();
+        f.w->StructsToPages();
         QCoreApplication::processEvents();
     }
 }
@@ -157,15 +168,10 @@ BENCHMARK(BM_PagesToStructs)->Unit(benchmark::kMicrosecond);
 
 void BM_BothPasses(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    Configuration c;
-    c.boardType = static_cast<uint8_t>(state.range(0));
-    Tokno w(quietOptions(&c, dir));
-    w.show();
-    fillLikeAModule(c);
+    FilledWindow f(state.range(0));
     for (auto _ : state) {
-        w.StructsToPages();
-        w.PagesToStructs();
+        f.w->StructsToPages();
+        f.w->PagesToStructs();
         QCoreApplication::processEvents();
     }
 }

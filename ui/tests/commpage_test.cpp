@@ -308,7 +308,7 @@ private slots:
         QTest::addColumn<bool>("bridgeEnabled");
         QTest::addColumn<bool>("smtpEnabled");
 
-        //                                             mobile email  bridge action           mobile bridge b.en.  smtp
+        // Columns: the three ticks before, the action, then mobile, bridge, bridge enabled, SMTP enabled.
         QTest::newRow("ticking the bridge shuts the SMTP settings")
             << true << true << false << "tick bridge" << true << true << true << false;
         QTest::newRow("unticking the bridge opens them")
