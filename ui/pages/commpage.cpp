@@ -4,6 +4,7 @@
 #include "commpage.h"
 #include "commpage_parts.h"
 
+#include "ui/fieldlimit.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
 #include "ui/windows/sendreqwindow.h"
@@ -628,7 +629,6 @@ void CommPage::pageToEvents()
 
 void CommPage::setBoard(int boardType)
 {
-    board_ = boardType;
     const bool plexa = boardType == BoardPlexa;
     for (QWidget* wgt : {static_cast<QWidget*>(echoDestCombo_), static_cast<QWidget*>(echoDestLabel_),
                          static_cast<QWidget*>(armGroupControl_), static_cast<QWidget*>(armGroupLabel_),

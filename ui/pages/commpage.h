@@ -5,7 +5,6 @@
 // userpassword, mobile_connection_enabled, apk_screen, appsettings, …).
 #pragma once
 
-#include "ui/fieldlimit.h"
 #include "ui/formgrid.h"
 
 #include <QGroupBox>
@@ -123,7 +122,6 @@ private:
     void closeCellEditors();
 
     Tokno& w_;
-    int board_ = 0;
     bool loading_ = false;
     int shownProtocol_ = 0;
 

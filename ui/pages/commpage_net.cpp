@@ -5,6 +5,7 @@
 #include "commpage_parts.h"
 
 #include "ui/pagerules.h"
+#include "ui/fieldlimit.h"
 #include "ui/tokno.h"
 
 #include "config/texts.h"
