@@ -532,7 +532,20 @@ void CommPage::openEventNotification(const QString& buttonName)
     if (!record || !button)
         return;
     // The window writes the record only when closed with OK.
-    sendRequestWindow(&w_)->OpenSendRequest(T("IDS_709") + button->text(), *record);
+    if (sendRequestWindow(&w_)->OpenSendRequest(T("IDS_709") + button->text(), *record))
+        markEventButtons();
+}
+
+void CommPage::markEventButtons()
+{
+    // An event that notifies anyone shows its button in bold, so nobody has to open each one to see.
+    for (const EventButton& e : kEventButtons)
+        if (auto* b = findChild<QPushButton*>(e.name)) {
+            const NotifyStruct& n = w_.config().evnt.*e.field;
+            QFont f = b->font();
+            f.setBold(n.smsTo || n.callTo || n.emailTo || (n.sendFlags & NotifyPush));
+            b->setFont(f);
+        }
 }
 
 QWidget* CommPage::buildEventsTab()
@@ -614,6 +627,7 @@ void CommPage::eventsToPage()
     fnoac_active_->setChecked(c.opt.flagsB & kNoAcInputBit);
     noac_delay_->setValue(c.opt.noAcDelay);
     env_alarm_add_line_->setChecked(c.evnt.alarmAddLine != 0);
+    markEventButtons();
 }
 
 void CommPage::pageToEvents()

@@ -100,6 +100,7 @@ private:
     QWidget* buildEmailTab();
     QPushButton* eventButton(const QString& name, QWidget* parent);
     NotifyStruct* eventRecord(const QString& buttonName);
+    void markEventButtons();
 
     void testToPage();
     void pageToTest();

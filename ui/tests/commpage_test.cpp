@@ -653,6 +653,7 @@ private slots:
         QCOMPARE(shownTitle, T("IDS_709") + b->text());
         QVERIFY(shownTitle.startsWith("Notification for: "));
         QCOMPARE(std::memcmp(&e, &before, sizeof e), 0);
+        QVERIFY(!b->font().bold());
 
         answerNextDialog([edit](QDialog* d) {
             edit(d);
@@ -662,6 +663,7 @@ private slots:
         NotifyStruct written;
         std::memcpy(&written, reinterpret_cast<const uint8_t*>(&e) + offset, sizeof written);
         QCOMPARE(int(written.callTo), 0x04);
+        QVERIFY(b->font().bold());
         QCOMPARE(QString::fromStdString(fieldAnsi(written.text)), QString("Zmieniono"));
         // Nothing but its own notification changed.
         EvntStruct expected = before;
