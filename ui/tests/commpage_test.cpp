@@ -9,6 +9,8 @@
 #include "ui/translate.h"
 #include "ui/windows/sendreqwindow.h"
 
+#include "emulator/modulesim/modulesim.h"
+
 #include "config/schema.h"
 #include "config/texts.h"
 #include "config/translations.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QListWidget>
 #include <QTabBar>
@@ -549,6 +552,50 @@ private slots:
                                    : field == "tcpippassword" ? fieldAnsi(c.tcpipPassword)
                                                               : fieldAnsi(c.userPassword);
         QTEST(QString::fromStdString(stored), "kept");
+    }
+
+    void moduleIsReadWithThePasswordTyped()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        sim::ModuleSimOptions o;
+        o.boardByte = 2;
+        o.eventCount = 0;
+        o.logCount = 0;
+        o.password = "X1Y2Z3";
+        sim::ModuleSimulator module(o);
+        const std::string path = module.start();
+        QVERIFY2(!path.empty(), module.error().c_str());
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", QString::fromStdString(path));
+        }
+        Configuration m;
+        m.NewConfiguration();
+        m.InitDatabaseHeader();
+        putAnsi(m.test.testSms, "Haslo ok");
+        putAnsi(m.comm.commPassword, "X1Y2Z3");
+        m.StructsToDatabase();
+        module.setImage(std::vector<uint8_t>(m.image.bytes(), m.image.bytes() + DB_IMAGE_SIZE));
+
+        TestWindow t(dir, BoardArvel);
+        t->findModulePortTick();
+        QVERIFY(t->action("open_comm")->isEnabled());
+        t->action("open_comm")->trigger();
+        QVERIFY(QTest::qWaitFor([&t] { return t->moduleConnected(); }, 20000));
+        auto* password = t->findChild<QLineEdit*>("commpassword");
+        auto* testSms = t->findChild<QLineEdit*>("testsms");
+        QVERIFY(password && testSms);
+
+        // The new configuration's password is refused…
+        t->action("module_read")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(t.beeps.error >= 1, 20000);
+        QCOMPARE(testSms->text(), QString("System ok"));
+        // …the one typed on the page opens the module, before anything is stored.
+        password->setText("X1Y2Z3");
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->comm.commPassword)), QString("583920"));
+        t->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(testSms->text(), QString("Haslo ok"), 20000);
     }
 
     void secretCellsAreDrawnMasked()
