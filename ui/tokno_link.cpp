@@ -341,6 +341,10 @@ void Tokno::queueUsbOnly(int code, int arg, bool clear)
 void Tokno::module_readClick()
 {
     askFileName = true;
+    // The module is read with the password typed on the access page, which need not be stored yet.
+    if (comm_)
+        if (auto* field = findChild<QLineEdit*>("commpassword"))
+            comm_->texts().commPassword = field->text().toStdString();
     queue(CMD_READ_CONFIG, 0, true);
 }
 
