@@ -185,10 +185,12 @@ TEST_F(ArvelctlTvk, SecretsAreMaskedUnlessAskedFor)
     EXPECT_EQ(o["CommStruct"]["userPassword"].toString(), "4321");
     EXPECT_EQ(o["SmtpStruct"]["password"].toString(), "smtp-secret");
     EXPECT_EQ(o["OptStruct"]["simPin"].toString(), "1234");
-    EXPECT_EQ(o["GprsCfgStruct"]["apnPassword"].toString(), "");
+    EXPECT_TRUE(o["GprsCfgStruct"]["apnPassword"].toString().isEmpty());
     // An empty secret stays empty in the masked dump too: one sees it is not set.
     const CliRun masked = arvelctl({"tvk", "dump", path("s.tvk"), "--json"});
-    EXPECT_EQ(QJsonDocument::fromJson(masked.out).object()["GprsCfgStruct"]["apnPassword"].toString(), "");
+    const QJsonObject m = QJsonDocument::fromJson(masked.out).object();
+    EXPECT_TRUE(m["GprsCfgStruct"].toObject()["apnPassword"].toString().isEmpty());
+    EXPECT_EQ(m["OptStruct"].toObject()["simPin"].toString(), QString::fromUtf8("\u2022\u2022\u2022\u2022"));
 }
 
 TEST_F(ArvelctlTvk, OutputsReplaceOnlyRegularFilesAndIdentitiesAreCutBetweenLetters)

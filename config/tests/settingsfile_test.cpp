@@ -222,7 +222,7 @@ TEST(SettingsFile, CutFilesAndForeignKeysAreRefusedWithTheReason)
         {"cut below the earlier format's limit", std::vector<uint8_t>(whole.begin(), whole.begin() + 50000),
          "ends after 50000 of 88422 bytes"},
         {"earlier format cut", std::vector<uint8_t>(earlier.begin(), earlier.end() - 10),
-         "a settings file has 88422"},
+         "ends after 20415 of 20425 bytes"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -134,7 +134,8 @@ TEST(FlashFile, MarkersAndCounts)
     EXPECT_EQ(f.productCode(), 7);
     EXPECT_EQ(f.lineCount(), 7);
     EXPECT_EQ(f.recordCount(), 3);
-    EXPECT_TRUE(f.problem().empty()) << f.problem();
+    // 1A2B is not the CRC of these records: such a file could never verify.
+    EXPECT_NE(f.problem().find("nie zgadza"), std::string::npos) << f.problem();
 
     FlashFile g = loaded(flsh(recs, "=ffff", "0123456789ABC", 3));
     EXPECT_EQ(g.softwareVersion(), "0123456789"); // first ten, no line break
