@@ -34,11 +34,14 @@ namespace {
 const char* kModuleHelp =
     "usage: arvelctl module COMMAND [--port PATH | --bridge HOST[:PORT] --id ID --key KEY] [--timeout SECONDS]\n"
     "  info                          identity of the connected module\n"
-    "  read -o FILE.tvk [--password P]\n"
-    "                                read the configuration into a settings file\n"
-    "  write FILE.tvk [--diff] [--password P]\n"
+    "  read -o FILE.tvk [--force]    read the configuration into a settings file\n"
+    "  write FILE.tvk [--diff] [--force]\n"
     "                                write a settings file's configuration (whole image;\n"
     "                                --diff reads the module first and sends only the changes when they fit)\n"
+    "                                read and write refuse a module whose configuration structure is newer\n"
+    "                                than this program understands, unless --force is given\n"
+    "  The module's communication password: --password-file FILE (first line) or the environment\n"
+    "  variable ARVEL_PASSWORD (recommended: other users can see a --password P in the process list)\n"
     "  status [--watch] [--count N] [--json]\n"
     "                                live status (--watch: every poll until Ctrl+C or N records)\n"
     "  events [--last100] [-o RAW] [--csv FILE]\n"
@@ -743,7 +746,19 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     }
     const QString word = args.takeFirst();
     const QString out = takeOption(args, "-o");
-    const QString password = takeOption(args, "--password");
+    QString password = takeOption(args, "--password");
+    const QString passwordFile = takeOption(args, "--password-file");
+    const bool force = takeFlag(args, "--force");
+    if (!passwordFile.isEmpty()) {
+        QFile pf(passwordFile);
+        if (!pf.open(QIODevice::ReadOnly)) {
+            io.err << "arvelctl: cannot read the password file " << passwordFile << ": " << pf.errorString() << "\n";
+            return FileError;
+        }
+        password = QString::fromUtf8(pf.readLine(256)).remove('\n').remove('\r');
+    } else if (password.isEmpty()) {
+        password = qEnvironmentVariable("ARVEL_PASSWORD");
+    }
     const QString csv = takeOption(args, "--csv");
     const bool diff = takeFlag(args, "--diff");
     const bool watch = takeFlag(args, "--watch");
@@ -808,6 +823,14 @@ int moduleCommand(const QStringList& argsIn, Io& io)
 
     if (word == "info")
         return cmdInfo(s, io);
+    // A configuration of a newer structure would be saved under this program's structure
+    // version, or overwritten whole: refuse, as the window does, unless told to go on.
+    if ((word == "read" || word == "write") && s.observer().identity_.structTooNew && !force) {
+        const ModuleIdentity& id = s.observer().identity_;
+        io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
+               << QString::number(id.structVersion / 10.0, 'f', 1) << "); use --force to go on anyway\n";
+        return Failed;
+    }
     if (word == "read")
         return cmdRead(s, io, out, password);
     if (word == "write")
