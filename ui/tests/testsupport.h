@@ -24,6 +24,18 @@ public:
     QStringList saveNames;           // save dialogs, in order; empty = cancel
     QStringList openNames;           // open dialogs
     QStringList askedQuestions, errors, infos, saveDialogs;
+    std::deque<SaveAnswer> saveAnswers;  // unsaved-changes questions; an empty script discards
+    QStringList savePrompts;
+
+    SaveAnswer askSave(QWidget*, const QString&, const QString& text) override
+    {
+        savePrompts << text;
+        if (saveAnswers.empty())
+            return SaveAnswer::Discard;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 
     bool question(QWidget*, const QString&, const QString& text) override
     {

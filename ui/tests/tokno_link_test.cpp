@@ -83,7 +83,7 @@ private slots:
         int inputOffset = -1;
         QVERIFY(c.connect());
         QVERIFY(c.w()->action("module_read")->isEnabled());
-        QCOMPARE(c.w()->firmwareVersionLabel()->text(), QString("Program: 3.1"));
+        QCOMPARE(c.w()->firmwareVersionLabel()->text(), QString("Program: 3,1"));  // Polish decimal comma
         QCOMPARE(c.w()->boardIdEdit()->text(), QString("ARVSIM0000000001"));
         QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 0, 0).isEmpty(), 10000);
 
