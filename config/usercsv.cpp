@@ -1,6 +1,7 @@
 #include "usercsv.h"
 
 #include "records.h"
+#include "texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,15 +28,6 @@ bool validUtf8(std::string_view s)
         i += len;
     }
     return true;
-}
-
-std::string trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return std::string(s);
 }
 
 bool parseKeyFobField(const std::string& s, uint32_t& out)
@@ -100,7 +92,7 @@ UserCsvImport readUserCsv(std::string_view text)
             continue;
         const size_t o = f.size() == 5 ? 1 : 0;
         if (o == 1) {
-            const std::string pos = trimmed(f[0]);
+            const std::string pos = trimBlanks(f[0]);
             if (pos.empty() || !std::all_of(pos.begin(), pos.end(), isDigit)) {
                 refuse(UserCsvFault::Position);
                 continue;
@@ -109,9 +101,9 @@ UserCsvImport readUserCsv(std::string_view text)
         UserCsvRow u;
         u.line = row.line;
         u.name = f[o];
-        u.phone = trimmed(f[o + 1]);
-        const std::string group = trimmed(f[o + 2]);
-        const std::string keyFob = trimmed(f[o + 3]);
+        u.phone = trimBlanks(f[o + 1]);
+        const std::string group = trimBlanks(f[o + 2]);
+        const std::string keyFob = trimBlanks(f[o + 3]);
         if (!validUtf8(u.name) || u.name.find_first_of(",\r\n") != std::string::npos) {
             refuse(UserCsvFault::NameText);
             continue;

@@ -34,17 +34,25 @@ bool fieldCanHold(const QString& text, FieldEncoding encoding)
     return ansiToUtf8(utf8ToAnsi(utf8)) == utf8;
 }
 
-QString fitToField(const QString& text, FieldLimit limit)
+namespace {
+// The characters of `text` the encoding holds (whole code points, so surrogate pairs stay together).
+QString holdable(const QString& text, FieldEncoding encoding)
 {
-    // Keep only characters the encoding holds (whole code points, so surrogate pairs stay together).
     QString kept;
     for (int i = 0; i < text.size();) {
         const int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString ch = text.mid(i, len);
-        if (fieldCanHold(ch, limit.encoding))
+        if (fieldCanHold(ch, encoding))
             kept += ch;
         i += len;
     }
+    return kept;
+}
+} // namespace
+
+QString fitToField(const QString& text, FieldLimit limit)
+{
+    const QString kept = holdable(text, limit.encoding);
     const size_t max = static_cast<size_t>(limit.bytes < 0 ? 0 : limit.bytes);
     if (limit.encoding == FieldEncoding::Utf8)
         return QString::fromStdString(utf8Cut(kept.toStdString(), max));
@@ -62,16 +70,8 @@ QValidator::State FieldValidator::validate(QString& input, int& pos) const
     // cannot hold are refused, and a text too long is cut there, so a paste keeps its
     // beginning and a key pressed in a full field changes nothing.
     pos = std::clamp(pos, 0, static_cast<int>(input.size()));
-    QString before = input.left(pos);
     const QString after = input.mid(pos);
-    QString kept;
-    for (int i = 0; i < before.size();) {
-        const int len = before.at(i).isHighSurrogate() && i + 1 < before.size() ? 2 : 1;
-        const QString ch = before.mid(i, len);
-        if (fieldCanHold(ch, limit_.encoding))
-            kept += ch;
-        i += len;
-    }
+    QString kept = holdable(input.left(pos), limit_.encoding);
     const int room = limit_.bytes - fieldByteLength(fitToField(after, limit_), limit_.encoding);
     while (!kept.isEmpty() && fieldByteLength(kept, limit_.encoding) > room)
         kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);

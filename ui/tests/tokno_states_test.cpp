@@ -241,17 +241,9 @@ private slots:
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
-        ToknoOptions o;
-        Configuration cfg;
-        o.configuration = &cfg;
-        AppSettings s(dir.filePath("user/config.ini"), dir.filePath("program/config.ini"));
-        s.load();
-        o.settings = s;
-        o.smsCenterFile = dir.filePath("smscenter.txt");
-        o.startDiscovery = false;
-        auto p = std::make_shared<ScriptedPrompter>();
-        o.prompter = p;
-        Tokno w(std::move(o));
+        TestWindow t(dir, -1, {}, [](ToknoOptions& o) { o.askOnClose = true; });
+        Tokno& w = *t.w;
+        ScriptedPrompter* p = t.prompter;
         w.show();
         w.notesMemo()->setPlainText("zmiana");
         p->saveAnswers = {SaveAnswer::Cancel};
@@ -334,18 +326,8 @@ private slots:
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
-        ToknoOptions o;
-        Configuration cfg;
-        o.configuration = &cfg;
-        AppSettings s(dir.filePath("user/config.ini"), dir.filePath("program/config.ini"));
-        s.load();
-        o.settings = s;
-        o.smsCenterFile = dir.filePath("smscenter.txt");
-        o.startDiscovery = false;
-        o.askOnClose = false;
-        o.portOverride = "/dev/nonexistent-arvel";
-        o.prompter = std::make_shared<ScriptedPrompter>();
-        Tokno w(std::move(o));
+        TestWindow t(dir, -1, {}, [](ToknoOptions& o) { o.portOverride = "/dev/nonexistent-arvel"; });
+        Tokno& w = *t.w;
         QCOMPARE(w.statusPanelText(), arvel::T("IDS_PORT_MISSING").arg("/dev/nonexistent-arvel"));
         QVERIFY(w.statusPanelText().contains("/dev/nonexistent-arvel"));
         QVERIFY(!w.action("open_comm")->isEnabled());
