@@ -11,6 +11,7 @@
 #include "config/texts.h"
 #include "config/translations.h"
 #include "emulator/modulesim/modulesim.h"
+#include "link/status.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,8 +340,19 @@ private slots:
         }
         QVERIFY(!w.onlineOutputs()->isEnabled());
         QVERIFY(w.findChild<QPushButton*>("AdvGlassButton5")->isEnabled());  // clearing the memo needs none
-        // No signal level before the first status.
+        // No signal level before the first status; the status shows it, and the
+        // NetMonitor stamp in the language's date form, not the C library's.
         QCOMPARE(w.signalBar()->text(), QString());
+        StatusView v;
+        v.signalLevel = 3;
+        w.showStatus(v, " 12/15/26 10:00:00\r\n+QENG: \"servingcell\"");
+        QCOMPARE(w.signalBar()->text(), QString("3"));
+        const QString stamp = w.netMonitorMemo()->toPlainText().section('\n', 0, 0).trimmed();
+        QVERIFY2(stamp.startsWith(QLocale(QLocale::Polish).toString(QDate::currentDate(), QLocale::ShortFormat)) ||
+                     stamp.startsWith(QLocale(QLocale::Polish).toString(QDate::currentDate().addDays(-1),
+                                                                        QLocale::ShortFormat)),
+                 qPrintable(stamp));
+        QVERIFY(!stamp.contains('/'));
         // The port message follows a language switch.
         w.setLanguageId(LangEnglish);
         QCOMPARE(w.statusPanelText(), QString("Port /dev/nonexistent-arvel does not exist: check the name given "
