@@ -12,6 +12,15 @@ bool Prompter::question(QWidget* parent, const QString& caption, const QString& 
            QMessageBox::Yes;
 }
 
+SaveAnswer Prompter::askSave(QWidget* parent, const QString& caption, const QString& text)
+{
+    const auto b = QMessageBox::question(parent, caption, text,
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                         QMessageBox::Save);
+    return b == QMessageBox::Save ? SaveAnswer::Save : b == QMessageBox::Discard ? SaveAnswer::Discard
+                                                                                  : SaveAnswer::Cancel;
+}
+
 void Prompter::error(QWidget* parent, const QString& caption, const QString& text)
 {
     QMessageBox::critical(parent, caption, text);

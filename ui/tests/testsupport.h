@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace arvel::testing {
@@ -24,6 +25,18 @@ public:
     QStringList saveNames;           // save dialogs, in order; empty = cancel
     QStringList openNames;           // open dialogs
     QStringList askedQuestions, errors, infos, saveDialogs;
+    std::deque<SaveAnswer> saveAnswers;  // unsaved-changes questions; an empty script discards
+    QStringList savePrompts;
+
+    SaveAnswer askSave(QWidget*, const QString&, const QString& text) override
+    {
+        savePrompts << text;
+        if (saveAnswers.empty())
+            return SaveAnswer::Discard;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 
     bool question(QWidget*, const QString&, const QString& text) override
     {
@@ -65,7 +78,9 @@ struct TestWindow {
     ScriptedPrompter* prompter = nullptr;
     Beeps beeps;
 
-    TestWindow(const QTemporaryDir& dir, int board = -1, QString smsFile = {})
+    // `adjust` changes the options before the window is made (asking at close, a port, …).
+    TestWindow(const QTemporaryDir& dir, int board = -1, QString smsFile = {},
+               const std::function<void(ToknoOptions&)>& adjust = {})
     {
         ToknoOptions o;
         o.configuration = config.get();
@@ -80,6 +95,8 @@ struct TestWindow {
         auto p = std::make_shared<ScriptedPrompter>();
         prompter = p.get();
         o.prompter = p;
+        if (adjust)
+            adjust(o);
         w = std::make_unique<Tokno>(std::move(o));
         w->beepHook = [this](BeepKind k) { (k == BeepKind::Error ? beeps.error : beeps.info)++; };
     }
