@@ -17,7 +17,7 @@ using namespace arvel::sim;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int status = -1;
     QString out, err;
 };
@@ -47,7 +47,7 @@ protected:
         ASSERT_FALSE(sim->start().empty()) << sim->error();
     }
     // Arguments as a list: paths with blanks and quotes reach the program as they are.
-    Run arvelctl(QStringList args, const QString& path = {})
+    Outcome arvelctl(QStringList args, const QString& path = {})
     {
         if (sim)
             args << "--port" << dir.filePath("module");
@@ -58,7 +58,7 @@ protected:
             env.insert("PATH", path);
         p.setProcessEnvironment(env);
         p.start(ARVELCTL_PATH, args);
-        Run r;
+        Outcome r;
         if (!p.waitForFinished(180000))
             return r;
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -83,7 +83,7 @@ TEST_F(ArvelctlTools, VoiceConvertsAWavAndTheModuleKeepsPlayableAmr)
     const QString wav = folder + "/ton 1s.wav";
     ASSERT_TRUE(arvel::testing::writeToneWav(wav.toStdString()));
 
-    const Run r = arvelctl({"module", "voice", "3", wav});
+    const Outcome r = arvelctl({"module", "voice", "3", wav});
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(T("IDS_241")));
     EXPECT_TRUE(r.out.contains(T("IDS_190")));
@@ -108,7 +108,7 @@ TEST_F(ArvelctlTools, VoiceRefusesWhatCannotBeSent)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("plain text, not audio\n");
     text.close();
-    Run r = arvelctl({"module", "voice", "2", text.fileName()});
+    Outcome r = arvelctl({"module", "voice", "2", text.fileName()});
     EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(r.err.contains(T("IDS_141"))) << r.err.toStdString();
 
@@ -132,7 +132,7 @@ TEST_F(ArvelctlTools, VoiceWaitsForAReadyModem)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#!AMR\n");
     f.close();
-    Run r = arvelctl({"module", "voice", "1", f.fileName()});
+    Outcome r = arvelctl({"module", "voice", "1", f.fileName()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(T("IDS_305"))) << r.err.toStdString();
     EXPECT_EQ(sim->stats().voiceFiles, 0);
@@ -149,7 +149,7 @@ TEST_F(ArvelctlTools, SmsPrintsTheModulesAnswer)
 {
     start();
     // The emulator's configuration has the standard user password 7294.
-    Run r = arvelctl({"module", "sms", "7294 stan"});
+    Outcome r = arvelctl({"module", "sms", "7294 stan"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Stan:")) << r.out.toStdString();
 

@@ -86,8 +86,9 @@ TEST_F(VoiceLoadTest, AmrFilesAreCheckedAndTheSizeLimitHolds)
         EXPECT_EQ(r.length, c.length) << c.what;
         EXPECT_EQ(r.ok(), c.messageId[0] == 0) << c.what;
         EXPECT_FALSE(r.converted) << c.what;
-        if (!r.ok())
+        if (!r.ok()) {
             EXPECT_TRUE(r.data.isEmpty()) << c.what;
+        }
     }
 }
 

@@ -16,7 +16,7 @@ inline bool writeToneWav(const std::string& path, double seconds = 1.0, int rate
     std::vector<uint8_t> b;
     auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
     auto u16 = [&b](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
-    auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&b](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i])); };
     tag("RIFF"); u32(36 + dataBytes); tag("WAVE");
     tag("fmt "); u32(16); u16(1); u16(static_cast<uint16_t>(channels)); u32(static_cast<uint32_t>(rate));
     u32(static_cast<uint32_t>(rate * channels * 2)); u16(static_cast<uint16_t>(channels * 2)); u16(16);

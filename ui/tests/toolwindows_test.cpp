@@ -3,6 +3,7 @@
 // that talk to a module against the module emulator on a pseudo-terminal.
 #include "testsupport.h"
 
+#include "ui/rowbuttons.h"
 #include "ui/translate.h"
 #include "ui/windows/keyfobform.h"
 #include "ui/windows/virtualsms.h"
@@ -131,6 +132,7 @@ private slots:
         StatusRecord s{};
         const uint8_t id[4] = {0x56, 0x34, 0x12, 0x00};
         std::memcpy(reinterpret_cast<uint8_t*>(&s) + 81, id, 4);
+        s.keyFobButtons[0] = 1;
         std::strcpy(s.keyFobText, "pilot");
         s.flags68 = 0x20;
         k->Online(s);
