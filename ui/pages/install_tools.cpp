@@ -67,7 +67,7 @@ void installToolWindows(Tokno& w)
             auto* column = last ? qobject_cast<QBoxLayout*>(last->layout()) : nullptr;
             QPushButton* b = keyFobButton("keyfobbutton_plexa", plexa, keyFob);
             if (column)
-                column->insertWidget(std::max(0, column->count() - 1), b, 0, Qt::AlignLeft);
+                column->insertWidget(std::max(0, column->count() - 1), b);
             else
                 lay->addWidget(b);
         }
