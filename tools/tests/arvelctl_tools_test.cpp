@@ -67,6 +67,13 @@ protected:
         return r;
     }
     static QString T(const char* id) { return QString::fromStdString(tr(id)); }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
 
     QTemporaryDir dir;
     QString voiceDir;
@@ -104,11 +111,7 @@ TEST_F(ArvelctlTools, VoiceConvertsAWavAndTheModuleKeepsPlayableAmr)
 TEST_F(ArvelctlTools, VoiceRefusesWhatCannotBeSent)
 {
     start();
-    QFile text(dir.filePath("notes.amr"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("plain text, not audio\n");
-    text.close();
-    Outcome r = arvelctl({"module", "voice", "2", text.fileName()});
+    Outcome r = arvelctl({"module", "voice", "2", write("notes.amr", "plain text, not audio\n")});
     EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(r.err.contains(T("IDS_141"))) << r.err.toStdString();
 
@@ -128,17 +131,14 @@ TEST_F(ArvelctlTools, VoiceRefusesWhatCannotBeSent)
 TEST_F(ArvelctlTools, VoiceWaitsForAReadyModem)
 {
     start(false);
-    QFile f(dir.filePath("hello.amr"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!AMR\n");
-    f.close();
-    Outcome r = arvelctl({"module", "voice", "1", f.fileName()});
+    const QString hello = write("hello.amr", "#!AMR\n");
+    Outcome r = arvelctl({"module", "voice", "1", hello});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(T("IDS_305"))) << r.err.toStdString();
     EXPECT_EQ(sim->stats().voiceFiles, 0);
 
     sim->setModemReady(true);
-    r = arvelctl({"module", "voice", "1", f.fileName()});
+    r = arvelctl({"module", "voice", "1", hello});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     QFile kept(voiceDir + "/1.amr");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

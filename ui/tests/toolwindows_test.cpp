@@ -69,42 +69,24 @@ void fillArvelKeyFobs(Tokno& w, const QStringList& cells)
     }
 }
 
-struct Connected {
+// A window on its own, without a module.
+struct Offline {
     QTemporaryDir dir;
-    std::unique_ptr<sim::ModuleSimulator> module;
     std::unique_ptr<TestWindow> t;
-
-    Connected()
+    explicit Offline(int board = 0)
     {
         writeSmsCenters(dir);
-        sim::ModuleSimOptions o;
-        o.eventCount = 0;
-        o.logCount = 0;
-        module = std::make_unique<sim::ModuleSimulator>(o);
-        const std::string path = module->start();
-        if (path.empty())
-            qFatal("emulator: %s", module->error().c_str());
-        {
-            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
-            s.setValue("ID/PORT", QString::fromStdString(path));
-        }
-        t = std::make_unique<TestWindow>(dir, 0);
-    }
-    Tokno* w() { return t->w.get(); }
-    bool connect()
-    {
-        w()->findModulePortTick();
-        w()->action("open_comm")->trigger();
-        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
-    }
-    QString file(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
+        t = std::make_unique<TestWindow>(dir, board);
     }
 };
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
 
 QByteArray amr(int size)
 {
@@ -123,9 +105,8 @@ private slots:
 
     void keyFobRecordIsShownOnceWhetherTheWindowIsShownOrNot()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, 0);
+        Offline o;
+        TestWindow& t = *o.t;
         TkeyFobForm* k = keyFobWindow(*t.w);
         QVERIFY(k && !k->isVisible());
 
@@ -151,9 +132,8 @@ private slots:
 
     void keyFobOwnerIsFoundInTheList()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, 0);
+        Offline o;
+        TestWindow& t = *o.t;
         fillArvelKeyFobs(*t.w, {"111111", "", "123456"});
         TkeyFobForm* k = keyFobWindow(*t.w);
         k->toggleShown();
@@ -189,9 +169,8 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(QString, question);
         QFETCH(int, row);
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, board);
+        Offline o(board);
+        TestWindow& t = *o.t;
         QTableWidget* grid = board ? t->plexaPhones() : t->arvelPhones();
         const int keyColumn = board ? 4 : 3;
         if (board) {
@@ -230,9 +209,8 @@ private slots:
 
     void keyFobCopyKeepsIdentifiersUnique()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, 0);
+        Offline o;
+        TestWindow& t = *o.t;
         fillArvelKeyFobs(*t.w, {"123456", "", ""});
         TkeyFobForm* k = keyFobWindow(*t.w);
 
@@ -264,9 +242,8 @@ private slots:
 
     void menuItemsAndButtonsOpenTheWindows()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, 0);
+        Offline o;
+        TestWindow& t = *o.t;
         TkeyFobForm* k = keyFobWindow(*t.w);
         QAction* e1 = t->action("E1");
         QVERIFY(e1->isEnabled());
@@ -298,9 +275,8 @@ private slots:
 
     void virtualSmsTextsFromTheAccessAndUssdCodes()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, 0);
+        Offline o;
+        TestWindow& t = *o.t;
         auto* sms = t->findChild<Tvirtualsms*>();
         field(*t.w, "userpassword")->setText("5555");
         QLineEdit* ussd = field(*t.w, "ussdcode");
@@ -325,7 +301,7 @@ private slots:
 
     void virtualSmsGoesToTheModuleAndShowsItsAnswer()
     {
-        Connected c;
+        ConnectedWindow c;
         QVERIFY(c.connect());
         auto* sms = c.w()->findChild<Tvirtualsms*>();
         QVERIFY(sms->input()->isEnabled());
@@ -348,7 +324,7 @@ private slots:
 
     void keyFobLearningModeFollowsTheModule()
     {
-        Connected c;
+        ConnectedWindow c;
         QVERIFY(c.connect());
         TkeyFobForm* k = keyFobWindow(*c.w());
         QVERIFY(k->learningBox()->isEnabled());
@@ -376,9 +352,8 @@ private slots:
 
     void keyFobLearningBoxFollowsTheModuleAfterFiveRecords()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, 0);
+        Offline o;
+        TestWindow& t = *o.t;
         TkeyFobForm* k = keyFobWindow(*t.w);
         StatusRecord learning{};
         learning.flags68 = 0x40;
@@ -393,7 +368,7 @@ private slots:
 
     void voiceMessagesGoToTheModem()
     {
-        Connected c;
+        ConnectedWindow c;
         QVERIFY(c.connect());
         auto* voice = c.w()->findChild<VoiceMessagesGroup*>();
         QTemporaryDir data;
@@ -402,7 +377,7 @@ private slots:
 
         c.module->setModemReady(false);
         QTRY_VERIFY_WITH_TIMEOUT(!voice->modemReady(), 20000);
-        p.openNames << c.file("hello.amr", amr(6));
+        p.openNames << writeFile(c.dir, "hello.amr", amr(6));
         const int errors = c.t->beeps.error;
         voice->slotButton(3)->click();
         QCOMPARE(c.w()->popUpText(), T("IDS_305"));
@@ -416,18 +391,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c.module->voiceFile(3).size(), size_t(6), 20000);
 
         QTRY_VERIFY_WITH_TIMEOUT(!voice->uploadPending(), 20000);
-        p.openNames << c.file("largest.amr", amr(65534));
+        p.openNames << writeFile(c.dir, "largest.amr", amr(65534));
         voice->slotButton(4)->click();
         QTRY_COMPARE_WITH_TIMEOUT(c.module->voiceFile(4).size(), size_t(65534), 120000);
 
         QTRY_VERIFY_WITH_TIMEOUT(!voice->uploadPending(), 20000);
-        p.openNames << c.file("too large.amr", amr(65535));
+        p.openNames << writeFile(c.dir, "too large.amr", amr(65535));
         voice->slotButton(5)->click();
         QCOMPARE(p.errors.size(), 1);
         QVERIFY(p.errors.last().startsWith(T("IDS_4") + "|" + T("IDS_141a")));
         QVERIFY(!voice->uploadPending());
 
-        p.openNames << c.file("notes.amr", "plain text\n");
+        p.openNames << writeFile(c.dir, "notes.amr", "plain text\n");
         voice->slotButton(6)->click();
         QCOMPARE(p.errors.size(), 2);
         QVERIFY(p.errors.last().startsWith(T("IDS_4") + "|" + T("IDS_141")));
