@@ -39,7 +39,6 @@ void installToolWindows(Tokno& w)
 {
     auto* keyFob = new TkeyFobForm(w);
     auto* sms = new Tvirtualsms(w);
-    // Voice messages: on the SIM card page, where the modem's settings are.
     QWidget* simPage = w.page("telefonypage");
     auto* voice = new VoiceMessagesGroup(w, simPage ? simPage : &w);
 
@@ -83,6 +82,8 @@ void installToolWindows(Tokno& w)
         QObject::connect(b, &QPushButton::clicked, sms, [sms] { sms->open(); });
     }
 
+    // Voice messages: on the SIM card page, where the modem's settings are; the buttons
+    // follow the modem's ready bit and hold the upload buffer until the file went out.
     if (auto* lay = simPage ? qobject_cast<QBoxLayout*>(simPage->layout()) : nullptr)
         lay->insertWidget(std::max(0, lay->count() - 1), voice);
     else

@@ -222,9 +222,10 @@ void TkeyFobForm::GridToForm(int row)
     nb_->setText(QString::number(row));
     name_->setText(cellText(l.grid, row - 1, l.nameColumn));
     id_->setText(cellText(l.grid, row - 1, l.keyColumn));
-    if (showingRow_)
+    // A row the user is already in stays as it is (a cell of it may be being edited);
+    // selecting another one reports it back through the grid's row signal: shown already.
+    if (showingRow_ || l.grid->currentRow() == row - 1)
         return;
-    // Selecting the row reports it back through the grid's row signal: shown already.
     showingRow_ = true;
     l.grid->setCurrentCell(row - 1, l.nameColumn);
     l.grid->selectRow(row - 1);
