@@ -62,12 +62,16 @@ QString Prompter::askText(QWidget* parent, const QString& title, const QString& 
 
 QString qtFileFilter(const QString& filter)
 {
-    const int bar = filter.indexOf('|');
-    if (bar < 0)
+    if (!filter.contains('|'))
         return filter;
-    const QString desc = filter.left(bar);
-    const QString pattern = filter.mid(bar + 1);
-    return desc.contains('(') ? desc : desc + " (" + pattern + ")";
+    // Pairs of description and pattern: "AMR (*.amr)|*.amr|WAV (*.wav)|*.wav".
+    const QStringList parts = filter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& desc = parts[i];
+        entries << (desc.contains('(') ? desc : desc + " (" + parts[i + 1] + ")");
+    }
+    return entries.join(";;");
 }
 
 } // namespace arvel

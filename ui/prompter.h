@@ -29,7 +29,8 @@ public:
     virtual QString askText(QWidget* parent, const QString& title, const QString& label);
 };
 
-// Turns a filter of the form "Description (*.ext)|*.ext" into Qt's "Description (*.ext)".
+// Turns a filter of the form "Description (*.ext)|*.ext", one pair or more, into Qt's
+// "Description (*.ext)", pairs joined by ";;".
 QString qtFileFilter(const QString& filter);
 
 } // namespace arvel

@@ -5,8 +5,12 @@
 #include "ui/formgrid.h"
 #include "ui/tokno.h"
 
+#include "emulator/modulesim/modulesim.h"
+
+#include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -110,6 +114,42 @@ inline void writeSmsCenters(const QTemporaryDir& dir, const QByteArray& text = "
     f.open(QIODevice::WriteOnly);
     f.write(text);
 }
+
+// A window with the module emulator on a pseudo-terminal set as its port; connect()
+// opens the USB connection and waits until the module is identified.
+struct ConnectedWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<sim::ModuleSimulator> module;
+    std::unique_ptr<TestWindow> t;
+
+    explicit ConnectedWindow(int boardByte = 2)
+    {
+        writeSmsCenters(dir);
+        sim::ModuleSimOptions o;
+        o.boardByte = boardByte;
+        o.eventCount = 0;
+        o.logCount = 0;
+        module = std::make_unique<sim::ModuleSimulator>(o);
+        const std::string path = module->start();
+        if (path.empty())
+            qFatal("emulator: %s", module->error().c_str());
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", QString::fromStdString(path));
+        }
+        t = std::make_unique<TestWindow>(dir, 0);
+    }
+    Tokno* w() { return t->w.get(); }
+
+    bool connect()
+    {
+        w()->findModulePortTick();
+        if (!w()->action("open_comm")->isEnabled())
+            return false;
+        w()->action("open_comm")->trigger();
+        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
+    }
+};
 
 // Types `text` into a text cell of a grid as a user would: opens the cell's editor,
 // replaces its text key by key, and leaves the editor open.

@@ -28,39 +28,7 @@ using namespace arvel::testing;
 
 namespace {
 
-struct Connected {
-    QTemporaryDir dir;
-    std::unique_ptr<sim::ModuleSimulator> module;
-    std::unique_ptr<TestWindow> t;
-
-    explicit Connected(int boardByte = 2)
-    {
-        writeSmsCenters(dir);
-        sim::ModuleSimOptions o;
-        o.boardByte = boardByte;
-        o.eventCount = 0;
-        o.logCount = 0;
-        module = std::make_unique<sim::ModuleSimulator>(o);
-        const std::string path = module->start();
-        if (path.empty())
-            qFatal("emulator: %s", module->error().c_str());
-        {
-            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
-            s.setValue("ID/PORT", QString::fromStdString(path));
-        }
-        t = std::make_unique<TestWindow>(dir, 0);
-    }
-    Tokno* w() { return t->w.get(); }
-
-    bool connect()
-    {
-        w()->findModulePortTick();
-        if (!w()->action("open_comm")->isEnabled())
-            return false;
-        w()->action("open_comm")->trigger();
-        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
-    }
-};
+using Connected = ConnectedWindow;
 
 std::vector<int> differingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
