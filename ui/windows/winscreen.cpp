@@ -1,0 +1,539 @@
+#include "winscreen.h"
+
+#include "config/screendefaults.h"
+#include "config/texts.h"
+#include "ui/fieldlimit.h"
+#include "ui/translate.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace arvel {
+
+using screens::TilePage;
+using screens::TileSettings;
+
+QIcon widgetTypeIcon(int type)
+{
+    static std::array<QIcon, screens::kWidgetTypeCount> cache;
+    if (type < 0 || type >= screens::kWidgetTypeCount)
+        type = 0;
+    QIcon& icon = cache[static_cast<size_t>(type)];
+    if (icon.isNull()) {
+        QSvgRenderer svg(QString(":/screens/icons/type_%1.svg").arg(type, 2, 10, QChar('0')));
+        for (int size : {24, 32, 48, 64, 96}) {
+            QPixmap pm(size, size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            svg.render(&p);
+            p.end();
+            icon.addPixmap(pm);
+        }
+    }
+    return icon;
+}
+
+namespace {
+
+constexpr int kTileIcon = 56;
+constexpr int kPickerIcon = 36;
+
+QListWidget* checkList(QWidget* parent, const QString& name, int count)
+{
+    auto* l = new QListWidget(parent);
+    l->setObjectName(name);
+    l->setFlow(QListView::LeftToRight);
+    l->setProperty("trKey", "");   // the items are the numbers themselves
+    for (int i = 1; i <= count; ++i) {
+        auto* item = new QListWidgetItem(QString::number(i), l);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    l->setFixedHeight(l->sizeHintForRow(0) + 2 * l->frameWidth() + 6);
+    return l;
+}
+
+template <size_t N>
+void setChecks(QListWidget* l, const std::array<bool, N>& items)
+{
+    for (size_t k = 0; k < N; ++k)
+        l->item(static_cast<int>(k))->setCheckState(items[k] ? Qt::Checked : Qt::Unchecked);
+}
+
+template <size_t N>
+std::array<bool, N> checks(const QListWidget* l)
+{
+    std::array<bool, N> a{};
+    for (size_t k = 0; k < N; ++k)
+        a[k] = l->item(static_cast<int>(k))->checkState() == Qt::Checked;
+    return a;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& key = {})
+{
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(name);
+    if (!key.isEmpty())
+        c->setProperty("trKey", key);
+    return c;
+}
+
+QLabel* caption(QWidget* parent, const QString& name, const QString& key = {})
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    if (!key.isEmpty())
+        l->setProperty("trKey", key);
+    return l;
+}
+
+QWidget* page(QStackedWidget* stack, const char* name)
+{
+    auto* w = new QWidget(stack);
+    w->setObjectName(name);
+    stack->addWidget(w);
+    return w;
+}
+
+} // namespace
+
+Twinscreen::Twinscreen(Configuration& config, std::function<int()> boardType, QWidget* parent)
+    : QDialog(parent), cfg_(config), boardType_(std::move(boardType))
+{
+    setObjectName("Twinscreen");
+    setModal(true);
+    auto* top = new QHBoxLayout(this);
+
+    // The start screen as the phone shows it: three tiles in a row, four rows.
+    auto* tilesBox = new QGroupBox(this);
+    tilesBox->setObjectName("ekrany_group");
+    auto* tl = new QVBoxLayout(tilesBox);
+    ekrany_ = new QListWidget(tilesBox);
+    ekrany_->setObjectName("ekrany");
+    ekrany_->setViewMode(QListView::IconMode);
+    ekrany_->setMovement(QListView::Static);
+    ekrany_->setResizeMode(QListView::Fixed);
+    ekrany_->setWrapping(true);
+    ekrany_->setIconSize(QSize(kTileIcon, kTileIcon));
+    ekrany_->setGridSize(QSize(112, 100));
+    ekrany_->setWordWrap(true);
+    ekrany_->setUniformItemSizes(true);
+    ekrany_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ekrany_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ekrany_->setFixedSize(112 * screens::kTileColumns + 12, 100 * (screens::kTileCount / screens::kTileColumns) + 12);
+    ekrany_->setStyleSheet("QListWidget#ekrany { background: #20252b; color: white; }");
+    for (int i = 0; i < screens::kTileCount; ++i) {
+        auto* item = new QListWidgetItem(ekrany_);
+        item->setData(Qt::UserRole, i);   // the tile's tag
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    ekrany_->installEventFilter(this);
+    tl->addWidget(ekrany_);
+    top->addWidget(tilesBox);
+
+    auto* right = new QVBoxLayout;
+    auto* pickerBox = new QGroupBox(this);
+    pickerBox->setObjectName("widget_type_group");
+    auto* pl = new QVBoxLayout(pickerBox);
+    widget_type_ = new QListWidget(pickerBox);
+    widget_type_->setObjectName("widget_type");
+    widget_type_->setProperty("trKey", "");
+    widget_type_->setViewMode(QListView::IconMode);
+    widget_type_->setMovement(QListView::Static);
+    widget_type_->setResizeMode(QListView::Adjust);
+    widget_type_->setIconSize(QSize(kPickerIcon, kPickerIcon));
+    widget_type_->setGridSize(QSize(kPickerIcon + 10, kPickerIcon + 10));
+    widget_type_->setUniformItemSizes(true);
+    for (int t = 0; t < screens::kWidgetTypeCount; ++t) {
+        auto* item = new QListWidgetItem(widgetTypeIcon(t), QString(), widget_type_);
+        item->setData(Qt::UserRole, t);
+    }
+    widget_type_->setMinimumSize(10 * (kPickerIcon + 10) + 24, 6 * (kPickerIcon + 10) + 8);
+    pl->addWidget(widget_type_);
+    right->addWidget(pickerBox);
+
+    widgetlabel_ = new QLabel(this);
+    widgetlabel_->setObjectName("widgetlabel");
+    widgetlabel_->setProperty("trKey", "");
+    QFont bold = widgetlabel_->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    widgetlabel_->setFont(bold);
+    right->addWidget(widgetlabel_);
+
+    auto* nameRow = new QFormLayout;
+    widget_text_ = new QLineEdit(this);
+    widget_text_->setObjectName("widget_text");
+    limitEdit(widget_text_, FieldLimit{screens::kTileNameBytes, FieldEncoding::Utf8});
+    nameRow->addRow(caption(this, "widget_text_label"), widget_text_);
+    right->addLayout(nameRow);
+
+    auto* propsBox = new QGroupBox(this);
+    propsBox->setObjectName("widget_props_group");
+    auto* prl = new QVBoxLayout(propsBox);
+    widget_prop_tabs_ = new QStackedWidget(propsBox);
+    widget_prop_tabs_->setObjectName("widget_prop_tabs");
+    prl->addWidget(widget_prop_tabs_);
+    buildPages();
+    right->addWidget(propsBox);
+
+    apk_can_editcheck_ = checkBox(this, "apk_can_editcheck");
+    right->addWidget(apk_can_editcheck_);
+    auto* buttons = new QHBoxLayout;
+    defaultscreens_ = new QPushButton(this);
+    defaultscreens_->setObjectName("defaultscreens");
+    sendscreens_ = new QPushButton(this);
+    sendscreens_->setObjectName("sendscreens");
+    sendscreens_->setDefault(true);
+    buttons->addWidget(defaultscreens_);
+    buttons->addStretch();
+    buttons->addWidget(sendscreens_);
+    right->addLayout(buttons);
+    right->addStretch();
+    top->addLayout(right, 1);
+
+    connect(ekrany_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_ && row >= 0)
+            selectTile(row);
+    });
+    connect(widget_type_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_ && row >= 0)
+            chooseType(row);
+    });
+    connect(widget_text_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        screens::setTileName(tile(current_), text.toStdString());
+        ekrany_->item(current_)->setText(QString::fromStdString(screens::tileName(tile(current_))));
+    });
+    connect(sendscreens_, &QPushButton::clicked, this, &Twinscreen::sendscreensClick);
+    connect(defaultscreens_, &QPushButton::clicked, this, &Twinscreen::defaultscreensClick);
+
+    retranslateTree(this);
+    retranslate();
+}
+
+void Twinscreen::buildPages()
+{
+    auto* stack = widget_prop_tabs_;
+    {
+        auto* p = page(stack, "pusta");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(caption(p, "winscreen_noparams"));
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "armpage");
+        auto* l = new QVBoxLayout(p);
+        armCode_ = checkBox(p, "arm_code", "winscreen_code");
+        l->addWidget(armCode_);
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "disarmpage");
+        auto* l = new QVBoxLayout(p);
+        disarmCode_ = checkBox(p, "disarm_code", "winscreen_code");
+        l->addWidget(disarmCode_);
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "outlist");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(caption(p, "outlist_label", "winscreen_outputs"));
+        outlistOutputs_ = checkList(p, "outlist_outputs", 4);
+        l->addWidget(outlistOutputs_);
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "inputconfig");
+        auto* l = new QFormLayout(p);
+        inputid_ = new QSpinBox(p);
+        inputid_->setObjectName("inputid");
+        inputid_->setRange(1, 8);
+        l->addRow(caption(p, "inputid_label", "winscreen_inputnumber"), inputid_);
+        inputBlocks_ = checkBox(p, "input_blocks", "winscreen_blocks");
+        l->addRow(inputBlocks_);
+    }
+    {
+        auto* p = page(stack, "inputslist");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(caption(p, "inputslist_label", "winscreen_inputs"));
+        inputslistInputs_ = checkList(p, "inputslist_inputs", 8);
+        l->addWidget(inputslistInputs_);
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "analogpage");
+        auto* l = new QVBoxLayout(p);
+        auto* box = new QGroupBox(p);
+        box->setObjectName("analog_radio");
+        box->setProperty("trKey", "IDS_164");
+        auto* bl = new QHBoxLayout(box);
+        analogRadio_ = new QButtonGroup(p);
+        int id = 0;
+        for (const char* name : {"AI1", "AI2"}) {
+            auto* r = new QRadioButton(name, box);
+            r->setObjectName(name);
+            r->setProperty("trKey", "");
+            analogRadio_->addButton(r, id++);
+            bl->addWidget(r);
+        }
+        l->addWidget(box);
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "analogThresholds");
+        auto* l = new QVBoxLayout(p);
+        thresholdI7_ = checkBox(p, "threshold_i7");
+        thresholdI8_ = checkBox(p, "threshold_i8");
+        l->addWidget(thresholdI7_);
+        l->addWidget(thresholdI8_);
+        l->addStretch();
+    }
+    {
+        auto* p = page(stack, "outs");
+        auto* l = new QFormLayout(p);
+        outid_ = new QSpinBox(p);
+        outid_->setObjectName("outid");
+        outid_->setRange(1, 4);
+        l->addRow(caption(p, "outid_label", "winscreen_outputnumber"), outid_);
+        outsCode_ = checkBox(p, "outs_code", "winscreen_switchcode");
+        l->addRow(outsCode_);
+        outsShowInput_ = checkBox(p, "outs_showinput");
+        l->addRow(outsShowInput_);
+        showinput_id_ = new QSpinBox(p);
+        showinput_id_->setObjectName("showinput_id");
+        showinput_id_->setRange(0, 8);
+        l->addRow(caption(p, "showinput_id_label", "winscreen_inputnumber"), showinput_id_);
+    }
+    for (bool on : {true, false}) {
+        auto* p = page(stack, on ? "setgroupouts" : "unsetouts");
+        auto* l = new QVBoxLayout(p);
+        auto* code = checkBox(p, on ? "setgroup_code" : "unsetgroup_code", "winscreen_code");
+        l->addWidget(code);
+        l->addWidget(caption(p, on ? "setgroup_label" : "unsetgroup_label", on ? "winscreen_seton" : "winscreen_setoff"));
+        auto* list = checkList(p, on ? "setgroup_outputs" : "unsetgroup_outputs", 4);
+        l->addWidget(list);
+        l->addStretch();
+        (on ? setGroupCode_ : unsetGroupCode_) = code;
+        (on ? setGroupOutputs_ : unsetGroupOutputs_) = list;
+    }
+    // Pages of the form that no widget type selects.
+    page(stack, "impulseouts");
+    page(stack, "lockpage");
+}
+
+QString Twinscreen::typeName(int type) const
+{
+    const screens::TypeName n = screens::widgetTypeName(type);
+    if (!n.key.empty())
+        return T(QString::fromStdString(n.key));
+    return QString::fromStdString(n.fixed);
+}
+
+void Twinscreen::retranslate()
+{
+    setWindowTitle(T("Twinscreen"));
+    for (int t = 0; t < widget_type_->count(); ++t)
+        widget_type_->item(t)->setToolTip(typeName(t));
+    if (!widgetlabel_->text().isEmpty())   // empty after Delete
+        widgetlabel_->setText(typeName(tile(current_).type));
+}
+
+void Twinscreen::setTileIcon(int index)
+{
+    ekrany_->item(index)->setIcon(widgetTypeIcon(tile(index).type));
+    ekrany_->item(index)->setData(Qt::UserRole + 1, tile(index).type);
+}
+
+void Twinscreen::load()
+{
+    // A section read from a file or a module holds module numbers; the editor works on its own.
+    ScreenToEditorNumbering(cfg_.screen);
+    apk_can_editcheck_->setChecked(cfg_.opt.screenOption != 0);
+    showTiles();
+}
+
+void Twinscreen::showModal()
+{
+    load();
+    exec();
+}
+
+void Twinscreen::showTiles()
+{
+    for (int i = 0; i < screens::kTileCount; ++i) {
+        if (tile(i).type >= screens::kWidgetTypeCount)
+            tile(i).type = 0;
+        ekrany_->item(i)->setText(QString::fromStdString(screens::tileName(tile(i))));
+        setTileIcon(i);
+    }
+    showTile(current_);
+}
+
+void Twinscreen::showTile(int index)
+{
+    current_ = std::clamp(index, 0, screens::kTileCount - 1);
+    updating_ = true;
+    ekrany_->setCurrentRow(current_);
+    widget_type_->setCurrentRow(tile(current_).type);
+    widget_type_->scrollToItem(widget_type_->currentItem());
+    updating_ = false;
+    widgetlabel_->setText(typeName(tile(current_).type));
+    widget_text_->setText(QString::fromStdString(screens::tileName(tile(current_))));
+    showPropertyPage(current_);
+}
+
+void Twinscreen::showPropertyPage(int index)
+{
+    const int type = tile(index).type;
+    const TileSettings s = screens::decodeTile(type, tile(index).params);
+    switch (screens::tilePage(type)) {
+    case TilePage::Arm: armCode_->setChecked(s.codeRequired); break;
+    case TilePage::Disarm: disarmCode_->setChecked(s.codeRequired); break;
+    case TilePage::OutList: setChecks(outlistOutputs_, s.outputs); break;
+    case TilePage::Input:
+        inputid_->setValue(s.inputNumber);
+        inputBlocks_->setChecked(s.pressBlocks);
+        break;
+    case TilePage::InputList: setChecks(inputslistInputs_, s.inputs); break;
+    case TilePage::Analog: analogRadio_->button(s.analogIndex)->setChecked(true); break;
+    case TilePage::AnalogThresholds:
+        thresholdI7_->setChecked(s.thresholdI7);
+        thresholdI8_->setChecked(s.thresholdI8);
+        break;
+    case TilePage::Outs:
+        outid_->setValue(s.outputNumber);
+        outsCode_->setChecked(s.codeRequired);
+        outsShowInput_->setChecked(s.showInput);
+        showinput_id_->setValue(s.shownInput);
+        break;
+    case TilePage::SetGroupOuts:
+        setGroupCode_->setChecked(s.codeRequired);
+        setChecks(setGroupOutputs_, s.outputs);
+        break;
+    case TilePage::UnsetOuts:
+        unsetGroupCode_->setChecked(s.codeRequired);
+        setChecks(unsetGroupOutputs_, s.outputs);
+        break;
+    case TilePage::None:
+    case TilePage::Empty: break;
+    }
+    if (auto* p = widget_prop_tabs_->findChild<QWidget*>(screens::tilePageName(screens::tilePage(type))))
+        widget_prop_tabs_->setCurrentWidget(p);
+    widget_prop_tabs_->show();
+}
+
+void Twinscreen::storeParameters(int index)
+{
+    const int type = tile(index).type;
+    TileSettings s;
+    switch (screens::tilePage(type)) {
+    case TilePage::Arm: s.codeRequired = armCode_->isChecked(); break;
+    case TilePage::Disarm: s.codeRequired = disarmCode_->isChecked(); break;
+    case TilePage::OutList: s.outputs = checks<4>(outlistOutputs_); break;
+    case TilePage::Input:
+        s.inputNumber = inputid_->value();
+        s.pressBlocks = inputBlocks_->isChecked();
+        break;
+    case TilePage::InputList: s.inputs = checks<8>(inputslistInputs_); break;
+    case TilePage::Analog: s.analogIndex = std::max(analogRadio_->checkedId(), 0); break;
+    case TilePage::AnalogThresholds:
+        s.thresholdI7 = thresholdI7_->isChecked();
+        s.thresholdI8 = thresholdI8_->isChecked();
+        break;
+    case TilePage::Outs:
+        s.outputNumber = outid_->value();
+        s.codeRequired = outsCode_->isChecked();
+        s.showInput = outsShowInput_->isChecked();
+        s.shownInput = showinput_id_->value();
+        break;
+    case TilePage::SetGroupOuts:
+        s.codeRequired = setGroupCode_->isChecked();
+        s.outputs = checks<4>(setGroupOutputs_);
+        break;
+    case TilePage::UnsetOuts:
+        s.codeRequired = unsetGroupCode_->isChecked();
+        s.outputs = checks<4>(unsetGroupOutputs_);
+        break;
+    case TilePage::None:
+    case TilePage::Empty: return;
+    }
+    screens::encodeTile(type, s, tile(index).params);
+}
+
+void Twinscreen::selectTile(int index)
+{
+    if (index < 0 || index >= screens::kTileCount)
+        return;
+    storeParameters(current_);
+    showTile(index);
+}
+
+void Twinscreen::chooseType(int type)
+{
+    if (type < 0 || type >= screens::kWidgetTypeCount)
+        return;
+    // What the page shows now belongs to the tile before its type changes.
+    storeParameters(current_);
+    tile(current_).type = static_cast<uint8_t>(type);
+    setTileIcon(current_);
+    updating_ = true;
+    widget_type_->setCurrentRow(type);
+    updating_ = false;
+    widgetlabel_->setText(typeName(type));
+    showPropertyPage(current_);
+}
+
+void Twinscreen::deleteCurrentTile()
+{
+    tile(current_).type = 0;
+    screens::setTileName(tile(current_), {});
+    ekrany_->item(current_)->setText({});
+    setTileIcon(current_);
+    updating_ = true;
+    widget_type_->setCurrentRow(0);
+    updating_ = false;
+    widgetlabel_->clear();
+    widget_text_->clear();
+    showPropertyPage(current_);
+}
+
+void Twinscreen::sendscreensClick()
+{
+    cfg_.opt.screenOption = apk_can_editcheck_->isChecked() ? 1 : 0;
+    storeParameters(current_);
+    for (int i = 0; i < screens::kTileCount; ++i)
+        screens::storeTile(tile(i), i, ekrany_->item(i)->data(Qt::UserRole + 1).toInt(),
+                           ekrany_->item(i)->text().toStdString());
+    accept();
+}
+
+void Twinscreen::defaultscreensClick()
+{
+    ScreenDefaults(cfg_.screen, static_cast<uint8_t>(boardType_ ? boardType_() : 0));
+    showTiles();
+}
+
+bool Twinscreen::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == ekrany_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        deleteCurrentTile();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace arvel
