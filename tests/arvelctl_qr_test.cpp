@@ -14,13 +14,13 @@ using namespace arvel;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int status;
     QByteArray out;
     QByteArray err;
 };
 
-Run start(const QString& program, const QStringList& args)
+Outcome start(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
@@ -29,7 +29,7 @@ Run start(const QString& program, const QStringList& args)
             p.readAllStandardError()};
 }
 
-Run arvelctl(const QStringList& args)
+Outcome arvelctl(const QStringList& args)
 {
     return start(ARVELCTL_PATH, args);
 }
@@ -62,7 +62,7 @@ protected:
 TEST_F(ArvelctlQr, PrintsThePayloadWithTheFilesIdentityOrTheGivenId)
 {
     const QString site = writeSite();
-    Run r = arvelctl({"tvk", "qr", site, "--print"});
+    Outcome r = arvelctl({"tvk", "qr", site, "--print"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "4321;Q1W2E3R4T5Y6U7I8;+48600700800;PLX0000000000042;+48501000002;\n");
     r = arvelctl({"tvk", "qr", site, "--id", "ID-OTHER", "--print"});
@@ -78,9 +78,9 @@ TEST_F(ArvelctlQr, TheWrittenCodeDecodesToThePayload)
     for (const QString& scale : {"2", "8"}) {
         SCOPED_TRACE(scale.toStdString());
         const QString png = path("qr" + scale + ".png");
-        const Run r = arvelctl({"tvk", "qr", site, "-o", png, "--scale", scale});
+        const Outcome r = arvelctl({"tvk", "qr", site, "-o", png, "--scale", scale});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const Run z = start(zbarimg, {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", png});
+        const Outcome z = start(zbarimg, {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", png});
         ASSERT_EQ(z.status, 0) << z.err.toStdString();
         EXPECT_EQ(z.out.trimmed(), "4321;Q1W2E3R4T5Y6U7I8;+48600700800;PLX0000000000042;+48501000002;");
     }
@@ -102,7 +102,7 @@ TEST_F(ArvelctlQr, BadArgumentsAndUnreadableFilesFailWithAMessage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Run r = arvelctl(c.args);
+        const Outcome r = arvelctl(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_FALSE(r.err.isEmpty());
     }
