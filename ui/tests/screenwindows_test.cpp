@@ -6,6 +6,7 @@
 #include "ui/windows/winscreen.h"
 
 #include "config/texts.h"
+#include "ui/translate.h"
 #include "config/translations.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
