@@ -101,7 +101,7 @@ GLYPHS_OUT = {
     "bolt": f'<path d="M27 9L14 27h9l-3 12 13-18h-9z" {F}/>',
     "plug": f'<path d="M18 10v8M30 10v8M14 18h20v6a10 10 0 0 1-20 0zM24 34v5" {S}/>',
     "sun": f'<circle cx="24" cy="24" r="6" {F}/><path d="M24 9v4M24 35v4M9 24h4M35 24h4M13.4 13.4l2.8 2.8M31.8 31.8l2.8 2.8M13.4 34.6l2.8-2.8M31.8 16.2l2.8-2.8" {S}/>',
-    "moon": f'<path d="M31 33A12 12 0 0 1 21 11a12 12 0 1 0 10 22z" {F}/>',
+    "moon": f'<circle cx="22" cy="25" r="12" {F}/><circle cx="29" cy="19" r="10" fill="{PURPLE}"/>',
     "note": f'<path d="M20 33V13l14-3v20" {S}/><circle cx="17" cy="33" r="4" {F}/><circle cx="31" cy="30" r="4" {F}/>',
     "speaker": f'<path d="M11 20h6l8-7v22l-8-7h-6z" {F}/><path d="M30 19a7 7 0 0 1 0 10M34 15a12 12 0 0 1 0 18" {S}/>',
     "wifi": f'<path d="M10 20a20 20 0 0 1 28 0M15 25a13 13 0 0 1 18 0M20 30a6 6 0 0 1 8 0" {S}/><circle cx="24" cy="35" r="2.5" {F}/>',

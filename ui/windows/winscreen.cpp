@@ -50,6 +50,7 @@ QIcon widgetTypeIcon(int type)
 namespace {
 
 constexpr int kTileIcon = 56;
+constexpr int kTileWidth = 112, kTileHeight = 108;
 constexpr int kPickerIcon = 36;
 
 QListWidget* checkList(QWidget* parent, const QString& name, int count)
@@ -129,13 +130,18 @@ Twinscreen::Twinscreen(Configuration& config, std::function<int()> boardType, QW
     ekrany_->setResizeMode(QListView::Fixed);
     ekrany_->setWrapping(true);
     ekrany_->setIconSize(QSize(kTileIcon, kTileIcon));
-    ekrany_->setGridSize(QSize(112, 100));
+    ekrany_->setGridSize(QSize(kTileWidth, kTileHeight));
     ekrany_->setWordWrap(true);
     ekrany_->setUniformItemSizes(true);
     ekrany_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ekrany_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ekrany_->setFixedSize(112 * screens::kTileColumns + 12, 100 * (screens::kTileCount / screens::kTileColumns) + 12);
-    ekrany_->setStyleSheet("QListWidget#ekrany { background: #20252b; color: white; }");
+    ekrany_->setFixedSize(kTileWidth * screens::kTileColumns + 28,
+                          kTileHeight * (screens::kTileCount / screens::kTileColumns) + 28);
+    // Dark like the application's screen; the current tile stands out.
+    ekrany_->setStyleSheet("QListWidget#ekrany { background: #20252b; color: white; border-radius: 10px; padding: 8px; }"
+                           "QListWidget#ekrany::item { background: #2d343c; border-radius: 10px; margin: 4px;"
+                           " padding-top: 8px; color: white; }"
+                           "QListWidget#ekrany::item:selected { background: #3d6fb6; }");
     for (int i = 0; i < screens::kTileCount; ++i) {
         auto* item = new QListWidgetItem(ekrany_);
         item->setData(Qt::UserRole, i);   // the tile's tag
@@ -158,6 +164,7 @@ Twinscreen::Twinscreen(Configuration& config, std::function<int()> boardType, QW
     widget_type_->setIconSize(QSize(kPickerIcon, kPickerIcon));
     widget_type_->setGridSize(QSize(kPickerIcon + 10, kPickerIcon + 10));
     widget_type_->setUniformItemSizes(true);
+    widget_type_->setStyleSheet("QListWidget#widget_type::item:selected { background: #9cc0f5; border-radius: 6px; }");
     for (int t = 0; t < screens::kWidgetTypeCount; ++t) {
         auto* item = new QListWidgetItem(widgetTypeIcon(t), QString(), widget_type_);
         item->setData(Qt::UserRole, t);
