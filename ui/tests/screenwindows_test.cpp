@@ -47,6 +47,25 @@ QLineEdit* field(Tokno& w, const char* name)
     return e;
 }
 
+// A main window with its files in a temporary directory.
+struct Main {
+    QTemporaryDir dir;
+    TestWindow a;
+    explicit Main(int board = BoardArvel) : a(withSmsCenters(dir), board) {}
+    static const QTemporaryDir& withSmsCenters(const QTemporaryDir& d)
+    {
+        writeSmsCenters(d);
+        return d;
+    }
+    // The start-screen editor as opening it shows the configuration.
+    Twinscreen* editor()
+    {
+        Twinscreen* s = screenEditor(*a.w);
+        s->load();
+        return s;
+    }
+};
+
 } // namespace
 
 class ScreenWindowsTest : public QObject {
@@ -57,11 +76,9 @@ private slots:
 
     void startAndFileNewGiveTheBoardsDefaults()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, BoardArvel);
-        Twinscreen* s = screenEditor(*a.w);
-        s->load();
+        Main m;
+        TestWindow& a = m.a;
+        Twinscreen* s = m.editor();
         QCOMPARE(s->tiles()->count(), 12);
         s->selectTile(9);
         QCOMPARE(s->typePicker()->currentRow(), 13);
@@ -81,11 +98,9 @@ private slots:
 
     void propertyPagesStoreTheirParametersAndConfirmPlacesTheTiles()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, BoardArvel);
-        Twinscreen* s = screenEditor(*a.w);
-        s->load();
+        Main m;
+        TestWindow& a = m.a;
+        Twinscreen* s = m.editor();
         // Tile 4: an output list of outputs 1 and 3.
         s->selectTile(4);
         s->chooseType(4);
@@ -135,11 +150,9 @@ private slots:
 
     void namesAreCutTo20BytesAndDeleteEmptiesATile()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, BoardArvel);
-        Twinscreen* s = screenEditor(*a.w);
-        s->load();
+        Main m;
+        TestWindow& a = m.a;
+        Twinscreen* s = m.editor();
         s->selectTile(2);
         QTest::keyClicks(s->nameEdit(), "Oswietlenie ogrodu i tarasu");   // 27 characters
         QCOMPARE(QString::fromStdString(fieldUtf8(a.config->screen.tiles[2].name)), QString("Oswietlenie ogrodu i"));
@@ -174,11 +187,9 @@ private slots:
 
     void typesSurviveASettingsFileInModuleNumbering()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, BoardArvel);
-        Twinscreen* s = screenEditor(*a.w);
-        s->load();
+        Main m;
+        TestWindow& a = m.a;
+        Twinscreen* s = m.editor();
         // Editor types whose module numbers differ: 12 → 40, 33 → 82, 45 → 18, 59 → 81.
         const int types[] = {12, 33, 45, 59};
         for (int i = 0; i < 4; ++i) {
@@ -186,10 +197,10 @@ private slots:
             s->chooseType(types[i]);
         }
         s->sendscreensClick();
-        QString path = dir.filePath("ekran.tvk");
+        QString path = m.dir.filePath("ekran.tvk");
         QVERIFY(a->zapisplik(path, false));
 
-        TestWindow b(dir, BoardArvel);
+        TestWindow b(m.dir, BoardArvel);
         b.prompter->openNames << path;
         b->action("Wczytaj1")->trigger();
         QVERIFY2(b.prompter->errors.isEmpty(), qPrintable(b.prompter->errors.join(";")));
@@ -214,9 +225,8 @@ private slots:
     {
         QFETCH(int, board);
         QFETCH(bool, polish);
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, board);
+        Main m(board);
+        TestWindow& a = m.a;
         field(*a.w, "userpassword")->setText("");
         field(*a.w, "tcpippassword")->setText("A1B2C3D4E5F6A7B8");
         a->modemNumberEdit()->setText("+48600100200");
@@ -245,7 +255,7 @@ private slots:
         // A real reader gets the payload back from what the screen drew.
         const QString zbarimg = QStandardPaths::findExecutable("zbarimg");
         if (!zbarimg.isEmpty()) {
-            const QString png = dir.filePath("kodqr.png");
+            const QString png = m.dir.filePath("kodqr.png");
             QVERIFY(s->code().save(png));
             QCOMPARE(s->code().size(), QSize(212, 209));
             QProcess p;
@@ -263,9 +273,8 @@ private slots:
 
     void aTooLongPayloadStillShowsTheWindowWithAWholeCode()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, BoardArvel);
+        Main m;
+        TestWindow& a = m.a;
         Tandroidscreen* s = pairingScreen(*a.w);
         screens::PairingData d;
         d.userPassword = "1234";
@@ -285,9 +294,8 @@ private slots:
 
     void theMobileAccessButtonsAreJoinedWhenThePageHasThem()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow a(dir, BoardArvel);
+        Main m;
+        TestWindow& a = m.a;
         QPushButton* b = a->findChild<QPushButton*>("appsettings");
         if (!b) {
             b = new QPushButton(a.w.get());

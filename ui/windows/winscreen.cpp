@@ -22,6 +22,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace arvel {
 
 using screens::TilePage;
@@ -29,20 +31,17 @@ using screens::TileSettings;
 
 QIcon widgetTypeIcon(int type)
 {
-    static std::array<QIcon, screens::kWidgetTypeCount> cache;
     if (type < 0 || type >= screens::kWidgetTypeCount)
         type = 0;
-    QIcon& icon = cache[static_cast<size_t>(type)];
-    if (icon.isNull()) {
-        QSvgRenderer svg(QString(":/screens/icons/type_%1.svg").arg(type, 2, 10, QChar('0')));
-        for (int size : {24, 32, 48, 64, 96}) {
-            QPixmap pm(size, size);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            svg.render(&p);
-            p.end();
-            icon.addPixmap(pm);
-        }
+    QIcon icon;
+    QSvgRenderer svg(QString(":/screens/icons/type_%1.svg").arg(type, 2, 10, QChar('0')));
+    for (int size : {24, 32, 48, 64, 96}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p);
+        p.end();
+        icon.addPixmap(pm);
     }
     return icon;
 }
@@ -166,7 +165,8 @@ Twinscreen::Twinscreen(Configuration& config, std::function<int()> boardType, QW
     widget_type_->setUniformItemSizes(true);
     widget_type_->setStyleSheet("QListWidget#widget_type::item:selected { background: #9cc0f5; border-radius: 6px; }");
     for (int t = 0; t < screens::kWidgetTypeCount; ++t) {
-        auto* item = new QListWidgetItem(widgetTypeIcon(t), QString(), widget_type_);
+        icons_[static_cast<size_t>(t)] = widgetTypeIcon(t);
+        auto* item = new QListWidgetItem(icons_[static_cast<size_t>(t)], QString(), widget_type_);
         item->setData(Qt::UserRole, t);
     }
     widget_type_->setMinimumSize(10 * (kPickerIcon + 10) + 24, 6 * (kPickerIcon + 10) + 8);
@@ -361,7 +361,7 @@ void Twinscreen::retranslate()
 
 void Twinscreen::setTileIcon(int index)
 {
-    ekrany_->item(index)->setIcon(widgetTypeIcon(tile(index).type));
+    ekrany_->item(index)->setIcon(icons_[std::min<size_t>(tile(index).type, icons_.size() - 1)]);
     ekrany_->item(index)->setData(Qt::UserRole + 1, tile(index).type);
 }
 

@@ -76,6 +76,7 @@ private:
     std::function<int()> boardType_;
     int current_ = 0;
     bool updating_ = false;
+    std::array<QIcon, screens::kWidgetTypeCount> icons_;
 
     QListWidget* ekrany_ = nullptr;
     QListWidget* widget_type_ = nullptr;
