@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 namespace arvel {
 
@@ -403,42 +405,72 @@ void Twinscreen::showTile(int index)
     showPropertyPage(current_);
 }
 
-void Twinscreen::showPropertyPage(int index)
+void Twinscreen::exchange(TilePage page, TileSettings& s, bool toControls)
 {
-    const int type = tile(index).type;
-    const TileSettings s = screens::decodeTile(type, tile(index).params);
-    switch (screens::tilePage(type)) {
-    case TilePage::Arm: armCode_->setChecked(s.codeRequired); break;
-    case TilePage::Disarm: disarmCode_->setChecked(s.codeRequired); break;
-    case TilePage::OutList: setChecks(outlistOutputs_, s.outputs); break;
+    // One list of which control shows which setting, read in either direction.
+    auto box = [toControls](QCheckBox* c, bool& v) {
+        if (toControls)
+            c->setChecked(v);
+        else
+            v = c->isChecked();
+    };
+    auto spin = [toControls](QSpinBox* c, int& v) {
+        if (toControls)
+            c->setValue(v);
+        else
+            v = c->value();
+    };
+    auto list = [toControls](QListWidget* l, auto& items) {
+        if (toControls)
+            setChecks(l, items);
+        else
+            items = checks<std::tuple_size_v<std::decay_t<decltype(items)>>>(l);
+    };
+    switch (page) {
+    case TilePage::Arm: box(armCode_, s.codeRequired); break;
+    case TilePage::Disarm: box(disarmCode_, s.codeRequired); break;
+    case TilePage::OutList: list(outlistOutputs_, s.outputs); break;
     case TilePage::Input:
-        inputid_->setValue(s.inputNumber);
-        inputBlocks_->setChecked(s.pressBlocks);
+        spin(inputid_, s.inputNumber);
+        box(inputBlocks_, s.pressBlocks);
         break;
-    case TilePage::InputList: setChecks(inputslistInputs_, s.inputs); break;
-    case TilePage::Analog: analogRadio_->button(s.analogIndex)->setChecked(true); break;
+    case TilePage::InputList: list(inputslistInputs_, s.inputs); break;
+    case TilePage::Analog:
+        if (toControls)
+            analogRadio_->button(s.analogIndex)->setChecked(true);
+        else
+            s.analogIndex = std::max(analogRadio_->checkedId(), 0);
+        break;
     case TilePage::AnalogThresholds:
-        thresholdI7_->setChecked(s.thresholdI7);
-        thresholdI8_->setChecked(s.thresholdI8);
+        box(thresholdI7_, s.thresholdI7);
+        box(thresholdI8_, s.thresholdI8);
         break;
     case TilePage::Outs:
-        outid_->setValue(s.outputNumber);
-        outsCode_->setChecked(s.codeRequired);
-        outsShowInput_->setChecked(s.showInput);
-        showinput_id_->setValue(s.shownInput);
+        spin(outid_, s.outputNumber);
+        box(outsCode_, s.codeRequired);
+        box(outsShowInput_, s.showInput);
+        spin(showinput_id_, s.shownInput);
         break;
     case TilePage::SetGroupOuts:
-        setGroupCode_->setChecked(s.codeRequired);
-        setChecks(setGroupOutputs_, s.outputs);
+        box(setGroupCode_, s.codeRequired);
+        list(setGroupOutputs_, s.outputs);
         break;
     case TilePage::UnsetOuts:
-        unsetGroupCode_->setChecked(s.codeRequired);
-        setChecks(unsetGroupOutputs_, s.outputs);
+        box(unsetGroupCode_, s.codeRequired);
+        list(unsetGroupOutputs_, s.outputs);
         break;
     case TilePage::None:
     case TilePage::Empty: break;
     }
-    if (auto* p = widget_prop_tabs_->findChild<QWidget*>(screens::tilePageName(screens::tilePage(type))))
+}
+
+void Twinscreen::showPropertyPage(int index)
+{
+    const int type = tile(index).type;
+    const TilePage page = screens::tilePage(type);
+    TileSettings s = screens::decodeTile(type, tile(index).params);
+    exchange(page, s, true);
+    if (auto* p = widget_prop_tabs_->findChild<QWidget*>(screens::tilePageName(page)))
         widget_prop_tabs_->setCurrentWidget(p);
     widget_prop_tabs_->show();
 }
@@ -447,37 +479,7 @@ void Twinscreen::storeParameters(int index)
 {
     const int type = tile(index).type;
     TileSettings s;
-    switch (screens::tilePage(type)) {
-    case TilePage::Arm: s.codeRequired = armCode_->isChecked(); break;
-    case TilePage::Disarm: s.codeRequired = disarmCode_->isChecked(); break;
-    case TilePage::OutList: s.outputs = checks<4>(outlistOutputs_); break;
-    case TilePage::Input:
-        s.inputNumber = inputid_->value();
-        s.pressBlocks = inputBlocks_->isChecked();
-        break;
-    case TilePage::InputList: s.inputs = checks<8>(inputslistInputs_); break;
-    case TilePage::Analog: s.analogIndex = std::max(analogRadio_->checkedId(), 0); break;
-    case TilePage::AnalogThresholds:
-        s.thresholdI7 = thresholdI7_->isChecked();
-        s.thresholdI8 = thresholdI8_->isChecked();
-        break;
-    case TilePage::Outs:
-        s.outputNumber = outid_->value();
-        s.codeRequired = outsCode_->isChecked();
-        s.showInput = outsShowInput_->isChecked();
-        s.shownInput = showinput_id_->value();
-        break;
-    case TilePage::SetGroupOuts:
-        s.codeRequired = setGroupCode_->isChecked();
-        s.outputs = checks<4>(setGroupOutputs_);
-        break;
-    case TilePage::UnsetOuts:
-        s.codeRequired = unsetGroupCode_->isChecked();
-        s.outputs = checks<4>(unsetGroupOutputs_);
-        break;
-    case TilePage::None:
-    case TilePage::Empty: return;
-    }
+    exchange(screens::tilePage(type), s, false);
     screens::encodeTile(type, s, tile(index).params);
 }
 

@@ -68,6 +68,8 @@ private:
     void showTile(int index);
     void showPropertyPage(int index);
     void storeParameters(int index);
+    // The page's controls from `s` (toControls) or `s` from the controls.
+    void exchange(screens::TilePage page, screens::TileSettings& s, bool toControls);
     void setTileIcon(int index);
     QString typeName(int type) const;
     ScreenTile& tile(int index) { return cfg_.screen.tiles[index]; }
