@@ -85,22 +85,25 @@ std::array<bool, N> checks(const QListWidget* l)
     return a;
 }
 
+// A control translated by `key` (by its own name when empty).
+template <class W>
+W* named(QWidget* parent, const QString& name, const QString& key = {})
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    if (!key.isEmpty())
+        w->setProperty("trKey", key);
+    return w;
+}
+
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& key = {})
 {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(name);
-    if (!key.isEmpty())
-        c->setProperty("trKey", key);
-    return c;
+    return named<QCheckBox>(parent, name, key);
 }
 
 QLabel* caption(QWidget* parent, const QString& name, const QString& key = {})
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    if (!key.isEmpty())
-        l->setProperty("trKey", key);
-    return l;
+    return named<QLabel>(parent, name, key);
 }
 
 QWidget* page(QStackedWidget* stack, const char* name)
@@ -237,55 +240,59 @@ Twinscreen::Twinscreen(Configuration& config, std::function<int()> boardType, QW
 void Twinscreen::buildPages()
 {
     auto* stack = widget_prop_tabs_;
+    // Pages that stack their controls top-down.
+    auto vbox = [stack](const char* name) {
+        QWidget* p = page(stack, name);
+        return std::pair{p, new QVBoxLayout(p)};
+    };
+    auto spinBox = [](QWidget* p, const char* name, int lo, int hi) {
+        auto* sb = new QSpinBox(p);
+        sb->setObjectName(name);
+        sb->setRange(lo, hi);
+        return sb;
+    };
+    // A caption over a check list of numbered items.
+    auto numbered = [](QWidget* p, QVBoxLayout* l, const char* label, const char* key, const char* list, int count) {
+        l->addWidget(caption(p, label, key));
+        QListWidget* items = checkList(p, list, count);
+        l->addWidget(items);
+        return items;
+    };
+
     {
-        auto* p = page(stack, "pusta");
-        auto* l = new QVBoxLayout(p);
+        auto [p, l] = vbox("pusta");
         l->addWidget(caption(p, "winscreen_noparams"));
         l->addStretch();
     }
     {
-        auto* p = page(stack, "armpage");
-        auto* l = new QVBoxLayout(p);
-        armCode_ = checkBox(p, "arm_code", "winscreen_code");
-        l->addWidget(armCode_);
+        auto [p, l] = vbox("armpage");
+        l->addWidget(armCode_ = checkBox(p, "arm_code", "winscreen_code"));
         l->addStretch();
     }
     {
-        auto* p = page(stack, "disarmpage");
-        auto* l = new QVBoxLayout(p);
-        disarmCode_ = checkBox(p, "disarm_code", "winscreen_code");
-        l->addWidget(disarmCode_);
+        auto [p, l] = vbox("disarmpage");
+        l->addWidget(disarmCode_ = checkBox(p, "disarm_code", "winscreen_code"));
         l->addStretch();
     }
     {
-        auto* p = page(stack, "outlist");
-        auto* l = new QVBoxLayout(p);
-        l->addWidget(caption(p, "outlist_label", "winscreen_outputs"));
-        outlistOutputs_ = checkList(p, "outlist_outputs", 4);
-        l->addWidget(outlistOutputs_);
+        auto [p, l] = vbox("outlist");
+        outlistOutputs_ = numbered(p, l, "outlist_label", "winscreen_outputs", "outlist_outputs", 4);
         l->addStretch();
     }
     {
-        auto* p = page(stack, "inputconfig");
+        QWidget* p = page(stack, "inputconfig");
         auto* l = new QFormLayout(p);
-        inputid_ = new QSpinBox(p);
-        inputid_->setObjectName("inputid");
-        inputid_->setRange(1, 8);
+        inputid_ = spinBox(p, "inputid", 1, 8);
         l->addRow(caption(p, "inputid_label", "winscreen_inputnumber"), inputid_);
-        inputBlocks_ = checkBox(p, "input_blocks", "winscreen_blocks");
-        l->addRow(inputBlocks_);
+        l->addRow(inputBlocks_ = checkBox(p, "input_blocks", "winscreen_blocks"));
     }
     {
-        auto* p = page(stack, "inputslist");
-        auto* l = new QVBoxLayout(p);
-        l->addWidget(caption(p, "inputslist_label", "winscreen_inputs"));
-        inputslistInputs_ = checkList(p, "inputslist_inputs", 8);
-        l->addWidget(inputslistInputs_);
+        auto [p, l] = vbox("inputslist");
+        inputslistInputs_ = numbered(p, l, "inputslist_label", "winscreen_inputs", "inputslist_inputs", 8);
         l->addStretch();
     }
     {
-        auto* p = page(stack, "analogpage");
-        auto* l = new QVBoxLayout(p);
+        auto [p, l] = vbox("analogpage");
         auto* box = new QGroupBox(p);
         box->setObjectName("analog_radio");
         box->setProperty("trKey", "IDS_164");
@@ -303,38 +310,27 @@ void Twinscreen::buildPages()
         l->addStretch();
     }
     {
-        auto* p = page(stack, "analogThresholds");
-        auto* l = new QVBoxLayout(p);
-        thresholdI7_ = checkBox(p, "threshold_i7");
-        thresholdI8_ = checkBox(p, "threshold_i8");
-        l->addWidget(thresholdI7_);
-        l->addWidget(thresholdI8_);
+        auto [p, l] = vbox("analogThresholds");
+        l->addWidget(thresholdI7_ = checkBox(p, "threshold_i7"));
+        l->addWidget(thresholdI8_ = checkBox(p, "threshold_i8"));
         l->addStretch();
     }
     {
-        auto* p = page(stack, "outs");
+        QWidget* p = page(stack, "outs");
         auto* l = new QFormLayout(p);
-        outid_ = new QSpinBox(p);
-        outid_->setObjectName("outid");
-        outid_->setRange(1, 4);
+        outid_ = spinBox(p, "outid", 1, 4);
         l->addRow(caption(p, "outid_label", "winscreen_outputnumber"), outid_);
-        outsCode_ = checkBox(p, "outs_code", "winscreen_switchcode");
-        l->addRow(outsCode_);
-        outsShowInput_ = checkBox(p, "outs_showinput");
-        l->addRow(outsShowInput_);
-        showinput_id_ = new QSpinBox(p);
-        showinput_id_->setObjectName("showinput_id");
-        showinput_id_->setRange(0, 8);
+        l->addRow(outsCode_ = checkBox(p, "outs_code", "winscreen_switchcode"));
+        l->addRow(outsShowInput_ = checkBox(p, "outs_showinput"));
+        showinput_id_ = spinBox(p, "showinput_id", 0, 8);
         l->addRow(caption(p, "showinput_id_label", "winscreen_inputnumber"), showinput_id_);
     }
     for (bool on : {true, false}) {
-        auto* p = page(stack, on ? "setgroupouts" : "unsetouts");
-        auto* l = new QVBoxLayout(p);
+        auto [p, l] = vbox(on ? "setgroupouts" : "unsetouts");
         auto* code = checkBox(p, on ? "setgroup_code" : "unsetgroup_code", "winscreen_code");
         l->addWidget(code);
-        l->addWidget(caption(p, on ? "setgroup_label" : "unsetgroup_label", on ? "winscreen_seton" : "winscreen_setoff"));
-        auto* list = checkList(p, on ? "setgroup_outputs" : "unsetgroup_outputs", 4);
-        l->addWidget(list);
+        auto* list = numbered(p, l, on ? "setgroup_label" : "unsetgroup_label", on ? "winscreen_seton" : "winscreen_setoff",
+                              on ? "setgroup_outputs" : "unsetgroup_outputs", 4);
         l->addStretch();
         (on ? setGroupCode_ : unsetGroupCode_) = code;
         (on ? setGroupOutputs_ : unsetGroupOutputs_) = list;
