@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -303,13 +304,20 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY(b->property("screensJoined").toBool());
+        // The group of the button enables it.
+        if (auto* group = a->findChild<QGroupBox*>("mobile_connection_enabled"))
+            group->setChecked(true);
+        QVERIFY(b->isEnabled());
         // Clicking opens the object data screen modally; a click on its picture closes it.
-        QTimer::singleShot(0, [&a] {
-            Tandroidscreen* s = pairingScreen(*a.w);
+        Tandroidscreen* s = pairingScreen(*a.w);
+        bool opened = false;
+        QTimer::singleShot(0, s, [s, &opened] {
+            opened = s->isVisible();
             QTest::mouseClick(s->findChild<QLabel*>("image_pl"), Qt::LeftButton, {}, QPoint(20, 600));
         });
         b->click();
-        QVERIFY(!pairingScreen(*a.w)->isVisible());
+        QVERIFY(opened);
+        QVERIFY(!s->isVisible());
     }
 };
 

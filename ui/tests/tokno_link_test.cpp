@@ -21,6 +21,8 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace arvel;
 using namespace arvel::testing;
 
@@ -95,6 +97,8 @@ private slots:
             putUtf8(m.input.inputs[0].name, "Brama ź");
             putAnsi(m.input.inputs[0].onViolation.text, "Brama z (1)");
             m.opt.phoneRows = 7;  // as the manager writes it
+            for (auto& t : m.timr.timers)
+                std::memset(t.rows, 0, sizeof t.rows);  // an off timer is written without its rows
             m.StructsToDatabase();
             for (const auto& l : m.image.labels)
                 if (std::string(l.name) == "INPUT")
