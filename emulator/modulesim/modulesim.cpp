@@ -59,9 +59,11 @@ uint16_t readU16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-std::vector<uint8_t> defaultImage(uint8_t firmware, uint8_t hardware)
+// A factory-fresh module's configuration; the board decides its default start screen.
+std::vector<uint8_t> defaultImage(uint8_t firmware, uint8_t hardware, uint8_t board)
 {
     Configuration c;
+    c.boardType = board;
     c.NewConfiguration();
     c.moduleFirmwareVersion = firmware;
     c.moduleHardwareVersion = hardware;
@@ -255,7 +257,7 @@ struct ModuleSimulator::Impl {
     // ---- module state ----
     void loadImage()
     {
-        image = defaultImage(o.firmwareVersion, o.hardwareVersion);
+        image = defaultImage(o.firmwareVersion, o.hardwareVersion, o.boardByte == 3 ? BoardPlexa : BoardArvel);
         if (!o.imageFile.empty()) {
             size_t size = 0;
             auto bytes = readFilePrefix(o.imageFile, DB_IMAGE_SIZE, size);
