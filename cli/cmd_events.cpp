@@ -95,10 +95,13 @@ struct Common {
     QString raw, csv, xlsx;
     int lang = 1;
     int board = 0;
+    std::vector<uint8_t> records;
+    int count = 0;
 };
 
-// Parses "show RAW [options]"; returns Ok or Usage (with a message).
-int parseShow(QStringList args, Io& io, const char* help, bool withBoard, bool withXlsx, Common& c)
+// Parses "show RAW [options]" and reads RAW's records; returns Ok to go on, an exit
+// status to stop with (a message given), or -1 when the help was asked for.
+int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool withXlsx, size_t recordSize, Common& c)
 {
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         io.out << help;
@@ -133,25 +136,26 @@ int parseShow(QStringList args, Io& io, const char* help, bool withBoard, bool w
         return Usage;
     }
     c.raw = args.first();
+    if (!readRecords(io, c.raw, recordSize, c.records))
+        return FileError;
+    c.count = static_cast<int>(c.records.size() / recordSize);
     return Ok;
 }
 
 int eventsCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = parseShow(args, io, kEventsHelp, true, false, c);
+    const int p = prepare(args, io, kEventsHelp, true, false, sizeof(events::EventRecord), c);
     if (p != Ok)
         return p < 0 ? Ok : p;
-    std::vector<uint8_t> raw;
-    if (!readRecords(io, c.raw, sizeof(events::EventRecord), raw))
-        return FileError;
-    const int n = static_cast<int>(raw.size() / sizeof(events::EventRecord));
+    const uint8_t* raw = c.records.data();
+    const int n = c.count;
     const auto texts = events::tableTexts(c.lang);
     if (!c.csv.isEmpty())
-        return writeOut(io, c.csv, events::eventTableCsv(raw.data(), n, texts, c.board)) ? Ok : FileError;
+        return writeOut(io, c.csv, events::eventTableCsv(raw, n, texts, c.board)) ? Ok : FileError;
     const events::EventDecoder d(texts, c.board);
     std::vector<std::vector<std::string>> rows;
-    for (const auto& r : d.decodeAll(raw.data(), n))
+    for (const auto& r : d.decodeAll(raw, n))
         rows.emplace_back(r.begin(), r.end());
     printTable(io, d.headers(), rows);
     return Ok;
@@ -160,17 +164,15 @@ int eventsCommand(const QStringList& args, Io& io)
 int logCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = parseShow(args, io, kLogHelp, false, true, c);
+    const int p = prepare(args, io, kLogHelp, false, true, sizeof(events::LogRecord), c);
     if (p != Ok)
         return p < 0 ? Ok : p;
-    std::vector<uint8_t> raw;
-    if (!readRecords(io, c.raw, sizeof(events::LogRecord), raw))
-        return FileError;
-    const int n = static_cast<int>(raw.size() / sizeof(events::LogRecord));
+    const uint8_t* raw = c.records.data();
+    const int n = c.count;
     const auto texts = events::tableTexts(c.lang);
-    if (!c.csv.isEmpty() && !writeOut(io, c.csv, events::logTableCsv(raw.data(), n, texts)))
+    if (!c.csv.isEmpty() && !writeOut(io, c.csv, events::logTableCsv(raw, n, texts)))
         return FileError;
-    if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw.data(), n, texts)) {
+    if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts)) {
         io.err << "arvelctl: " << c.xlsx << ": cannot write the workbook\n";
         return FileError;
     }
@@ -180,7 +182,7 @@ int logCommand(const QStringList& args, Io& io)
     std::vector<std::vector<std::string>> rows;
     rows.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const auto r = d.decode(events::logAt(raw.data(), static_cast<size_t>(i)), i);
+        const auto r = d.decode(events::logAt(raw, static_cast<size_t>(i)), i);
         rows.emplace_back(r.begin(), r.end());
     }
     printTable(io, d.headers(), rows);

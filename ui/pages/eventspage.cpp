@@ -146,6 +146,8 @@ void EventsPage::ShowEvents(const uint8_t* records, int count)
     count_ = count;
     const events::EventDecoder d(activeTexts(), w_.boardType());
     model_->setRows(d.decodeAll(records_.data(), count_));
+    // The scroll range follows the new rows only after the view's delayed layout: run it now.
+    lista_zdarzen_->doItemsLayout();
     lista_zdarzen_->scrollTo(model_->index(model_->rowCount() - 1, 0), QAbstractItemView::PositionAtCenter);
 }
 

@@ -26,6 +26,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace arvel {
@@ -199,6 +200,8 @@ void LogPage::ShowLogs(const uint8_t* records, int count)
     model_->setRecords(records, count);
     if (model_->recordCount() == 0)
         return;
+    // The scroll range follows the new rows only after the view's delayed layout: run it now.
+    loggrid_->doItemsLayout();
     loggrid_->scrollTo(model_->index(model_->rowCount() - 1, 0), QAbstractItemView::PositionAtCenter);
     fillChart();
 }
@@ -350,8 +353,10 @@ void LogPage::fillChart()
     if (timed) {
         auto* t = new QDateTimeAxis;
         t->setFormat("yyyy.MM.dd hh:mm");
-        t->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xs.front())),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(xs.back(), xs.front() + 60000))));
+        // A clock set back during the log leaves the times out of order: span them all.
+        const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+        t->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*lo)),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(*hi, *lo + 60000))));
         t->setTickCount(6);
         x = t;
     } else {

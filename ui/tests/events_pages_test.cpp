@@ -49,6 +49,11 @@ struct WithModule {
             s.setValue("ID/PORT", QString::fromStdString(path));
         }
         t = std::make_unique<TestWindow>(dir, board);
+        // Shown, so that the tables have a viewport to scroll.
+        w()->resize(1280, 820);
+        w()->show();
+        if (!QTest::qWaitForWindowExposed(w()))
+            qWarning("window not exposed");
     }
     Tokno* w() { return t->w.get(); }
     bool connect()

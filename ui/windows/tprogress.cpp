@@ -73,7 +73,6 @@ void Tprogress::report(bool visible, int percent)
             move(c.x() + 100 - width() / 2, c.y() - height() / 2);
         }
         show();
-        raise();
     }
     if (!dismissed_)
         circprogress_->setValue(percent);
