@@ -56,7 +56,7 @@ QWidget* pageAfterRead(Tokno& w, const QString& page, const char* button, const 
         if (auto* b = w.findChild<QPushButton*>(button))
             b->click();
         pumpUntil(filled, 60000);
-        pumpUntil([] { return false; }, 300);
+        pumpUntil([] { return false; }, 2500);  // the outcome's pop-up clears after 2 s
     }
     return &w;
 }

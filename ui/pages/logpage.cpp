@@ -163,13 +163,15 @@ LogPage::LogPage(Tokno& w) : w_(w)
     loggrid_->setWordWrap(false);
     for (int c = 0; c < events::kLogColumns; ++c)
         loggrid_->setColumnWidth(c, kWidths[c]);
+    // The time column gets room for its whole text in the font in use.
+    loggrid_->setColumnWidth(1, std::max(kWidths[1], loggrid_->fontMetrics().horizontalAdvance("2026.12.31 23:59") + 14));
 
     buildChart();
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(loggrid_);
     split->addWidget(chartView_);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     outer->addWidget(split, 1);
 
     connect(readAll, &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 1); });
@@ -179,7 +181,14 @@ LogPage::LogPage(Tokno& w) : w_(w)
     retranslateTree(this);
 }
 
-LogPage::~LogPage() = default;
+LogPage::~LogPage()
+{
+    // The chart deletes the axis it holds; the other one is ours.
+    if (xAxis_ != timeAxis_)
+        delete timeAxis_;
+    if (xAxis_ != numberAxis_)
+        delete numberAxis_;
+}
 
 void LogPage::queueCommand(int code, int arg)
 {
@@ -277,10 +286,21 @@ void LogPage::buildChart()
         alarms_[s]->setBorderColor(alarmColours[s]);
         chart_->addSeries(alarms_[s]);
     }
+    // Both kinds of x axis live as long as the page; the one in use is on the chart.
+    timeAxis_ = new QDateTimeAxis(this);
+    timeAxis_->setFormat("yyyy.MM.dd hh:mm");
+    timeAxis_->setTickCount(5);
+    numberAxis_ = new QValueAxis(this);
+    numberAxis_->setLabelFormat("%d");
+    auto* y = new QValueAxis;
+    chart_->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart_->series())
+        s->attachAxis(y);
+    yAxis_ = y;
     chartView_ = new QChartView(chart_, this);
     chartView_->setObjectName("logchartview");
     chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumHeight(180);
+    chartView_->setMinimumHeight(240);
     fillChart();
 }
 
@@ -346,36 +366,27 @@ void LogPage::fillChart()
     for (size_t k = 0; k < 2; ++k)
         alarms_[k]->replace(marks[k]);
 
-    // Axes follow the kind of x values.
-    for (QAbstractAxis* a : chart_->axes())
-        chart_->removeAxis(a), delete a;
-    QAbstractAxis* x;
+    // The x axis follows the kind of x values: time, or the record number.
+    QAbstractAxis* x = timed ? static_cast<QAbstractAxis*>(timeAxis_) : numberAxis_;
     if (timed) {
-        auto* t = new QDateTimeAxis;
-        t->setFormat("yyyy.MM.dd hh:mm");
         // A clock set back during the log leaves the times out of order: span them all.
         const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
-        t->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*lo)),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(*hi, *lo + 60000))));
-        t->setTickCount(6);
-        x = t;
+        timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*lo)),
+                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(*hi, *lo + 60000))));
     } else {
-        auto* v = new QValueAxis;
-        v->setLabelFormat("%d");
-        v->setRange(1, std::max(n, 2));
-        x = v;
+        numberAxis_->setRange(1, std::max(n, 2));
     }
-    x->setObjectName("logchart_time");
-    auto* y = new QValueAxis;
-    y->setObjectName("logchart_value");
-    chart_->addAxis(x, Qt::AlignBottom);
-    chart_->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart_->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
+    if (x != xAxis_) {
+        for (QAbstractSeries* s : chart_->series())
+            if (xAxis_)
+                s->detachAxis(xAxis_);
+        if (xAxis_)
+            chart_->removeAxis(xAxis_);
+        chart_->addAxis(x, Qt::AlignBottom);
+        for (QAbstractSeries* s : chart_->series())
+            s->attachAxis(x);
     }
     xAxis_ = x;
-    yAxis_ = y;
     retranslate();
     applyColumnChoice();
 }

@@ -18,6 +18,8 @@ class QChartView;
 class QLineSeries;
 class QScatterSeries;
 class QAbstractAxis;
+class QDateTimeAxis;
+class QValueAxis;
 class QTableView;
 
 namespace arvel {
@@ -85,8 +87,10 @@ private:
     QChart* chart_ = nullptr;
     std::array<QLineSeries*, 3> lines_{};        // temperature, Ai1, Ai2
     std::array<QScatterSeries*, 2> alarms_{};    // temperature alarm (a), (b)
-    QAbstractAxis* xAxis_ = nullptr;
+    QAbstractAxis* xAxis_ = nullptr;   // the x axis on the chart: timeAxis_ or numberAxis_
     QAbstractAxis* yAxis_ = nullptr;
+    QDateTimeAxis* timeAxis_ = nullptr;
+    QValueAxis* numberAxis_ = nullptr;
 };
 
 } // namespace arvel
