@@ -64,6 +64,11 @@ struct Case {
     int board = 0;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class DecodeCase : public testing::TestWithParam<Case> {};
 
 TEST_P(DecodeCase, SourceAndAdditional)

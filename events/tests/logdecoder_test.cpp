@@ -113,6 +113,11 @@ struct FailureCase {
     std::vector<std::string> keys;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << "f0=" << int(c.f0) << " f1=" << int(c.f1) << " f2=" << int(c.f2);
+}
+
 class Failures : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(Failures, ListInDisplayOrder)
