@@ -45,7 +45,7 @@ events::NumberFormat localeNumbers()
 
 constexpr int kWidths[events::kLogColumns] = {70, 103, 120, 84, 93, 96, 101, 108, 80, 80, 80, 80, 80};
 // Most points a series draws; more are thinned to the lowest and highest value per slice.
-constexpr int kChartSlices = 1200;
+constexpr int kChartSlices = 700;
 } // namespace
 
 // ---- model ---------------------------------------------------------------------
@@ -310,15 +310,27 @@ void LogPage::fillChart()
     const uint8_t* raw = model_->records();
 
     // Time axis when every record has a real time, else the record number.
+    // Local times to instants: the zone's offset is looked up once a day, not per record
+    // (a conversion each would cost more than the whole table).
     bool timed = n > 0;
     std::vector<double> xs(static_cast<size_t>(n));
+    qint64 offsetDay = -1;
+    qint64 offsetMs = 0;
     for (int i = 0; i < n && timed; ++i) {
         const auto t = events::logTime(events::logAt(raw, static_cast<size_t>(i)));
-        const QDateTime dt = t ? QDateTime(QDate(t->year, t->month, t->day), QTime(t->hour, t->minute)) : QDateTime();
-        if (!dt.isValid())
+        const QDate date = t ? QDate(t->year, t->month, t->day) : QDate();
+        const QTime time = t ? QTime(t->hour, t->minute) : QTime();
+        if (!date.isValid() || !time.isValid()) {
             timed = false;
-        else
-            xs[static_cast<size_t>(i)] = static_cast<double>(dt.toMSecsSinceEpoch());
+            break;
+        }
+        if (date.toJulianDay() != offsetDay) {
+            offsetDay = date.toJulianDay();
+            offsetMs = QDateTime(date, QTime(12, 0)).offsetFromUtc() * qint64(1000);
+        }
+        const qint64 utc = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * qint64(86400000) +
+                           time.msecsSinceStartOfDay();
+        xs[static_cast<size_t>(i)] = static_cast<double>(utc - offsetMs);
     }
     if (!timed)
         for (int i = 0; i < n; ++i)

@@ -155,7 +155,7 @@ private slots:
         // The chart: thinned but present, alarm marks where the log has them.
         for (int s = 0; s < 3; ++s) {
             QVERIFY(page->chartPoints(s) > 100);
-            QVERIFY(page->chartPoints(s) <= 2 * 1200);
+            QVERIFY(page->chartPoints(s) <= 2 * 700);
         }
         QVERIFY(page->chartPoints(3) > 0);
         QVERIFY(page->chartPoints(4) > 0);
