@@ -1,5 +1,7 @@
 #include "eventspage.h"
 
+#include "recordpages.h"
+
 #include "events/csv.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
@@ -17,12 +19,6 @@
 
 namespace arvel {
 
-namespace {
-events::TextLookup activeTexts()
-{
-    return [](std::string_view key) { return tr(key); };
-}
-} // namespace
 
 EventTableModel::EventTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -83,57 +79,26 @@ EventsPage::EventsPage(Tokno& w) : w_(w)
     outer->addWidget(box);
 
     model_ = new EventTableModel(this);
-    lista_zdarzen_ = new QTableView(box);
-    lista_zdarzen_->setObjectName("lista_zdarzen");
-    lista_zdarzen_->setModel(model_);
-    lista_zdarzen_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lista_zdarzen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista_zdarzen_->verticalHeader()->hide();
-    // Fixed row heights: the view never measures 1200 rows.
-    lista_zdarzen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    lista_zdarzen_->verticalHeader()->setDefaultSectionSize(22);
-    lista_zdarzen_->setWordWrap(false);
     const int widths[events::kEventColumns] = {80, 134, 260, 148, 182};
-    for (int c = 0; c < events::kEventColumns; ++c)
-        lista_zdarzen_->setColumnWidth(c, widths[c]);
+    lista_zdarzen_ = recordTable(box, "lista_zdarzen", model_, widths, events::kEventColumns);
     lista_zdarzen_->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(lista_zdarzen_, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, bool needsModule) {
-        auto* b = new QPushButton(box);
-        b->setObjectName(name);
-        if (needsModule) {
-            b->setProperty("needsModule", true);
-            b->setEnabled(w_.moduleConnected());
-        }
-        buttons->addWidget(b);
-        return b;
-    };
-    auto* readAll = button("ReadEvents", true);
-    auto* last100 = button("readlast100", true);
-    auto* clear = button("clearallevents", true);
-    buttons->addStretch();
-    auto* save = button("savetofile", false);
+    const auto b = buttonRow(w_, box, buttons, {"ReadEvents", "readlast100", "clearallevents"}, {"savetofile"});
     lay->addLayout(buttons);
-
-    connect(readAll, &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 1); });
-    connect(last100, &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 0); });
-    connect(clear, &QPushButton::clicked, this, [this] { queueRead(CMD_CLEAR_EVENTS, 0); });
-    connect(save, &QPushButton::clicked, this, [this] { savetofileClick(); });
+    connect(b[0], &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 1); });
+    connect(b[1], &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 0); });
+    connect(b[2], &QPushButton::clicked, this, [this] { queueRead(CMD_CLEAR_EVENTS, 0); });
+    connect(b[3], &QPushButton::clicked, this, [this] { savetofileClick(); });
     fileName_ = T("IDS_707");
     retranslateTree(this);
 }
 
 void EventsPage::queueRead(int code, int arg)
 {
-    Komunikacja* c = w_.comm();
-    if (!c || !w_.moduleConnected()) {
-        w_.beep(BeepKind::Error);
+    if (!queueForModule(w_, code, arg))
         return;
-    }
-    c->clearQueue();
-    c->queueCommand(code, arg);
     records_.clear();
     count_ = 0;
     model_->clearToOneRow();
@@ -146,9 +111,7 @@ void EventsPage::ShowEvents(const uint8_t* records, int count)
     count_ = count;
     const events::EventDecoder d(activeTexts(), w_.boardType());
     model_->setRows(d.decodeAll(records_.data(), count_));
-    // The scroll range follows the new rows only after the view's delayed layout: run it now.
-    lista_zdarzen_->doItemsLayout();
-    lista_zdarzen_->scrollTo(model_->index(model_->rowCount() - 1, 0), QAbstractItemView::PositionAtCenter);
+    scrollToLastRow(lista_zdarzen_);
 }
 
 bool EventsPage::exportCsv(const QString& path)

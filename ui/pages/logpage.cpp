@@ -1,5 +1,7 @@
 #include "logpage.h"
 
+#include "recordpages.h"
+
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
@@ -32,11 +34,6 @@
 namespace arvel {
 
 namespace {
-events::TextLookup activeTexts()
-{
-    return [](std::string_view key) { return tr(key); };
-}
-
 events::NumberFormat localeNumbers()
 {
     const QLocale l;
@@ -118,21 +115,8 @@ LogPage::LogPage(Tokno& w) : w_(w)
     auto* outer = new QVBoxLayout(this);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, bool needsModule) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        if (needsModule) {
-            b->setProperty("needsModule", true);
-            b->setEnabled(w_.moduleConnected());
-        }
-        buttons->addWidget(b);
-        return b;
-    };
-    auto* readAll = button("readlogbutton", true);
-    auto* last1000 = button("last1000logs", true);
-    auto* del = button("deletelogbutton", true);
-    buttons->addStretch();
-    auto* xls = button("exportlogtocsvbutton", false);
+    const auto b =
+        buttonRow(w_, this, buttons, {"readlogbutton", "last1000logs", "deletelogbutton"}, {"exportlogtocsvbutton"});
     outer->addLayout(buttons);
 
     auto* choice = new QGroupBox(this);
@@ -150,19 +134,8 @@ LogPage::LogPage(Tokno& w) : w_(w)
     outer->addWidget(choice);
 
     model_ = new LogTableModel(this);
-    loggrid_ = new QTableView(this);
-    loggrid_->setObjectName("loggrid");
-    loggrid_->setModel(model_);
-    loggrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    loggrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    loggrid_->verticalHeader()->hide();
-    // Fixed row heights: the view never measures 16,990 rows.
-    loggrid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    loggrid_->verticalHeader()->setDefaultSectionSize(22);
+    loggrid_ = recordTable(this, "loggrid", model_, kWidths, events::kLogColumns);
     loggrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    loggrid_->setWordWrap(false);
-    for (int c = 0; c < events::kLogColumns; ++c)
-        loggrid_->setColumnWidth(c, kWidths[c]);
     // The time column gets room for its whole text in the font in use.
     loggrid_->setColumnWidth(1, std::max(kWidths[1], loggrid_->fontMetrics().horizontalAdvance("2026.12.31 23:59") + 14));
 
@@ -174,10 +147,10 @@ LogPage::LogPage(Tokno& w) : w_(w)
     split->setStretchFactor(1, 1);
     outer->addWidget(split, 1);
 
-    connect(readAll, &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 1); });
-    connect(last1000, &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 0); });
-    connect(del, &QPushButton::clicked, this, [this] { queueCommand(CMD_DELETE_LOG, 0); });
-    connect(xls, &QPushButton::clicked, this, [this] { exportlogtocsvbuttonClick(); });
+    connect(b[0], &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 1); });
+    connect(b[1], &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 0); });
+    connect(b[2], &QPushButton::clicked, this, [this] { queueCommand(CMD_DELETE_LOG, 0); });
+    connect(b[3], &QPushButton::clicked, this, [this] { exportlogtocsvbuttonClick(); });
     retranslateTree(this);
 }
 
@@ -192,13 +165,8 @@ LogPage::~LogPage()
 
 void LogPage::queueCommand(int code, int arg)
 {
-    Komunikacja* c = w_.comm();
-    if (!c || !w_.moduleConnected()) {
-        w_.beep(BeepKind::Error);
+    if (!queueForModule(w_, code, arg))
         return;
-    }
-    c->clearQueue();
-    c->queueCommand(code, arg);
     // The table goes back to its header and one empty row (whose cells are empty).
     model_->clearToOneRow();
     fillChart();
@@ -209,9 +177,7 @@ void LogPage::ShowLogs(const uint8_t* records, int count)
     model_->setRecords(records, count);
     if (model_->recordCount() == 0)
         return;
-    // The scroll range follows the new rows only after the view's delayed layout: run it now.
-    loggrid_->doItemsLayout();
-    loggrid_->scrollTo(model_->index(model_->rowCount() - 1, 0), QAbstractItemView::PositionAtCenter);
+    scrollToLastRow(loggrid_);
     fillChart();
 }
 
