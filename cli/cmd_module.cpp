@@ -10,6 +10,7 @@
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
+#include "events/csv.h"
 
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"
@@ -48,9 +49,11 @@ const char* kModuleHelp =
     "  status [--watch] [--count N] [--json]\n"
     "                                live status (--watch: every poll until Ctrl+C or N records)\n"
     "  events [--last100] [-o RAW] [--csv FILE]\n"
-    "                                event memory; RAW keeps the 64-byte records as they came\n"
+    "                                event memory; RAW keeps the 64-byte records as they came,\n"
+    "                                FILE gets the decoded event table (see 'arvelctl events')\n"
     "  log [--last1000] [-o RAW] [--csv FILE]\n"
-    "                                measurement log; RAW keeps the 32-byte records\n"
+    "                                measurement log; RAW keeps the 32-byte records,\n"
+    "                                FILE gets the decoded log table (see 'arvelctl log')\n"
     "  users read CSV | users write CSV\n"
     "                                Plexa user list to or from a CSV file\n"
     "  clock                         set the module clock from this computer's clock\n"
@@ -403,13 +406,6 @@ bool writeText(Io& io, const QString& path, const QString& text)
     return writeBytes(io, path, reinterpret_cast<const uint8_t*>(utf8.constData()), static_cast<size_t>(utf8.size()));
 }
 
-QString timeText(const uint8_t* t)
-{
-    if (t[0] == 0 || t[0] == 0xFF)
-        return {};
-    return QString::asprintf("%04d.%02d.%02d %02d:%02d:%02d", t[0] + 2000, t[1], t[2], t[3], t[4], t[5]);
-}
-
 // ---- subcommands ----
 
 int cmdInfo(Session& s, Io& io)
@@ -474,6 +470,11 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
     return Ok;
 }
 
+std::vector<std::string> failureTexts(const StatusRecord& r)
+{
+    return events::failureTexts(r.failures[0], r.failures[1], r.failures[2], events::tableTexts(language()));
+}
+
 QJsonObject statusJson(const CliObserver& o)
 {
     QJsonObject j;
@@ -490,7 +491,11 @@ QJsonObject statusJson(const CliObserver& o)
         outputs.append(v);
     j["outputs"] = outputs;
     j["signal"] = o.view_.signalLevel;
-    j["failures"] = QJsonArray{o.record_.failures[0], o.record_.failures[1], o.record_.failures[2]};
+    QJsonArray failures;
+    for (const auto& f : failureTexts(o.record_))
+        failures.append(q(f));
+    j["failures"] = failures;
+    j["failureBytes"] = QJsonArray{o.record_.failures[0], o.record_.failures[1], o.record_.failures[2]};
     j["wholeImageOnly"] = statusWantsWholeImage(o.record_);
     if (!o.net_.empty())
         j["netmonitor"] = q(o.net_);
@@ -510,8 +515,11 @@ void printStatus(Io& io, const CliObserver& o)
     io.out << "\noutputs      ";
     for (int v : o.view_.outputImages)
         io.out << v << " ";
-    io.out << "\nfailures     " << o.record_.failures[0] << " " << o.record_.failures[1] << " " << o.record_.failures[2]
-           << "\n";
+    io.out << "\nfailures     ";
+    const auto failures = failureTexts(o.record_);
+    for (size_t i = 0; i < failures.size(); ++i)
+        io.out << (i ? "; " : "") << q(failures[i]);
+    io.out << (failures.empty() ? "-" : "") << "\n";
     if (!o.net_.empty())
         io.out << "netmonitor   " << q(o.net_) << "\n";
 }
@@ -550,18 +558,9 @@ int cmdEvents(Session& s, Io& io, bool last100, const QString& raw, const QStrin
     if (!raw.isEmpty() && !writeBytes(io, raw, b.events.data(), static_cast<size_t>(n) * LinkBuffers::kEventRecord))
         return FileError;
     if (!csv.isEmpty()) {
-        QString text = "nr,time,code,p1,p2,record\n";
-        for (int i = 0; i < n; ++i) {
-            const uint8_t* e = b.events.data() + static_cast<size_t>(i) * 64;
-            text += QString("%1,%2,%3,%4,%5,%6\n")
-                        .arg(i + 1)
-                        .arg(e[0] == 0xFF ? QString("begin") : timeText(e + 1))
-                        .arg(static_cast<int8_t>(e[7]))
-                        .arg(e[9])
-                        .arg(e[10])
-                        .arg(QString(QByteArray(reinterpret_cast<const char*>(e), 64).toHex()));
-        }
-        if (!writeText(io, csv, text))
+        const std::string text =
+            events::eventTableCsv(b.events.data(), n, events::tableTexts(language()), s.config().boardType);
+        if (!writeBytes(io, csv, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
             return FileError;
     }
     return Ok;
@@ -578,25 +577,8 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
     if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
         return FileError;
     if (!csv.isEmpty()) {
-        QString text = "nr,time,temperature,ai1,ai2,inputs,flags,level,value\n";
-        for (int i = 0; i < n; ++i) {
-            const uint8_t* e = b.log.data() + static_cast<size_t>(i) * 32;
-            float t, a1, a2;
-            std::memcpy(&t, e + 8, 4);
-            std::memcpy(&a1, e + 16, 4);
-            std::memcpy(&a2, e + 20, 4);
-            text += QString("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
-                        .arg(i + 1)
-                        .arg(timeText(e + 1))
-                        .arg(static_cast<double>(t), 0, 'f', 1)
-                        .arg(static_cast<double>(a1), 0, 'f', 2)
-                        .arg(static_cast<double>(a2), 0, 'f', 2)
-                        .arg(e[28], 8, 2, QChar('0'))
-                        .arg(e[12])
-                        .arg(static_cast<int8_t>(e[29]))
-                        .arg(e[30]);
-        }
-        if (!writeText(io, csv, text))
+        const std::string text = events::logTableCsv(b.log.data(), n, events::tableTexts(language()));
+        if (!writeBytes(io, csv, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
             return FileError;
     }
     return Ok;

@@ -777,21 +777,35 @@ void Komunikacja::exchangeReadLog()
         sayText("IDS_142", tr("IDS_142") + std::to_string(count));
         sleep(200);
         if (count > 0) {
-            const int maxPage = static_cast<int>(LinkBuffers::kLogBytes / LinkBuffers::kLogPage) - 1;
-            const int lastPage = std::min(count / 350, maxPage);
+            // 48 pages fit whole; the 49th carries the last 190 records of a full log
+            // and goes through a page of its own, of which the part that fits is kept.
+            constexpr int kWholePages = static_cast<int>(LinkBuffers::kLogBytes / LinkBuffers::kLogPage);
+            constexpr int kRecords = static_cast<int>(LinkBuffers::kLogBytes / LinkBuffers::kLogRecord);
+            const int lastPage = std::min(count / 350, kWholePages);
+            int received = 0;  // records in place
             for (int i = 0; i <= lastPage; ++i) {
-                const int r = receiveBlock(link_, buffers_.log.data() + LinkBuffers::kLogPage * static_cast<size_t>(i),
-                                           LinkBuffers::kLogPage);
+                const size_t at = LinkBuffers::kLogPage * static_cast<size_t>(i);
+                const bool partial = i == kWholePages;
+                std::vector<uint8_t> spare(partial ? LinkBuffers::kLogPage : 0);
+                uint8_t* into = partial ? spare.data() : buffers_.log.data() + at;
+                const int r = receiveBlock(link_, into, LinkBuffers::kLogPage);
+                if (r < 0 && partial)
+                    break;  // a module that keeps its last page to itself: the whole pages stand
                 if (r < 0) {
                     say("IDS_143");
                     count = 0;
                     failed = true;
                     break;
                 }
+                if (partial)
+                    std::copy(spare.begin(), spare.begin() + static_cast<std::ptrdiff_t>(LinkBuffers::kLogBytes - at),
+                              buffers_.log.begin() + static_cast<std::ptrdiff_t>(at));
+                received = std::min(kRecords, (i + 1) * 350);
                 const double pages = count / 350.0;
                 observer_.progressWindow(true, std::clamp(static_cast<int>(100.0 * (i + 1) / std::max(pages, 1.0)), 0, 100));
             }
-            count = std::min<int32_t>(count, (lastPage + 1) * 350);
+            if (!failed)
+                count = std::min<int32_t>(count, received);
         }
         buffers_.logCount = failed ? 0 : std::max<int32_t>(count, 0);
         if (!failed) {

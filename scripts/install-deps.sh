@@ -8,7 +8,7 @@ PKGS=(build-essential cmake ninja-build
       libhidapi-dev
       srecord
       ccache
-      qt6-charts-dev qt6-svg-dev qt6-translations-l10n
+      qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
       libxlsxwriter-dev libqrcodegencpp-dev
       ffmpeg libavcodec-extra
       zbar-tools python3-openpyxl desktop-file-utils

@@ -134,6 +134,7 @@ public:
     std::vector<NamedView> namedViews;
     std::function<void(int count)> onEventsRead;                    // ShowEvents
     std::function<void(int count)> onLogsRead;                      // ShowLogs
+    std::function<void(bool visible, int percent)> onProgressWindow; // progress window of event/log reads
     std::function<void(const std::string&)> onVirtualSmsReply;      // virtual SMS window
     std::function<void(int row)> onPhoneRowSelected;                // key fob window
 

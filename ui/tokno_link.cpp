@@ -107,6 +107,10 @@ public:
     void progressWindow(bool visible, int percent) override
     {
         onUi([&] {
+            if (w_->onProgressWindow) {
+                w_->onProgressWindow(visible, percent);
+                return;
+            }
             w_->advprogress_->setStyleSheet("QProgressBar::chunk{background:rgb(0,200,0);}");
             w_->advprogress_->setVisible(visible);
             w_->advprogress_->setValue(std::clamp(percent, 0, 100));

@@ -287,11 +287,15 @@ struct ModuleSimulator::Impl {
 
     void makeEvents()
     {
-        // Records of many codes, one every 7 minutes back from now.
-        static const int8_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 16, 17, 40, 78, 83, 84, 81, 3, 4};
+        // Every code of the event table in turn (1..89, with 38 and 57 that have no
+        // entry), then code 0 and three unknown codes; one record every 7 minutes back
+        // from now, the parameters varying from record to record.
+        static const int8_t extra[] = {0, 95, 127, -3};
+        const int cycle = 89 + static_cast<int>(sizeof extra);
         const int n = std::clamp(o.eventCount, 0, 1200);
         events.assign(static_cast<size_t>(n), {});
         const std::time_t now = std::time(nullptr);
+        const char* phones[] = {"+48600100200", "+48501234567", "+420602111222"};
         for (int i = 0; i < n; ++i) {
             auto& r = events[static_cast<size_t>(i)];
             r[0] = i == 0 ? 0xFF : 0;
@@ -299,18 +303,59 @@ struct ModuleSimulator::Impl {
             std::tm tm{};
             localtime_r(&t, &tm);
             putTime(r.data() + 1, tm);
-            const int8_t code = codes[i % (sizeof codes)];
+            const int k = i % cycle;
+            const int round = i / cycle;
+            const int8_t code = k < 89 ? static_cast<int8_t>(k + 1) : extra[k - 89];
             r[7] = static_cast<uint8_t>(code);
-            r[9] = static_cast<uint8_t>(i % 8);
-            r[10] = static_cast<uint8_t>(i % 4);
-            const char* phone = "+48600100200";
-            if (code == 78)
-                std::snprintf(reinterpret_cast<char*>(r.data() + 9), 55, "Zdarzenie %d", i);
-            else if (code == 3 || code == 4) {
-                r[9] = static_cast<uint8_t>(i % 3 == 0 ? 0 : 7);
+            r[9] = static_cast<uint8_t>((i + round) % 8);
+            r[10] = static_cast<uint8_t>((i + 2 * round) % 4);
+            const char* phone = phones[(i + round) % 3];
+            auto value = [&](float f) { std::memcpy(r.data() + 10, &f, 4); };
+            switch (code) {
+            case 78:
+                std::snprintf(reinterpret_cast<char*>(r.data() + 9), 55, "Zdarzenie użytkownika %d", i);
+                break;
+            case 3: case 4:
+                r[9] = static_cast<uint8_t>(std::array<int, 5>{0, 1, 2, 4, 7}[static_cast<size_t>(round % 5)]);
                 std::snprintf(reinterpret_cast<char*>(r.data() + 12), 52, "%s", phone);
-            } else if (code == 14 || code == 40 || code == 81 || code == 83 || code == 84)
+                break;
+            case 10: case 11:
+                r[9] = static_cast<uint8_t>(std::array<int, 5>{0, 1, 2, 4, 5}[static_cast<size_t>(round % 5)]);
                 std::snprintf(reinterpret_cast<char*>(r.data() + 11), 53, "%s", phone);
+                break;
+            case 14: case 40: case 43: case 44: case 46: case 47: case 48: case 49: case 81: case 82: case 83: case 84:
+                if (round % 3 == 2 && code != 82)
+                    r[9] = 9;  // unknown number
+                std::snprintf(reinterpret_cast<char*>(r.data() + 11), 53, "%s", phone);
+                break;
+            case 20: case 21:
+                r[9] = static_cast<uint8_t>(code == 20 ? 105 : 71);
+                break;
+            case 26:
+                r[9] = static_cast<uint8_t>(1 + round % 7);
+                break;
+            case 61: case 62: case 63: case 64: case 65: case 66:
+                value(round % 4 == 3 ? -999.0f : 18.5f + static_cast<float>(i % 13) * 0.7f);
+                break;
+            case 67: case 68: case 69: case 70: case 71: case 72:
+                r[9] = static_cast<uint8_t>(1 + i % 2);
+                value(4.0f + static_cast<float>(i % 17) * 0.9f);
+                break;
+            case 77:
+                r[9] = static_cast<uint8_t>((i + round) % 20);  // 19: outside the error table
+                r[10] = static_cast<uint8_t>(10 + i % 40);
+                break;
+            case 79:
+                r[9] = static_cast<uint8_t>(std::array<int, 4>{0, 1, 3, 4}[static_cast<size_t>(round % 4)]);
+                r[11] = 20, r[12] = 1, r[13] = 168, r[14] = 192;
+                break;
+            case 85: case 86: case 87: case 88: case 89:
+                r[9] = static_cast<uint8_t>(round % 4 == 3 ? 101 : 0);
+                value(40.0f + static_cast<float>(i % 30) * 1.3f);
+                break;
+            default:
+                break;
+            }
         }
     }
 
@@ -964,7 +1009,7 @@ void ModuleSimulator::Impl::readEvents(bool all)
 
 void ModuleSimulator::Impl::readLog(bool all)
 {
-    sendPaged(logRecords, all, 1000, 350, 47, true);  // pages of 11200 bytes
+    sendPaged(logRecords, all, 1000, 350, 48, true);  // pages of 11200 bytes; a full log takes a 49th
 }
 
 void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)

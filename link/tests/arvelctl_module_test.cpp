@@ -162,4 +162,81 @@ TEST_F(ArvelctlModule, PasswordFromAFileOrTheEnvironment)
     Result env = arvelctl("module read -o " + file + port);
     unsetenv("ARVEL_PASSWORD");
     EXPECT_EQ(env.status, 1) << "the password from the environment is used: " << env.out;
+namespace {
+std::string slurp(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+} // namespace
+
+// The module commands write the decoded tables; the offline commands decode the raw
+// files they keep into the very same tables.
+TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
+{
+    const std::string port = start(2);
+    const std::string raw = (dir / "events.raw").string();
+    Result ev = arvelctl("module events -o " + raw + " --csv " + (dir / "online.csv").string() + port);
+    ASSERT_EQ(ev.status, 0) << ev.out;
+    EXPECT_EQ(fs::file_size(raw), 250u * 64);
+    Result off = arvelctl("events show " + raw + " --csv " + (dir / "offline.csv").string());
+    ASSERT_EQ(off.status, 0) << off.out;
+    const std::string online = slurp(dir / "online.csv");
+    EXPECT_EQ(online, slurp(dir / "offline.csv"));
+    EXPECT_EQ(online.rfind("\xEF\xBB\xBFID,Data i czas,Zdarzenie,Źródło,Dodatkowe informacje\r\n", 0), 0u);
+
+    Result table = arvelctl("events show " + raw);
+    EXPECT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("Początek zdarzeń"), std::string::npos);
+    EXPECT_NE(table.out.find("Linia numer: 1"), std::string::npos);
+    Result english = arvelctl("events show " + raw + " --lang en --board plexa");
+    EXPECT_EQ(english.status, 0);
+    EXPECT_NE(english.out.find("Start of events"), std::string::npos);
+    EXPECT_NE(english.out.find("Zone alarm"), std::string::npos);
+
+    const std::string logRaw = (dir / "log.raw").string();
+    Result log = arvelctl("module log -o " + logRaw + " --csv " + (dir / "log-online.csv").string() + port);
+    ASSERT_EQ(log.status, 0) << log.out;
+    EXPECT_EQ(fs::file_size(logRaw), 1500u * 32);
+    Result logOff = arvelctl("log show " + logRaw + " --csv " + (dir / "log-offline.csv").string() + " --xlsx " +
+                             (dir / "log.xlsx").string());
+    ASSERT_EQ(logOff.status, 0) << logOff.out;
+    EXPECT_EQ(slurp(dir / "log-online.csv"), slurp(dir / "log-offline.csv"));
+    EXPECT_GT(fs::file_size(dir / "log.xlsx"), 10000u);
+    Result logTable = arvelctl("log show " + logRaw + " --lang de");
+    EXPECT_NE(logTable.out.find("Temperatur [°C]"), std::string::npos);
+    EXPECT_NE(logTable.out.find("1500  "), std::string::npos);
+}
+
+TEST_F(ArvelctlModule, StatusJsonListsTheFailureTexts)
+{
+    const std::string port = start(2);
+    sim->setFailureBytes(0x01, 0x04, 0x00);
+    Result st = arvelctl("module status --json" + port);
+    ASSERT_EQ(st.status, 0) << st.out;
+    EXPECT_NE(st.out.find("\"failures\":[\"Brak zasilania AC\",\"Brak połączenia z modemem\"]"), std::string::npos)
+        << st.out;
+    EXPECT_NE(st.out.find("\"failureBytes\":[1,4,0]"), std::string::npos) << st.out;
+}
+
+TEST(ArvelctlOffline, BadArgumentsAndFiles)
+{
+    struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"events show /nonexistent/events.raw", 4},
+        {"log show /nonexistent/log.raw", 4},
+        {"events show", 2},
+        {"events list x", 2},
+        {"events show x.raw --lang fr", 2},
+        {"events show x.raw --board other", 2},
+        {"log show x.raw --lang", 2},
+        {"events show /dev/null --csv /nonexistent/dir/x.csv", 4},
+        {"log show /dev/null --xlsx /nonexistent/dir/x.xlsx", 4},
+    };
+    for (const auto& c : cases) {
+        const Result r = arvelctl(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    }
 }

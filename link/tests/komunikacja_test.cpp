@@ -394,6 +394,23 @@ TEST_F(LinkWithModule, FailedWriteForcesWholeImagesUntilOneSucceeds)
     EXPECT_EQ(sim->stats().diffWrites, 1);  // only the refused one
 }
 
+// A full log (16,990 records) comes in 49 pages; the last one only partly fits
+// the buffer and its fitting part is kept, so no record is lost.
+TEST_F(LinkWithModule, FullLogKeepsEveryRecord)
+{
+    auto o = options();
+    o.logCount = 16990;
+    connect(o);
+    run(CMD_READ_LOG, 1);
+    ASSERT_TRUE(waitFor("IDS_145"));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::logs) == 16990; }));
+    EXPECT_NE(comm->buffers().log[16989 * 32 + 1], 0);  // a year in the very last record
+    EXPECT_EQ(rec.count("IDS_143"), 0);
+    // The link carries on afterwards.
+    const int before = rec.get(&Recorder::statuses);
+    EXPECT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) > before; }));
+}
+
 TEST_F(LinkWithModule, EventsLogAndVoiceFile)
 {
     auto o = options();

@@ -1,0 +1,197 @@
+// arvelctl events / arvelctl log: decode a raw event memory or measurement log
+// file (records back to back, as "module events -o" and "module log -o" write
+// them) into the manager's table, as text, CSV or (log) an Excel workbook.
+#include "command.h"
+
+#include "events/csv.h"
+#include "events/xlsxexport.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <vector>
+
+using namespace arvel;
+
+namespace arvelctl {
+namespace {
+
+enum Exit { Ok = 0, Failed = 1, Usage = 2, FileError = 4 };
+
+const char* kEventsHelp =
+    "usage: arvelctl events show RAW [--csv FILE] [--lang CODE] [--board arvel|plexa]\n"
+    "  Decodes a raw event memory (64-byte records) into the five columns of the event table\n"
+    "  and prints them, or writes them to FILE as CSV (UTF-8, RFC 4180).\n"
+    "  --lang: pl (default), en, it, de, cs, sv, sk. --board: who called (code 46) is shown as\n"
+    "  a telephone number (arvel, default) or a group letter (plexa).\n"
+    "Exit status: 0 done, 2 usage, 4 file error.\n";
+
+const char* kLogHelp =
+    "usage: arvelctl log show RAW [--csv FILE] [--xlsx FILE] [--lang CODE]\n"
+    "  Decodes a raw measurement log (32-byte records) into the thirteen columns of the log\n"
+    "  table and prints them, or writes them to FILE as CSV and/or an Excel workbook.\n"
+    "  --lang: pl (default), en, it, de, cs, sv, sk.\n"
+    "Exit status: 0 done, 2 usage, 4 file error.\n";
+
+QString q(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int languageOf(const QString& code)
+{
+    static const QStringList codes = {"pl", "en", "it", "de", "cs", "sv", "sk"};
+    return static_cast<int>(codes.indexOf(code.toLower())) + 1;  // 0 when unknown
+}
+
+bool readRecords(Io& io, const QString& path, size_t recordSize, std::vector<uint8_t>& out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        io.err << "arvelctl: " << path << ": " << f.errorString() << "\n";
+        return false;
+    }
+    const QByteArray b = f.readAll();
+    if (b.size() % static_cast<qsizetype>(recordSize) != 0)
+        io.err << "arvelctl: " << path << ": " << (b.size() % static_cast<qsizetype>(recordSize))
+               << " bytes after the last whole record are left out\n";
+    out.assign(b.begin(), b.begin() + (b.size() / static_cast<qsizetype>(recordSize)) * static_cast<qsizetype>(recordSize));
+    return true;
+}
+
+bool writeOut(Io& io, const QString& path, const std::string& text)
+{
+    if (events::writeFile(path.toStdString(), text))
+        return true;
+    io.err << "arvelctl: " << path << ": cannot write the file\n";
+    return false;
+}
+
+// Columns padded to their widest cell; the last column is not padded.
+void printTable(Io& io, const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<qsizetype> width(header.size(), 0);
+    auto measure = [&](const std::vector<std::string>& r) {
+        for (size_t c = 0; c < r.size() && c < width.size(); ++c)
+            width[c] = std::max(width[c], q(r[c]).size());
+    };
+    measure(header);
+    for (const auto& r : rows)
+        measure(r);
+    auto print = [&](const std::vector<std::string>& r) {
+        QString line;
+        for (size_t c = 0; c < r.size(); ++c) {
+            QString cell = q(r[c]).replace('\n', ' ').replace('\r', ' ');
+            line += c + 1 < r.size() ? cell.leftJustified(width[c]) + "  " : cell;
+        }
+        io.out << line.trimmed() << "\n";
+    };
+    print(header);
+    for (const auto& r : rows)
+        print(r);
+}
+
+struct Common {
+    QString raw, csv, xlsx;
+    int lang = 1;
+    int board = 0;
+    std::vector<uint8_t> records;
+    int count = 0;
+};
+
+// Parses "show RAW [options]" and reads RAW's records; returns Ok to go on, an exit
+// status to stop with (a message given), or -1 when the help was asked for.
+int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool withXlsx, size_t recordSize, Common& c)
+{
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
+        io.out << help;
+        return args.isEmpty() ? Usage : -1;
+    }
+    if (args.takeFirst() != "show") {
+        io.err << help;
+        return Usage;
+    }
+    bool langGiven = false, boardGiven = false;
+    c.csv = takeOption(args, "--csv");
+    if (withXlsx)
+        c.xlsx = takeOption(args, "--xlsx");
+    const QString lang = takeOption(args, "--lang", &langGiven);
+    const QString board = withBoard ? takeOption(args, "--board", &boardGiven) : QString();
+    if (langGiven) {
+        c.lang = languageOf(lang);
+        if (c.lang == 0) {
+            io.err << "arvelctl: --lang takes pl, en, it, de, cs, sv or sk\n";
+            return Usage;
+        }
+    }
+    if (boardGiven) {
+        if (board != "arvel" && board != "plexa") {
+            io.err << "arvelctl: --board takes arvel or plexa\n";
+            return Usage;
+        }
+        c.board = board == "plexa" ? 1 : 0;
+    }
+    if (args.size() != 1 || args.first().startsWith("--")) {
+        io.err << help;
+        return Usage;
+    }
+    c.raw = args.first();
+    if (!readRecords(io, c.raw, recordSize, c.records))
+        return FileError;
+    c.count = static_cast<int>(c.records.size() / recordSize);
+    return Ok;
+}
+
+int eventsCommand(const QStringList& args, Io& io)
+{
+    Common c;
+    const int p = prepare(args, io, kEventsHelp, true, false, sizeof(events::EventRecord), c);
+    if (p != Ok)
+        return p < 0 ? Ok : p;
+    const uint8_t* raw = c.records.data();
+    const int n = c.count;
+    const auto texts = events::tableTexts(c.lang);
+    if (!c.csv.isEmpty())
+        return writeOut(io, c.csv, events::eventTableCsv(raw, n, texts, c.board)) ? Ok : FileError;
+    const events::EventDecoder d(texts, c.board);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& r : d.decodeAll(raw, n))
+        rows.emplace_back(r.begin(), r.end());
+    printTable(io, d.headers(), rows);
+    return Ok;
+}
+
+int logCommand(const QStringList& args, Io& io)
+{
+    Common c;
+    const int p = prepare(args, io, kLogHelp, false, true, sizeof(events::LogRecord), c);
+    if (p != Ok)
+        return p < 0 ? Ok : p;
+    const uint8_t* raw = c.records.data();
+    const int n = c.count;
+    const auto texts = events::tableTexts(c.lang);
+    if (!c.csv.isEmpty() && !writeOut(io, c.csv, events::logTableCsv(raw, n, texts)))
+        return FileError;
+    if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts)) {
+        io.err << "arvelctl: " << c.xlsx << ": cannot write the workbook\n";
+        return FileError;
+    }
+    if (!c.csv.isEmpty() || !c.xlsx.isEmpty())
+        return Ok;
+    const events::LogDecoder d(texts, events::NumberFormat{".", ""});
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto r = d.decode(events::logAt(raw, static_cast<size_t>(i)), i);
+        rows.emplace_back(r.begin(), r.end());
+    }
+    printTable(io, d.headers(), rows);
+    return Ok;
+}
+
+} // namespace
+
+static Registrar eventsRegistrar("events", "decode a raw event memory file (show)", eventsCommand);
+static Registrar logRegistrar("log", "decode a raw measurement log file (show, CSV, Excel)", logCommand);
+
+} // namespace arvelctl

@@ -1,0 +1,39 @@
+// Tables as CSV text (RFC 4180): comma separator, CRLF line ends, a field with a
+// comma, quote, CR or LF in double quotes with its quotes doubled. The text is
+// UTF-8 behind a byte-order mark, so that a spreadsheet keeps the Polish letters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace arvel::events {
+
+std::string csvField(const std::string& s);
+void appendCsvRow(std::string& out, const std::vector<std::string>& cells);
+
+template <class Rows>
+std::string toCsv(const std::vector<std::string>& header, const Rows& rows)
+{
+    std::string out = "\xEF\xBB\xBF";
+    appendCsvRow(out, header);
+    for (const auto& r : rows)
+        appendCsvRow(out, std::vector<std::string>(r.begin(), r.end()));
+    return out;
+}
+
+// Writes `text` whole to `path`; false (and errno kept) when that failed.
+bool writeFile(const std::string& path, const std::string& text);
+
+} // namespace arvel::events
+
+#include "eventdecoder.h"
+#include "logdecoder.h"
+
+namespace arvel::events {
+
+// The event table (header and one row per record) as the event page exports it.
+std::string eventTableCsv(const uint8_t* records, int count, const TextLookup& texts, int boardType);
+// The log table (thirteen columns) as CSV, numbers with a point and no grouping.
+std::string logTableCsv(const uint8_t* records, int count, const TextLookup& texts);
+
+} // namespace arvel::events

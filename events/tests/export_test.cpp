@@ -1,0 +1,197 @@
+// The exports read back by independent readers: Python's csv module for the CSV,
+// openpyxl for the workbook.
+#include "events/csv.h"
+#include "events/eventdecoder.h"
+#include "events/xlsxexport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+using namespace arvel::events;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program with an argument list (no shell) and returns its standard output.
+// The system's interpreter, where the Debian reader packages live.
+std::string python()
+{
+    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+std::string run(const std::vector<std::string>& argv, int* status)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> a;
+        for (const auto& s : argv)
+            a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+// Rows separated by \x1e, cells by \x1f.
+std::vector<std::vector<std::string>> split(const std::string& s)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::stringstream in(s);
+    std::string row;
+    while (std::getline(in, row, '\x1e')) {
+        std::vector<std::string> cells;
+        std::stringstream rs(row);
+        std::string cell;
+        while (std::getline(rs, cell, '\x1f'))
+            cells.push_back(cell);
+        if (!row.empty() && row.back() == '\x1f')
+            cells.push_back("");
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class Exports : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("arvel-export-" + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        int st = 0;
+        run({python(), "-c", "import openpyxl"}, &st);
+        havePython = st == 0;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    bool havePython = false;
+};
+
+TEST_F(Exports, CsvReadBackGivesTheSameCells)
+{
+    if (!havePython)
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    // Decoded events with Polish letters, plus cells that need quoting.
+    std::vector<uint8_t> buf(3 * 64, 0);
+    auto* r = reinterpret_cast<EventRecord*>(buf.data());
+    r[0].listBegin = 0xFF;
+    r[0].year = 25, r[0].month = 1, r[0].day = 2, r[0].code = 1, r[0].p1 = 2;
+    r[1].year = 25, r[1].code = 78;
+    std::strcpy(reinterpret_cast<char*>(&r[1]) + 9, "Żółć, \"brama\"\nnowa linia");
+    r[2].year = 0, r[2].code = 84;
+    std::strcpy(reinterpret_cast<char*>(&r[2]) + 11, "+48 600;100");
+    const EventDecoder d(tableTexts(1), 0);
+    std::vector<EventRow> rows = d.decodeAll(buf.data(), 3);
+    rows.push_back({"", "", "", "", ""});
+    rows.push_back({"a\r\nb", ",", "\"", "x,\"y\"", " lead"});
+    const auto header = d.headers();
+    const fs::path path = dir / "zdarzenia.csv";
+    ASSERT_TRUE(writeFile(path.string(), toCsv(header, rows)));
+
+    int st = 0;
+    const std::string out = run({python(), "-c",
+                                 "import csv,sys\n"
+                                 "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),strict=True))\n"
+                                 "sys.stdout.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n",
+                                 path.string()},
+                                &st);
+    ASSERT_EQ(st, 0);
+    const auto back = split(out);
+    ASSERT_EQ(back.size(), rows.size() + 1);
+    EXPECT_EQ(back[0], header);
+    EXPECT_EQ(back[0][3], "Źródło");
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(back[i + 1], std::vector<std::string>(rows[i].begin(), rows[i].end())) << i;
+    EXPECT_EQ(back[2][2], "Żółć, \"brama\"\nnowa linia");
+}
+
+TEST_F(Exports, WorkbookReadBackGivesNumbersDatesAndTexts)
+{
+    if (!havePython)
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    std::vector<uint8_t> buf(3 * 32, 0);
+    auto* r = reinterpret_cast<LogRecord*>(buf.data());
+    auto put = [](uint8_t* p, float f) { std::memcpy(p, &f, 4); };
+    r[0].year = 25, r[0].month = 3, r[0].day = 7, r[0].hour = 9, r[0].minute = 5;
+    put(r[0].temperature, 21.46f);
+    put(r[0].ai1, 1234.5f);
+    put(r[0].ai2, -0.04f);
+    r[0].inputs = 0x05, r[0].flags = 0x1F, r[0].netLevel = -75, r[0].value30 = 200;
+    r[1].year = 0;  // clock not set
+    put(r[1].temperature, NAN);
+    r[2].year = 25, r[2].month = 13, r[2].day = 40;  // a date that does not exist stays text
+    const fs::path path = dir / "log.xlsx";
+    ASSERT_TRUE(writeLogXlsx(path.string(), buf.data(), 3, tableTexts(1)));
+
+    int st = 0;
+    const std::string out = run(
+        {python(), "-c",
+         "import openpyxl,sys,datetime\n"
+         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+         "def c(v):\n"
+         "  if v is None: return 'e:'\n"
+         "  if isinstance(v,datetime.datetime): return 'd:'+v.strftime('%Y-%m-%d %H:%M')\n"
+         "  if isinstance(v,(int,float)): return 'n:%g'%v\n"
+         "  return 's:'+v\n"
+         "rows=[[str(ws.freeze_panes)]]+[[c(v) for v in r] for r in ws.iter_rows(values_only=True)]\n"
+         "sys.stdout.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n",
+         path.string()},
+        &st);
+    ASSERT_EQ(st, 0);
+    const auto back = split(out);
+    ASSERT_EQ(back.size(), 5u);
+    EXPECT_EQ(back[0][0], "A2");  // header row frozen
+    EXPECT_EQ(back[1][0], "s:ID");
+    EXPECT_EQ(back[1][2], "s:Temperatura [°C]");
+    EXPECT_EQ(back[2], (std::vector<std::string>{"n:1", "d:2025-03-07 09:05", "n:21.5", "n:1230", "n:0",
+                                                 "s:10100000", "n:1", "n:1", "n:1", "n:-75", "n:200", "n:1", "n:1"}));
+    EXPECT_EQ(back[3][1], "s:nieustawiony");
+    EXPECT_EQ(back[3][2], "s:NAN");
+    EXPECT_EQ(back[3][5], "s:00000000");
+    EXPECT_EQ(back[4][1], "s:2025.13.40 00:00");
+}
+
+TEST(Csv, QuotingFollowsTheStandard)
+{
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                 {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""}, {"zażółć", "zażółć"}};
+    for (auto c : cases)
+        EXPECT_EQ(csvField(c.in), c.out) << c.in;
+    EXPECT_EQ(toCsv({"h1", "h2"}, std::vector<std::vector<std::string>>{{"1", "x,y"}}),
+              "\xEF\xBB\xBFh1,h2\r\n1,\"x,y\"\r\n");
+}
+
+TEST(Csv, UnwritableFileFails)
+{
+    EXPECT_FALSE(writeFile("/nonexistent-dir/x.csv", "a"));
+    EXPECT_FALSE(writeLogXlsx("/nonexistent-dir/x.xlsx", nullptr, 0, tableTexts(1)));
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// The event page, the log page, the failure list and the progress window against
+// the module emulator: full reads shown in the tables, the exports, the column
+// choice and its chart, and the failure texts of the status records.
+#include "testsupport.h"
+
+#include "ui/pages/eventspage.h"
+#include "ui/pages/failurelist.h"
+#include "ui/pages/logpage.h"
+#include "ui/translate.h"
+#include "ui/windows/tprogress.h"
+
+#include "config/translations.h"
+#include "emulator/modulesim/modulesim.h"
+#include "link/komunikacja.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QChartView>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QtTest>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+struct WithModule {
+    QTemporaryDir dir;
+    std::unique_ptr<sim::ModuleSimulator> module;
+    std::unique_ptr<TestWindow> t;
+
+    WithModule(int board, int events, int logs)
+    {
+        writeSmsCenters(dir);
+        sim::ModuleSimOptions o;
+        o.boardByte = board == 1 ? 3 : 2;
+        o.eventCount = events;
+        o.logCount = logs;
+        module = std::make_unique<sim::ModuleSimulator>(o);
+        const std::string path = module->start();
+        if (path.empty())
+            qFatal("emulator: %s", module->error().c_str());
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", QString::fromStdString(path));
+        }
+        t = std::make_unique<TestWindow>(dir, board);
+        // Shown, so that the tables have a viewport to scroll.
+        w()->resize(1280, 820);
+        w()->show();
+        if (!QTest::qWaitForWindowExposed(w()))
+            qWarning("window not exposed");
+    }
+    Tokno* w() { return t->w.get(); }
+    bool connect()
+    {
+        w()->findModulePortTick();
+        w()->action("open_comm")->trigger();
+        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 30000);
+    }
+    template <class T>
+    T* find(const char* name = nullptr)
+    {
+        return name ? w()->findChild<T*>(name) : w()->findChild<T*>();
+    }
+};
+
+bool rowVisible(QTableView* v, int row)
+{
+    const QRect r = v->visualRect(v->model()->index(row, 0));
+    return r.isValid() && v->viewport()->rect().intersects(r);
+}
+
+} // namespace
+
+class EventsPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setLanguage(LangPolish); }
+
+    void fullEventMemoryReadIsShownAndExported()
+    {
+        WithModule m(0, 1200, 0);
+        QVERIFY(m.connect());
+        m.w()->showPage("eventspage");
+        auto* page = m.find<EventsPage>();
+        QVERIFY(page);
+        auto* progress = m.find<Tprogress>();
+        QVERIFY(progress);
+        int highest = 0;
+        m.w()->onProgressWindow = [&, progress](bool visible, int percent) {
+            progress->report(visible, percent);
+            if (visible)
+                highest = std::max(highest, progress->gauge()->value());
+        };
+        m.find<QPushButton>("ReadEvents")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 1200, 60000);
+        QVERIFY(highest >= 90);          // the gauge followed the pages
+        QVERIFY(progress->isHidden());   // and the window is gone after the read
+
+        auto* model = page->model();
+        QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Źródło"));
+        QCOMPARE(model->index(0, 1).data().toString(), QString("Początek zdarzeń"));
+        QCOMPARE(model->index(0, 2).data().toString(), QString("Alarm z linii"));
+        QCOMPARE(model->index(1199, 0).data().toString(), QString("1200"));
+        // The emulator's records cycle through codes 1..89, 0 and three unknown codes.
+        QCOMPARE(model->index(37, 0).data().toString(), QString());   // code 38: no entry
+        QCOMPARE(model->index(89, 2).data().toString(), QString());   // code 0: empty name
+        QCOMPARE(model->index(89, 0).data().toString(), QString("90"));
+        QCOMPARE(model->index(90, 0).data().toString(), QString());   // code 95
+        QVERIFY(model->index(77, 2).data().toString().startsWith("Zdarzenie użytkownika"));
+        QVERIFY(rowVisible(page->table(), 1199));
+
+        // CSV export: the first dialog offers the default name, the next the last chosen.
+        const QString path = m.dir.filePath("zdarzenia wybrane.csv");
+        m.t->prompter->saveNames << path << QString();
+        page->savetofileClick();
+        page->savetofileClick();
+        QCOMPARE(m.t->prompter->saveDialogs, (QStringList{"zdarzenia.csv", path}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray csv = f.readAll();
+        QVERIFY(csv.startsWith("\xEF\xBB\xBFID,Data i czas,Zdarzenie,Źródło,Dodatkowe informacje\r\n"));
+        QCOMPARE(csv.count("\r\n"), 1201);
+
+        // Clearing: the table goes back to the header and one empty row.
+        m.find<QPushButton>("clearallevents")->click();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 0).data().toString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(m.w()->statusPanelText().contains(T("IDS_600")), 20000);
+    }
+
+    void fullLogReadIsShownChartedAndExported()
+    {
+        WithModule m(1, 0, 16990);
+        QVERIFY(m.connect());
+        m.w()->showPage("temperaturelogpage");
+        auto* page = m.find<LogPage>();
+        QVERIFY(page);
+        m.find<QPushButton>("readlogbutton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->model()->recordCount(), 16990, 120000);
+        auto* model = page->model();
+        QCOMPARE(model->text(16989, 0), QString("16990"));
+        QVERIFY(!model->text(16989, 1).isEmpty());
+        QCOMPARE(model->text(5, 5), QString("10100000"));  // inputs byte 5 in the emulator's record 5
+        QVERIFY(rowVisible(page->table(), 16989));
+        QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Temperatura [°C]"));
+        QCOMPARE(model->headerData(11, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+
+        // The chart: thinned but present, alarm marks where the log has them.
+        for (int s = 0; s < 3; ++s) {
+            QVERIFY(page->chartPoints(s) > 100);
+            QVERIFY(page->chartPoints(s) <= 2 * 700);
+        }
+        QVERIFY(page->chartPoints(3) > 0);
+        QVERIFY(page->chartPoints(4) > 0);
+
+        // Column choice: a box hides its column and its curve, and shows them again.
+        const auto series = page->chartView()->chart()->series();
+        page->columnBox(3)->setChecked(false);
+        QVERIFY(page->table()->isColumnHidden(3));
+        QVERIFY(!series[1]->isVisible());
+        QVERIFY(series[0]->isVisible());
+        page->columnBox(2)->setChecked(false);  // temperature off: its alarm marks go too
+        QVERIFY(!series[3]->isVisible() && !series[4]->isVisible());
+        page->columnBox(3)->setChecked(true);
+        QVERIFY(!page->table()->isColumnHidden(3));
+        QVERIFY(series[1]->isVisible());
+        page->columnBox(12)->setChecked(false);
+        QVERIFY(page->table()->isColumnHidden(12));
+
+        // Excel export to the chosen file; a failed one only beeps.
+        const QString path = m.dir.filePath("log.xlsx");
+        m.t->prompter->saveNames << path << m.dir.filePath("missing/dir/log.xlsx");
+        page->exportlogtocsvbuttonClick();
+        QCOMPARE(m.t->prompter->saveDialogs.last(), QString("log.xlsx"));
+        QVERIFY(QFileInfo(path).size() > 10000);
+        const int errorsBefore = m.t->beeps.error;
+        page->exportlogtocsvbuttonClick();
+        QCOMPARE(m.t->beeps.error, errorsBefore + 1);
+        QVERIFY(m.t->prompter->errors.isEmpty());
+
+        // Last 1000 after a language switch: English texts, the same numbers.
+        m.w()->setLanguageId(LangEnglish);
+        m.find<QPushButton>("last1000logs")->click();
+        QCOMPARE(model->recordCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(model->recordCount(), 1000, 60000);
+        QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Temperature [°C]"));
+    }
+
+    void failureListFollowsEveryStatusRecord()
+    {
+        WithModule m(0, 0, 0);
+        m.module->setFailureBytes(0x01, 0x04, 0);
+        QVERIFY(m.connect());
+        auto* list = m.find<QListWidget>("awariapcb");
+        QVERIFY(list);
+        QVERIFY(m.w()->page("onlinepage")->isAncestorOf(list));
+        auto texts = [list] {
+            QStringList t;
+            for (int i = 0; i < list->count(); ++i)
+                t << list->item(i)->text();
+            return t;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(texts(), (QStringList{"Brak zasilania AC", "Brak połączenia z modemem"}), 20000);
+        m.module->setFailureBytes(0x1A, 0x01, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{"Błąd/brak karty SIM"}, 20000);
+        m.w()->setLanguageId(LangEnglish);
+        QCOMPARE(texts(), QStringList{T("IDS_507")});
+        m.module->setFailureBytes(0, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(texts().isEmpty(), 20000);
+    }
+
+    void progressWindowClosesOnClickUntilTheNextRead()
+    {
+        QWidget main;
+        main.resize(600, 400);
+        Tprogress p(&main);
+        QVERIFY(p.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(p.windowFlags() & Qt::FramelessWindowHint);
+        p.report(true, 0);
+        QVERIFY(p.isVisible());
+        p.report(true, 40);
+        QCOMPARE(p.gauge()->value(), 40);
+        QTest::mouseClick(&p, Qt::LeftButton);
+        QVERIFY(p.isHidden());
+        p.report(true, 80);  // the same read goes on: the window stays closed
+        QVERIFY(p.isHidden());
+        p.report(false, 100);
+        QCOMPARE(p.gauge()->value(), 0);
+        p.report(true, 0);  // the next read shows it again
+        QVERIFY(p.isVisible());
+        p.report(true, 250);
+        QCOMPARE(p.gauge()->value(), 100);
+    }
+};
+
+QTEST_MAIN(EventsPagesTest)
+#include "events_pages_test.moc"
