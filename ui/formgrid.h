@@ -17,12 +17,18 @@ struct CellSpec {
     int maxLength = 32767;
     QString mask;                                   // Qt input mask, empty for none
     QStringList items;                              // translation keys of list or radio choices
+    bool literal = false;                           // items are shown as they are, not as keys
+    bool editable = false;                          // list cells that also take a typed text
     int min = 0, max = 0, step = 1;                 // spin range
     std::function<QString(const QString&)> filter;  // applied to every typed change
     std::function<QString(const QString&)> onLeave; // applied when the editor closes
 
     static CellSpec text(int maxLength, QString mask = {});
     static CellSpec list(QStringList keys);
+    // A list of words shown as they are (product data); `editable` also takes
+    // what is typed, which then has no index (-1).
+    static CellSpec words(QStringList words, bool editable = false);
+    QString itemText(int i) const;
     static CellSpec spin(int min, int max, int step = 1);
     static CellSpec check();
     static CellSpec radio(QStringList keys);

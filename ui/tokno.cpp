@@ -480,6 +480,9 @@ void Tokno::PlexaGSM1Click()
 void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
+    for (auto& c : converters_)
+        if (c.newConfiguration)
+            c.newConfiguration();
     StructsToPages();
 }
 

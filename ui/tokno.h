@@ -57,6 +57,7 @@ enum class BeepKind { Information, Error };
 struct PageConverter {
     std::function<void()> pagesToStructs;
     std::function<void()> structsToPages;
+    std::function<void()> newConfiguration;  // File -> New, before the pages show the defaults
 };
 
 struct ToknoOptions {
