@@ -52,6 +52,13 @@ void installLogicPage(Tokno& w)
                                 page->showExampleRule();
                                 return &w;
                             }});
+    w.namedViews.push_back({"lppage-script", [&w, page]() -> QWidget* {
+                                w.showPage("lppage");
+                                page->showExampleRule();
+                                page->generateClick();
+                                page->tabs()->setCurrentIndex(1);
+                                return &w;
+                            }});
     w.namedViews.push_back({"lppage-simulator", [&w, page]() -> QWidget* {
                                 w.showPage("lppage");
                                 page->showExampleRule();

@@ -74,6 +74,9 @@ QTableWidget* wizardGrid(const QString& name, int columns, int maxRows, QWidget*
     t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() + maxRows * kRowHeight + 6);
     t->setMaximumHeight(t->minimumHeight() + 20);
     t->setColumnWidth(kNo, 32);
+    // The "+" and "-" columns carry no heading.
+    for (int c = columns - 2; c < columns; ++c)
+        t->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     return t;
 }
 
@@ -753,13 +756,16 @@ void LogicPage::showExampleRule()
         return;
     wizard_.ruleNames[0] = "Alarm wejscia 1";
     wizard_.conditions[0] = {"I1", "__|", std::string(kEmptyWord), std::string(kEmptyWord)};
-    wizard_.thenRows.assign(2, {});
+    wizard_.thenRows.assign(3, {});
     wizard_.thenRows[0].target = "O1";
     wizard_.thenRows[0].function = "=";
     wizard_.thenRows[0].args[0] = "1";
-    wizard_.thenRows[1].function = "SMS";
-    wizard_.thenRows[1].args[0] = "Alarm wejscia 1";
-    wizard_.thenRows[1].args[1] = "I1";
+    wizard_.thenRows[1].target = "M1";
+    wizard_.thenRows[1].function = "=";
+    wizard_.thenRows[1].args[0] = "1";
+    wizard_.thenRows[2].function = "SMS";
+    wizard_.thenRows[2].args[0] = "Alarm wejscia 1";
+    wizard_.thenRows[2].args[1] = "I1";
     modelToNames();
     modelToRuleGrids();
 }

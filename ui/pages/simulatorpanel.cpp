@@ -76,7 +76,7 @@ SimulatorPanel::SimulatorPanel(Host host, QWidget* parent, const Clock* clock, S
     lampOff_ = lamp(QColor(0xB8, 0xB8, 0xB8));
     lampOn_ = lamp(QColor(0x20, 0xD0, 0x20));
     build();
-    steps_ = std::make_unique<PacedStepControl>(sim_, sleeper_, [this] { requestRefresh(); });
+    steps_ = std::make_unique<PacedStepControl>(sim_, sleeper_, [this] { stepRefresh(); });
     task_ = std::make_unique<InterpreterTask>(sim_, clock_, *steps_);
     tick_ = new QTimer(this);
     tick_->setObjectName("simtick");
@@ -325,17 +325,20 @@ void SimulatorPanel::showTime()
     timelabel_->setText(T("IDS_65") + QString::number(sim_.view().elapsedTicks / 10));
 }
 
-void SimulatorPanel::requestRefresh()
+void SimulatorPanel::stepRefresh()
 {
-    // One refresh waits in the window's queue at most; a slow window skips steps, not the run.
-    if (!refreshQueued_.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { refreshDisplay(); }, Qt::QueuedConnection);
+    // Each step is shown as it stood at its step check, even when the window
+    // gets to it after the script has moved on (an output set for one step still blinks).
+    QMetaObject::invokeMethod(this, [this, v = sim_.view()] { showView(v); }, Qt::QueuedConnection);
 }
 
 void SimulatorPanel::refreshDisplay()
 {
-    refreshQueued_.store(false);
-    const SimulatorView v = sim_.view();
+    showView(sim_.view());
+}
+
+void SimulatorPanel::showView(const SimulatorView& v)
+{
     for (int i = 0; i < kLValues; ++i)
         if (v.lValues[static_cast<size_t>(i)] && v.lValues[static_cast<size_t>(i)] != shownL_[static_cast<size_t>(i)]) {
             shownL_[static_cast<size_t>(i)] = v.lValues[static_cast<size_t>(i)];
@@ -353,6 +356,7 @@ void SimulatorPanel::refreshDisplay()
         if (on != shownOutputs_[static_cast<size_t>(i)]) {
             shownOutputs_[static_cast<size_t>(i)] = on;
             outputs_->item(i, 2)->setIcon(on ? lampOn_ : lampOff_);
+            emit outputLampChanged(i + 1, on != 0);
         }
     }
     for (int i = 0; i < 4; ++i) {

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -55,6 +54,7 @@ public:
     void tick();
     // Shows the run's state: L values, marker lamps, output lamps, flags 1-4, the SMS line.
     void refreshDisplay();
+    void showView(const logic::SimulatorView& v);
 
     logic::SimulatorState& state() { return sim_; }
     QTableWidget* inputsGrid() const { return inputs_; }
@@ -75,13 +75,17 @@ public:
 
     void retranslate();
 
+signals:
+    // An output lamp changed (an output the script sets for one step only blinks).
+    void outputLampChanged(int n, bool on);
+
 private:
     void build();
     void userChanged(QTableWidget* grid, int row, int column);
     void runEnded(const logic::RunResult& r);
     void showStopped();
     void showTime();
-    void requestRefresh();
+    void stepRefresh();
 
     Host host_;
     logic::SystemClock ownClock_;
@@ -89,7 +93,6 @@ private:
     const logic::Clock& clock_;
     logic::Sleeper& sleeper_;
     logic::SimulatorState sim_;
-    std::atomic<bool> refreshQueued_{false};
     bool active_ = false;
     bool filling_ = false;
 
@@ -111,8 +114,8 @@ private:
     // What the display shows now, so that a refresh touches only what changed.
     std::array<std::optional<int32_t>, logic::kLValues> shownL_{};
     std::array<std::optional<bool>, logic::kMarkers> shownMarkers_{};
-    std::array<int, logic::kSimOutputs> shownOutputs_{-1, -1, -1, -1};
-    std::array<int, 4> shownCalendarFlags_{-1, -1, -1, -1};
+    std::array<int, logic::kSimOutputs> shownOutputs_{};  // set-up draws every lamp off
+    std::array<int, 4> shownCalendarFlags_{};
     std::string shownSms_;
 
     // Last: the run's thread ends before anything it uses goes.

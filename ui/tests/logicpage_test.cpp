@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -76,7 +77,8 @@ QString viewText(LogicPage* p)
     return p->programView()->lines().join('\n');
 }
 
-// Rule 1: a rising edge on I1 turns O1 on. Rule 2: the same edge sends an SMS with a free text.
+// Rule 1: a rising edge on I1 turns O1 on and waits half a second. Rule 2: the same edge
+// sends an SMS with a free text.
 void buildTwoRules(LogicPage* p)
 {
     QTest::mouseClick(p->rulesGrid()->viewport(), Qt::LeftButton); // focus the list
@@ -86,6 +88,9 @@ void buildTwoRules(LogicPage* p)
     choose(p->thenGrid(), 0, 1, "O1");
     choose(p->thenGrid(), 0, 2, "=");
     choose(p->thenGrid(), 0, 3, "1");
+    p->rowButtons(WizardGrid::Then)->plus(0);
+    choose(p->thenGrid(), 1, 2, "WAIT");
+    choose(p->thenGrid(), 1, 3, "500");
 
     p->rowButtons(WizardGrid::Rules)->plus(0);
     QCOMPARE(p->rulesGrid()->rowCount(), 2);
@@ -133,7 +138,7 @@ private slots:
         p->generateClick();
         QVERIFY2(t.prompter->errors.isEmpty(), qPrintable(t.prompter->errors.join(';')));
         const QString script = viewText(p);
-        QVERIFY(script.contains("if((I1p==0&&I1==1)){\nO1=1;\n};"));
+        QVERIFY2(script.contains("if((I1p==0&&I1==1)){\nO1=1;\nWAIT(500);\n};"), qPrintable(script));
         QVERIFY(script.contains("SMS(\"Alarm!\",I1);"));
         QVERIFY(script.contains("I1p=geti(1);"));
         QCOMPARE(script.count("I1p=I1;"), 1);  // two rules on one edge: one update
@@ -177,17 +182,25 @@ private slots:
         QVERIFY(sim->active());
 
         // Input 1 rises. Had the script's start read the input already on (no edge), it
-        // falls and rises again, each state held longer, until the lamp lights.
-        bool lit = false;
-        for (int attempt = 1; attempt <= 10 && !lit; ++attempt) {
+        // falls and rises again, each state held longer, until the lamp lights. The generated
+        // loop reads the outputs back from their check boxes, so the lamp is on for one step.
+        QSignalSpy lamps(sim, &SimulatorPanel::outputLampChanged);
+        const auto lampLit = [&] {
+            for (const QList<QVariant>& change : lamps)
+                if (change.at(0).toInt() == 1 && change.at(1).toBool())
+                    return true;
+            return false;
+        };
+        for (int attempt = 1; attempt <= 10 && !lampLit(); ++attempt) {
             setCellChecked(sim->inputsGrid(), 0, 1, false);
             QTest::qWait(100 * attempt);
             setCellChecked(sim->inputsGrid(), 0, 1, true);
-            lit = waitFor([&] { return sim->outputLampOn(1); }, 500 * attempt);
+            waitFor(lampLit, 1000 * attempt);
         }
-        QVERIFY(lit);
+        QVERIFY(lampLit());
         QVERIFY(waitFor([&] { return sim->smsLabel()->text() == "Alarm!1"; }));
-        QVERIFY(!sim->outputLampOn(2));
+        for (const QList<QVariant>& change : lamps)
+            QCOMPARE(change.at(0).toInt(), 1);  // no other output moved
 
         // The tick counts the time shown under "Symulacja".
         sim->tick();
@@ -399,6 +412,7 @@ private slots:
         QCOMPARE(cellText(p->rulesGrid(), 1, 1), QString("Powiadomienie"));
         QCOMPARE(cellText(p->conditionGrid(), 0, 1), QString("I1"));
         QCOMPARE(rowTexts(p->thenGrid(), 0, 1, 3), QStringList({"O1", "=", "1"}));
+        QCOMPARE(rowTexts(p->thenGrid(), 1, 1, 3), QStringList({"----", "WAIT", "500"}));
         p->rulesGrid()->setCurrentCell(1, 1);
         QCOMPARE(rowTexts(p->thenGrid(), 0, 1, 4), QStringList({"----", "SMS", "Alarm!", "I1"}));
         QVERIFY(cellText(p->timersGrid(), 0, 1).startsWith("tond"));
