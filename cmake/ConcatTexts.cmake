@@ -1,5 +1,6 @@
-# cmake -DINPUTS="a.tsv;b.tsv" -DOUTPUT=all.tsv -P ConcatTexts.cmake
+# cmake -DINPUTS="a.tsv|b.tsv" -DOUTPUT=all.tsv -P ConcatTexts.cmake
 # Joins translation tables: the header line of the first, the rows of all.
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
 set(out "")
 set(first TRUE)
 foreach(f IN LISTS INPUTS)

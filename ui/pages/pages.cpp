@@ -6,6 +6,7 @@ void installPages(Tokno& w)
 {
     installServicePages(w);
     installSettingsPages(w);
+    installCommPages(w);
     installLogicPage(w);
     installEventPages(w);
     installToolWindows(w);

@@ -10,7 +10,8 @@ void installPages(Tokno& w);
 
 // One installer per area; each lives beside the classes it installs.
 void installServicePages(Tokno& w);    // remote access: service tab, remote connection
-void installSettingsPages(Tokno& w);   // timers, communication, options, sensors
+void installSettingsPages(Tokno& w);   // timers, options, sensors
+void installCommPages(Tokno& w);       // tests, counters, system events, access, monitoring, e-mail
 void installLogicPage(Tokno& w);       // logic wizard, script and simulator
 void installEventPages(Tokno& w);      // event memory, measurement log, failure list
 void installToolWindows(Tokno& w);     // key fobs, virtual SMS, voice messages

@@ -1,0 +1,7 @@
+#include "pages.h"
+
+namespace arvel {
+
+void installCommPages(Tokno&) {}
+
+} // namespace arvel
