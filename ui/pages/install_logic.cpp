@@ -10,26 +10,11 @@
 #include "logic/wordlists.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
+#include <QTimer>
 
 namespace arvel {
-
-namespace {
-
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
-} // namespace
 
 void installLogicPage(Tokno& w)
 {
@@ -65,9 +50,8 @@ void installLogicPage(Tokno& w)
                                 page->tabs()->setCurrentWidget(page->simulator());
                                 SimulatorPanel* sim = page->simulator();
                                 sim->simulate(false);
-                                pump(150);
-                                // Input 1 rises while the script runs.
-                                setCellChecked(sim->inputsGrid(), 0, 1, true);
+                                // Input 1 rises once the script has passed its start.
+                                QTimer::singleShot(150, sim, [sim] { setCellChecked(sim->inputsGrid(), 0, 1, true); });
                                 return &w;
                             }});
 }

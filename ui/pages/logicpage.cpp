@@ -34,12 +34,10 @@ namespace {
 
 // Columns of the grids.
 constexpr int kNo = 0;
-constexpr int kFnTarget = 1, kFnFunction = 2, kFnArg1 = 3, kFnPlus = 11, kFnMinus = 12, kFnColumns = 13;
-constexpr int kIfVariable = 1, kIfRelation = 2, kIfValue = 3, kIfJoiner = 4, kIfPlus = 5, kIfMinus = 6,
-              kIfColumns = 7;
+constexpr int kFnTarget = 1, kFnFunction = 2, kFnArg1 = 3, kFnColumns = 13;
+constexpr int kIfVariable = 1, kIfRelation = 2, kIfValue = 3, kIfJoiner = 4, kIfColumns = 7;
 constexpr int kRuleName = 1, kRulePlus = 2, kRuleMinus = 3, kRuleColumns = 4;
-constexpr int kTmKind = 1, kTmTrigger = 2, kTmReset = 3, kTmResult = 4, kTmTime = 5, kTmPlus = 6, kTmMinus = 7,
-              kTmColumns = 8;
+constexpr int kTmKind = 1, kTmTrigger = 2, kTmReset = 3, kTmResult = 4, kTmTime = 5, kTmColumns = 8;
 // The text slot of a function row travels with its row number cell.
 constexpr int kSlotRole = Qt::UserRole + 1;
 constexpr int kRowHeight = 22;
@@ -141,37 +139,43 @@ QStringList LogicPage::words(const WordList& list) const
 
 // ---- building ----------------------------------------------------------------------
 
-QTableWidget* LogicPage::functionGrid(const QString& name, int maxRows, RowButtons*& buttons, QWidget* parent)
+QTableWidget* LogicPage::rowGrid(const QString& name, int columns, int maxRows, const std::vector<int>& widths,
+                                  GridDelegate::SpecFn spec, RowButtons*& buttons, QWidget* parent)
 {
-    auto* t = wizardGrid(name, kFnColumns, maxRows, parent);
-    t->setColumnWidth(kFnTarget, 64);
-    t->setColumnWidth(kFnFunction, 72);
-    for (int c = kFnArg1; c < kFnArg1 + 8; ++c)
-        t->setColumnWidth(c, 66);
-    t->setColumnWidth(kFnPlus, 26);
-    t->setColumnWidth(kFnMinus, 26);
-    const QStringList results = words(wizard_.lists().results);
-    const QStringList functions = words(wizard_.lists().functions);
-    const QStringList args = words(wizard_.lists().arguments);
-    installEditors(t, [results, functions, args](int, int c) {
-        if (c == kFnTarget)
-            return CellSpec::words(results);
-        if (c == kFnFunction)
-            return CellSpec::words(functions);
-        if (c >= kFnArg1 && c < kFnArg1 + 8) {
-            // A list word, a number or the row's free text (an SMS, a push message, a printout).
-            CellSpec s = CellSpec::words(args, true);
-            s.filter = [](const QString& typed) {
-                return fitToField(typed, {LogicWizard::kSlotChars, FieldEncoding::Ansi});
-            };
-            return s;
-        }
-        return CellSpec::readOnly();
-    });
-    buttons = new RowButtons(t, kNo, kFnPlus, kFnMinus, maxRows);
+    auto* t = wizardGrid(name, columns, maxRows, parent);
+    for (size_t c = 0; c < widths.size(); ++c)
+        t->setColumnWidth(static_cast<int>(c) + 1, widths[c]);
+    t->setColumnWidth(columns - 2, 26);
+    t->setColumnWidth(columns - 1, 26);
+    installEditors(t, std::move(spec));
+    buttons = new RowButtons(t, kNo, columns - 2, columns - 1, maxRows);
     buttons->initRow = [this, t](int row, int) { emptyRow(t, row); };
     buttons->clearRow = [this, t](int row) { emptyRow(t, row); };
     return t;
+}
+
+QTableWidget* LogicPage::functionGrid(const QString& name, int maxRows, RowButtons*& buttons, QWidget* parent)
+{
+    const QStringList results = words(wizard_.lists().results);
+    const QStringList functions = words(wizard_.lists().functions);
+    const QStringList args = words(wizard_.lists().arguments);
+    return rowGrid(name, kFnColumns, maxRows, {64, 72, 66, 66, 66, 66, 66, 66, 66, 66},
+                   [results, functions, args](int, int c) {
+                       if (c == kFnTarget)
+                           return CellSpec::words(results);
+                       if (c == kFnFunction)
+                           return CellSpec::words(functions);
+                       if (c >= kFnArg1 && c < kFnArg1 + 8) {
+                           // A list word, a number or the row's free text (an SMS, a push message, a printout).
+                           CellSpec s = CellSpec::words(args, true);
+                           s.filter = [](const QString& typed) {
+                               return fitToField(typed, {LogicWizard::kSlotChars, FieldEncoding::Ansi});
+                           };
+                           return s;
+                       }
+                       return CellSpec::readOnly();
+                   },
+                   buttons, parent);
 }
 
 QWidget* LogicPage::buildWizardTab()
@@ -230,31 +234,23 @@ QWidget* LogicPage::buildWizardTab()
     labellogic_ = caption("Labellogic", kreator);
     rule->addWidget(labellogic_);
     rule->addWidget(caption("Stringwarunek_caption", kreator));
-    warunek_ = wizardGrid("Stringwarunek", kIfColumns, LogicWizard::kMaxConditionRows, kreator);
-    warunek_->setColumnWidth(kIfVariable, 90);
-    warunek_->setColumnWidth(kIfRelation, 70);
-    warunek_->setColumnWidth(kIfValue, 90);
-    warunek_->setColumnWidth(kIfJoiner, 70);
-    warunek_->setColumnWidth(kIfPlus, 26);
-    warunek_->setColumnWidth(kIfMinus, 26);
     {
         const QStringList vars = words(wizard_.lists().conditionVars);
         const QStringList relations = words(wizard_.lists().relations);
         const QStringList args = words(wizard_.lists().arguments);
         const QStringList joiners = words(wizard_.lists().joiners);
-        installEditors(warunek_, [=](int, int c) {
-            switch (c) {
-            case kIfVariable: return CellSpec::words(vars);
-            case kIfRelation: return CellSpec::words(relations);
-            case kIfValue: return CellSpec::words(args, true);
-            case kIfJoiner: return CellSpec::words(joiners);
-            default: return CellSpec::readOnly();
-            }
-        });
+        warunek_ = rowGrid("Stringwarunek", kIfColumns, LogicWizard::kMaxConditionRows, {90, 70, 90, 70},
+                           [=](int, int c) {
+                               switch (c) {
+                               case kIfVariable: return CellSpec::words(vars);
+                               case kIfRelation: return CellSpec::words(relations);
+                               case kIfValue: return CellSpec::words(args, true);
+                               case kIfJoiner: return CellSpec::words(joiners);
+                               default: return CellSpec::readOnly();
+                               }
+                           },
+                           condButtons_, kreator);
     }
-    condButtons_ = new RowButtons(warunek_, kNo, kIfPlus, kIfMinus, LogicWizard::kMaxConditionRows);
-    condButtons_->initRow = [this](int row, int) { emptyRow(warunek_, row); };
-    condButtons_->clearRow = [this](int row) { emptyRow(warunek_, row); };
     rule->addWidget(warunek_);
     rule->addWidget(caption("StringFunkcja_caption", kreator));
     funkcja_ = functionGrid("StringFunkcja", LogicWizard::kMaxThenRows, thenButtons_, kreator);
@@ -269,30 +265,23 @@ QWidget* LogicPage::buildWizardTab()
     auto* timersBox = new QGroupBox(content);
     timersBox->setObjectName("ltimersgroup");
     auto* tl = new QVBoxLayout(timersBox);
-    timers_ = wizardGrid("ltimersgrid", kTmColumns, LogicWizard::kMaxTimerRows, timersBox);
-    timers_->setColumnWidth(kTmKind, 330);
-    for (int c : {kTmTrigger, kTmReset, kTmResult, kTmTime})
-        timers_->setColumnWidth(c, 90);
-    timers_->setColumnWidth(kTmPlus, 26);
-    timers_->setColumnWidth(kTmMinus, 26);
     {
         const QStringList kinds = words(wizard_.lists().timerKinds);
         const QStringList args = words(wizard_.lists().arguments);
         const QStringList results = words(wizard_.lists().results);
-        installEditors(timers_, [=](int, int c) {
-            switch (c) {
-            case kTmKind: return CellSpec::words(kinds);
-            case kTmTrigger:
-            case kTmReset: return CellSpec::words(args);
-            case kTmResult: return CellSpec::words(results);
-            case kTmTime: return CellSpec::words(args, true);
-            default: return CellSpec::readOnly();
-            }
-        });
+        timers_ = rowGrid("ltimersgrid", kTmColumns, LogicWizard::kMaxTimerRows, {330, 90, 90, 90, 90},
+                          [=](int, int c) {
+                              switch (c) {
+                              case kTmKind: return CellSpec::words(kinds);
+                              case kTmTrigger:
+                              case kTmReset: return CellSpec::words(args);
+                              case kTmResult: return CellSpec::words(results);
+                              case kTmTime: return CellSpec::words(args, true);
+                              default: return CellSpec::readOnly();
+                              }
+                          },
+                          timerButtons_, timersBox);
     }
-    timerButtons_ = new RowButtons(timers_, kNo, kTmPlus, kTmMinus, LogicWizard::kMaxTimerRows);
-    timerButtons_->initRow = [this](int row, int) { emptyRow(timers_, row); };
-    timerButtons_->clearRow = [this](int row) { emptyRow(timers_, row); };
     tl->addWidget(timers_);
     lay->addWidget(timersBox);
 

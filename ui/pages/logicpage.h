@@ -4,6 +4,8 @@
 // rule on screen; the wizard model keeps the rest in the configuration.
 #pragma once
 
+#include "ui/formgrid.h"
+
 #include "logic/wizard.h"
 
 #include <QWidget>
@@ -67,6 +69,9 @@ public:
 private:
     QWidget* buildWizardTab();
     QWidget* buildScriptTab();
+    // A grid of the wizard with "+"/"-" in its last two columns; `widths` from column 1 on.
+    QTableWidget* rowGrid(const QString& name, int columns, int maxRows, const std::vector<int>& widths,
+                          GridDelegate::SpecFn spec, RowButtons*& buttons, QWidget* parent);
     QTableWidget* functionGrid(const QString& name, int maxRows, RowButtons*& buttons, QWidget* parent);
     QStringList words(const logic::WordList& list) const;
 

@@ -103,6 +103,19 @@ void buildTwoRules(LogicPage* p)
     choose(p->thenGrid(), 0, 4, "I1");
 }
 
+const QTemporaryDir& withSmsCenters(const QTemporaryDir& dir)
+{
+    writeSmsCenters(dir);
+    return dir;
+}
+
+// A window on its own configuration with its logic page.
+struct LogicFixture {
+    QTemporaryDir dir;
+    TestWindow t{withSmsCenters(dir), BoardArvel};
+    LogicPage* p = logicPage(t);
+};
+
 template <typename Pred>
 bool waitFor(Pred pred, int ms = 15000)
 {
@@ -126,10 +139,9 @@ private slots:
 
     void wizardGeneratesWhatTheCommandLineGenerates()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         QVERIFY(p);
         QVERIFY(t.prompter->errors.isEmpty());  // the word lists were found
         buildTwoRules(p);
@@ -147,7 +159,7 @@ private slots:
                                              QString::number(2048 - stored.size()) + T("IDS_242"));
 
         // The same tables through a settings file give the same script on the command line.
-        QString file = dir.filePath("logika.tvk");
+        QString file = f.dir.filePath("logika.tvk");
         QVERIFY(t->zapisplik(file, false));
         QProcess ctl;
         ctl.start(ARVELCTL_PATH, {"script", "generate", file, "--data", ARVEL_DATA_DIR});
@@ -161,10 +173,9 @@ private slots:
 
     void simulatorRunsTheScriptAndStops()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         buildTwoRules(p);
         SimulatorPanel* sim = p->simulator();
         QTest::mouseClick(sim->startButton(), Qt::LeftButton);
@@ -216,12 +227,38 @@ private slots:
         QVERIFY(t.prompter->errors.isEmpty());
     }
 
+    void simulatorFeedsTheUsersValuesToTheScript()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
+        SimulatorPanel* sim = p->simulator();
+        p->setMethod(1);
+        p->programView()->setLines({"int l1;", "int l2;", "int l3;", "int ac;", "main() {", "while(1){",
+                                    "gbenv();", "l1=getai(1);", "l2=gett(7);", "l3=ac;", "};", "}"});
+        // Values typed into the grid reach the script; one outside its row's range is clamped.
+        setCellText(sim->analogGrid(), 0, 1, "250");
+        setCellText(sim->analogGrid(), 2, 1, "500");
+        QCOMPARE(cellText(sim->analogGrid(), 2, 1), QString("120"));
+        setCellChecked(sim->flagsGrid(), 8, 1, true);  // "ac"
+        QCOMPARE(cellText(sim->flagsGrid(), 8, 0), QString("ac"));
+        QTest::mouseClick(sim->startScriptButton(), Qt::LeftButton);
+        QVERIFY(sim->active());
+        QVERIFY(waitFor([&] {
+            return cellText(sim->lGrid(), 0, 1) == "250" && cellText(sim->lGrid(), 1, 1) == "120" &&
+                   cellText(sim->lGrid(), 2, 1) == "1";
+        }));
+        QCOMPARE(cellText(sim->lGrid(), 3, 1), QString());  // no global l4
+        sim->stopRun();
+        QVERIFY(!sim->active());
+        QVERIFY(t.prompter->errors.isEmpty());
+    }
+
     void scriptErrorNamesTheLineAndMarksIt()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         p->setMethod(1);
         p->programView()->setLines({"int a;", "main() {", "a = b;", "}"});
         QTest::mouseClick(p->simulator()->startScriptButton(), Qt::LeftButton);
@@ -238,10 +275,9 @@ private slots:
 
     void methodSwitchesBetweenWizardAndEditor()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         auto* editorRadio = p->findChild<QRadioButton*>("scriptcreationmethod1");
         auto* wizardRadio = p->findChild<QRadioButton*>("scriptcreationmethod0");
         QVERIFY(editorRadio && wizardRadio);
@@ -266,10 +302,9 @@ private slots:
 
     void editorScriptIsCutAt2047Characters()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         p->setMethod(1);
         QStringList lines;
         for (int i = 0; i < 30; ++i)
@@ -292,10 +327,8 @@ private slots:
 
     void gridRowsAndRulesFollowPlusAndMinus()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        LogicPage* p = f.p;
         struct Limit {
             WizardGrid grid;
             QTableWidget* table;
@@ -355,10 +388,9 @@ private slots:
 
     void timerGridShowsEmptyAndRefusesBadIndexes()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         LogBinStruct& bin = t.config->logBin;
         bin.timerRowCount = 2;
         bin.timerRows[0] = {-1, -1, 0, 0, 0};
@@ -422,10 +454,9 @@ private slots:
 
     void newConfigurationClearsTheWizard()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         buildTwoRules(p);
         p->rowButtons(WizardGrid::Timers)->plus(0);
         t->PagesToStructs();
@@ -438,13 +469,12 @@ private slots:
 
     void scriptFilesSaveAndLoad()
     {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        LogicPage* p = logicPage(t);
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
         p->setMethod(1);
         p->programView()->setLines({"main() {", "sms(\"zażółć\");", "}"});
-        const QString path = dir.filePath("skrypt.txt");
+        const QString path = f.dir.filePath("skrypt.txt");
         t.prompter->saveNames << path;
         p->saveScriptClick();
         QCOMPARE(t.prompter->saveDialogs, QStringList({T("IDS_247")}));
@@ -454,7 +484,7 @@ private slots:
         QCOMPARE(p->programView()->lines(), QStringList({"main() {", "sms(\"zażółć\");", "}"}));
 
         // A file in the module's code page with CR LF line ends.
-        QFile ansi(dir.filePath("ansi.txt"));
+        QFile ansi(f.dir.filePath("ansi.txt"));
         QVERIFY(ansi.open(QIODevice::WriteOnly));
         ansi.write("sms(\"\xBF\xF3\xB3w\");\r\nend\r\n");
         ansi.close();
@@ -464,9 +494,9 @@ private slots:
 
         // Failures only beep.
         const int before = t.beeps.error;
-        t.prompter->saveNames << dir.filePath("no/such/dir/x.txt");
+        t.prompter->saveNames << f.dir.filePath("no/such/dir/x.txt");
         p->saveScriptClick();
-        t.prompter->openNames << dir.filePath("missing.txt");
+        t.prompter->openNames << f.dir.filePath("missing.txt");
         p->loadScriptClick();
         QCOMPARE(t.beeps.error, before + 2);
         QVERIFY(t.prompter->errors.isEmpty());

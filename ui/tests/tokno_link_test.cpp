@@ -9,6 +9,7 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
+#include "logic/wizard.h"
 
 #include "config/texts.h"
 #include "config/translations.h"
@@ -95,6 +96,10 @@ private slots:
             putUtf8(m.input.inputs[0].name, "Brama ź");
             putAnsi(m.input.inputs[0].onViolation.text, "Brama z (1)");
             m.opt.phoneRows = 7;  // as the manager writes it
+            // The logic records as the manager writes them for an empty wizard.
+            arvel::logic::LogicWizard wizard{arvel::logic::WordLists{}};
+            wizard.initLogic(m.logBin);
+            wizard.storeLogic(m);
             m.StructsToDatabase();
             for (const auto& l : m.image.labels)
                 if (std::string(l.name) == "INPUT")
