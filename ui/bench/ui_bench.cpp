@@ -6,7 +6,8 @@
 //   BM_UserListToPage the Plexa list of 1000 users shown in its grid
 //   BM_PagesToStructs collecting the pages into the records (before a module write or save)
 //   BM_SimulatorRefresh the logic simulator's display refresh after a step check, every
-//                     lamp and value changing, the simulator tab visible (Arg 1: and painted)
+//                     lamp and value changing, the simulator tab visible (Arg 1: and the
+//                     changed cells painted)
 #include "ui/tokno.h"
 #include "ui/pages/logicpage.h"
 #include "ui/pages/simulatorpanel.h"
@@ -175,8 +176,9 @@ void BM_SimulatorRefresh(benchmark::State& state)
             s.setOutput(o, (n + o) & 1);
         s.setSms("Alarm " + std::to_string(n));
         sim->refreshDisplay();
+        // The window then paints what changed, as its event loop does once per step.
         if (paint)
-            sim->repaint();
+            QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_SimulatorRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

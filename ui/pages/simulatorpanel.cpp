@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -165,12 +166,12 @@ void SimulatorPanel::build()
     auto* smsBox = new QHBoxLayout;
     auto* smsCaption = new QLabel(this);
     smsCaption->setObjectName("smscaption");
-    plabel_ = new QLabel(this);
+    // A read-only line: a new SMS text repaints the field only, not the page around it.
+    plabel_ = new QLineEdit(this);
     plabel_->setObjectName("plabel");
-    plabel_->setFrameShape(QFrame::StyledPanel);
+    plabel_->setReadOnly(true);
+    plabel_->setFocusPolicy(Qt::NoFocus);
     plabel_->setMinimumWidth(180);
-    plabel_->setWordWrap(true);
-    plabel_->setTextFormat(Qt::PlainText);
     smsBox->addWidget(smsCaption);
     smsBox->addWidget(plabel_, 1);
     right->addLayout(smsBox);

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -63,7 +64,7 @@ public:
     QTableWidget* lGrid() const { return intgrid_; }
     QTableWidget* analogGrid() const { return analog_; }
     QTableWidget* flagsGrid() const { return flags_; }
-    QLabel* smsLabel() const { return plabel_; }
+    QLineEdit* smsLabel() const { return plabel_; }
     QLabel* timeLabel() const { return timelabel_; }
     QProgressBar* progress() const { return progress_; }
     QPushButton* startButton() const { return start_; }
@@ -102,7 +103,7 @@ private:
     QTableWidget* intgrid_ = nullptr;
     QTableWidget* analog_ = nullptr;
     QTableWidget* flags_ = nullptr;
-    QLabel* plabel_ = nullptr;
+    QLineEdit* plabel_ = nullptr;
     QLabel* timelabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* start_ = nullptr;
