@@ -2,9 +2,9 @@
 #include "command.h"
 
 #include "bootlink.h"
+#include "fileio.h"
 #include "flashfile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -30,14 +30,14 @@ int info(QStringList& args, Io& io)
         io.err << kFlshHelp;
         return 2;
     }
-    QFile f(args.first());
-    if (!f.open(QIODevice::ReadOnly)) {
-        io.err << "arvelctl flsh: cannot read " << args.first() << ": " << f.errorString() << "\n";
+    std::string why;
+    auto bytes = arvel::flash::readWholeFile(args.first().toStdString(), 64u << 20, &why);
+    if (!bytes) {
+        io.err << "arvelctl flsh: cannot read " << args.first() << ": " << QString::fromStdString(why) << "\n";
         return 1;
     }
-    const QByteArray bytes = f.readAll();
     arvel::flash::FlashFile file;
-    file.load(args.first().toStdString(), bytes.toStdString());
+    file.load(args.first().toStdString(), std::move(*bytes));
     const auto range = file.computeRange();
     const QString version = QString::fromUtf8(file.softwareVersion().c_str());
     const QString problem = QString::fromStdString(file.problem());

@@ -4,6 +4,7 @@
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
 #include "link/portdiscovery.h"
+#include "remote/bridgeclient.h"
 
 #include "config/configuration.h"
 #include "config/settingsfile_io.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -30,13 +32,16 @@ namespace arvelctl {
 namespace {
 
 const char* kModuleHelp =
-    "usage: arvelctl module COMMAND [--port PATH] [--timeout SECONDS]\n"
+    "usage: arvelctl module COMMAND [--port PATH | --bridge HOST[:PORT] --id ID --key KEY] [--timeout SECONDS]\n"
     "  info                          identity of the connected module\n"
-    "  read -o FILE.tvk [--password P]\n"
-    "                                read the configuration into a settings file\n"
-    "  write FILE.tvk [--diff] [--password P]\n"
+    "  read -o FILE.tvk [--force]    read the configuration into a settings file\n"
+    "  write FILE.tvk [--diff] [--force]\n"
     "                                write a settings file's configuration (whole image;\n"
     "                                --diff reads the module first and sends only the changes when they fit)\n"
+    "                                read and write refuse a module whose configuration structure is newer\n"
+    "                                than this program understands, unless --force is given\n"
+    "  The module's communication password: --password-file FILE (first line) or the environment\n"
+    "  variable ARVEL_PASSWORD (recommended: other users can see a --password P in the process list)\n"
     "  status [--watch] [--count N] [--json]\n"
     "                                live status (--watch: every poll until Ctrl+C or N records)\n"
     "  events [--last100] [-o RAW] [--csv FILE]\n"
@@ -51,8 +56,13 @@ const char* kModuleHelp =
     "  self-test                     run the module's self-test and print its report\n"
     "  restart                       restart the module\n"
     "Without --port the first USB modem port (ttyACM bound to cdc_acm) is used.\n"
+    "Through the bridge service (module port 8080 unless given) the module must have dialled in:\n"
+    "  --bridge HOST[:PORT] --id ID --key KEY [--wait S] [--board arvel|plexa] [--verbose]\n"
+    "  ID is the module's 16-character ID, KEY its 16-character link key (or the environment\n"
+    "  variable ARVEL_LINK_KEY); --wait S keeps asking for S seconds while the module is not there;\n"
+    "  --board tells the family the bridge expects (default arvel).\n"
     "Exit status: 0 done, 1 the module refused or the transfer failed, 2 usage,\n"
-    "3 no module (port missing, not openable, no answer), 4 file error.\n";
+    "3 no module (port missing, not openable, no answer, not at the bridge), 4 file error.\n";
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4 };
 
@@ -187,8 +197,16 @@ public:
     }
     ~Session()
     {
+        if (comm_ && bridge_ && comm_->linkRunning()) {
+            // The module hears that the remote session ends.
+            comm_->clearQueue();
+            comm_->queueCommand(CMD_END_REMOTE);
+            obs_.waitFor(5, [&] { return obs_.ended_; });
+        }
         if (comm_)
             comm_->stopCommThread(true);
+        if (bridge_)
+            bridge_->bridgeDisconnect();
     }
 
     Configuration& config() { return *config_; }
@@ -209,19 +227,66 @@ public:
             io_.err << "arvelctl: " << q(tr(r.messageId)) << "\n  " << q(r.detail) << "\n";
             return NoModule;
         }
+        return waitIdentified(q(port.device));
+    }
+
+    int waitIdentified(const QString& where)
+    {
         obs_.waitFor(timeout_, [&] { return obs_.identified_ || obs_.ended_; });
         if (obs_.ended_) {
             io_.err << "arvelctl: " << q(obs_.texts_.empty() ? std::string("connection ended") : obs_.texts_.back()) << "\n";
             return NoModule;
         }
         if (!obs_.identified_) {
-            io_.err << "arvelctl: the module on " << q(port.device) << " does not answer ("
-                    << q(tr("IDS_571")) << ")\n";
+            io_.err << "arvelctl: the module on " << where << " does not answer ("
+                    << q(tr(bridge_ ? "IDS_568" : "IDS_571")) << ")\n";
             return NoModule;
         }
         // The first status tells whether the module takes only whole images.
         obs_.waitFor(timeout_, [&] { return obs_.statuses_ > 0; });
         return Ok;
+    }
+
+    // The same session through the bridge service: the handshake with the module's ID
+    // (again every 2 s for up to `waitSeconds` while the module is not there yet), then
+    // the link in remote mode over that connection.
+    int connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType, int waitSeconds,
+                      bool verbose)
+    {
+        std::string host;
+        uint16_t port = 0;
+        if (!parseHostPort(bridge, kBridgeModulePort, host, port)) {
+            io_.err << "arvelctl: --bridge HOST[:PORT] names the bridge service\n";
+            return Usage;
+        }
+        if (verbose)
+            io_.err << "bridge: " << q(host) << ":" << port << ", module " << id << ", link key "
+                    << q(maskSecret(key.toStdString())) << "\n";
+        bridge_ = std::make_unique<TCPBridgeClient>();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+        int r;
+        for (;;) {
+            r = bridge_->bridgeConnect(host, port, bridgeId(id.toStdString()), bridgeDeviceType(boardType));
+            if (verbose)
+                io_.err << "bridge: answer " << q(r == BRIDGE_FAILED ? bridge_->lastError() : bridgeResultText(r)) << "\n";
+            if (r == BRIDGE_OK || r == BRIDGE_FAILED || std::chrono::steady_clock::now() >= until || g_interrupted)
+                break;
+            bridge_->bridgeDisconnect();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        if (r == BRIDGE_FAILED) {
+            io_.err << "arvelctl: " << q(tr("IDS_109")) << " (" << q(bridge_->lastError()) << ")\n";
+            return NoModule;
+        }
+        if (r != BRIDGE_OK) {
+            io_.err << "arvelctl: " << q(tr("IDS_105")) << q(bridgeResultText(r)) << "\n";
+            return NoModule;
+        }
+        bridge_->socket().drain();
+        comm_ = std::make_unique<Komunikacja>(obs_, *config_);
+        bridge_->socket().setFaultFlag(&comm_->link().portFault);
+        comm_->startRemote(bridge_->socket(), ScrambleKey::fromText(key.toStdString(), kDefaultScrambleIv));
+        return waitIdentified("the bridge");
     }
 
     // Queues a command and waits for one of the outcome messages. Returns the one that came.
@@ -254,6 +319,7 @@ private:
     int timeout_;
     std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
     CliObserver obs_;
+    std::unique_ptr<TCPBridgeClient> bridge_;
     std::unique_ptr<Komunikacja> comm_;
 };
 
@@ -655,6 +721,22 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return args.isEmpty() && argsIn.isEmpty() ? Usage : Ok;
     }
     const QString port = takeOption(args, "--port");
+    const QString bridge = takeOption(args, "--bridge");
+    const QString bridgeIdText = takeOption(args, "--id");
+    const QString linkKey = secretOption(args, "--key", "ARVEL_LINK_KEY");
+    const QString waitText = takeOption(args, "--wait");
+    const QString board = takeOption(args, "--board");
+    const bool verbose = takeFlag(args, "--verbose");
+    if (!bridge.isEmpty()) {
+        bool okWait = true;
+        const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);
+        if (!port.isEmpty() || bridgeIdText.size() != 16 || linkKey.isEmpty() || linkKey.size() > 16 || !okWait ||
+            w < 0 || (!board.isEmpty() && board != "arvel" && board != "plexa")) {
+            io.err << "arvelctl: through the bridge: --bridge HOST[:PORT] --id ID (16 characters) --key KEY "
+                      "(at most 16 characters) [--wait S] [--board arvel|plexa], without --port\n";
+            return Usage;
+        }
+    }
     bool hasTimeout = false;
     const QString timeoutText = takeOption(args, "--timeout", &hasTimeout);
     const int timeout = hasTimeout ? timeoutText.toInt() : 30;
@@ -664,7 +746,19 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     }
     const QString word = args.takeFirst();
     const QString out = takeOption(args, "-o");
-    const QString password = takeOption(args, "--password");
+    QString password = takeOption(args, "--password");
+    const QString passwordFile = takeOption(args, "--password-file");
+    const bool force = takeFlag(args, "--force");
+    if (!passwordFile.isEmpty()) {
+        QFile pf(passwordFile);
+        if (!pf.open(QIODevice::ReadOnly)) {
+            io.err << "arvelctl: cannot read the password file " << passwordFile << ": " << pf.errorString() << "\n";
+            return FileError;
+        }
+        password = QString::fromUtf8(pf.readLine(256)).remove('\n').remove('\r');
+    } else if (password.isEmpty()) {
+        password = qEnvironmentVariable("ARVEL_PASSWORD");
+    }
     const QString csv = takeOption(args, "--csv");
     const bool diff = takeFlag(args, "--diff");
     const bool watch = takeFlag(args, "--watch");
@@ -707,11 +801,18 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return Usage;
     }
 
+    if (!bridge.isEmpty() && word == "sms") {
+        io.err << "arvelctl: the test SMS is sent over USB only\n";
+        return Usage;
+    }
+
     g_interrupted = false;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     Session s(io, timeout);
-    const int c = s.connect(port);
+    const int c = bridge.isEmpty() ? s.connect(port)
+                                   : s.connectBridge(bridge, bridgeIdText, linkKey, board == "plexa" ? 1 : 0,
+                                                     waitText.toInt(), verbose);
     if (c != Ok)
         return c;
     if (word == "write" && fileConfig->boardType != s.config().boardType) {
@@ -722,6 +823,14 @@ int moduleCommand(const QStringList& argsIn, Io& io)
 
     if (word == "info")
         return cmdInfo(s, io);
+    // A configuration of a newer structure would be saved under this program's structure
+    // version, or overwritten whole: refuse, as the window does, unless told to go on.
+    if ((word == "read" || word == "write") && s.observer().identity_.structTooNew && !force) {
+        const ModuleIdentity& id = s.observer().identity_;
+        io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
+               << QString::number(id.structVersion / 10.0, 'f', 1) << "); use --force to go on anyway\n";
+        return Failed;
+    }
     if (word == "read")
         return cmdRead(s, io, out, password);
     if (word == "write")

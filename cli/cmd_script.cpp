@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 
 using namespace arvel;
 using namespace arvel::logic;
@@ -28,7 +32,7 @@ const char* kScriptHelp =
     "  arvelctl script generate FILE.tvk [--data DIR]\n"
     "      prints the script that the file's logic wizard tables generate\n"
     "  arvelctl script run SCRIPT.txt [--tvk FILE] [--set I1=1,aiv1=250,...] [--steps N]\n"
-    "                     [--paced] [--trace] [--time \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                     [--paced] [--trace] [--time \"YYYY-MM-DD HH:MM:SS\"] [--timeout S]\n"
     "      runs a script as the simulator does and prints the SMS line, outputs,\n"
     "      markers, L values and the error, if any\n"
     "options of run:\n"
@@ -36,7 +40,9 @@ const char* kScriptHelp =
     "               calendar timers off, all 10 timers counting)\n"
     "  --set LIST   inputs I1-I8, output boxes O1-O4, aiv1 aiv2 tv sec fcd uzv nlv,\n"
     "               flags tla tha tlb thb ac bf aia1 aia2 aib1 aib2 log jmg as al\n"
-    "  --steps N    step budget (default 1000); the run ends normally when used up\n"
+    "  --steps N    step budget, 1 to 100000000 (default 1000): step checks and the\n"
+    "               statements of every nesting level; the run ends normally when used up\n"
+    "  --timeout S  wall-clock limit in seconds (default 10); a run stopped by it exits 3\n"
     "  --paced      real pace: 30 ms per step and a real 100 ms tick\n"
     "  --trace      prints the state after every step\n"
     "  --time T     the clock at the start (default: now); unpaced runs advance it\n"
@@ -89,7 +95,8 @@ int generate(QStringList args, Io& io)
                                              static_cast<int>(wizard.ruleNames.size()));
     io.out << fromScriptBytes(g.text);
     io.out.flush();
-    int rc = 0;
+    // Without its word lists the wizard's codes cannot be read: whatever was printed is suspect.
+    int rc = lists.ok() ? 0 : 1;
     for (const GenerateIssue& issue : g.issues) {
         io.err << QString::fromStdString(describe(issue)) << "\n";
         rc = 1;
@@ -146,21 +153,35 @@ int run(QStringList args, Io& io)
     const QString settings = takeOption(args, "--set");
     const QString stepsText = takeOption(args, "--steps", &hasSteps);
     const QString timeText = takeOption(args, "--time", &hasTime);
+    bool hasTimeout = false;
+    const QString timeoutText = takeOption(args, "--timeout", &hasTimeout);
     const bool paced = takeFlag(args, "--paced");
     const bool trace = takeFlag(args, "--trace");
     if (args.size() != 1) {
         io.err << kScriptHelp;
         return 2;
     }
+    constexpr uint64_t kMaxSteps = 100'000'000;
     uint64_t steps = 1000;
     if (hasSteps) {
         bool ok = false;
         steps = stepsText.toULongLong(&ok);
-        if (!ok) {
-            io.err << "arvelctl script: --steps takes a whole number\n";
+        if (!ok || steps < 1 || steps > kMaxSteps) {
+            io.err << "arvelctl script: --steps takes a whole number from 1 to " << kMaxSteps << "\n";
             return 2;
         }
     }
+    double timeoutSeconds = 10;
+    if (hasTimeout) {
+        bool ok = false;
+        timeoutSeconds = timeoutText.toDouble(&ok);
+        if (!ok || !(timeoutSeconds > 0) || timeoutSeconds > 86400) {
+            io.err << "arvelctl script: --timeout takes seconds, more than 0 and at most 86400\n";
+            return 2;
+        }
+    }
+    const auto timeout = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds * 1000 + 0.5));
+    bool timedOut = false;
 
     QFile file(args.first());
     if (!file.open(QIODevice::ReadOnly)) {
@@ -213,11 +234,27 @@ int run(QStringList args, Io& io)
         }, steps);
         InterpreterTask task(sim, clock, control);
         task.enableOwnTick(sleeper);
-        task.start(script, calendar, {}, 0);
+        std::mutex m;
+        std::condition_variable cv;
+        bool finished = false;
+        task.start(script, calendar, [&](const RunResult&) {
+            std::lock_guard lock(m);
+            finished = true;
+            cv.notify_all();
+        }, steps);
+        {
+            std::unique_lock lock(m);
+            if (!cv.wait_for(lock, timeout, [&] { return finished; }))
+                timedOut = true;
+        }
+        if (timedOut)
+            task.stop();
         result = task.wait();
     } else {
         HeadlessOptions options;
         options.steps = steps;
+        options.timeout = timeout;
+        options.timedOut = &timedOut;
         if (hasTime) {
             if (!parseTime(timeText, options.start)) {
                 io.err << "arvelctl script: --time takes \"YYYY-MM-DD HH:MM:SS\"\n";
@@ -246,6 +283,10 @@ int run(QStringList args, Io& io)
         return 1;
     }
     io.out << end << "\n";
+    if (timedOut) {
+        io.err << "arvelctl script: stopped after the time limit of " << timeoutSeconds << " s\n";
+        return 3;
+    }
     return 0;
 }
 

@@ -21,7 +21,8 @@ namespace {
 const char* kTvkHelp =
     "usage:\n"
     "  arvelctl tvk new --board arvel|plexa -o FILE       new default configuration\n"
-    "  arvelctl tvk dump FILE [--json]                    everything the file holds\n"
+    "  arvelctl tvk dump FILE [--json] [--show-secrets]   everything the file holds (passwords,\n"
+    "                                                     PIN and keys shown as \u2022\u2022\u2022\u2022 unless asked for)\n"
     "  arvelctl tvk image FILE -o IMAGE.bin               the plain 12400-byte image\n"
     "  arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]\n"
     "                                                     a settings file around an image\n"
@@ -145,13 +146,15 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
 int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
+    DumpOptions options;
+    options.showSecrets = takeFlag(args, "--show-secrets");
     auto c = std::make_unique<Configuration>();
     SettingsFileLoad r;
     if (!loadNamedFile(args, key, *c, r, io))
         return args.size() != 1 ? 2 : 1;
     // Show the header and directory the file carries, not the fresh ones of the load.
     std::memcpy(c->image.bytes(), r.fileImage.data(), DB_IMAGE_SIZE);
-    const DumpValue d = dumpConfiguration(*c);
+    const DumpValue d = dumpConfiguration(*c, options);
     if (json)
         io.out << QJsonDocument(toJson(d).toObject()).toJson(QJsonDocument::Indented);
     else

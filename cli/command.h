@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <cstdint>
+#include <string>
+
 namespace arvelctl {
 
 struct Io {
@@ -25,5 +28,9 @@ struct Registrar {
 QString takeOption(QStringList& args, const QString& name, bool* present = nullptr);
 // Removes "--name" and returns whether it was there.
 bool takeFlag(QStringList& args, const QString& name);
+// HOST[:PORT] with a default port; false when the host is missing or the port is not 1..65535.
+bool parseHostPort(const QString& text, uint16_t defaultPort, std::string& host, uint16_t& port);
+// A secret from its option, or else from the environment variable (kept off the process list).
+QString secretOption(QStringList& args, const QString& option, const char* variable);
 
 } // namespace arvelctl

@@ -209,7 +209,8 @@ std::string Configuration::identityText() const
 
 void Configuration::setIdentityText(const std::string& text)
 {
-    putFieldBytes(identity.data(), identity.size(), text, identity.size());
+    // Cut between whole characters: half a letter would show as garbage.
+    putFieldBytes(identity.data(), identity.size(), utf8Cut(text, identity.size()), identity.size());
 }
 
 std::string generateTcpipPassword()

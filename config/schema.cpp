@@ -40,6 +40,8 @@ struct Member {
 // Arrays of texts (char[n][m]).
 #define ANSI_ARRAY(S, f) FieldDesc{#f, offsetof(S, f), sizeof(S::f[0]), sizeof(S::f) / sizeof(S::f[0]), FieldKind::Ansi}
 #define HEX(S, f) FieldDesc{#f, offsetof(S, f), sizeof(S::f), 1, FieldKind::Hex}
+// Passwords, PIN and keys (8-bit texts).
+#define SECRET(S, f) FieldDesc{#f, offsetof(S, f), sizeof(S::f), 1, FieldKind::Ansi, nullptr, true}
 // Sub-records and arrays of them.
 #define REC(S, f, d) FieldDesc{#f, offsetof(S, f), sizeof(Member<decltype(S::f)>::Elem), \
                                Member<decltype(S::f)>::count, FieldKind::Record, &(d)}
@@ -86,18 +88,18 @@ static const RecordDesc kCount{"CountStruct", sizeof(CountStruct), {
     NUM(CountStruct, dailyEmails), NUM(CountStruct, callRounds), NUM(CountStruct, countByte7)}};
 
 static const RecordDesc kSmtp{"SmtpStruct", sizeof(SmtpStruct), {
-    ANSI(SmtpStruct, server), ANSI(SmtpStruct, user), ANSI(SmtpStruct, password), ANSI(SmtpStruct, sender),
+    ANSI(SmtpStruct, server), ANSI(SmtpStruct, user), SECRET(SmtpStruct, password), ANSI(SmtpStruct, sender),
     ANSI(SmtpStruct, siteName), NUM(SmtpStruct, port), NUM(SmtpStruct, enabled), NUM(SmtpStruct, smsOnError),
     NUM(SmtpStruct, security), NUM(SmtpStruct, viaBridge)}};
 
 static const RecordDesc kComm{"CommStruct", sizeof(CommStruct), {
-    NUM(CommStruct, smsConfigAllowed), NUM(CommStruct, remoteProgrammingAllowed), ANSI(CommStruct, commPassword),
-    ANSI(CommStruct, tcpipPassword), ANSI(CommStruct, userPassword), NUM(CommStruct, mobileAccess),
+    NUM(CommStruct, smsConfigAllowed), NUM(CommStruct, remoteProgrammingAllowed), SECRET(CommStruct, commPassword),
+    SECRET(CommStruct, tcpipPassword), SECRET(CommStruct, userPassword), NUM(CommStruct, mobileAccess),
     NUM(CommStruct, logSendFlags), NUM(CommStruct, logMax), NUM(CommStruct, logInterval),
     NUM(CommStruct, logSendHour), NUM(CommStruct, logSendMinute)}};
 
 static const RecordDesc kOpt{"OptStruct", sizeof(OptStruct), {
-    ANSI(OptStruct, simPin), NUM(OptStruct, flagsA), NUM(OptStruct, flagsB), NUM(OptStruct, noAcDelay),
+    SECRET(OptStruct, simPin), NUM(OptStruct, flagsA), NUM(OptStruct, flagsB), NUM(OptStruct, noAcDelay),
     NUM(OptStruct, phoneRows), NUM(OptStruct, dstChange), NUM(OptStruct, callAnswer), NUM(OptStruct, callAnswerTime),
     ANSI(OptStruct, modemNumber), ANSI(OptStruct, smsCenter), NUM(OptStruct, scriptMethod),
     NUM(OptStruct, screenOption), NUM(OptStruct, optByte58), ANSI(OptStruct, ussdCode), NUM(OptStruct, minMoney),
@@ -107,7 +109,7 @@ static const RecordDesc kOpt{"OptStruct", sizeof(OptStruct), {
 
 static const RecordDesc kGprs{"GprsCfgStruct", sizeof(GprsCfgStruct), {
     NUM(GprsCfgStruct, enabled), ANSI(GprsCfgStruct, apn), ANSI(GprsCfgStruct, apnUser),
-    ANSI(GprsCfgStruct, apnPassword), HEX(GprsCfgStruct, objectCode), ANSI(GprsCfgStruct, stationKey),
+    SECRET(GprsCfgStruct, apnPassword), HEX(GprsCfgStruct, objectCode), SECRET(GprsCfgStruct, stationKey),
     ANSI(GprsCfgStruct, stationIp), ANSI(GprsCfgStruct, backupIp), ANSI(GprsCfgStruct, stationPort),
     ANSI(GprsCfgStruct, backupPort), NUM(GprsCfgStruct, mode), NUM(GprsCfgStruct, packetEncryption),
     NUM(GprsCfgStruct, testPeriod), NUM(GprsCfgStruct, protocol), ANSI(GprsCfgStruct, testCode)}};
@@ -212,8 +214,10 @@ DumpValue text(std::string s)
     return d;
 }
 
-DumpValue element(const FieldDesc& f, const uint8_t* p)
+DumpValue element(const FieldDesc& f, const uint8_t* p, DumpOptions options)
 {
+    if (f.secret && !options.showSecrets)
+        return text(fieldBytes(reinterpret_cast<const char*>(p), f.size).empty() ? std::string() : kMaskedSecret);
     switch (f.kind) {
     case FieldKind::U8: return integer(load<uint8_t>(p));
     case FieldKind::I8: return integer(load<int8_t>(p));
@@ -242,31 +246,31 @@ DumpValue element(const FieldDesc& f, const uint8_t* p)
         }
         return text(s);
     }
-    case FieldKind::Record: return dumpRecord(*f.record, p);
+    case FieldKind::Record: return dumpRecord(*f.record, p, options);
     }
     return {};
 }
 
 } // namespace
 
-DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes)
+DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions options)
 {
     DumpValue obj;
     obj.kind = DumpValue::Object;
     for (const FieldDesc& f : desc.fields) {
         if (f.count == 1 && f.kind != FieldKind::Record) {
-            obj.members.emplace_back(f.name, element(f, bytes + f.offset));
+            obj.members.emplace_back(f.name, element(f, bytes + f.offset, options));
             continue;
         }
         if (f.count == 1) {
             // A single sub-record is shown as an object, not as a one-element array.
-            obj.members.emplace_back(f.name, dumpRecord(*f.record, bytes + f.offset));
+            obj.members.emplace_back(f.name, dumpRecord(*f.record, bytes + f.offset, options));
             continue;
         }
         DumpValue arr;
         arr.kind = DumpValue::Array;
         for (size_t i = 0; i < f.count; ++i)
-            arr.items.push_back(element(f, bytes + f.offset + i * f.size));
+            arr.items.push_back(element(f, bytes + f.offset + i * f.size, options));
         obj.members.emplace_back(f.name, std::move(arr));
     }
     return obj;
@@ -285,7 +289,7 @@ std::vector<SectionDump> sectionsOf(const Configuration& c)
     };
 }
 
-DumpValue dumpConfiguration(const Configuration& c)
+DumpValue dumpConfiguration(const Configuration& c, DumpOptions options)
 {
     DumpValue root;
     root.kind = DumpValue::Object;
@@ -322,11 +326,12 @@ DumpValue dumpConfiguration(const Configuration& c)
     users.kind = DumpValue::Array;
     const int count = std::clamp<int>(c.userCount, 0, PLEXA_MAX_USERS);
     for (int i = 0; i < count; ++i)
-        users.items.push_back(dumpRecord(kPlexaUser, reinterpret_cast<const uint8_t*>(&c.plexaUsers[i])));
+        users.items.push_back(dumpRecord(kPlexaUser, reinterpret_cast<const uint8_t*>(&c.plexaUsers[i]), options));
     root.members.emplace_back("users", std::move(users));
 
     for (const auto& s : sectionsOf(c))
-        root.members.emplace_back(s.desc->name, dumpRecord(*s.desc, static_cast<const uint8_t*>(s.record)));
+        root.members.emplace_back(s.desc->name,
+                                  dumpRecord(*s.desc, static_cast<const uint8_t*>(s.record), options));
     return root;
 }
 

@@ -24,6 +24,7 @@ struct FieldDesc {
     size_t count;      // 1, or the number of array elements
     FieldKind kind;
     const RecordDesc* record = nullptr;  // for FieldKind::Record
+    bool secret = false;                 // passwords, PIN, keys: masked unless asked for
 };
 
 struct RecordDesc {
@@ -42,7 +43,14 @@ struct DumpValue {
     std::vector<DumpValue> items;
 };
 
-DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes);
+// What a dump shows: secrets (passwords, the SIM PIN, keys) are masked unless asked for.
+struct DumpOptions {
+    bool showSecrets = false;
+};
+// The text a masked secret shows; an empty secret stays empty, so one sees whether it is set.
+inline constexpr const char* kMaskedSecret = "\u2022\u2022\u2022\u2022";
+
+DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions options = {});
 
 // The section records in directory order, each with its label and description;
 // `boardType` picks how USERS is read.
@@ -57,6 +65,6 @@ const RecordDesc& plexaUserDesc();
 
 // The whole configuration as one value: board, identity, notes, image header,
 // directory, every record and the Plexa user list.
-DumpValue dumpConfiguration(const Configuration& config);
+DumpValue dumpConfiguration(const Configuration& config, DumpOptions options = {});
 
 } // namespace arvel

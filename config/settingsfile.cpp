@@ -95,6 +95,20 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     }
     r.identity = fieldBytes(identity, sizeof identity);
 
+    // A file shorter than its format is damaged: reading on would take zeros for the
+    // user list and the notes, and the next save would write them away.
+    const std::string got = "the file ends after " + std::to_string(fileSize) + " of ";
+    if (!r.earlierFormat && fileSize < TVK_FILE_SIZE)
+        return fail(r, "IDS_141", got + std::to_string(TVK_FILE_SIZE) + " bytes");
+    if (r.earlierFormat && first < 0x30 && fileSize > TVK_EARLIER_FILE_SIZE && fileSize < TVK_FILE_SIZE)
+        return fail(r, "IDS_141", got + std::to_string(TVK_FILE_SIZE) + " bytes");
+    if (r.earlierFormat && fileSize < TVK_EARLIER_FILE_SIZE)
+        return fail(r, "IDS_141",
+                    first >= 0x30 ? got + std::to_string(TVK_EARLIER_FILE_SIZE) + " bytes"
+                                  : "the file ends after " + std::to_string(fileSize) + " bytes; a settings file has " +
+                                        std::to_string(TVK_FILE_SIZE) + " (" + std::to_string(TVK_EARLIER_FILE_SIZE) +
+                                        " in the earlier format)");
+
     if (connectedBoard && *connectedBoard != r.boardType)
         return fail(r, "IDS_141", "the file is for another board type than the connected module");
 
@@ -119,7 +133,8 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     r.hardwareVersion = img.hardwareVersion;
 
     if (img.imageSize > DB_IMAGE_SIZE)
-        return fail(r, "IDS_141", "image size field above 12400");
+        return fail(r, "IDS_141", "the configuration inside does not decode: the file is damaged or was written "
+                                  "with another scrambling key");
     const size_t crcLength = img.imageSize >= 4 ? img.imageSize - 4 : 0;
     if (DatabaseCrc(img.bytes(), crcLength) != img.crc)
         return fail(r, "IDS_6", "image checksum mismatch");

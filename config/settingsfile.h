@@ -18,6 +18,7 @@ constexpr size_t TVK_FILE_SIZE = 88422;
 constexpr size_t TVK_USERLIST_SIZE = 67996;
 constexpr size_t TVK_NOTES_SIZE = 8000;
 constexpr size_t TVK_EARLIER_FORMAT_LIMIT = 80000;  // smaller files are the earlier format
+constexpr size_t TVK_EARLIER_FILE_SIZE = 20425;     // magic, identity, image, user count, notes
 constexpr char TVK_MAGIC[5] = {'A', 'r', 'v', 'e', 'l'};
 
 // Bytes of a current-format file for the configuration as it stands: the image

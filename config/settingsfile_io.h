@@ -17,6 +17,9 @@ std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& 
 
 // Writes a file so that a crash or a full disk never leaves the previous file
 // damaged: the bytes go to a temporary file beside it, which then replaces it.
+// A symbolic link is followed and its target replaced; a path that exists and is
+// not a regular file is refused; the replaced file's mode (and owner where allowed)
+// is kept.
 bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                         std::string* error = nullptr);
 

@@ -3,7 +3,11 @@
 #include "logic/stepcontrol.h"
 #include "logic/wizard.h"
 
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace arvel::logic {
 
@@ -95,8 +99,36 @@ RunResult runHeadless(std::string_view script, SimulatorState& sim, const TimrSt
     });
     Interpreter interpreter(sim, steps, time);
     interpreter.setCalendarTimers(calendar);
-    interpreter.setStatementLimit(options.statementLimit);
+    uint64_t limit = options.statementLimit;
+    if (options.steps != 0 && (limit == 0 || options.steps < limit))
+        limit = options.steps;
+    interpreter.setStatementLimit(limit);
+
+    // The watchdog stops the run from its own thread when the wall-clock limit passes.
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::atomic<bool> fired{false};
+    std::thread watchdog;
+    if (options.timeout.count() > 0)
+        watchdog = std::thread([&] {
+            std::unique_lock lock(m);
+            if (!cv.wait_for(lock, options.timeout, [&] { return finished; })) {
+                fired = true;
+                interpreter.requestStop();
+            }
+        });
     RunResult r = interpreter.run(script);
+    if (watchdog.joinable()) {
+        {
+            std::lock_guard lock(m);
+            finished = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+    }
+    if (options.timedOut)
+        *options.timedOut = fired.load();
     interpreter.publishDisplay();
     sim.refreshOutputLamps();
     return r;

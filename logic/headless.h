@@ -6,6 +6,7 @@
 #include "logic/interpreter.h"
 #include "logic/simstate.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,10 +26,16 @@ std::string applySetting(SimulatorState& sim, std::string_view setting);
 std::string applySettings(SimulatorState& sim, std::string_view settings);
 
 struct HeadlessOptions {
-    uint64_t steps = 1000;                  // step budget (0: none)
+    // Step budget (0: none). It bounds the step checks and, as well, the statements of
+    // every nesting level: loops nested in loops make no step checks, yet must end.
+    uint64_t steps = 1000;
     uint64_t statementLimit = 50'000'000;   // statements in all blocks (0: none)
     LocalDateTime start{};                  // the clock at the start of the run
     std::function<void(Interpreter&, uint64_t step)> onStep;
+    // Wall-clock limit of the run (0: none); when it passes the run is stopped and
+    // `timedOut` in the result's companion flag is set.
+    std::chrono::milliseconds timeout{0};
+    bool* timedOut = nullptr;
 };
 
 // Runs a script unpaced on virtual time. The simulator keeps the state the run left.

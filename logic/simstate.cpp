@@ -89,12 +89,14 @@ void SimulatorState::beginSimulation()
     v_.sms.clear();
 }
 
-void SimulatorState::tick()
+void SimulatorState::tick(uint64_t ticks)
 {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < v_.timerCount; ++i)
-        tickTimer(v_.timers[static_cast<size_t>(i)]);
-    ++v_.elapsedTicks;
+        tickTimer(v_.timers[static_cast<size_t>(i)], ticks);
+    // Saturates: years of virtual time in endless long waits must not wrap to zero.
+    const uint64_t total = static_cast<uint64_t>(v_.elapsedTicks) + ticks;
+    v_.elapsedTicks = total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
 }
 
 unsigned SimulatorState::refreshOutputLamps()

@@ -60,7 +60,7 @@ public:
     void beginSimulation();
 
     // The 100 ms tick: counts down the first timerCount timers, then the clock.
-    void tick();
+    void tick(uint64_t ticks = 1);
     // Display refresh of the output lamps: copies the output states into the
     // shown states and returns a bit mask of the outputs that changed.
     unsigned refreshOutputLamps();

@@ -55,8 +55,8 @@ void VirtualTime::advance(int64_t ms)
         return;
     const int64_t before = elapsedMs_ / 100;
     elapsedMs_ += ms;
-    for (int64_t t = before; t < elapsedMs_ / 100; ++t)
-        sim_.tick();
+    if (elapsedMs_ / 100 > before)
+        sim_.tick(static_cast<uint64_t>(elapsedMs_ / 100 - before));
 }
 
 UnpacedStepControl::UnpacedStepControl(VirtualTime& time, uint64_t budget, std::function<void(Interpreter&)> onStep)

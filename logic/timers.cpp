@@ -233,14 +233,17 @@ int32_t runTimer(TimerKind kind, TimerState& t, int32_t in, int32_t rst, int32_t
     return 0;
 }
 
-void tickTimer(TimerState& t)
+void tickTimer(TimerState& t, uint64_t ticks)
 {
-    if (!t.running || t.elapsed)
+    if (!t.running || t.elapsed || ticks == 0)
         return;
-    if (t.countdown > 0)
-        --t.countdown;
-    else
-        t.elapsed = true;
+    // Each tick takes one off the countdown; the tick that finds it at zero marks it elapsed.
+    if (static_cast<uint64_t>(t.countdown > 0 ? t.countdown : 0) >= ticks) {
+        t.countdown -= static_cast<int32_t>(ticks);
+        return;
+    }
+    t.countdown = 0;
+    t.elapsed = true;
 }
 
 } // namespace arvel::logic

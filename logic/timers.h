@@ -23,7 +23,8 @@ struct TimerState {
 // the timer's time; `nowSecondOfDay` the clock for tonr.
 int32_t runTimer(TimerKind kind, TimerState& t, int32_t in, int32_t rst, int32_t seconds, uint32_t nowSecondOfDay);
 
-// One 100 ms tick of a timer's countdown.
-void tickTimer(TimerState& t);
+// `ticks` ticks of 100 ms of a timer's countdown in one pass (a long pause on
+// virtual time jumps the clock instead of ticking millions of times).
+void tickTimer(TimerState& t, uint64_t ticks = 1);
 
 } // namespace arvel::logic

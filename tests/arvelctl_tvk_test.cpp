@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace arvel;
 
@@ -127,14 +128,20 @@ TEST_F(ArvelctlTvk, BadInputsGiveMessagesAndNonZeroStatus)
     crc[22 + 4000] = static_cast<char>(crc[22 + 4000] ^ 0x40);
     writeVariant("crc.tvk", crc);
     writeVariant("short.tvk", good.left(3000));
+    writeVariant("cut.tvk", good.left(good.size() - 100));
     writeVariant("bad.bin", QByteArray(100, 0));
 
+    // The same file scrambled with another key.
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("wrongkey.tvk"), "--key-text", "OTHERKEY12345678"})
+                  .status, 0);
     struct Case { QStringList args; QString expect; };
     const Case cases[] = {
+        {{"tvk", "dump", path("cut.tvk")}, "ends after 88322 of 88422 bytes"},
         {{"tvk", "dump", path("missing.tvk")}, "missing.tvk"},
         {{"tvk", "dump", path("magic.tvk")}, QString::fromUtf8("To nie jest plik z ustawieniami urządzenia!")},
         {{"tvk", "dump", path("crc.tvk")}, "Checksum error"},
-        {{"tvk", "dump", path("short.tvk")}, "short.tvk"},
+        {{"tvk", "dump", path("short.tvk")}, "ends after 3000"},
+        {{"tvk", "dump", path("wrongkey.tvk")}, "scrambling key"},
         {{"tvk", "pack", path("bad.bin"), "-o", path("x.tvk")}, "12400"},
         {{"tvk", "new", "--board", "other", "-o", path("x.tvk")}, "usage"},
         {{"tvk", "frobnicate"}, "unknown subcommand"},
@@ -150,4 +157,55 @@ TEST_F(ArvelctlTvk, BadInputsGiveMessagesAndNonZeroStatus)
     ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("k.tvk"), "--key-text", "SITEKEY123456789"}).status, 0);
     EXPECT_EQ(arvelctl({"tvk", "dump", path("k.tvk")}).status, 1);
     EXPECT_EQ(arvelctl({"tvk", "dump", path("k.tvk"), "--key-text", "SITEKEY123456789"}).status, 0);
+}
+
+TEST_F(ArvelctlTvk, SecretsAreMaskedUnlessAskedFor)
+{
+    auto c = std::make_unique<Configuration>();
+    c->boardType = BoardArvel;
+    c->NewConfiguration();
+    putAnsi(c->comm.userPassword, "4321");
+    putAnsi(c->smtp.password, "smtp-secret");
+    putAnsi(c->opt.simPin, "1234");
+    putAnsi(c->gprsCfg.apnPassword, "");
+    ASSERT_TRUE(saveSettingsFile(*c, path("s.tvk").toStdString()).ok);
+    const QString tcp = QString::fromUtf8(fieldAnsi(c->comm.tcpipPassword).c_str());
+    ASSERT_FALSE(tcp.isEmpty());
+
+    for (const QStringList& extra : {QStringList{}, QStringList{"--json"}}) {
+        const CliRun masked = arvelctl(QStringList{"tvk", "dump", path("s.tvk")} + extra);
+        ASSERT_EQ(masked.status, 0);
+        const QString out = QString::fromUtf8(masked.out);
+        for (const QString& secret : {QString("4321"), QString("smtp-secret"), QString("1234"), tcp, QString("583920")})
+            EXPECT_FALSE(out.contains(secret)) << secret.toStdString() << " shown with " << extra.join(' ').toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8("\u2022\u2022\u2022\u2022")));
+    }
+    const CliRun shown = arvelctl({"tvk", "dump", path("s.tvk"), "--json", "--show-secrets"});
+    const QJsonObject o = QJsonDocument::fromJson(shown.out).object();
+    EXPECT_EQ(o["CommStruct"]["userPassword"].toString(), "4321");
+    EXPECT_EQ(o["SmtpStruct"]["password"].toString(), "smtp-secret");
+    EXPECT_EQ(o["OptStruct"]["simPin"].toString(), "1234");
+    EXPECT_TRUE(o["GprsCfgStruct"]["apnPassword"].toString().isEmpty());
+    // An empty secret stays empty in the masked dump too: one sees it is not set.
+    const CliRun masked = arvelctl({"tvk", "dump", path("s.tvk"), "--json"});
+    const QJsonObject m = QJsonDocument::fromJson(masked.out).object();
+    EXPECT_TRUE(m["GprsCfgStruct"].toObject()["apnPassword"].toString().isEmpty());
+    EXPECT_EQ(m["OptStruct"].toObject()["simPin"].toString(), QString::fromUtf8("\u2022\u2022\u2022\u2022"));
+}
+
+TEST_F(ArvelctlTvk, OutputsReplaceOnlyRegularFilesAndIdentitiesAreCutBetweenLetters)
+{
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("a.tvk")}).status, 0);
+    ASSERT_EQ(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    const CliRun r = arvelctl({"tvk", "image", path("a.tvk"), "-o", path("fifo")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(path("fifo")).isFile() == false);
+
+    ASSERT_EQ(arvelctl({"tvk", "image", path("a.tvk"), "-o", path("a.bin")}).status, 0);
+    // 15 ASCII letters and a two-byte letter: the identity field keeps 16 bytes.
+    const QString identity = QString::fromUtf8("ABCDEFGHIJKLMNO\u0141");
+    ASSERT_EQ(arvelctl({"tvk", "pack", path("a.bin"), "-o", path("p.tvk"), "--identity", identity}).status, 0);
+    const CliRun d = arvelctl({"tvk", "dump", path("p.tvk"), "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(d.out).object()["identity"].toString(), "ABCDEFGHIJKLMNO");
 }

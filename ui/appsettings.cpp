@@ -52,6 +52,14 @@ void AppSettings::load()
     defaultCommPassword = s.value("Security/DefaultCommPassword", defaultCommPassword).toString();
     defaultUserPassword = s.value("Security/DefaultUserPassword", defaultUserPassword).toString();
     homePage = s.value("Web/HomePage", homePage).toString();
+    bridgeHost = s.value("Bridge/Host", bridgeHost).toString().trimmed();
+    const int modulePort = s.value("Bridge/ModulePort").toInt(&ok);
+    if (ok && modulePort > 0 && modulePort < 65536)
+        bridgeModulePort = modulePort;
+    const int servicePort = s.value("Bridge/ServicePort").toInt(&ok);
+    if (ok && servicePort > 0 && servicePort < 65536)
+        bridgeServicePort = servicePort;
+    bridgeServiceId = s.value("Bridge/ServiceId", bridgeServiceId).toString();
 }
 
 bool AppSettings::save() const

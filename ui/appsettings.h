@@ -34,6 +34,13 @@ public:
     QString defaultUserPassword = "7294";
     QString homePage = "https://www.nuvek.pl";
 
+    // The bridge service (section "Bridge"): no host is built in; the service
+    // identity is shared with the bridge service. Read only, never written back.
+    QString bridgeHost;            // Host
+    int bridgeModulePort = 8080;   // ModulePort
+    int bridgeServicePort = 8082;  // ServicePort
+    QString bridgeServiceId;       // ServiceId, 16 characters
+
     ScrambleKey settingsFileKey() const;
     NewConfigurationSettings newConfigurationSettings() const;
 

@@ -264,8 +264,6 @@ void Tokno::buildToolBar()
     action("open_comm")->setEnabled(false);
     action("module_read")->setEnabled(false);
     action("module_write")->setEnabled(false);
-    // Remote connections through the bridge come with their own work.
-    action("remoteconnect")->setEnabled(false);
 }
 
 void Tokno::buildStatusBar()

@@ -42,6 +42,7 @@ class FormGrid;
 class NotifyEditor;
 class RowButtons;
 class Komunikacja;
+class Clock;
 class UiCommObserver;
 class CommObserver;
 struct StatusView;
@@ -69,6 +70,7 @@ struct ToknoOptions {
     bool askOnClose = true;
     QString portOverride;                     // serial device given on the command line (not saved)
     std::shared_ptr<Prompter> prompter;       // message boxes and file dialogs; the real ones when empty
+    Clock* linkClock = nullptr;               // clock of the communication thread; the real one when null
 };
 
 class Tokno : public QMainWindow {
@@ -113,6 +115,8 @@ public:
     std::vector<std::function<void(StatusRecord&)>> statusHooks;    // key-fob window, failure list, …
     std::vector<std::function<void()>> languageHooks;               // texts built from pieces, after a switch
     std::vector<std::function<void(bool connected)>> connectionHooks; // module identified (true) or gone (false)
+    std::vector<std::function<void()>> demoHooks;                   // the demo's module emulator runs
+    std::vector<std::function<void()>> shutdownHooks;               // before the connection ends at destruction
     // One rule for everything that needs a module: a widget or action whose property
     // "needsModule" is true is enabled only while a module is identified.
     void applyModuleState(bool connected);

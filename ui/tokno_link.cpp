@@ -197,7 +197,7 @@ private:
 void Tokno::createLink()
 {
     observer_ = std::make_unique<UiCommObserver>(this);
-    comm_ = std::make_unique<Komunikacja>(*observer_, cfg_);
+    comm_ = std::make_unique<Komunikacja>(*observer_, cfg_, options_.linkClock ? *options_.linkClock : systemClock());
     comm_->waitHook = [this](int ms) { processEventsFor(ms); };
     const QString port = options_.portOverride.isEmpty() ? settings_.port : options_.portOverride;
     if (!port.isEmpty())
@@ -206,6 +206,8 @@ void Tokno::createLink()
 
 void Tokno::destroyLink()
 {
+    for (auto& hook : shutdownHooks)
+        hook();
     if (comm_ && comm_->linkRunning())
         comm_->stopCommThread(true);
     comm_.reset();
@@ -231,6 +233,8 @@ void Tokno::startDemo()
     comm_->setExplicitPort(path);
     comm_->discoverPort();
     statusText(T("demo_started") + QString::fromStdString(path));
+    for (auto& hook : demoHooks)
+        hook();
 }
 
 int Tokno::transferProgressValue() const
@@ -259,7 +263,9 @@ void Tokno::findModulePortTick()
         return;
     if (comm_->discoveryOn() && !comm_->remoteMode())
         comm_->discoverPort();
-    action("open_comm")->setEnabled(comm_->portFound() || comm_->linkRunning());
+    // While a remote connection is dialled or runs, the USB connection stays off.
+    const bool remote = comm_->remoteMode() || property("remoteBusy").toBool();
+    action("open_comm")->setEnabled(!remote && (comm_->portFound() || comm_->linkRunning()));
 }
 
 void Tokno::opencomm()
@@ -335,6 +341,10 @@ void Tokno::queueUsbOnly(int code, int arg, bool clear)
 void Tokno::module_readClick()
 {
     askFileName = true;
+    // The module is read with the password typed on the access page, which need not be stored yet.
+    if (comm_)
+        if (auto* field = findChild<QLineEdit*>("commpassword"))
+            comm_->texts().commPassword = field->text().toStdString();
     queue(CMD_READ_CONFIG, 0, true);
 }
 
@@ -381,7 +391,7 @@ void Tokno::showNotConnected()
     action("Zapismenu")->setEnabled(running);
     if (!running) {
         action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-        action("remoteconnect")->setEnabled(false);
+        action("remoteconnect")->setEnabled(true);
     }
     applyModuleState(false);
     for (auto& hook : connectionHooks)

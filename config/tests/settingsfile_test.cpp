@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace arvel;
@@ -203,6 +204,50 @@ TEST(SettingsFile, FailuresNameTheirMessageAndChangeNothing)
     }
 }
 
+TEST(SettingsFile, CutFilesAndForeignKeysAreRefusedWithTheReason)
+{
+    auto src = editedConfiguration(BoardPlexa);
+    const auto whole = fileOf(*src);
+    const auto earlier = earlierFormatFile(*src);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* detail;
+    };
+    const Case cases[] = {
+        // Cut anywhere in the user list or the notes: the image alone would load.
+        {"cut in the notes", std::vector<uint8_t>(whole.begin(), whole.end() - 1), "ends after 88421 of 88422 bytes"},
+        {"cut at the user count", std::vector<uint8_t>(whole.begin(), whole.begin() + 80418),
+         "ends after 80418 of 88422 bytes"},
+        {"cut below the earlier format's limit", std::vector<uint8_t>(whole.begin(), whole.begin() + 50000),
+         "ends after 50000 of 88422 bytes"},
+        {"earlier format cut", std::vector<uint8_t>(earlier.begin(), earlier.end() - 10),
+         "ends after 20415 of 20425 bytes"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto target = freshConfiguration(BoardArvel);
+        const auto before = stateBytes(*target);
+        const auto r = load(*target, k.bytes);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.messageId, "IDS_141");
+        EXPECT_NE(r.detail.find(k.detail), std::string::npos) << r.detail;
+        EXPECT_EQ(stateBytes(*target), before);
+    }
+    // The whole earlier format still loads.
+    auto d = freshConfiguration(BoardArvel);
+    EXPECT_TRUE(load(*d, earlier).ok);
+
+    // Another scrambling key: the image does not decode, and the detail says why it may be.
+    ScrambleKey other = defaultSettingsFileKey();
+    other.key[0] ^= 0x20;
+    auto e = freshConfiguration(BoardArvel);
+    const auto r = loadSettingsFile(*e, std::span<const uint8_t>(whole), whole.size(), std::nullopt, other);
+    EXPECT_FALSE(r.ok);
+    if (r.messageId == "IDS_141")
+        EXPECT_NE(r.detail.find("scrambling key"), std::string::npos) << r.detail;
+}
+
 TEST(SettingsFile, ScramblingIsItsOwnInverseAndCoversTheCrc)
 {
     std::vector<uint8_t> zeros(DB_IMAGE_SIZE, 0);
@@ -309,4 +354,54 @@ TEST(SettingsFileRobustness, RandomlyDamagedFilesLoadOrFailCleanly)
         }
     }
     EXPECT_GT(loaded, 0);
+}
+
+TEST(SettingsFile, WritingReplacesOnlyRegularFilesAndKeepsTheirMode)
+{
+    char tmpl[] = "/tmp/arvel-write-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const std::vector<uint8_t> bytes = {1, 2, 3};
+    std::string why;
+
+    // A protected file stays protected after it is replaced.
+    const auto file = dir / "secret.tvk";
+    ASSERT_TRUE(writeFileReplacing(file, {9}, &why)) << why;
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_TRUE(writeFileReplacing(file, bytes, &why)) << why;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_size, 3);
+
+    // A symbolic link is followed: the link stays, its target gets the bytes.
+    const auto link = dir / "link.tvk";
+    std::filesystem::create_symlink("secret.tvk", link);
+    ASSERT_TRUE(writeFileReplacing(link, {7, 7}, &why)) << why;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::file_size(file), 2u);
+    // A dangling link creates its target.
+    const auto dangling = dir / "dangling.tvk";
+    std::filesystem::create_symlink("made.tvk", dangling);
+    ASSERT_TRUE(writeFileReplacing(dangling, bytes, &why)) << why;
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(std::filesystem::file_size(dir / "made.tvk"), 3u);
+
+    // Whatever is not a regular file is refused and left as it was.
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(writeFileReplacing(fifo, bytes, &why));
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    const auto sub = dir / "folder";
+    std::filesystem::create_directory(sub);
+    EXPECT_FALSE(writeFileReplacing(sub, bytes, &why));
+    EXPECT_TRUE(std::filesystem::is_directory(sub));
+    const auto toFifo = dir / "to-fifo";
+    std::filesystem::create_symlink("fifo", toFifo);
+    EXPECT_FALSE(writeFileReplacing(toFifo, bytes, &why));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    // No temporary file is left behind by any of it.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    std::filesystem::remove_all(dir);
 }

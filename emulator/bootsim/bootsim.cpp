@@ -24,6 +24,8 @@ bool BootSimOptions::applyFault(const std::string& name)
         silentCommands.insert(3);
     else if (name == "silent-crc")
         silentCommands.insert(4);
+    else if (name == "weak-flash")
+        weakFlash = true;
     else
         return false;
     return true;
@@ -151,6 +153,9 @@ void BootSimDevice::handleFrame(std::span<const std::uint8_t> payload,
         };
         const std::uint32_t start = le32(1);
         const std::uint32_t length = le32(5);
+        // A weak cell reads back wrong: the first byte of the range.
+        if (options_.weakFlash && start >= kFlashBase && start - kFlashBase < kFlashSize)
+            flash_[start - kFlashBase] ^= 0x01;
         // Bytes outside the flash read as erased.
         std::uint16_t crc = 0;
         std::uint32_t k = 0;

@@ -24,9 +24,10 @@ struct BootSimOptions {
     int badCrcAnswers = 0;               // that many answers go out with a damaged CRC
     int dropEveryNthReport = 0;          // every n-th report from the host is lost (0: none)
     bool unplugOnRun = false;            // leaves the USB bus when the application starts
+    bool weakFlash = false;              // a programmed cell does not keep its value: verification fails
 
     // Parses a fault name as the programs take it: "none", "noanswer", "badcrc",
-    // "drop", "silent-erase", "silent-program", "silent-crc". False when unknown.
+    // "drop", "silent-erase", "silent-program", "silent-crc", "weak-flash". False when unknown.
     bool applyFault(const std::string& name);
 };
 

@@ -34,6 +34,10 @@ void usage(std::FILE* f)
                  "  --users N               Plexa users in the module (default 3)\n"
                  "  --paced                 take and give bytes at 115200 baud wire time\n"
                  "  --restart-ms N          how long the port is away after a restart (default 3000)\n"
+                 "bridge (in place of the pseudo-terminal):\n"
+                 "  --bridge HOST:PORT      dial the bridge service's module port as a module on GPRS/LTE\n"
+                 "                          does, and dial again when the connection drops\n"
+                 "  --key KEY               link key (default: the one in the configuration image)\n"
                  "faults:\n"
                  "  --silent                answer nothing\n"
                  "  --slow MS               wait before every answer\n"
@@ -78,6 +82,8 @@ int main(int argc, char** argv)
     int slow = 0, corrupt = 0, keyFobEvery = 0;
     long dropAfter = -1;
     int f[3] = {0, 0, 0};
+    std::string bridge;
+    arvel::sim::BridgeDialOptions dial;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -145,6 +151,14 @@ int main(int argc, char** argv)
             }
         } else if (a == "--keyfob-every") {
             keyFobEvery = static_cast<int>(intArg(next(), 1, 86400));
+        } else if (a == "--bridge") {
+            bridge = next();
+        } else if (a == "--key") {
+            dial.keyText = next();
+            if (dial.keyText.size() > 16) {
+                std::fprintf(stderr, "arvel-module-sim: the link key has at most 16 characters\n");
+                return 2;
+            }
         } else if (a == "--verbose") {
             verbose = true;
         } else {
@@ -167,12 +181,28 @@ int main(int argc, char** argv)
     if (corrupt)
         sim.corruptPackets(corrupt);
 
-    const std::string path = sim.start();
-    if (path.empty()) {
-        std::fprintf(stderr, "arvel-module-sim: %s\n", sim.error().c_str());
-        return 1;
+    if (!bridge.empty()) {
+        const size_t colon = bridge.rfind(':');
+        if (colon == std::string::npos || colon == 0) {
+            std::fprintf(stderr, "arvel-module-sim: --bridge takes HOST:PORT\n");
+            return 2;
+        }
+        dial.host = bridge.substr(0, colon);
+        dial.port = static_cast<uint16_t>(intArg(bridge.c_str() + colon + 1, 1, 65535));
+        if (!sim.startBridge(dial)) {
+            std::fprintf(stderr, "arvel-module-sim: cannot start\n");
+            return 1;
+        }
+        std::printf("bridge %s:%u id %s key %s\n", dial.host.c_str(), dial.port, o.moduleId.c_str(),
+                    dial.keyText.empty() ? "from the configuration image" : "given");
+    } else {
+        const std::string path = sim.start();
+        if (path.empty()) {
+            std::fprintf(stderr, "arvel-module-sim: %s\n", sim.error().c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
     }
-    std::printf("%s\n", path.c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);

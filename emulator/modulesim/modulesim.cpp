@@ -5,6 +5,9 @@
 #include "link/link.h"
 #include "link/status.h"
 
+#include "emulator/bridgesim/bridgesim.h"
+#include "remote/bridgeclient.h"
+
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/settingsfile_io.h"
@@ -430,6 +433,13 @@ struct ModuleSimulator::Impl {
     }
 
     void serve();
+    // Takes one command block and answers it; false when none came.
+    bool serveCommand(uint8_t* cmd, size_t capacity, const ReceiveOptions& options);
+    void bridgeLoop(BridgeDialOptions b);
+    std::string keyFromImage() const;
+    std::atomic<bool> dialledIn{false};
+    std::unique_ptr<TCPBridgeClient> bridgeClient;  // while dialling the bridge
+    std::string dialError;  // guarded by m
     void handle(const uint8_t* cmd, int length);
     void writeConfig(const uint8_t* cmd, bool diff);
     void prepareState();
@@ -601,14 +611,69 @@ void ModuleSimulator::Impl::serve()
             continue;
         }
         aborted = false;
-        const int n = receiveBlock(link, cmd.data(), cmd.size() - 1, idle);
-        if (n <= 0 || !running)
-            continue;
-        const int slow = slowMs;
-        if (slow > 0)
-            clock->sleepMs(slow);
-        handle(cmd.data(), n);
-        dropCountdown = -1;
+        if (serveCommand(cmd.data(), cmd.size() - 1, idle))
+            dropCountdown = -1;
+    }
+}
+
+bool ModuleSimulator::Impl::serveCommand(uint8_t* cmd, size_t capacity, const ReceiveOptions& options)
+{
+    const int n = receiveBlock(link, cmd, capacity, options);
+    if (n <= 0 || !running)
+        return false;
+    const int slow = slowMs;
+    if (slow > 0)
+        clock->sleepMs(slow);
+    handle(cmd, n);
+    return true;
+}
+
+std::string ModuleSimulator::Impl::keyFromImage() const
+{
+    auto c = std::make_unique<Configuration>();
+    {
+        std::lock_guard<std::mutex> g(m);
+        std::memcpy(c->image.bytes(), image.data(), std::min<size_t>(image.size(), DB_IMAGE_SIZE));
+    }
+    c->DatabaseToStructs();
+    return fieldBytes(c->comm.tcpipPassword);
+}
+
+// A module on GPRS/LTE: dial the bridge, serve whoever is paired with it, dial again.
+void ModuleSimulator::Impl::bridgeLoop(BridgeDialOptions b)
+{
+    TCPBridgeClient& client = *bridgeClient;
+    while (running) {
+        std::string id;
+        int board;
+        {
+            std::lock_guard<std::mutex> g(m);
+            id = moduleId;
+            board = boardByte == 3 ? 1 : 0;
+        }
+        const int r = client.bridgeConnect(b.host, b.port, bridgeId(id), moduleDialInType(board));
+        if (r == BRIDGE_OK) {
+            const std::string key = b.keyText.empty() ? keyFromImage() : b.keyText;
+            client.socket().setFixedReadTimeout(false);
+            link.linkKey = ScrambleKey::fromText(key, kDefaultScrambleIv);
+            link.setBridgeTransport(&client.socket());
+            link.remoteMode = true;
+            dialledIn = true;
+            say("dialled in to the bridge at " + b.host + ":" + std::to_string(b.port));
+            std::array<uint8_t, 256> cmd{};
+            while (running && client.connected())
+                serveCommand(cmd.data(), cmd.size() - 1, ReceiveOptions{});
+            dialledIn = false;
+            link.setBridgeTransport(nullptr);
+            say("bridge connection ended");
+        } else {
+            std::lock_guard<std::mutex> g(m);
+            dialError = r == BRIDGE_FAILED ? client.lastError() : bridgeResultText(r);
+        }
+        client.bridgeDisconnect();
+        const int64_t until = clock->nowMs() + b.redialMs;
+        while (running && clock->nowMs() < until)
+            clock->sleepMs(std::min<int64_t>(50, until - clock->nowMs()));
     }
 }
 
@@ -1050,14 +1115,41 @@ bool ModuleSimulator::startOn(ByteTransport& transport, bool bridge, const Scram
     return true;
 }
 
+bool ModuleSimulator::startBridge(const BridgeDialOptions& options)
+{
+    if (d->running)
+        return false;
+    d->prepareState();
+    d->external = &d->line;  // no pseudo-terminal: restarts only pause
+    d->portUp = true;
+    d->running = true;
+    d->link.portFault = false;
+    d->bridgeClient = std::make_unique<TCPBridgeClient>(*d->clock);
+    d->thread = std::thread([this, options] { d->bridgeLoop(options); });
+    return true;
+}
+
+bool ModuleSimulator::bridgeDialledIn() const { return d->dialledIn; }
+
+std::string ModuleSimulator::bridgeError() const
+{
+    std::lock_guard<std::mutex> g(d->m);
+    return d->dialError;
+}
+
+std::string ModuleSimulator::linkKeyText() const { return d->keyFromImage(); }
+
 void ModuleSimulator::stop()
 {
     if (!d->running && !d->thread.joinable())
         return;
     d->running = false;
     d->link.portFault = true;  // ends a transfer under way
+    if (d->bridgeClient)
+        d->bridgeClient->interrupt();
     if (d->thread.joinable())
         d->thread.join();
+    d->bridgeClient.reset();
     d->closePty();
     d->link.portFault = false;
 }

@@ -41,6 +41,14 @@ struct ModuleSimOptions {
     std::function<void(const std::string&)> log;  // one line per event worth telling
 };
 
+// Dialling the bridge service, as a module on GPRS/LTE does.
+struct BridgeDialOptions {
+    std::string host = "127.0.0.1";
+    uint16_t port = 8080;
+    std::string keyText;     // the link key; empty: the one in the configuration image
+    int redialMs = 2000;     // pause before dialling again after a refusal or a dropped connection
+};
+
 // Counters and observations for tests.
 struct ModuleSimStats {
     int commands = 0;
@@ -77,6 +85,13 @@ public:
     // `linkKey` (as a module speaks through the bridge), otherwise XMODEM. The
     // line faults (silence, drops, damage, pacing) act on the pseudo-terminal only.
     bool startOn(ByteTransport& transport, bool bridge, const ScrambleKey& linkKey = {});
+    // Dials the bridge service with the module ID and, once accepted, answers there
+    // with enciphered frames; dials again whenever the connection is refused or drops.
+    bool startBridge(const BridgeDialOptions& options);
+    bool bridgeDialledIn() const;
+    std::string bridgeError() const;  // why the last dial-in failed
+    // The link key held in the configuration image (access settings).
+    std::string linkKeyText() const;
     void stop();
     std::string path() const;
     std::string slavePath() const;

@@ -167,9 +167,10 @@ private:
 
 int runNonInteractive(const RunOptions& options, std::ostream& out, std::istream& in, DeviceHolder* holderIn)
 {
-    auto content = readWholeFile(options.file);
+    std::string why;
+    auto content = readWholeFile(options.file, 64u << 20, &why);
     if (!content) {
-        out << "Problem z otwarciem pliku\n" << options.file << "\n";
+        out << "Problem z otwarciem pliku\n" << options.file << "\n" << why << "\n";
         return 1;
     }
     std::unique_ptr<DeviceHolder> ownHolder;

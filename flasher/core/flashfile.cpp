@@ -139,8 +139,18 @@ void FlashFile::scan()
 {
     pos_ = 0;
     lineCount_ = 0;
-    while (auto piece = readPiece(kScanPiece)) {
+    bool complete = true;
+    while (auto piece = readPiece(kScanPiece, &complete)) {
         ++lineCount_;
+        if (!complete) {
+            // A line of any kind past the read limit is refused whole: its tail must never
+            // be taken for a line of its own (a marker hidden there would count).
+            if (problem_.empty())
+                problem_ = format("Zbyt długa linia %d pliku", lineCount_);
+            while (!complete && readPiece(kScanPiece, &complete)) {
+            }
+            continue;
+        }
         if (piece->empty())
             continue;
         if ((*piece)[0] == '?') {
@@ -175,6 +185,8 @@ bool FlashFile::parseCrcLine(std::string_view line)
 // and records the first reason it must not be programmed.
 void FlashFile::checkDataPart()
 {
+    if (!problem_.empty())
+        return;
     pos_ = 0;
     int lineNo = 0;
     int dataRecords = 0;
@@ -190,7 +202,8 @@ void FlashFile::checkDataPart()
             problem_ = format("Zbyt długa linia %d pliku", lineNo);
             return;
         }
-        if (!decodeRecord(*piece, record_) ) {
+        // An odd number of digits leaves half a byte: the record is damaged.
+        if (!decodeRecord(*piece, record_) || (piece->size() - 1) % 2 != 0) {
             problem_ = format("Uszkodzony rekord w linii %d pliku", lineNo);
             return;
         }
@@ -226,10 +239,23 @@ void FlashFile::checkDataPart()
             segmentBase = linearBase = 0;
         }
     }
-    if (dataRecords == 0)
+    if (dataRecords == 0) {
         problem_ = "Plik nie zawiera danych do zaprogramowania";
-    else if (!hasExpectedCrc_)
+        return;
+    }
+    if (!hasExpectedCrc_) {
         problem_ = "Brak linii z CRC (=) za rekordami pliku";
+        return;
+    }
+    // The device will report the CRC of exactly this range; a file whose own records do
+    // not give its '=' value could never verify, so it is refused before any erase.
+    const Range range = computeRange();
+    if (range.valid && range.crc != expectedCrc_) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "CRC rekordów pliku %04X nie zgadza się z CRC w linii = (%04X)", range.crc,
+                      expectedCrc_);
+        problem_ = buf;
+    }
 }
 
 bool FlashFile::rewind()

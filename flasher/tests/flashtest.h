@@ -74,6 +74,14 @@ inline std::string crcLine(std::uint16_t crc)
     return buf;
 }
 
+// The '=' line a device would verify for these records: the CRC of their range.
+inline std::string matchingCrcLine(const std::vector<std::string>& records)
+{
+    arvel::flash::FlashFile f;
+    f.load("crc.flsh", flsh(records, "=0000"));
+    return crcLine(f.computeRange().crc);
+}
+
 inline std::vector<std::uint8_t> pseudoRandom(std::size_t size, std::uint32_t seed)
 {
     std::vector<std::uint8_t> v(size);

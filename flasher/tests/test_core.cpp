@@ -134,7 +134,8 @@ TEST(FlashFile, MarkersAndCounts)
     EXPECT_EQ(f.productCode(), 7);
     EXPECT_EQ(f.lineCount(), 7);
     EXPECT_EQ(f.recordCount(), 3);
-    EXPECT_TRUE(f.problem().empty()) << f.problem();
+    // 1A2B is not the CRC of these records: such a file could never verify.
+    EXPECT_NE(f.problem().find("nie zgadza"), std::string::npos) << f.problem();
 
     FlashFile g = loaded(flsh(recs, "=ffff", "0123456789ABC", 3));
     EXPECT_EQ(g.softwareVersion(), "0123456789"); // first ten, no line break
@@ -185,7 +186,8 @@ TEST(FlashFile, RangeCases)
 TEST(FlashFile, RangeAtTheTopOfTheImageStaysInside)
 {
     // Last byte of the image: the length reaches three bytes past it.
-    FlashFile f = loaded(flsh({linear(0x1D4F), hexRecord(0, 0xFFF0, Bytes(15, 0x11)), eofRecord()}, "=0000"));
+    const std::vector<std::string> records{linear(0x1D4F), hexRecord(0, 0xFFF0, Bytes(15, 0x11)), eofRecord()};
+    FlashFile f = loaded(flsh(records, matchingCrcLine(records)));
     EXPECT_TRUE(f.problem().empty()) << f.problem();
     const auto r = f.computeRange();
     ASSERT_TRUE(r.valid);
@@ -242,6 +244,9 @@ TEST(FlashFile, DamagedFilesAreRefused)
         {"length field", {linear(0x1D00), ":0500000001020304F1", eofRecord()}, "=0000", "Uszkodzony rekord"},
         {"overlong line", {linear(0x1D00), ":" + std::string(260, '0'), eofRecord()}, "=0000", "Zbyt długa linia 2"},
         {"no CRC line", {linear(0x1D00), good, eofRecord()}, "", "CRC"},
+        {"odd number of digits", {linear(0x1D00), good + "0", eofRecord()}, "=0000", "Uszkodzony rekord w linii 2"},
+        // A file that can never verify: its '=' line is not the CRC of its own records.
+        {"CRC of the records differs", {linear(0x1D00), good, eofRecord()}, "=0000", "nie zgadza"},
     };
     for (const auto& c : cases) {
         FlashFile f = loaded(flsh(c.records, c.crc));
@@ -255,7 +260,22 @@ TEST(FlashFile, LongestRecordLineIsAccepted)
     // 253 characters without the line break: 126 bytes, 121 of them data.
     const std::string line = hexRecord(0, 0, Bytes(121, 0x5A));
     ASSERT_EQ(line.size(), 253u);
-    FlashFile f = loaded(flsh({linear(0x1D00), line, eofRecord()}, "=0000"));
+    const std::vector<std::string> records{linear(0x1D00), line, eofRecord()};
+    FlashFile f = loaded(flsh(records, matchingCrcLine(records)));
     EXPECT_TRUE(f.problem().empty()) << f.problem();
     EXPECT_EQ(f.computeRange().length, 122u); // 121 + (121 & 3)
+}
+
+TEST(FlashFile, OverlongLinesOfAnyKindAreRefusedWhole)
+{
+    const std::vector<std::string> records{linear(0x1D00), hexRecord(0, 0, {1, 2, 3, 4}), eofRecord()};
+    // A product-code marker hidden past the read limit of a long line must not count.
+    std::string text = flsh(records, matchingCrcLine(records), "v1.00", 3);
+    text += "#" + std::string(253, 'x') + "+7\r\n";
+    FlashFile f = loaded(text);
+    EXPECT_EQ(f.productCode(), 3);
+    EXPECT_NE(f.problem().find("Zbyt długa linia"), std::string::npos) << f.problem();
+    // The same file without the long line is fine.
+    FlashFile g = loaded(flsh(records, matchingCrcLine(records), "v1.00", 3));
+    EXPECT_TRUE(g.problem().empty()) << g.problem();
 }

@@ -1,11 +1,15 @@
 // The link on its real receive thread while the user's thread builds commands.
 #include "bootlinkthread.h"
 #include "bootsim.h"
+#include "fileio.h"
 #include "flashtest.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace arvel::flash;
 using namespace arvel::bootsim;
@@ -49,4 +53,33 @@ TEST(BootLinkThread, CommandsFromAnotherThreadNeverBreakAFrame)
         ASSERT_TRUE(rx.feed(f)) << "a frame went out damaged";
         ASSERT_LE(f.size(), BootLink::kMaxFrame);
     }
+}
+
+// Reading a firmware file: only a regular file is read, and a FIFO is refused at once
+// instead of blocking until somebody writes into it.
+TEST(FileIo, OnlyRegularFilesAreRead)
+{
+    char tmpl[] = "/tmp/flasher-io-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string regular = dir + "/a.flsh";
+    const std::string fifo = dir + "/fifo.flsh";
+    {
+        FILE* f = std::fopen(regular.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(":00000001FF\n", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string why;
+    auto content = arvel::flash::readWholeFile(regular, 1024, &why);
+    ASSERT_TRUE(content.has_value()) << why;
+    EXPECT_EQ(*content, ":00000001FF\n");
+    EXPECT_FALSE(arvel::flash::readWholeFile(fifo, 1024, &why).has_value());
+    EXPECT_NE(why.find("zwykły plik"), std::string::npos) << why;
+    EXPECT_FALSE(arvel::flash::readWholeFile(dir, 1024, &why).has_value());
+    EXPECT_FALSE(arvel::flash::readWholeFile(regular, 4, &why).has_value()) << "larger than allowed";
+    EXPECT_FALSE(arvel::flash::readWholeFile(dir + "/missing", 1024, &why).has_value());
+    std::remove(regular.c_str());
+    std::remove(fifo.c_str());
+    ::rmdir(dir.c_str());
 }

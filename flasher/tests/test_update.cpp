@@ -221,6 +221,10 @@ TEST(Update, BootloaderThatNeverAnswersLeavesTheDialogUnconnected)
 TEST(Update, FilesThatMustNotBeProgrammedAreRefusedBeforeAnyErase)
 {
     const Bytes bin = pseudoRandom(256, 8);
+    const std::uint16_t crc = crc16(bin);
+    char mismatch[120];
+    std::snprintf(mismatch, sizeof mismatch, "CRC rekordów pliku %04X nie zgadza się z CRC w linii = (%04X)", crc,
+                  crc ^ 1u);
     struct Case {
         const char* name;
         std::string content;
@@ -233,6 +237,10 @@ TEST(Update, FilesThatMustNotBeProgrammedAreRefusedBeforeAnyErase)
          {"Rekord poza pamięcią programu urządzenia: linia 2, adres 0x80000000", "Niepoprawny plik flsh"}},
         {"no data", flsh({linear(0x1D00), eofRecord()}, "=0000", "v3.1"),
          {"Plik nie zawiera danych do zaprogramowania", "Niepoprawny plik flsh"}},
+        // A record line lost: the '=' value no longer belongs to the records, so the device
+        // would fail verification after its firmware was erased. Nothing is erased.
+        {"CRC of the records", flsh(dataRecords(bin), crcLine(static_cast<std::uint16_t>(crc16(bin) ^ 1)), "v3.1"),
+         {mismatch, "Niepoprawny plik flsh"}},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -258,16 +266,18 @@ TEST(Update, FilesThatMustNotBeProgrammedAreRefusedBeforeAnyErase)
     EXPECT_FALSE(rig.controller->updateAllowed());
 }
 
-TEST(Update, WrongCrcStillStartsTheApplication)
+TEST(Update, FailedVerificationStillStartsTheApplication)
 {
     const Bytes bin = pseudoRandom(1024, 6);
-    Rig rig;
+    BootSimOptions weak;
+    weak.weakFlash = true;
+    Rig rig(weak);
     rig.connect();
-    rig.open(flsh(dataRecords(bin), "=0001", "v3.1"));
+    rig.open(flsh(dataRecords(bin), crcLine(crc16(bin)), "v3.1"));
     rig.controller->updateClicked();
     ASSERT_TRUE(rig.runUntil([&] { return rig.controller->verified().has_value(); }));
     EXPECT_FALSE(*rig.controller->verified());
-    EXPECT_NE(rig.log.find("CRC pliku:\n1\n\nBłąd weryfikacji !\nProszę zdjąć zworkę PR"), std::string::npos)
+    EXPECT_NE(rig.log.find("\nBłąd weryfikacji !\nProszę zdjąć zworkę PR"), std::string::npos)
         << rig.log;
     rig.runUntil([] { return false; }, 50);
     EXPECT_TRUE(rig.sim.device().applicationStarted());

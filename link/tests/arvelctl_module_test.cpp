@@ -2,6 +2,7 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "config/image.h"
+#include "tests/runprogram.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,11 @@ using namespace arvel::sim;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = arvel::testing::ProgramResult;
 
 Result arvelctl(const std::string& args)
 {
-    Result r;
-    const std::string cmd = std::string(ARVELCTL_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
 }
 
 class ArvelctlModule : public ::testing::Test {
@@ -51,10 +38,11 @@ protected:
             sim->stop();
         fs::remove_all(dir);
     }
-    std::string start(int board = 2)
+    std::string start(int board = 2, uint8_t structVersion = 14)
     {
         ModuleSimOptions o;
         o.boardByte = board;
+        o.structVersion = structVersion;
         o.linkPath = (dir / "module").string();
         o.imageFile = (dir / "module.img").string();
         sim = std::make_unique<ModuleSimulator>(o);
@@ -141,4 +129,37 @@ TEST_F(ArvelctlModule, FailuresHaveTheirOwnExitStatus)
     Result silent = arvelctl("module info --timeout 3" + port);
     EXPECT_EQ(silent.status, 3);
     EXPECT_NE(silent.out.find("does not answer"), std::string::npos);
+}
+
+TEST_F(ArvelctlModule, NewerStructureIsNeitherReadNorWrittenWithoutForce)
+{
+    const std::string port = start(2, 15);
+    const std::string file = (dir / "m.tvk").string();
+    Result read = arvelctl("module read -o " + file + port);
+    EXPECT_EQ(read.status, 1) << read.out;
+    EXPECT_NE(read.out.find("--force"), std::string::npos) << read.out;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(arvelctl("tvk new --board arvel -o " + file).status, 0);
+    Result write = arvelctl("module write " + file + port);
+    EXPECT_EQ(write.status, 1) << write.out;
+    EXPECT_EQ(sim->stats().wholeWrites + sim->stats().diffWrites, 0) << "nothing may reach the module";
+    Result forced = arvelctl("module read --force -o " + file + port);
+    EXPECT_EQ(forced.status, 0) << forced.out;
+}
+
+TEST_F(ArvelctlModule, PasswordFromAFileOrTheEnvironment)
+{
+    const std::string port = start();
+    const std::string file = (dir / "m.tvk").string();
+    const std::string wrong = (dir / "wrong.txt").string();
+    const std::string right = (dir / "right.txt").string();
+    std::ofstream(wrong) << "111111\n";
+    std::ofstream(right) << "583920\n";
+    EXPECT_EQ(arvelctl("module read -o " + file + " --password-file " + wrong + port).status, 1);
+    EXPECT_EQ(arvelctl("module read -o " + file + " --password-file " + right + port).status, 0);
+    EXPECT_EQ(arvelctl("module read -o " + file + " --password-file " + (dir / "missing").string() + port).status, 4);
+    setenv("ARVEL_PASSWORD", "111111", 1);
+    Result env = arvelctl("module read -o " + file + port);
+    unsetenv("ARVEL_PASSWORD");
+    EXPECT_EQ(env.status, 1) << "the password from the environment is used: " << env.out;
 }

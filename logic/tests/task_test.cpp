@@ -182,4 +182,45 @@ TEST(Headless, RunReportsItsEnd)
     EXPECT_EQ(describeEnd(r), "error 4 (not a variable) at line 2 near 'b'");
 }
 
+TEST(Headless, BudgetBoundsEveryNestingLevelAndLongWaitsJumpTheClock)
+{
+    SimulatorState sim;
+    sim.setTimerCount(kTimerCount);
+    HeadlessOptions o;
+    o.steps = 1000;
+    // Loops nested in loops make no step checks; the budget still ends them.
+    RunResult r = runHeadless(cr("int a;\nmain(){\nwhile(1){ while(1){ while(1){ a = a + 1; } } };\n};\n"), sim,
+                              calendarOff(), o);
+    EXPECT_EQ(r.end, RunResult::End::BudgetUsedUp);
+    EXPECT_LE(r.statements, 1001u);
+
+    // The longest wait, over and over: each jumps virtual time in one pass, and a
+    // timer started before it has run out afterwards.
+    o.steps = 100'000;
+    r = runHeadless(cr("int m1;\nmain(){\nwhile(1){ m1 = tond(0, 1, 0, 5); wait(2147483647); };\n};\n"), sim,
+                    calendarOff(), o);
+    EXPECT_EQ(r.end, RunResult::End::BudgetUsedUp) << describeEnd(r);
+    EXPECT_GE(sim.view().elapsedTicks, 21'474'836u);
+}
+
+TEST(Headless, WallClockLimitStopsARun)
+{
+    SimulatorState sim;
+    HeadlessOptions o;
+    o.steps = 0;
+    o.statementLimit = 0;
+    o.timeout = std::chrono::milliseconds(50);
+    bool timedOut = false;
+    o.timedOut = &timedOut;
+    const RunResult r = runHeadless(cr("int a;\nmain(){\nwhile(1){ while(1){ a = a + 1; } };\n};\n"), sim,
+                                    calendarOff(), o);
+    EXPECT_EQ(r.end, RunResult::End::Stopped);
+    EXPECT_TRUE(timedOut);
+    // A run that ends by itself is not marked.
+    o.steps = 10;
+    timedOut = true;
+    runHeadless(cr("int a;\nmain(){\na = 1;\n};\n"), sim, calendarOff(), o);
+    EXPECT_FALSE(timedOut);
+}
+
 } // namespace

@@ -175,3 +175,26 @@ TEST(Timers, OutOfRangeTimerNumbersAreIgnored)
 }
 
 } // namespace
+
+TEST(Timers, ManyTicksInOnePassEqualSingleTicks)
+{
+    struct Case {
+        bool running, elapsed;
+        int32_t countdown;
+        uint64_t ticks;
+    } cases[] = {
+        {true, false, 5, 3}, {true, false, 5, 5}, {true, false, 5, 6}, {true, false, 5, 400},
+        {true, false, 0, 1}, {true, false, 0, 2}, {false, false, 5, 9}, {true, true, 5, 9}, {true, false, 7, 0},
+    };
+    for (const auto& c : cases) {
+        TimerState one, many;
+        one.running = many.running = c.running;
+        one.elapsed = many.elapsed = c.elapsed;
+        one.countdown = many.countdown = c.countdown;
+        for (uint64_t i = 0; i < c.ticks; ++i)
+            tickTimer(one);
+        tickTimer(many, c.ticks);
+        EXPECT_EQ(many.countdown, one.countdown) << c.countdown << " after " << c.ticks;
+        EXPECT_EQ(many.elapsed, one.elapsed) << c.countdown << " after " << c.ticks;
+    }
+}

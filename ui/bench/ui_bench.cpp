@@ -5,6 +5,7 @@
 //   BM_StructsToPages showing a module's configuration on every page (after a module read)
 //   BM_UserListToPage the Plexa list of 1000 users shown in its grid
 //   BM_PagesToStructs collecting the pages into the records (before a module write or save)
+//   BM_PagesRoundTrip both passes, the timer grids full
 //   BM_SimulatorRefresh the logic simulator's display refresh after a step check, every
 //                     lamp and value changing, the simulator tab visible (Arg 1: and the
 //                     changed cells painted)
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace arvel;
 
@@ -58,6 +61,19 @@ void fillLikeAModule(Configuration& c)
         putAnsi(c.users.entries[i].name, "Uzytkownik " + std::to_string(i + 1));
         putAnsi(c.users.entries[i].phone, "+4860010020" + std::to_string(i));
     }
+    // Communication page: test, monitoring station, e-mail, mobile access and log sending.
+    c.test.testKind = 1;
+    c.test.stateSms = 0x3FFFF;
+    c.gprsCfg.enabled = 1;
+    c.gprsCfg.protocol = 1;
+    putAnsi(c.gprsCfg.apn, "internet");
+    putAnsi(c.gprsCfg.stationIp, "192.168.100.200");
+    putAnsi(c.gprsCfg.stationPort, "5000");
+    putAnsi(c.smtp.server, "smtp.przyklad.pl");
+    putAnsi(c.smtp.password, "Haslo123");
+    c.smtp.enabled = 1;
+    c.comm.mobileAccess = 2;
+    c.comm.logSendFlags = 0x1F;
     c.InitDatabaseHeader();
     c.StructsToDatabase();
 }
@@ -101,16 +117,25 @@ void BM_WindowCreate(benchmark::State& state)
 }
 BENCHMARK(BM_WindowCreate)->Unit(benchmark::kMillisecond);
 
-void BM_StructsToPages(benchmark::State& state)
-{
+// A shown window of the given board holding a configuration as a module read leaves it.
+struct FilledWindow {
     QTemporaryDir dir;
     Configuration c;
-    c.boardType = static_cast<uint8_t>(state.range(0));
-    Tokno w(quietOptions(&c, dir));
-    w.show();
-    fillLikeAModule(c);
+    std::unique_ptr<Tokno> w;
+    explicit FilledWindow(int64_t board)
+    {
+        c.boardType = static_cast<uint8_t>(board);
+        w = std::make_unique<Tokno>(quietOptions(&c, dir));
+        w->show();
+        fillLikeAModule(c);
+    }
+};
+
+void BM_StructsToPages(benchmark::State& state)
+{
+    FilledWindow f(state.range(0));
     for (auto _ : state) {
-        w.StructsToPages();
+        f.w->StructsToPages();
         QCoreApplication::processEvents();
     }
 }
@@ -146,6 +171,24 @@ void BM_PagesToStructs(benchmark::State& state)
         w.PagesToStructs();
 }
 BENCHMARK(BM_PagesToStructs)->Unit(benchmark::kMicrosecond);
+
+// Both passes together with the timer grids at their largest (four timers of 20 rows).
+void BM_PagesRoundTrip(benchmark::State& state)
+{
+    FilledWindow f(state.range(0));
+    for (auto& t : f.c.timr.timers) {
+        t.mode = 2;
+        t.rowCount = 20;
+        for (int r = 0; r < 20; ++r)
+            t.rows[r] = TimerRow{uint8_t(r & 1), 0, 0, 0, uint8_t(r), 30, 0, uint8_t(r % 7)};
+    }
+    for (auto _ : state) {
+        f.w->StructsToPages();
+        f.w->PagesToStructs();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PagesRoundTrip)->Arg(BoardArvel)->Arg(BoardPlexa)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatorRefresh(benchmark::State& state)
 {

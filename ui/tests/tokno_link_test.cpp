@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace arvel;
 using namespace arvel::testing;
 
@@ -96,6 +98,8 @@ private slots:
             putUtf8(m.input.inputs[0].name, "Brama ź");
             putAnsi(m.input.inputs[0].onViolation.text, "Brama z (1)");
             m.opt.phoneRows = 7;  // as the manager writes it
+            for (auto& t : m.timr.timers)
+                std::memset(t.rows, 0, sizeof t.rows);  // an off timer is written without its rows
             // The logic records as the manager writes them for an empty wizard.
             arvel::logic::LogicWizard wizard{arvel::logic::WordLists{}};
             wizard.initLogic(m.logBin);

@@ -4,6 +4,7 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ Tsendreqwindow::Tsendreqwindow(QWidget* parent) : QDialog(parent)
     caption_->setWordWrap(true);
     lay->addWidget(caption_);
     editor_ = new NotifyEditor("inputs", "viol", this);
+    // The push box and its class carry the names this window gives them; their texts stay shared.
+    editor_->pushBox()->setObjectName("en_push");
+    editor_->pushClassList()->setObjectName("push_class_viol");
     lay->addWidget(editor_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName("sendreq_buttons");

@@ -1,0 +1,51 @@
+// The service tab ("Serwisowe"): registers, removes and checks module IDs at the
+// bridge service, imports a file of IDs, and draws new link keys.
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace arvel {
+
+class Tokno;
+class RemoteAccess;
+
+class ServicePage : public QWidget {
+    Q_OBJECT
+public:
+    ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent = nullptr);
+
+    // Button handlers.
+    void DodajIDClick();
+    void usunidClick();
+    void sprawdzidClick();
+    void fileloadClick();
+    void generateClick();
+    // The import of one ID per line (fileloadClick after the file dialog).
+    void importIds(const QString& path);
+
+    QLineEdit* idEdit() const { return boardid_service_; }
+    QListWidget* results() const { return results_; }
+    QProgressBar* progress() const { return progress_; }
+
+    // The PC's date for the suffix of new IDs (replaceable for tests).
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+private:
+    void report(const QString& text, bool popup);
+
+    Tokno& w_;
+    RemoteAccess& remote_;
+    QLineEdit* boardid_service_ = nullptr;
+    QListWidget* results_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+};
+
+} // namespace arvel

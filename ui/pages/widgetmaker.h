@@ -1,0 +1,62 @@
+// Controls made with their object names (which also key their texts), for the
+// settings pages and the sensor windows.
+#pragma once
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QWidget>
+
+namespace arvel {
+
+template <typename W>
+W* named(const QString& name, QWidget* parent)
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+inline QSpinBox* wholeSpin(const QString& name, int min, int max, QWidget* parent)
+{
+    auto* s = named<QSpinBox>(name, parent);
+    s->setRange(min, max);
+    return s;
+}
+
+inline QDoubleSpinBox* realSpin(const QString& name, double min, double max, int decimals, QWidget* parent,
+                                double step = 1.0)
+{
+    auto* s = named<QDoubleSpinBox>(name, parent);
+    s->setRange(min, max);
+    s->setDecimals(decimals);
+    s->setSingleStep(step);
+    return s;
+}
+
+// A list of `count` items whose texts come from `trKey` (the object name when empty) + ".0", ".1" ….
+inline QComboBox* choiceList(const QString& name, int count, QWidget* parent, const QString& trKey = {})
+{
+    auto* c = named<QComboBox>(name, parent);
+    if (!trKey.isEmpty())
+        c->setProperty("trKey", trKey);
+    for (int i = 0; i < count; ++i)
+        c->addItem(QString());
+    return c;
+}
+
+// A list of `count` tick items, texts keyed as above.
+inline QListWidget* tickList(const QString& name, int count, QWidget* parent)
+{
+    auto* l = named<QListWidget>(name, parent);
+    for (int i = 0; i < count; ++i) {
+        auto* it = new QListWidgetItem(l);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    }
+    l->setMaximumHeight(count * 24 + 8);
+    return l;
+}
+
+} // namespace arvel

@@ -1,0 +1,807 @@
+// The timers, options and sensor pages, the analog input window and the
+// send-request window, driven through their widgets inside the main window.
+#include "testsupport.h"
+
+#include "ui/notifyeditor.h"
+#include "ui/pages/optionspage.h"
+#include "ui/pages/sensorspage.h"
+#include "ui/pages/timerspage.h"
+#include "ui/rowbuttons.h"
+#include "ui/translate.h"
+#include "ui/windows/analogwin.h"
+#include "ui/windows/sendreqwindow.h"
+
+#include "config/schema.h"
+#include "config/texts.h"
+#include "config/translations.h"
+#include "link/status.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <variant>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+// ---- a configuration with a value in every field, built from the record schema ----
+
+using FieldValue = std::variant<long long, double, std::string>;
+using FieldValues = std::map<std::string, FieldValue>;
+
+const FieldValues kNotifyValues = {
+    {"smsTo", 0x81LL},   {"callTo", 0x42LL},          {"emailTo", 0x18LL}, {"text", std::string("Alarm kotlowni")},
+    {"tcpCode", std::string("E1")}, {"audioMessages", std::string("12m")}, {"sendFlags", 7LL}, {"pushClass", 3LL}};
+
+// Every field of the options, timer-free sensor and analog records: values the pages can show
+// and that differ from a new configuration's.
+const FieldValues kOptValues = {
+    {"simPin", std::string("1234")}, {"flagsA", 0xF9LL}, {"flagsB", 0xE7LL}, {"noAcDelay", 120LL},
+    {"phoneRows", 7LL}, {"dstChange", 1LL}, {"callAnswer", 2LL}, {"callAnswerTime", 45LL},
+    {"modemNumber", std::string("+48600111222")}, {"smsCenter", std::string("+48501200777")}, {"scriptMethod", 1LL},
+    {"screenOption", 1LL}, {"optByte58", 91LL}, {"ussdCode", std::string("*124*#")}, {"minMoney", 25LL},
+    {"sendUssdReport", 1LL}, {"clockCorrection", -45LL}, {"timeZone", -12LL}, {"gsmTimeUpdate", 1LL},
+    {"buzzerFlags", 0x0BLL}, {"lcdBacklight", 1LL}, {"ledFlags", 0x05LL}, {"lcdScreen", 3LL}, {"push", 1LL}};
+
+const FieldValues kAnalogValues = {
+    {"flags", 0x03LL}, {"inputKind", 2LL}, {"alarmAKind", 0LL}, {"alarmBKind", 1LL}, {"alarmAThreshold", 12.5},
+    {"alarmBThreshold", -3.25}, {"gradientThreshold", 2.5}, {"hysteresis", 0.5}, {"unit", std::string("bar")},
+    {"measured1", 400LL}, {"physical1", -1.5}, {"measured2", 9000LL}, {"physical2", 16.0}, {"storeInterval", 15LL},
+    {"delayMs", 1500LL}};
+
+// Option bits beyond the two the tabs show (0xA0, 0x58) must survive.
+const FieldValues kWireValues = {
+    {"name", std::string("Kotlownia")}, {"alarmAThreshold", 85.5}, {"alarmBThreshold", 4.5},
+    {"gradientThreshold", 2.5}, {"hysteresis", 0.5}, {"alarmAKind", 0LL}, {"alarmBKind", 1LL}, {"options", 0xA5LL},
+    {"storeInterval", 15LL}, {"offset", -3LL}};
+
+const FieldValues kHumValues = {
+    {"name", std::string("Piwnica")}, {"alarmAThreshold", 75LL}, {"alarmBThreshold", 25LL}, {"hysteresis", 5LL},
+    {"alarmAKind", 1LL}, {"alarmBKind", 0LL}, {"options", 0x5ALL}, {"storeInterval", 60LL}};
+
+template <typename T>
+void store(uint8_t* p, const FieldValue& v)
+{
+    T x = std::holds_alternative<double>(v) ? static_cast<T>(std::get<double>(v))
+                                            : static_cast<T>(std::get<long long>(v));
+    std::memcpy(p, &x, sizeof x);
+}
+
+// Writes `values` into the record at `bytes`; every field of the record must have a value.
+void fillRecord(const RecordDesc& desc, uint8_t* bytes, const FieldValues& values, QStringList& missing)
+{
+    for (const FieldDesc& f : desc.fields) {
+        for (size_t i = 0; i < f.count; ++i) {
+            uint8_t* p = bytes + f.offset + i * f.size;
+            if (f.kind == FieldKind::Record) {
+                fillRecord(*f.record, p, f.record->name == std::string("NotifyStruct") ? kNotifyValues : values,
+                           missing);
+                continue;
+            }
+            const auto it = values.find(f.name);
+            if (it == values.end()) {
+                missing << QString("%1.%2").arg(desc.name, f.name);
+                continue;
+            }
+            switch (f.kind) {
+            case FieldKind::U8: store<uint8_t>(p, it->second); break;
+            case FieldKind::I8: store<int8_t>(p, it->second); break;
+            case FieldKind::U16: store<uint16_t>(p, it->second); break;
+            case FieldKind::I16: store<int16_t>(p, it->second); break;
+            case FieldKind::U32: store<uint32_t>(p, it->second); break;
+            case FieldKind::I32: store<int32_t>(p, it->second); break;
+            case FieldKind::F32: store<float>(p, it->second); break;
+            case FieldKind::Ansi:
+            case FieldKind::Utf8: {
+                const std::string& s = std::get<std::string>(it->second);
+                // Codes of two characters and voice codes fill their field without a terminator.
+                putFieldBytes(reinterpret_cast<char*>(p), f.size, s, std::min(s.size(), f.size));
+                break;
+            }
+            default: missing << QString("%1.%2 (kind)").arg(desc.name, f.name);
+            }
+        }
+    }
+}
+
+const SectionDump& section(const std::vector<SectionDump>& all, const char* label)
+{
+    for (const auto& s : all)
+        if (std::strcmp(s.label, label) == 0)
+            return s;
+    throw std::runtime_error(label);
+}
+
+// The path of the first field whose bytes differ ("WireStruct.onAlarmA.text"), or "" when none does.
+QString firstDifference(const RecordDesc& desc, const uint8_t* a, const uint8_t* b)
+{
+    for (const FieldDesc& f : desc.fields)
+        for (size_t i = 0; i < f.count; ++i) {
+            const size_t at = f.offset + i * f.size;
+            if (std::memcmp(a + at, b + at, f.size) == 0)
+                continue;
+            QString path = QString("%1.%2").arg(desc.name, f.name);
+            if (f.count > 1)
+                path += QString("[%1]").arg(i);
+            if (f.kind == FieldKind::Record)
+                path += " > " + firstDifference(*f.record, a + at, b + at);
+            return path;
+        }
+    return std::memcmp(a, b, desc.size) == 0 ? QString() : QString("%1 (reserved bytes)").arg(desc.name);
+}
+
+// Leaf fields whose bytes equal those of `fresh` (sub-records looked into).
+QStringList fieldsAtDefault(const RecordDesc& desc, const uint8_t* filled, const uint8_t* fresh)
+{
+    QStringList out;
+    for (const FieldDesc& f : desc.fields)
+        for (size_t i = 0; i < f.count; ++i) {
+            const size_t at = f.offset + i * f.size;
+            if (f.kind == FieldKind::Record)
+                out << fieldsAtDefault(*f.record, filled + at, fresh + at);
+            else if (std::memcmp(filled + at, fresh + at, f.size) == 0)
+                out << QString("%1.%2").arg(desc.name, f.name);
+        }
+    return out;
+}
+
+TimerRow row(int state, int year, int month, int day, int h, int m, int s, int weekday)
+{
+    return TimerRow{uint8_t(state), uint8_t(year), uint8_t(month), uint8_t(day), uint8_t(h), uint8_t(m), uint8_t(s),
+                    uint8_t(weekday)};
+}
+
+// Four timers the grids can show and store unchanged: the fields a mode does not use hold what
+// storing gives them (no year, month or day; weekday 7 outside the weekly mode).
+void fillTimers(TimrStruct& t)
+{
+    std::memset(&t, 0, sizeof t);
+    t.timers[0].mode = 0;  // yearly: month, day, time
+    t.timers[0].rowCount = 2;
+    t.timers[0].rows[0] = row(1, 0, 12, 24, 18, 0, 0, 7);
+    t.timers[0].rows[1] = row(0, 0, 1, 1, 6, 15, 30, 7);
+    t.timers[1].mode = 2;  // weekly: time, weekday
+    t.timers[1].rowCount = 20;
+    for (int r = 0; r < 20; ++r)
+        t.timers[1].rows[r] = row(r % 2, 0, 0, 0, r, 59 - r, r * 2, r % 7);
+    t.timers[2].mode = 4;  // fixed date: year, month, day, time
+    t.timers[2].rowCount = 1;
+    t.timers[2].rows[0] = row(1, 2031 - 1900, 7, 4, 23, 59, 59, 7);
+    t.timers[3].mode = 1;  // monthly: day, time
+    t.timers[3].rowCount = 3;
+    t.timers[3].rows[0] = row(1, 0, 0, 31, 0, 0, 1, 7);
+    t.timers[3].rows[1] = row(0, 0, 0, 15, 12, 30, 0, 7);
+    t.timers[3].rows[2] = row(1, 0, 0, 1, 7, 30, 0, 7);
+}
+
+// Everything the settings pages edit set away from its default.
+QStringList fillSettingsRecords(Configuration& c)
+{
+    QStringList missing;
+    const auto all = sectionsOf(c);
+    auto fill = [&](const char* label, void* record, const FieldValues& v) {
+        fillRecord(*section(all, label).desc, static_cast<uint8_t*>(record), v, missing);
+    };
+    fill("OPT", &c.opt, kOptValues);
+    fill("ANINP", &c.aninp, kAnalogValues);
+    fill("WIRE", &c.wire, kWireValues);
+    fill("HUM", &c.hum, kHumValues);
+    fillTimers(c.timr);
+    // The analog entries carry a copy of the input kind of inputs 7 and 8.
+    c.input.inputs[6].hardType = 2;
+    c.input.inputs[7].hardType = 3;
+    c.aninp.entries[0].inputKind = 2;
+    c.aninp.entries[1].inputKind = 3;
+    return missing;
+}
+
+// The window showing a configuration filled as above.
+Configuration& showFilled(TestWindow& w)
+{
+    fillSettingsRecords(w->config());
+    w->StructsToPages();
+    return w->config();
+}
+
+// Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is
+// closed afterwards if `act` did not close it.
+void onNextModal(std::function<void(QWidget*)> act)
+{
+    auto* t = new QTimer(qApp);  // owned by the application, so it never outlives a run unfreed
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, act] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            t->stop();
+            t->deleteLater();
+            act(m);
+            // A check that failed inside `act` left the dialog open: close it so the test ends.
+            if (auto* d = qobject_cast<QDialog*>(m); d && d->isVisible())
+                d->reject();
+        }
+    });
+    t->start();
+}
+
+bool sameBytes(const NotifyStruct& a, const NotifyStruct& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <typename T>
+T* child(Tokno* w, const char* name)
+{
+    return w->findChild<T*>(name);
+}
+
+} // namespace
+
+class SettingsPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setLanguage(LangPolish); }
+
+    // ---- whole-window round trip ----
+
+    void everyFieldOfTheSettingsRecordsSurvivesShowingAndCollecting_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::newRow("Arvel") << int(BoardArvel);
+        QTest::newRow("Plexa") << int(BoardPlexa);
+    }
+    void everyFieldOfTheSettingsRecordsSurvivesShowingAndCollecting()
+    {
+        QFETCH(int, board);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir, board);
+        w->changeBoardTimerTick();
+        Configuration& c = w->config();
+
+        Configuration defaults;
+        defaults.NewConfiguration();
+        const QStringList missing = fillSettingsRecords(c);
+        QVERIFY2(missing.isEmpty(), qPrintable("fields without a test value: " + missing.join(", ")));
+        // Non-default everywhere: no field of these records keeps its new-configuration bytes.
+        const auto filled = sectionsOf(c), fresh = sectionsOf(defaults);
+        for (const char* label : {"OPT", "ANINP", "WIRE", "HUM"}) {
+            const QStringList same = fieldsAtDefault(*section(filled, label).desc,
+                                                     static_cast<const uint8_t*>(section(filled, label).record),
+                                                     static_cast<const uint8_t*>(section(fresh, label).record));
+            QVERIFY2(same.isEmpty(), qPrintable("at their defaults: " + same.join(", ")));
+        }
+        for (const TimerEntry& t : c.timr.timers)
+            QVERIFY(t.mode != defaults.timr.timers[0].mode && t.rowCount > 0);
+
+        const OptStruct opt = c.opt;
+        const TimrStruct timr = c.timr;
+        const AninpStruct aninp = c.aninp;
+        const WireStruct wire = c.wire;
+        const HumStruct hum = c.hum;
+        w->StructsToPages();
+        QVERIFY2(w.prompter->errors.isEmpty(), qPrintable(w.prompter->errors.join('\n')));
+        w->PagesToStructs();
+
+        const auto after = sectionsOf(c);
+        const std::pair<const char*, const void*> before[] = {
+            {"OPT", &opt}, {"TIMR", &timr}, {"ANINP", &aninp}, {"WIRE", &wire}, {"HUM", &hum}};
+        for (const auto& [label, kept] : before) {
+            const SectionDump& s = section(after, label);
+            QCOMPARE(firstDifference(*s.desc, static_cast<const uint8_t*>(kept),
+                                     static_cast<const uint8_t*>(s.record)),
+                     QString());
+        }
+        // And the image built from them carries the same records.
+        c.StructsToDatabase();
+        Configuration reread;
+        reread.image = c.image;
+        QVERIFY(reread.DatabaseToStructs());
+        QVERIFY(std::memcmp(&reread.timr, &timr, sizeof timr) == 0);
+        QVERIFY(std::memcmp(&reread.opt, &opt, sizeof opt) == 0);
+
+        // What is collected comes from the pages, not from what the records still held: records
+        // reset to their defaults behind the pages' back come out filled again. Fields that other
+        // pages and windows edit are put back first.
+        w->StructsToPages();
+        c.opt = defaults.opt;
+        c.timr = defaults.timr;
+        c.wire = defaults.wire;
+        c.hum = defaults.hum;
+        c.opt.flagsA = uint8_t((c.opt.flagsA & 0x7F) | (opt.flagsA & 0x80));  // battery test: system events
+        c.opt.flagsB = uint8_t((c.opt.flagsB & 0xDB) | (opt.flagsB & 0x24));  // FAC input, reserved bit
+        c.opt.noAcDelay = opt.noAcDelay;                                      // system events
+        c.opt.phoneRows = opt.phoneRows;                                      // telephones
+        c.opt.scriptMethod = opt.scriptMethod;                                // logic page
+        c.opt.screenOption = opt.screenOption;                                // screen editor
+        c.opt.optByte58 = opt.optByte58;                                      // kept, never edited
+        for (auto [to, from] : {std::pair{&c.wire.onAlarmA, &wire.onAlarmA}, {&c.wire.onAlarmB, &wire.onAlarmB},
+                                {&c.wire.onGradient, &wire.onGradient}, {&c.wire.onFailure, &wire.onFailure},
+                                {&c.hum.onAlarmA, &hum.onAlarmA}, {&c.hum.onAlarmB, &hum.onAlarmB},
+                                {&c.hum.onFailure, &hum.onFailure}})
+            *to = *from;  // send-request window
+        c.wire.options = uint8_t((c.wire.options & 0x03) | (wire.options & 0xFC));
+        c.hum.options = uint8_t((c.hum.options & 0x03) | (hum.options & 0xFC));
+        w->PagesToStructs();
+        for (const auto& [label, kept] : before) {
+            const SectionDump& s = section(sectionsOf(c), label);
+            QCOMPARE(firstDifference(*s.desc, static_cast<const uint8_t*>(kept),
+                                     static_cast<const uint8_t*>(s.record)),
+                     QString());
+        }
+    }
+
+    // ---- timers ----
+
+    void timerModesAllowEditingOnlyTheirColumns_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<int>>("editable");
+        QTest::newRow("roczny") << 0 << QList<int>{1, 3, 4, 5};
+        QTest::newRow("miesieczny") << 1 << QList<int>{1, 4, 5};
+        QTest::newRow("tygodniowy") << 2 << QList<int>{1, 5, 6};
+        QTest::newRow("dzienny") << 3 << QList<int>{1, 5};
+        QTest::newRow("stały") << 4 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("wyłączony") << 5 << QList<int>{};
+    }
+    void timerModesAllowEditingOnlyTheirColumns()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<int>, editable);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        auto* page = w->findChild<TimersPage*>();
+        page->chooseMode(1, mode);
+        QCOMPARE(w->config().timr.timers[1].mode, uint8_t(mode));  // stored at once
+        QTableWidget* g = page->grid(1);
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(g->item(0, 1)->text(), T(mode == 5 ? "IDS_31" : "IDS_32"));
+        for (int c = 1; c <= 6; ++c) {
+            auto* d = qobject_cast<GridDelegate*>(g->itemDelegate());
+            bool opened = false;
+            if (g->item(0, c)->flags() & Qt::ItemIsEditable) {
+                g->setCurrentCell(0, c);
+                g->editItem(g->item(0, c));
+                opened = d->openEditor() != nullptr;
+                d->closeOpenEditor();
+            }
+            QVERIFY2(opened == editable.contains(c), qPrintable(QString("column %1").arg(c)));
+        }
+    }
+
+    void aDailyTimerAtHalfPastSevenIsStoredAsOneRow()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        auto* page = w->findChild<TimersPage*>();
+        page->chooseMode(0, 3);
+        QVERIFY(typeIntoCell(page->grid(0), 0, TimersPage::ColTime, "07:30:00"));
+        w->PagesToStructs();
+        const TimerEntry& e = w->config().timr.timers[0];
+        QCOMPARE(e.mode, uint8_t(3));
+        QCOMPARE(e.rowCount, uint8_t(1));
+        QCOMPARE(e.rows[0].state, uint8_t(1));
+        QCOMPARE(e.rows[0].hour, uint8_t(7));
+        QCOMPARE(e.rows[0].minute, uint8_t(30));
+        QCOMPARE(e.rows[0].second, uint8_t(0));
+    }
+
+    void plusAndMinusKeepBetweenOneAndTwentyRowsWithAlternatingStates()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        auto* page = w->findChild<TimersPage*>();
+        page->chooseMode(2, 4);
+        QTableWidget* g = page->grid(2);
+        RowButtons* b = page->rowButtons(2);
+        // States alternate: the first row (from the mode) is on, then off, on, …
+        for (int i = 1; i < 25; ++i)
+            b->plus(g->rowCount() - 1);
+        QCOMPARE(g->rowCount(), TimersPage::kMaxRows);
+        emit page->modeChoice(2)->activated(4);  // the same mode picked again keeps the rows
+        QCOMPARE(g->rowCount(), TimersPage::kMaxRows);
+        for (int r = 0; r < g->rowCount(); ++r) {
+            QCOMPARE(g->item(r, 1)->text(), T(r % 2 == 0 ? "IDS_32" : "IDS_31"));
+            QCOMPARE(g->item(r, 0)->text(), QString::number(r + 1));
+        }
+        // "-" deletes rows and numbers them again; the only row is emptied, not deleted.
+        g->item(0, 2)->setText("2030");
+        b->minus(3);
+        QCOMPARE(g->rowCount(), 19);
+        QCOMPARE(g->item(18, 0)->text(), "19");
+        while (g->rowCount() > 1)
+            b->minus(g->rowCount() - 1);
+        for (int c = 2; c <= 5; ++c)
+            setCellText(g, 0, c, "1");
+        b->minus(0);
+        QCOMPARE(g->rowCount(), 1);
+        for (int c = 2; c <= 5; ++c)
+            QCOMPARE(cellText(g, 0, c), QString());
+        QCOMPARE(g->item(0, 0)->text(), "1");
+    }
+
+    void anImpossibleTimeBecomesMidnightAndEndsTheTimer()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        fillTimers(c.timr);
+        w->StructsToPages();
+        auto* page = w->findChild<TimersPage*>();
+        // Weekly timer 2: row 3 of 20 holds 25:00:00.
+        setCellText(page->grid(1), 2, TimersPage::ColTime, "25:00:00");
+        w->PagesToStructs();
+        const TimerEntry& e = c.timr.timers[1];
+        QCOMPARE(cellText(page->grid(1), 2, TimersPage::ColTime), "00:00:00");
+        QCOMPARE(e.rowCount, uint8_t(20));
+        QCOMPARE(e.rows[1].hour, uint8_t(1));
+        QCOMPARE(e.rows[2].hour, uint8_t(0));
+        QCOMPARE(e.rows[2].minute, uint8_t(0));
+        for (int r = 3; r < 20; ++r)
+            QVERIFY(std::memcmp(&e.rows[r], "\0\0\0\0\0\0\0\0", 8) == 0);
+        // The other timers are stored as before.
+        TimrStruct expected;
+        fillTimers(expected);
+        QVERIFY(std::memcmp(&c.timr.timers[2], &expected.timers[2], sizeof(TimerEntry)) == 0);
+    }
+
+    void storedTimersThatCannotBeShownAreReported()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        fillTimers(c.timr);
+        c.timr.timers[0].rows[1].hour = 24;      // yearly, row 2: no time of day
+        c.timr.timers[1].rows[4].weekday = 7;    // weekly, row 5: no day
+        c.timr.timers[3].mode = 9;               // unknown mode
+        const TimerEntry unknown = c.timr.timers[3];
+        w->StructsToPages();
+        auto* page = w->findChild<TimersPage*>();
+        QCOMPARE(cellText(page->grid(0), 1, TimersPage::ColTime), "???");
+        QCOMPARE(cellText(page->grid(1), 4, TimersPage::ColWeekday), T("IDS_44a"));
+        QCOMPARE(cellText(page->grid(3), 0, TimersPage::ColTime), "?????");
+        QCOMPARE(w.prompter->errors.size(), 1);
+        const QString text = w.prompter->errors.first();
+        QVERIFY(text.contains("Błąd konfiguracji Timera 1 wiersz:2 Invalid time !"));
+        QVERIFY(text.contains("Błąd konfiguracji Timera 2 wiersz:5 Invalid day !"));
+        // A mode this program does not know keeps the whole timer as it came.
+        w->PagesToStructs();
+        QVERIFY(std::memcmp(&c.timr.timers[3], &unknown, sizeof unknown) == 0);
+    }
+
+    void anOffTimerKeepsItsRowCountAndNoRows()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        fillTimers(c.timr);
+        c.timr.timers[3].mode = 5;
+        w->StructsToPages();
+        w->PagesToStructs();
+        const TimerEntry& e = c.timr.timers[3];
+        QCOMPARE(e.mode, uint8_t(5));
+        QCOMPARE(e.rowCount, uint8_t(3));
+        for (const TimerRow& r : e.rows)
+            QVERIFY(std::memcmp(&r, "\0\0\0\0\0\0\0\0", 8) == 0);
+    }
+
+    void timerStatesAndDaysSurviveALanguageSwitch()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        fillTimers(c.timr);
+        const TimrStruct before = c.timr;
+        w->StructsToPages();
+        w->setLanguageId(LangEnglish);
+        auto* page = w->findChild<TimersPage*>();
+        QCOMPARE(cellText(page->grid(1), 0, TimersPage::ColWeekday), "Sunday");
+        QCOMPARE(cellText(page->grid(1), 1, TimersPage::ColState), "1 ON");
+        w->PagesToStructs();
+        QVERIFY(std::memcmp(&c.timr, &before, sizeof before) == 0);
+    }
+
+    // ---- options ----
+
+    void optionsPageRules()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        auto* page = w->findChild<OptionsPage*>();
+        Configuration& c = w->config();
+
+        // The echo box enables the echo destination of the test page, wherever that lives.
+        auto* dest = new QComboBox(w->page("commpage"));
+        dest->setObjectName("echoDestCombo");
+        c.opt.flagsA |= 0x40;
+        w->StructsToPages();
+        QVERIFY(dest->isEnabled());
+        page->flagBoxA(6)->setChecked(false);
+        QVERIFY(!dest->isEnabled());
+
+        // An example code puts its part before the first blank into the USSD field.
+        QCOMPARE(w->findChild<QLineEdit*>("ussdcode"), page->ussdEdit());
+        page->chooseExampleCode(page->exampleCodes()->findText("*127*1# NJU"));
+        QCOMPARE(page->ussdEdit()->text(), "*127*1#");
+        // The code fields take input only while the prepaid check is on.
+        page->prepaidGroup()->setChecked(true);
+        page->ussdEdit()->clear();
+        QTest::keyClicks(page->ussdEdit(), "*1234567890#");
+        QCOMPARE(page->ussdEdit()->text(), "*1234567");
+
+        // Values outside a control's range stay as stored until the user changes them.
+        c.opt.minMoney = 0;
+        c.opt.callAnswer = 9;
+        c.opt.clockCorrection = 100;
+        c.opt.flagsB |= 0x80;
+        w->StructsToPages();
+        QVERIFY(page->prepaidGroup()->isChecked());
+        w->PagesToStructs();
+        QCOMPARE(c.opt.minMoney, uint8_t(0));
+        QCOMPARE(c.opt.callAnswer, uint8_t(9));
+        QCOMPARE(c.opt.clockCorrection, int8_t(100));
+        child<QSpinBox>(w.w.get(), "minmoney")->setValue(40);
+        w->PagesToStructs();
+        QCOMPARE(c.opt.minMoney, uint8_t(40));
+
+        // The prepaid group's own tick is bit 7 of the second flag byte.
+        page->prepaidGroup()->setChecked(false);
+        w->PagesToStructs();
+        QCOMPARE(c.opt.flagsB & 0x80, 0);
+    }
+
+    // ---- temperature and humidity ----
+
+    void sensorTabsConvertOffsetAndHumidity()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        c.wire.offset = -3;
+        w->StructsToPages();
+        auto* offset = child<QDoubleSpinBox>(w.w.get(), "t_offset");
+        QCOMPARE(offset->value(), -1.5);
+        offset->setValue(2.0);
+        child<QDoubleSpinBox>(w.w.get(), "hum1_val")->setValue(79.6);
+        child<QLineEdit>(w.w.get(), "temp_name")->setText("Łazienka");
+        w->PagesToStructs();
+        QCOMPARE(c.wire.offset, int8_t(4));
+        QCOMPARE(c.hum.alarmAThreshold, 80);
+        QCOMPARE(QString::fromStdString(fieldAnsi(c.wire.name)), "Lazienka");
+        c.wire.offset = -3;
+        w->StructsToPages();
+        w->PagesToStructs();
+        QCOMPARE(c.wire.offset, int8_t(-3));
+    }
+
+    void sensorNotificationButtonsOpenTheSendRequestWindow_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("offset");  // of the notification in its record
+        QTest::addColumn<bool>("humidity");
+        QTest::newRow("temperature a") << int(SensorsPage::TempA) << "Kotlownia" << 44 << false;
+        QTest::newRow("temperature b") << int(SensorsPage::TempB) << "Kotlownia" << 96 << false;
+        QTest::newRow("gradient") << int(SensorsPage::TempGradient) << "Alarm gradientu T1" << 148 << false;
+        QTest::newRow("temperature failure") << int(SensorsPage::TempFailure) << "Awaria czujnika T1" << 200 << false;
+        QTest::newRow("humidity a") << int(SensorsPage::HumA) << "Piwnica" << 40 << true;
+        QTest::newRow("humidity b") << int(SensorsPage::HumB) << "Piwnica" << 92 << true;
+        QTest::newRow("humidity failure") << int(SensorsPage::HumFailure) << "Awaria czujnika" << 144 << true;
+    }
+    void sensorNotificationButtonsOpenTheSendRequestWindow()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, title);
+        QFETCH(int, offset);
+        QFETCH(bool, humidity);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = showFilled(w);
+        auto* page = w->findChild<SensorsPage*>();
+        auto* record = reinterpret_cast<NotifyStruct*>(
+            (humidity ? reinterpret_cast<uint8_t*>(&c.hum) : reinterpret_cast<uint8_t*>(&c.wire)) + offset);
+        QCOMPARE(&page->notificationRecord(SensorsPage::Notification(which)), record);
+
+        QString shownTitle;
+        onNextModal([&](QWidget* m) {
+            auto* win = qobject_cast<Tsendreqwindow*>(m);
+            shownTitle = win->captionLabel()->text();
+            setCellChecked(win->editor()->recipientGrid(), 1, 7, true);
+            win->accept();
+        });
+        page->notificationButton(SensorsPage::Notification(which))->click();
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(record->callTo, uint8_t(0x42 | 0x80));
+    }
+
+    // ---- analog input window ----
+
+    void analogWindowShowsTheEntryOfItsInputAndStoresOnConfirm()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        fillSettingsRecords(c);
+        c.aninp.entries[1].physical1 = 100;
+        c.aninp.entries[1].physical2 = 0;
+        w->StructsToPages();
+        w->ShowInput(7);
+        w->inputGrid()->setText(0, "Ciśnienie");  // typed, not yet stored
+
+        Tanalogwin* win = analogWindow(*w.w);
+        win->load(1);
+        QCOMPARE(win->analog(), 1);
+        QCOMPARE(child<QLineEdit>(w.w.get(), "analog_name")->text(), "Ciśnienie");
+        QCOMPARE(child<QLabel>(w.w.get(), "jednostka")->text(), "mA");  // input 8 is 4–20 mA
+        QCOMPARE(win->gauge()->minimum(), 0.0);
+        QCOMPARE(win->gauge()->maximum(), 100.0);
+        QCOMPARE(win->gauge()->unit(), "bar");
+
+        // A six-character unit keeps five; the measured value behind the field stays.
+        auto* unit = child<QLineEdit>(w.w.get(), "jedn_U");
+        unit->clear();
+        QTest::keyClicks(unit, "kPa/cm");
+        QCOMPARE(unit->text(), "kPa/c");
+        child<QDoubleSpinBox>(w.w.get(), "analog1_val")->setValue(250.25);
+        child<QLineEdit>(w.w.get(), "analog_name")->setText("Zbiornik");
+
+        // Closing without confirming changes nothing.
+        const AnalogEntry before = c.aninp.entries[1];
+        win->load(1);
+        QVERIFY(std::memcmp(&before, &c.aninp.entries[1], sizeof before) == 0);
+
+        unit->setText("kPa/c");
+        child<QDoubleSpinBox>(w.w.get(), "analog1_val")->setValue(250.25);
+        child<QLineEdit>(w.w.get(), "analog_name")->setText("Zbiornik");
+        win->commit();
+        const AnalogEntry& e = c.aninp.entries[1];
+        QCOMPARE(QString::fromStdString(fieldAnsi(e.unit)), "kPa/c");
+        QCOMPARE(e.measured1, uint16_t(400));
+        QCOMPARE(e.alarmAThreshold, 250.25f);
+        QCOMPARE(win->gauge()->unit(), "kPa/c");
+        // The name goes to the inputs page and renames the input there.
+        QCOMPARE(w->inputGrid()->text(0), "Zbiornik");
+        QCOMPARE(w->inputList()->item(7)->text(), "I8. Zbiornik");
+        w->PagesToStructs();
+        QCOMPARE(QString::fromStdString(fieldUtf8(c.input.inputs[7].name)), "Zbiornik");
+        QCOMPARE(c.aninp.entries[1].alarmAThreshold, 250.25f);
+    }
+
+    void analogWindowNotificationsAndLiveValue()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = showFilled(w);
+        w->ShowInput(6);
+        // Opened through the inputs page's seam, modally.
+        QString title, heading;
+        onNextModal([&](QWidget* m) {
+            auto* win = qobject_cast<Tanalogwin*>(m);
+            QVERIFY(win);
+            heading = win->findChild<QLabel*>("analoglabel")->text();
+            StatusRecord s{};
+            s.analog7 = 7.25f;
+            s.analog8 = 99.0f;
+            for (auto& hook : w->statusHooks)
+                hook(s);
+            QCOMPARE(win->gauge()->value(), 7.25);
+            onNextModal([&](QWidget* req) {
+                auto* r = qobject_cast<Tsendreqwindow*>(req);
+                title = r->captionLabel()->text();
+                r->editor()->textGrid()->setText(1, "Z9");
+                r->accept();
+            });
+            win->notificationButton(Tanalogwin::Gradient)->click();
+            // The window holds the edit until it is confirmed.
+            QCOMPARE(QByteArray(c.aninp.entries[0].onGradient.tcpCode, 2), QByteArray("E1"));
+            QCOMPARE(QByteArray(win->workingEntry().onGradient.tcpCode, 2), QByteArray("Z9"));
+            win->commitButton()->click();
+        });
+        qobject_cast<QPushButton*>(w->analogPanel())->click();
+        QVERIFY(heading.contains("AI1"));
+        QCOMPARE(title, T("IDS_698"));
+        QCOMPARE(QByteArray(c.aninp.entries[0].onGradient.tcpCode, 2), QByteArray("Z9"));
+    }
+
+    // ---- send-request window ----
+
+    void sendRequestOkStoresEveryCell()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir, BoardPlexa);
+        w->changeBoardTimerTick();
+        Tsendreqwindow* win = sendRequestWindow(w.w.get());
+        QCOMPARE(win->findChild<QGroupBox*>("en_push"), win->editor()->pushBox());
+        QCOMPARE(win->findChild<QComboBox*>("push_class_viol"), win->editor()->pushClassList());
+        QVERIFY(win->findChild<QTableWidget*>("inputs_sendgrid_viol"));
+        QVERIFY(win->findChild<QTableWidget*>("inputs_sendtext_viol"));
+
+        NotifyStruct n{};
+        std::memset(&n, 0, sizeof n);
+        n.reserved39 = 0x5A;
+        onNextModal([&](QWidget* m) {
+            auto* r = qobject_cast<Tsendreqwindow*>(m);
+            QCOMPARE(r->windowTitle(), "Edycja wysyłania powiadomienia");
+            QCOMPARE(r->captionLabel()->text(), "Powiadomienie dla: Alarm");
+            QCOMPARE(r->editor()->recipientGrid()->horizontalHeaderItem(0)->text(), "a");
+            setCellChecked(r->editor()->recipientGrid(), 0, 0, true);
+            setCellChecked(r->editor()->recipientGrid(), 0, 7, true);
+            setCellChecked(r->editor()->recipientGrid(), 2, 3, true);
+            r->editor()->textGrid()->setText(0, "Zażółć gęślą");
+            r->editor()->textGrid()->setText(1, "A");  // one character: no code
+            r->editor()->textGrid()->setText(2, "1,2,m");
+            r->editor()->textGrid()->setChecked(4, true);
+            r->editor()->pushBox()->setChecked(true);
+            r->editor()->pushClassList()->setCurrentIndex(4);
+            r->accept();
+        });
+        QVERIFY(win->OpenSendRequest(T("IDS_709") + "Alarm", n));
+        QCOMPARE(n.smsTo, uint8_t(0x81));
+        QCOMPARE(n.emailTo, uint8_t(0x08));
+        QCOMPARE(QString::fromStdString(fieldAnsi(n.text)), "Zazolc gesla");
+        QCOMPARE(QByteArray(n.tcpCode, 2), QByteArray(2, '\0'));
+        QCOMPARE(QByteArray(n.audioMessages, 5), QByteArray("12m\0\0", 5));
+        QCOMPARE(n.sendFlags, uint32_t(NotifyAttachState | NotifyPush));
+        QCOMPARE(n.pushClass, uint8_t(4));
+        QCOMPARE(n.reserved39, uint8_t(0x5A));
+    }
+
+    void sendRequestCancelLeavesTheRecordAsItWas()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Tsendreqwindow* win = sendRequestWindow(w.w.get());
+        NotifyStruct n;
+        // Bytes no editor would write (reserved bytes, unknown flags) must come back untouched too.
+        for (size_t i = 0; i < sizeof n; ++i)
+            reinterpret_cast<uint8_t*>(&n)[i] = static_cast<uint8_t>(0x30 + i);
+        const NotifyStruct before = n;
+        onNextModal([&](QWidget* m) {
+            auto* r = qobject_cast<Tsendreqwindow*>(m);
+            for (int row = 0; row < 3; ++row)
+                for (int k = 0; k < 8; ++k)
+                    setCellChecked(r->editor()->recipientGrid(), row, k, true);
+            for (int row = 0; row < 3; ++row)
+                r->editor()->textGrid()->setText(row, "x");
+            r->editor()->textGrid()->setChecked(3, true);
+            r->editor()->pushBox()->setChecked(false);
+            r->editor()->pushClassList()->setCurrentIndex(0);
+            r->reject();
+        });
+        QVERIFY(!win->OpenSendRequest("x", n));
+        QVERIFY(sameBytes(n, before));
+    }
+};
+
+QTEST_MAIN(SettingsPagesTest)
+#include "settings_pages_test.moc"
