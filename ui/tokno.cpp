@@ -478,9 +478,8 @@ void Tokno::PlexaGSM1Click()
 void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
-    for (auto& c : converters_)
-        if (c.newConfiguration)
-            c.newConfiguration();
+    for (auto& hook : newConfigurationHooks)
+        hook();
     StructsToPages();
 }
 

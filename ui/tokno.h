@@ -58,7 +58,6 @@ enum class BeepKind { Information, Error };
 struct PageConverter {
     std::function<void()> pagesToStructs;
     std::function<void()> structsToPages;
-    std::function<void()> newConfiguration;  // File -> New, before the pages show the defaults
 };
 
 struct ToknoOptions {
@@ -114,6 +113,7 @@ public:
     std::function<void(int analog)> openAnalogWindow;               // "Parametry wejścia analogowego"
     std::vector<std::function<void(StatusRecord&)>> statusHooks;    // key-fob window, failure list, …
     std::vector<std::function<void()>> languageHooks;               // texts built from pieces, after a switch
+    std::vector<std::function<void()>> newConfigurationHooks;       // File -> New, before the pages show it
     std::vector<std::function<void(bool connected)>> connectionHooks; // module identified (true) or gone (false)
     std::vector<std::function<void()>> demoHooks;                   // the demo's module emulator runs
     std::vector<std::function<void()>> shutdownHooks;               // before the connection ends at destruction

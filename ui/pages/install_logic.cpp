@@ -27,8 +27,8 @@ void installLogicPage(Tokno& w)
     }
     auto* page = new LogicPage(w, load.lists);
     w.installPage("lppage", page);
-    w.addPageConverter({[page] { page->StoreLogic(); }, [page] { page->ShowLogic(); },
-                        [page] { page->InitLogic(); }});
+    w.addPageConverter({[page] { page->StoreLogic(); }, [page] { page->ShowLogic(); }});
+    w.newConfigurationHooks.push_back([page] { page->InitLogic(); });
     w.languageHooks.push_back([page] { page->retranslate(); });
 
     w.namedViews.push_back({"lppage", [&w, page]() -> QWidget* {
