@@ -51,22 +51,8 @@ const char* kScriptHelp =
 
 QString dataDirectory(const QString& given)
 {
-    if (!given.isEmpty())
-        return given;
-    const QByteArray env = qgetenv("ARVEL_DATA_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    // The program's "data" folder, or that of a folder above it (a build tree
-    // inside the source tree).
-    QDir dir(QCoreApplication::applicationDirPath());
-    const QString own = dir.absoluteFilePath("data");
-    for (int up = 0; up < 5; ++up) {
-        if (QFile::exists(dir.absoluteFilePath("data/arg.txt")))
-            return dir.absoluteFilePath("data");
-        if (!dir.cdUp())
-            break;
-    }
-    return own;
+    return QString::fromStdString(
+        findDataDirectory(QCoreApplication::applicationDirPath().toStdString(), given.toStdString()));
 }
 
 QString fromScriptBytes(const std::string& ansi)

@@ -51,9 +51,14 @@ bool InterpreterTask::start(std::string_view script, const TimrStruct& calendar,
 
 void InterpreterTask::stop()
 {
+    requestStop();
+    join();
+}
+
+void InterpreterTask::requestStop()
+{
     if (interpreter_)
         interpreter_->requestStop();
-    join();
 }
 
 RunResult InterpreterTask::wait()

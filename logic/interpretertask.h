@@ -36,6 +36,9 @@ public:
                uint64_t statementLimit = 0);
     // StopRun: asks the run to end at its next statement and waits for it.
     void stop();
+    // Asks the run to end at its next statement without waiting (a window
+    // that keeps serving its events meanwhile polls active()).
+    void requestStop();
     // Waits for the run to end by itself and returns its result.
     RunResult wait();
     bool active() const { return active_.load(); }

@@ -381,14 +381,8 @@ WizardStatus LogicWizard::storeLogic(Configuration& config)
 {
     config.opt.scriptMethod = static_cast<uint8_t>(method == 1 ? 1 : 0);
     if (method == 1) {
-        std::vector<std::string> ansi;
-        ansi.reserve(editorLines.size());
-        for (const std::string& l : editorLines)
-            ansi.push_back(utf8ToAnsi(l));
         bool cut = false;
-        const std::string text = joinScriptLines(ansi, &cut);
-        std::memset(config.logTxt.text, 0, sizeof config.logTxt.text);
-        std::memcpy(config.logTxt.text, text.data(), text.size());
+        putScript(config.logTxt, editorScript(&cut));
         if (cut) {
             const std::string note = tr("IDS_813");
             if (editorLines.empty() || editorLines.back() != note)
@@ -412,6 +406,21 @@ WizardStatus LogicWizard::storeLogic(Configuration& config)
 }
 
 // ---------------------------------------------------------------- script text
+
+std::string LogicWizard::editorScript(bool* cut) const
+{
+    std::vector<std::string> ansi;
+    ansi.reserve(editorLines.size());
+    for (const std::string& l : editorLines)
+        ansi.push_back(utf8ToAnsi(l));
+    return joinScriptLines(ansi, cut);
+}
+
+void LogicWizard::putScript(LogTxtStruct& txt, std::string_view script)
+{
+    std::memset(txt.text, 0, sizeof txt.text);
+    std::memcpy(txt.text, script.data(), std::min(script.size(), sizeof txt.text - 1));
+}
 
 std::vector<std::string> scriptLines(std::string_view script)
 {

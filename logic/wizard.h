@@ -102,6 +102,12 @@ public:
     bool insertRow(WizardGrid grid, int row);
     bool deleteRow(WizardGrid grid, int row);
 
+    // The editor's lines as the module stores them (code page, CR line ends,
+    // 2047 characters at most; *cut is set when the text had to be cut).
+    std::string editorScript(bool* cut = nullptr) const;
+    // Puts a script into LogTxtStruct (emptied first; at most 2047 characters).
+    static void putScript(LogTxtStruct& txt, std::string_view script);
+
     // The label above the rule grids: "3. name".
     std::string ruleLabel() const;
     // `codesizelabel` for a script of `length` bytes.

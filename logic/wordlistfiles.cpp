@@ -1,11 +1,31 @@
 // Reading the word-list files: the file half of the word lists.
 #include "logic/wordlists.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace arvel::logic {
+
+std::string findDataDirectory(const std::string& programDir, const std::string& given)
+{
+    if (!given.empty())
+        return given;
+    if (const char* env = std::getenv("ARVEL_DATA_DIR"); env && *env)
+        return env;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = fs::absolute(programDir, ec);
+    for (int up = 0; up < 5 && !dir.empty(); ++up) {
+        if (fs::exists(dir / "data" / kWordListFiles[1], ec))
+            return (dir / "data").string();
+        if (dir == dir.parent_path())
+            break;
+        dir = dir.parent_path();
+    }
+    return (fs::path(programDir) / "data").string();
+}
 
 WordListsLoad loadWordLists(const std::string& dataDir)
 {

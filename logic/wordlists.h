@@ -51,6 +51,11 @@ struct WordListsLoad {
     bool ok() const { return failed.empty(); }
 };
 
+// The folder of the word lists: `given` when not empty, else $ARVEL_DATA_DIR,
+// else the "data" folder beside the program or above it (a build tree inside
+// the source tree), else the "data" folder beside the program.
+std::string findDataDirectory(const std::string& programDir, const std::string& given = {});
+
 // Reads the six files from `dataDir`. A file that cannot be read leaves its
 // list with only "----" and is named in `failed` (the caller shows IDS_807).
 WordListsLoad loadWordLists(const std::string& dataDir);

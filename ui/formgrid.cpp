@@ -35,6 +35,19 @@ CellSpec CellSpec::list(QStringList keys)
     return s;
 }
 
+CellSpec CellSpec::words(QStringList words, bool editable)
+{
+    CellSpec s = list(std::move(words));
+    s.literal = true;
+    s.editable = editable;
+    return s;
+}
+
+QString CellSpec::itemText(int i) const
+{
+    return literal ? items.value(i) : T(items.value(i));
+}
+
 CellSpec CellSpec::spin(int min, int max, int step)
 {
     CellSpec s;
@@ -103,7 +116,25 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case CellSpec::List: {
         auto* c = new QComboBox(parent);
-        c->addItems(Ts(s.items));
+        c->addItems(s.literal ? s.items : Ts(s.items));
+        c->setMaxVisibleItems(20);
+        if (s.editable) {
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            if (s.maxLength < 32767)
+                c->lineEdit()->setMaxLength(s.maxLength);
+            if (s.filter) {
+                QLineEdit* e = c->lineEdit();
+                connect(e, &QLineEdit::textEdited, e, [e, f = s.filter](const QString& typed) {
+                    const QString t = f(typed);
+                    if (t != typed) {
+                        const int pos = e->cursorPosition();
+                        e->setText(t);
+                        e->setCursorPosition(std::min(pos, static_cast<int>(t.size())));
+                    }
+                });
+            }
+        }
         auto* self = const_cast<GridDelegate*>(this);
         connect(c, &QComboBox::activated, self, [self, c] { emit self->commitData(c); });
         ed = c;
@@ -132,7 +163,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
             e->setText(t);
     } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
         const QVariant v = index.data(Qt::UserRole);
-        c->setCurrentIndex(v.isValid() ? v.toInt() : c->findText(index.data().toString()));
+        const int i = v.isValid() && v.toInt() >= 0 ? v.toInt() : c->findText(index.data().toString());
+        c->setCurrentIndex(i);
+        if (c->isEditable() && i < 0)
+            c->setEditText(index.data().toString());
     } else if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
         sp->setValue(index.data(Qt::EditRole).toString().toInt());
     }
@@ -142,6 +176,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 {
     if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         model->setData(index, e->text(), Qt::EditRole);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor); c && c->isEditable()) {
+        // A typed text that names a list entry counts as that entry.
+        const QString t = c->currentText();
+        model->setData(index, c->findText(t, Qt::MatchExactly), Qt::UserRole);
+        model->setData(index, t, Qt::EditRole);
     } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
         if (c->currentIndex() >= 0) {
             model->setData(index, c->currentIndex(), Qt::UserRole);
@@ -359,7 +398,7 @@ void FormGrid::setIndex(int row, int index)
                 buttons[i]->setChecked(i == index);
         }
     } else {
-        it->setText(valid ? T(s.items[index]) : outOfRange_[static_cast<size_t>(row)]);
+        it->setText(valid ? s.itemText(index) : outOfRange_[static_cast<size_t>(row)]);
     }
     updating_ = false;
 }

@@ -19,6 +19,8 @@ struct CellSpec {
     FieldLimit limit{32767, FieldEncoding::Utf8};   // text cells: the record field the text goes to
     QString mask;                                   // Qt input mask, empty for none
     QStringList items;                              // translation keys of list or radio choices
+    bool literal = false;                           // items are shown as they are, not as keys
+    bool editable = false;                          // list cells that also take a typed text
     int min = 0, max = 0, step = 1;                 // spin range
     std::function<QString(const QString&)> filter;  // applied to every typed change
     std::function<QString(const QString&)> onLeave; // applied when the editor closes
@@ -29,6 +31,10 @@ struct CellSpec {
     static CellSpec text(FieldLimit limit, QString mask = {});
     static CellSpec text(int ansiBytes, QString mask = {});
     static CellSpec list(QStringList keys);
+    // A list of words shown as they are (product data); `editable` also takes
+    // what is typed, which then has no index (-1).
+    static CellSpec words(QStringList words, bool editable = false);
+    QString itemText(int i) const;
     static CellSpec spin(int min, int max, int step = 1);
     static CellSpec check();
     static CellSpec radio(QStringList keys);

@@ -72,6 +72,8 @@ void RowButtons::minus(int row)
             clearRow(row);
     } else {
         grid_->removeRow(row);
+        if (rowRemoved)
+            rowRemoved(row);
     }
     renumber();
     emit rowsChanged();

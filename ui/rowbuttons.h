@@ -23,6 +23,8 @@ public:
     std::function<void(int newRow, int fromRow)> initRow;
     // Empties the only row instead of deleting it.
     std::function<void(int row)> clearRow;
+    // After "-" removed `row` (grids whose rows stand for data kept elsewhere).
+    std::function<void(int row)> rowRemoved;
 
     void plus(int row);
     void minus(int row);

@@ -504,6 +504,8 @@ void Tokno::newConfigurationFor(int board)
 void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
+    for (auto& hook : newConfigurationHooks)
+        hook();
     StructsToPages();
     markSaved();
 }

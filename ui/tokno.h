@@ -114,6 +114,7 @@ public:
     std::function<void(int analog)> openAnalogWindow;               // "Parametry wejścia analogowego"
     std::vector<std::function<void(StatusRecord&)>> statusHooks;    // key-fob window, failure list, …
     std::vector<std::function<void()>> languageHooks;               // texts built from pieces, after a switch
+    std::vector<std::function<void()>> newConfigurationHooks;       // File -> New, before the pages show it
     std::vector<std::function<void(bool connected)>> connectionHooks; // module identified (true) or gone (false)
     std::vector<std::function<void()>> demoHooks;                   // the demo's module emulator runs
     std::vector<std::function<void()>> shutdownHooks;               // before the connection ends at destruction

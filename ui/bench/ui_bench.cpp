@@ -6,7 +6,12 @@
 //   BM_UserListToPage the Plexa list of 1000 users shown in its grid
 //   BM_PagesToStructs collecting the pages into the records (before a module write or save)
 //   BM_PagesRoundTrip both passes, the timer grids full
+//   BM_SimulatorRefresh the logic simulator's display refresh after a step check, every
+//                     lamp and value changing, the simulator tab visible (Arg 1: and the
+//                     changed cells painted)
 #include "ui/tokno.h"
+#include "ui/pages/logicpage.h"
+#include "ui/pages/simulatorpanel.h"
 
 #include "config/texts.h"
 
@@ -14,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -183,6 +189,42 @@ void BM_PagesRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PagesRoundTrip)->Arg(BoardArvel)->Arg(BoardPlexa)->Unit(benchmark::kMillisecond);
+
+void BM_SimulatorRefresh(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Configuration c;
+    Tokno w(quietOptions(&c, dir));
+    w.resize(1280, 820);
+    w.show();
+    w.showPage("lppage");
+    auto* page = w.findChild<LogicPage*>();
+    page->tabs()->setCurrentWidget(page->simulator());
+    QCoreApplication::processEvents();
+    SimulatorPanel* sim = page->simulator();
+    logic::SimulatorState& s = sim->state();
+    const bool paint = state.range(0) != 0;
+    int32_t n = 0;
+    for (auto _ : state) {
+        // What a step publishes: all eight L values, sixteen markers, four outputs and the SMS line changed.
+        ++n;
+        std::array<std::optional<int32_t>, logic::kLValues> l;
+        std::array<std::optional<bool>, logic::kMarkers> m;
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = n * 10 + static_cast<int32_t>(i);
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i] = ((n + static_cast<int32_t>(i)) & 1) != 0;
+        s.setDisplay(l, m);
+        for (int o = 1; o <= logic::kSimOutputs; ++o)
+            s.setOutput(o, (n + o) & 1);
+        s.setSms("Alarm " + std::to_string(n));
+        sim->refreshDisplay();
+        // The window then paints what changed, as its event loop does once per step.
+        if (paint)
+            QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SimulatorRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
+#include "logic/wizard.h"
 
 #include "config/texts.h"
 #include "config/translations.h"
@@ -67,6 +68,10 @@ private slots:
             m.opt.phoneRows = 7;  // as the manager writes it
             for (auto& t : m.timr.timers)
                 std::memset(t.rows, 0, sizeof t.rows);  // an off timer is written without its rows
+            // The logic records as the manager writes them for an empty wizard.
+            arvel::logic::LogicWizard wizard{arvel::logic::WordLists{}};
+            wizard.initLogic(m.logBin);
+            wizard.storeLogic(m);
             m.StructsToDatabase();
             for (const auto& l : m.image.labels)
                 if (std::string(l.name) == "INPUT")
