@@ -121,8 +121,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         if (s.editable) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
-            if (s.maxLength < 32767)
-                c->lineEdit()->setMaxLength(s.maxLength);
+            if (s.limit.bytes < 32767)
+                c->lineEdit()->setMaxLength(s.limit.bytes);
             if (s.filter) {
                 QLineEdit* e = c->lineEdit();
                 connect(e, &QLineEdit::textEdited, e, [e, f = s.filter](const QString& typed) {
