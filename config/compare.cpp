@@ -1,6 +1,7 @@
 #include "compare.h"
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 
 namespace arvel {
@@ -74,9 +75,13 @@ bool sameLeaf(const DumpValue& a, const DumpValue& b)
 }
 
 // The parts of a dump that a comparison looks at.
-DumpValue comparable(const Configuration& c, const CompareOptions& options, bool showSecrets)
+DumpValue comparable(const Configuration& config, const CompareOptions& options, bool showSecrets)
 {
-    DumpValue all = dumpConfiguration(c, DumpOptions{showSecrets});
+    // Screen tiles are numbered one way in the editor and another in the module and the
+    // file; compare them in one numbering, so that the bookkeeping flag is no difference.
+    auto c = std::make_unique<Configuration>(config);
+    ScreenToModuleNumbering(c->screen);
+    DumpValue all = dumpConfiguration(*c, DumpOptions{showSecrets});
     DumpValue kept;
     kept.kind = DumpValue::Object;
     for (auto& [name, value] : all.members) {

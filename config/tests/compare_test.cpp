@@ -153,3 +153,14 @@ TEST(Compare, BoardTypeChangeIsReportedWithTheRecordsThatDiffer)
     EXPECT_EQ(d[0].oldValue, "0");
     EXPECT_EQ(d[0].newValue, "1");
 }
+
+TEST(Compare, ScreenTileNumberingIsNoDifference)
+{
+    auto a = arvel::testing::freshConfiguration();
+    a->screen.tiles[0].type = 3;
+    auto b = std::make_unique<Configuration>(*a);
+    ScreenToModuleNumbering(b->screen);  // as a file or the module holds it
+    EXPECT_TRUE(compareConfigurations(*a, *b).empty());
+    b->screen.tiles[1].type = b->screen.tiles[1].type == 1 ? 2 : 1;
+    EXPECT_EQ(compareConfigurations(*a, *b).size(), 1u);
+}
