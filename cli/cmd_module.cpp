@@ -13,6 +13,9 @@
 #include "config/texts.h"
 #include "config/translations.h"
 
+#include "tools/voiceload.h"
+#include "tools/voicemessage.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,7 +60,11 @@ const char* kModuleHelp =
     "                                Plexa user list to or from a CSV file\n"
     "  clock                         set the module clock from this computer's clock\n"
     "  output on|off N               switch output N (1-4)\n"
-    "  sms TEXT                      send a test SMS\n"
+    "  sms TEXT                      send TEXT to the module as an SMS command (such as \"7294 stan\")\n"
+    "                                and print the module's answer\n"
+    "  test-sms TEXT                 send a test SMS\n"
+    "  voice SLOT FILE.amr|FILE.wav  load a voice message into the modem's slot 1-8 (a WAV file is\n"
+    "                                converted to AMR by ffmpeg first)\n"
     "  self-test                     run the module's self-test and print its report\n"
     "  restart                       restart the module\n"
     "Without --port the first USB modem port (ttyACM bound to cdc_acm) is used.\n"
@@ -126,6 +133,12 @@ public:
         return imageBuilder ? imageBuilder(config) : config.StructsToDatabase();
     }
     void eventsRead(int) override {}
+    void virtualSmsReply(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        smsReplies_.push_back(text);
+        cv_.notify_all();
+    }
     void connectionEnded(EndCode code) override
     {
         std::lock_guard<std::mutex> g(m_);
@@ -178,7 +191,7 @@ public:
 
     std::mutex m_;
     std::condition_variable cv_;
-    std::vector<std::string> messages_, texts_, reportLines_;
+    std::vector<std::string> messages_, texts_, reportLines_, smsReplies_;
     ModuleIdentity identity_;
     bool identified_ = false;
     bool askedUnchanged_ = false;
@@ -683,6 +696,63 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     return Ok;
 }
 
+// The text goes to the module as if it had come by SMS; its answer is printed.
+int cmdVirtualSms(Session& s, Io& io, const QString& text)
+{
+    CliObserver& o = s.observer();
+    std::string ansi = utf8ToAnsi(text.toStdString());
+    if (ansi.size() > 159) {
+        io.err << "arvelctl: the SMS text has at most 159 characters\n";
+        return Usage;
+    }
+    size_t before;
+    int statuses;
+    {
+        std::lock_guard<std::mutex> g(o.m_);
+        before = o.smsReplies_.size();
+        statuses = o.statuses_;
+    }
+    s.comm().clearQueue();
+    s.comm().texts().virtualSms = ansi;
+    s.comm().queueCommand(CMD_VIRTUAL_SMS, 0);
+    // Without an answer the exchange ends quietly; two status polls later it surely has.
+    o.waitFor(60, [&] { return o.smsReplies_.size() > before || o.statuses_ >= statuses + 2; });
+    std::string reply;
+    {
+        std::lock_guard<std::mutex> g(o.m_);
+        if (o.smsReplies_.size() <= before)
+            return failWith(io, "", "sms");
+        reply = o.smsReplies_[before];
+    }
+    io.out << q(ansiToUtf8(reply)) << "\n";
+    return Ok;
+}
+
+// Loads a prepared voice file into the modem's slot, as the manager's voice buttons do.
+int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
+{
+    bool ready;
+    {
+        std::lock_guard<std::mutex> g(s.observer().m_);
+        ready = statusAcceptsVoice(s.observer().record_);
+    }
+    if (!ready) {
+        io.err << "arvelctl: " << q(tr("IDS_305")) << "\n";
+        return Failed;
+    }
+    LinkBuffers& b = s.comm().buffers();
+    std::memcpy(b.voiceFile.data(), voice.data.constData(), static_cast<size_t>(voice.data.size()));
+    b.voiceFileSize = static_cast<uint16_t>(voice.data.size());
+    b.voiceFileName = voiceSlotFileName(slot);
+    io.out << q(tr("IDS_304")) << "\n";
+    io.out.flush();
+    const std::string r = s.run(CMD_VOICE_FILE, 0, {"IDS_190", "IDS_148"}, 300);
+    if (r != "IDS_190")
+        return failWith(io, r, "loading the voice message");
+    io.out << q(tr("IDS_190")) << ": " << q(b.voiceFileName) << ", " << voice.data.size() << " B\n";
+    return Ok;
+}
+
 int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
 {
     if (word == "clock") {
@@ -706,9 +776,9 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         io.out << "output " << n << ": " << (state ? "on" : "off") << "\n";
         return state == on ? Ok : Failed;
     }
-    if (word == "sms") {
+    if (word == "test-sms") {
         if (args.isEmpty()) {
-            io.err << "arvelctl: usage: arvelctl module sms TEXT\n";
+            io.err << "arvelctl: usage: arvelctl module test-sms TEXT\n";
             return Usage;
         }
         s.comm().texts().testSms = args.join(' ').toStdString();
@@ -819,8 +889,30 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         io.err << "arvelctl: usage: arvelctl module users read|write FILE.csv\n";
         return Usage;
     }
-    static const QStringList known = {"info", "read", "write", "diff", "status", "events", "log", "users",
-                                      "clock", "output", "sms", "self-test", "restart"};
+    if (word == "sms" && args.isEmpty()) {
+        io.err << "arvelctl: usage: arvelctl module sms TEXT\n";
+        return Usage;
+    }
+    // A voice file is checked (and a WAV file converted) before the module is touched.
+    VoiceLoad voice;
+    int voiceSlot = 0;
+    if (word == "voice") {
+        bool okSlot = false;
+        voiceSlot = args.size() == 2 ? args[0].toInt(&okSlot) : 0;
+        if (!okSlot || voiceSlot < 1 || voiceSlot > kVoiceSlots) {
+            io.err << "arvelctl: usage: arvelctl module voice SLOT FILE.amr|FILE.wav (SLOT = 1..8)\n";
+            return Usage;
+        }
+        voice = loadVoiceFile(args[1], voiceDataDirectory());
+        if (voice.converted)
+            io.out << q(tr("IDS_241")) << "\n";
+        if (!voice.ok()) {
+            io.err << "arvelctl: " << q(tr(voice.messageId.toStdString())) << "\n  " << QString(voice.detail).replace("\n", "\n  ") << "\n";
+            return FileError;
+        }
+    }
+    static const QStringList known = {"info", "read", "write", "diff", "status", "events", "log", "users", "clock",
+                                      "output", "sms", "test-sms", "voice", "self-test", "restart"};
     if (!known.contains(word)) {
         io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
         return Usage;
@@ -870,6 +962,10 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return cmdLog(s, io, last1000, out, csv);
     if (word == "users")
         return cmdUsers(s, io, args[0], args[1]);
+    if (word == "sms")
+        return cmdVirtualSms(s, io, args.join(' '));
+    if (word == "voice")
+        return cmdVoice(s, io, voiceSlot, voice);
     return cmdSimple(s, io, word, args);
 }
 

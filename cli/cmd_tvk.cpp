@@ -17,6 +17,10 @@
 using namespace arvel;
 
 namespace arvelctl {
+
+// The pairing QR code (cmd_tvk_qr.cpp).
+int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
+
 namespace {
 
 const char* kTvkHelp =
@@ -29,6 +33,8 @@ const char* kTvkHelp =
     "  arvelctl tvk image FILE -o IMAGE.bin               the plain 12400-byte image\n"
     "  arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]\n"
     "                                                     a settings file around an image\n"
+    "  arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]\n"
+    "                                                     the mobile application's pairing code\n"
     "options for every subcommand:\n"
     "  --key-text TEXT   scrambling key text of settings files (default: the standard key)\n"
     "  --iv HEX          scrambling initial vector, 16 hexadecimal digits\n";
@@ -254,11 +260,12 @@ int runTvk(const QStringList& argsIn, Io& io)
     if (sub == "diff") return cmdDiff(args, key, io);
     if (sub == "image") return cmdImage(args, key, io);
     if (sub == "pack") return cmdPack(args, key, io);
+    if (sub == "qr") return runTvkQr(args, key, io);
     io.err << "arvelctl tvk: unknown subcommand '" << sub << "'\n" << kTvkHelp;
     return 2;
 }
 
-Registrar reg("tvk", "settings files (.tvk): new, dump, diff, image, pack", runTvk);
+Registrar reg("tvk", "settings files (.tvk): new, dump, diff, image, pack, qr", runTvk);
 
 } // namespace
 } // namespace arvelctl

@@ -1,4 +1,5 @@
 #include "configuration.h"
+#include "screendefaults.h"
 
 #include "texts.h"
 #include "translations.h"
@@ -356,6 +357,26 @@ void Configuration::NewConfiguration(const NewConfigurationSettings& settings)
     logBin.initRowCount = 1;
     logBin.ruleCount = 0;
     logBin.textSlotCounter = 0;
+
+    // A module configured with an all-zero screen section shows an empty start screen.
+    ScreenDefaults(screen, boardType);
+}
+
+void ScreenDefaults(ScreenStruct& screen, uint8_t boardType)
+{
+    struct Tile {
+        uint8_t type, p1, p2;
+    };
+    // Tile 9 differs: the Plexa board has its own tile, the Arvel board switches output 4.
+    const Tile tiles[12] = {{20, 1, 1}, {6, 255, 1}, {30, 0, 0}, {45, 2, 0}, {7, 0, 0},  {10, 0, 0},
+                            {15, 3, 0}, {3, 0, 0},   {8, 0, 0},  boardType == BoardPlexa ? Tile{32, 0, 0} : Tile{13, 4, 0},
+                            {9, 0, 0},  {31, 0, 0}};
+    std::memset(static_cast<void*>(&screen), 0, sizeof screen);
+    for (int i = 0; i < 12; ++i) {
+        screen.tiles[i].type = tiles[i].type;
+        screen.tiles[i].params[0] = tiles[i].p1;
+        screen.tiles[i].params[1] = tiles[i].p2;
+    }
 }
 
 void ScreenToModuleNumbering(ScreenStruct& screen)

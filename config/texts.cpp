@@ -167,4 +167,13 @@ void putFieldBytes(char* field, size_t fieldSize, std::string_view bytes, size_t
     std::memcpy(field, bytes.data(), n);
 }
 
+std::string trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
 } // namespace arvel

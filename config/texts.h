@@ -19,6 +19,9 @@ std::string utf8ToAnsi(std::string_view utf8);
 // Replaces the 18 Polish letters (ą ć ę ł ń ó ś ź ż and capitals) by plain Latin ones.
 std::string replacePolishLetters(std::string_view utf8);
 
+// The text without leading and trailing blanks (spaces and tabs).
+std::string trimBlanks(std::string_view s);
+
 // Number of Unicode characters in a UTF-8 text.
 size_t utf8Length(std::string_view utf8);
 

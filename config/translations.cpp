@@ -77,6 +77,14 @@ bool TranslationTable::contains(std::string_view key) const
     return rows_.find(key) != rows_.end();
 }
 
+std::string TranslationTable::cell(std::string_view key, int lang) const
+{
+    const auto it = rows_.find(key);
+    if (it == rows_.end() || lang < 1 || lang > kLanguageCount)
+        return {};
+    return it->second[lang - 1];
+}
+
 std::vector<std::string> TranslationTable::keys() const
 {
     std::vector<std::string> k;

@@ -31,6 +31,8 @@ public:
     // unknown key returns the key itself.
     std::string text(std::string_view key, int lang) const;
     bool contains(std::string_view key) const;
+    // The cell as written in the table, without falling back (empty when missing).
+    std::string cell(std::string_view key, int lang) const;
     std::vector<std::string> keys() const;
     // Merges rows of another table (later rows win).
     void merge(const TranslationTable& other);

@@ -3,12 +3,20 @@
 // characters that encoding can hold. One rule for every editor of the program
 // (plain edits, the grid used as a form, the notification editor, the Plexa grid),
 // built on the configuration core's single "cut to N bytes" rule.
+//
+// As the user types: a character the encoding cannot hold (an emoji in a
+// Windows-1250 field) is refused, a key in a full field changes nothing, and a
+// paste that is too long is cut to what fits, so that the field shows exactly
+// what will be stored and come back from the module.
 #pragma once
 
 #include <QString>
 #include <QValidator>
 
+#include <functional>
+
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace arvel {
 
@@ -42,6 +50,9 @@ private:
 };
 
 // Puts the field rule on a line edit (replacing its validator and character limit).
-void limitEdit(QLineEdit* edit, FieldLimit limit);
+// `filter`, when given, rewrites every typed change (phone numbers, codes) before it shows.
+void limitEdit(QLineEdit* edit, FieldLimit limit, std::function<QString(const QString&)> filter = {});
+// The same rule for a multi-line text (the notes): a change past the limit is cut back.
+void limitText(QPlainTextEdit* edit, FieldLimit limit);
 
 } // namespace arvel

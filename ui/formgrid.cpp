@@ -13,11 +13,16 @@
 
 namespace arvel {
 
-CellSpec CellSpec::text(int maxLength, QString mask)
+CellSpec CellSpec::text(int ansiBytes, QString mask)
+{
+    return text(FieldLimit{ansiBytes, FieldEncoding::Ansi}, std::move(mask));
+}
+
+CellSpec CellSpec::text(FieldLimit limit, QString mask)
 {
     CellSpec s;
     s.kind = Text;
-    s.maxLength = maxLength;
+    s.limit = limit;
     s.mask = std::move(mask);
     return s;
 }
@@ -73,9 +78,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     switch (s.kind) {
     case CellSpec::Text: {
         auto* e = new QLineEdit(parent);
-        if (!s.mask.isEmpty())
+        if (s.mask.isEmpty()) {
+            limitEdit(e, s.limit);
+        } else {
             e->setInputMask(s.mask);
-        e->setMaxLength(s.maxLength);
+            e->setMaxLength(s.limit.bytes);
+        }
         const int row = index.row(), col = index.column();
         auto* self = const_cast<GridDelegate*>(this);
         connect(e, &QLineEdit::textEdited, self, [self, e, s, row, col](const QString& typed) {

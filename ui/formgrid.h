@@ -2,6 +2,8 @@
 // row, its caption in the row heading and its value in the single column.
 #pragma once
 
+#include "fieldlimit.h"
+
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -14,14 +16,18 @@ namespace arvel {
 struct CellSpec {
     enum Kind { ReadOnly, Text, List, Spin, Check, Radio };
     Kind kind = Text;
-    int maxLength = 32767;
+    FieldLimit limit{32767, FieldEncoding::Utf8};   // text cells: the record field the text goes to
     QString mask;                                   // Qt input mask, empty for none
     QStringList items;                              // translation keys of list or radio choices
     int min = 0, max = 0, step = 1;                 // spin range
     std::function<QString(const QString&)> filter;  // applied to every typed change
     std::function<QString(const QString&)> onLeave; // applied when the editor closes
 
-    static CellSpec text(int maxLength, QString mask = {});
+    // A text cell that feeds a record field: typing and pasting stay within the
+    // field's bytes in its encoding (see fieldlimit.h). A plain number means a
+    // Windows-1250 field of that many bytes, the encoding of most texts.
+    static CellSpec text(FieldLimit limit, QString mask = {});
+    static CellSpec text(int ansiBytes, QString mask = {});
     static CellSpec list(QStringList keys);
     static CellSpec spin(int min, int max, int step = 1);
     static CellSpec check();

@@ -2,6 +2,8 @@
 
 #include "formgrid.h"
 #include "pagerules.h"
+
+#include "config/texts.h"
 #include "translate.h"
 
 #include <QComboBox>
@@ -13,6 +15,9 @@
 namespace arvel {
 
 namespace {
+// The notification text field: 30 bytes of Windows-1250.
+const FieldLimit kTextLimit{30, FieldEncoding::Ansi};
+
 QString audioFilter(const QString& typed)
 {
     // Keeps what the user typed readable while only codes survive the store.
@@ -47,7 +52,13 @@ NotifyEditor::NotifyEditor(const QString& prefix, const QString& suffix, QWidget
 
     texts_ = new FormGrid(prefix + "_sendtext_" + suffix, 5, this);
     texts_->setProperty("trKey", "sendtext");
-    texts_->setSpec(0, CellSpec::text(30));
+    // The text goes to the module's SMS as 8-bit text without Polish letters: the
+    // replacement shows as the user types, so the cell holds what will be sent.
+    CellSpec text = CellSpec::text(kTextLimit);
+    text.filter = [](const QString& typed) {
+        return QString::fromStdString(replacePolishLetters(typed.toStdString()));
+    };
+    texts_->setSpec(0, text);
     texts_->setSpec(1, CellSpec::text(2));
     CellSpec audio = CellSpec::text(9);  // room for five codes and their commas
     audio.filter = audioFilter;
@@ -133,7 +144,7 @@ void NotifyEditor::GridsToNotify(NotifyStruct& n)
 
 void NotifyEditor::setMessageText(const QString& text)
 {
-    texts_->setText(0, text);
+    texts_->setText(0, fitToField(QString::fromStdString(replacePolishLetters(text.toStdString())), kTextLimit));
 }
 
 QString NotifyEditor::messageText() const

@@ -210,70 +210,6 @@ std::optional<int> smsCenterIndexFor(const std::vector<SmsCenter>& centers, std:
 
 // ---- Plexa user list as CSV -----------------------------------------------
 
-namespace {
-
-std::string csvField(const std::string& f)
-{
-    if (f.find_first_of(",\"\r\n") == std::string::npos)
-        return f;
-    std::string q = "\"";
-    for (char c : f) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
-std::vector<std::vector<std::string>> parseCsv(std::string_view s)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    bool any = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < s.size() && s[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == ',' || c == ';') {
-            row.push_back(std::move(field));
-            field.clear();
-            any = true;
-        } else if (c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-            any = false;
-        } else if (c != '\r') {
-            field += c;
-            any = true;
-        }
-    }
-    if (any) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-} // namespace
-
 std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows)
 {
     std::string out;
@@ -285,23 +221,9 @@ std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows)
     return out;
 }
 
-std::vector<PlexaRow> plexaRowsFromCsv(std::string_view csv)
+PlexaRow plexaRowFromCsv(const UserCsvRow& row)
 {
-    std::vector<PlexaRow> out;
-    for (auto& f : parseCsv(csv)) {
-        if (out.size() == static_cast<size_t>(PLEXA_MAX_USERS))
-            break;
-        if (f.size() == 1 && f[0].empty())
-            continue;  // blank line
-        // Five or more fields carry the row number first.
-        const size_t o = f.size() >= 5 ? 1 : 0;
-        f.resize(o + 4);
-        PlexaRow r{f[o], f[o + 1], f[o + 2], keyFobText(parseKeyFob(f[o + 3]))};
-        if (utf8Length(r.group) != 1 || r.group == " ")
-            r.group = "a";
-        out.push_back(std::move(r));
-    }
-    return out;
+    return {row.name, row.phone, std::string(1, row.group), keyFobText(row.keyFob)};
 }
 
 PlexaRow plexaRowFromUser(const PlexaUser& u)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/records.h"
+#include "config/usercsv.h"
 
 #include <array>
 #include <cstdint>
@@ -116,12 +117,10 @@ struct PlexaRow {
     std::string group;
     std::string keyFob;
 };
-// Comma-separated rows "Nr,name,phone,group,keyfob" (quoted when needed).
+// Comma-separated rows "Nr,name,phone,group,keyfob" (quoted when needed), read back by readUserCsv.
 std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows);
-// Rows of a CSV file; a row of five fields carries the number first, which is not used.
-// Groups that are not a single character become "a"; key fob codes are shown as
-// the number they stand for, so short codes ("a1b2") keep their value. At most 1000 rows.
-std::vector<PlexaRow> plexaRowsFromCsv(std::string_view csv);
+// A checked row of an imported file as the grid shows it (key fob as six digits).
+PlexaRow plexaRowFromCsv(const UserCsvRow& row);
 
 // Table entries <-> grid rows.
 PlexaRow plexaRowFromUser(const PlexaUser& u);

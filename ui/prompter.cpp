@@ -12,6 +12,15 @@ bool Prompter::question(QWidget* parent, const QString& caption, const QString& 
            QMessageBox::Yes;
 }
 
+SaveAnswer Prompter::askSave(QWidget* parent, const QString& caption, const QString& text)
+{
+    const auto b = QMessageBox::question(parent, caption, text,
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                         QMessageBox::Save);
+    return b == QMessageBox::Save ? SaveAnswer::Save : b == QMessageBox::Discard ? SaveAnswer::Discard
+                                                                                  : SaveAnswer::Cancel;
+}
+
 void Prompter::error(QWidget* parent, const QString& caption, const QString& text)
 {
     QMessageBox::critical(parent, caption, text);
@@ -53,12 +62,16 @@ QString Prompter::askText(QWidget* parent, const QString& title, const QString& 
 
 QString qtFileFilter(const QString& filter)
 {
-    const int bar = filter.indexOf('|');
-    if (bar < 0)
+    if (!filter.contains('|'))
         return filter;
-    const QString desc = filter.left(bar);
-    const QString pattern = filter.mid(bar + 1);
-    return desc.contains('(') ? desc : desc + " (" + pattern + ")";
+    // Pairs of description and pattern: "AMR (*.amr)|*.amr|WAV (*.wav)|*.wav".
+    const QStringList parts = filter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& desc = parts[i];
+        entries << (desc.contains('(') ? desc : desc + " (" + parts[i + 1] + ")");
+    }
+    return entries.join(";;");
 }
 
 } // namespace arvel

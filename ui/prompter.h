@@ -8,6 +8,8 @@ class QWidget;
 
 namespace arvel {
 
+enum class SaveAnswer { Save, Discard, Cancel };
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -15,6 +17,8 @@ public:
     virtual bool question(QWidget* parent, const QString& caption, const QString& text);
     virtual void error(QWidget* parent, const QString& caption, const QString& text);
     virtual void information(QWidget* parent, const QString& caption, const QString& text);
+    // Save / Discard / Cancel question about unsaved changes.
+    virtual SaveAnswer askSave(QWidget* parent, const QString& caption, const QString& text);
     // OK/Cancel error box; true = OK.
     virtual bool errorOkCancel(QWidget* parent, const QString& caption, const QString& text);
     // File dialogs; an empty result means cancelled.
@@ -25,7 +29,8 @@ public:
     virtual QString askText(QWidget* parent, const QString& title, const QString& label);
 };
 
-// Turns a filter of the form "Description (*.ext)|*.ext" into Qt's "Description (*.ext)".
+// Turns a filter of the form "Description (*.ext)|*.ext", one pair or more, into Qt's
+// "Description (*.ext)", pairs joined by ";;".
 QString qtFileFilter(const QString& filter);
 
 } // namespace arvel

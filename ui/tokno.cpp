@@ -6,6 +6,7 @@
 
 #include "formgrid.h"
 #include "notifyeditor.h"
+#include "qtlanguage.h"
 #include "translate.h"
 
 #include "config/translations.h"
@@ -25,7 +26,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
@@ -74,6 +77,7 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     if (!options_.settings)
         settings_.load();
     setLanguage(settings_.language);
+    useQtLanguage(language());
     cfg_.boardType = static_cast<uint8_t>(settings_.boardType);
     cfg_.pagesToStructs = [this] { PagesToStructs(); };
     cfg_.statusMessage = [this](const std::string& t) { statusText(QString::fromStdString(t)); };
@@ -123,7 +127,10 @@ void Tokno::updateCaption()
     QStringList parts = QString(ARVEL_VERSION).split('.');
     while (parts.size() < 4)
         parts << "0";
-    setWindowTitle(T("IDS_24") + parts.mid(0, 4).join('.'));
+    // The file the configuration is saved to ("bez nazwy" before the first), and the
+    // mark of unsaved changes.
+    const QString file = currentFileName.isEmpty() ? T("IDS_UNTITLED") : QFileInfo(currentFileName).fileName();
+    setWindowTitle(file + "[*] - " + T("IDS_24") + parts.mid(0, 4).join('.'));
 }
 
 // ---- frame -------------------------------------------------------------------
@@ -383,6 +390,7 @@ void Tokno::setLanguageId(int lang)
     if (lang < 1 || lang > kLanguageCount)
         return;
     setLanguage(lang);
+    useQtLanguage(lang);
     settings_.language = lang;
     retranslateUi();
 }
@@ -397,6 +405,7 @@ void Tokno::retranslateUi()
     for (FormGrid* g : findChildren<FormGrid*>())
         QCoreApplication::sendEvent(g, &change);
     updateCaption();
+    refreshTranslatedTexts();
     for (auto& hook : languageHooks)
         hook();
     // Texts built from messages rather than control names.
@@ -404,6 +413,12 @@ void Tokno::retranslateUi()
         for (int r = 0; r < online_wyjscia_->rowCount(); ++r) {
             setCellText(online_wyjscia_, r, 3, T("IDS_711"));
             setCellText(online_wyjscia_, r, 4, T("IDS_712"));
+        }
+    // The button columns as wide as their heading and texts in this language.
+    if (online_wyjscia_)
+        for (int c = 3; c <= 4; ++c) {
+            online_wyjscia_->resizeColumnToContents(c);
+            online_wyjscia_->setColumnWidth(c, std::max(75, online_wyjscia_->columnWidth(c) + 8));
         }
     if (message_ && smsCenterFileMissing_ && message_->text().isEmpty())
         message_->clear();
@@ -461,17 +476,28 @@ void Tokno::switchBoardLayout(int b)
 
 void Tokno::ArvelGSM1Click()
 {
-    if (linkRunning() && cfg_.boardType == BoardPlexa)
-        return;
-    setBoardType(BoardArvel);
-    NewConfiguration();
+    newConfigurationFor(BoardArvel);
 }
 
 void Tokno::PlexaGSM1Click()
 {
-    if (linkRunning() && cfg_.boardType != BoardPlexa)
+    newConfigurationFor(BoardPlexa);
+}
+
+void Tokno::newConfigurationFor(int board)
+{
+    // The connected module decides the board type: say so instead of doing nothing.
+    if (linkRunning() && cfg_.boardType != board) {
+        const QString connected = cfg_.boardType == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
+        const QString wanted = board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
+        beep(BeepKind::Error);
+        statusText([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
+        ShowPopUp(statusPanelText());
         return;
-    setBoardType(BoardPlexa);
+    }
+    if (!confirmDiscardChanges())
+        return;
+    setBoardType(board);
     NewConfiguration();
 }
 
@@ -479,13 +505,31 @@ void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
     StructsToPages();
+    markSaved();
 }
 
 // ---- messages ----------------------------------------------------------------
 
 void Tokno::statusText(const QString& text)
 {
+    statusBuilder_ = nullptr;
     message_->setText(text);
+}
+
+void Tokno::statusText(std::function<QString()> build)
+{
+    builtStatus_ = build ? build() : QString();
+    statusBuilder_ = std::move(build);
+    message_->setText(builtStatus_);
+}
+
+void Tokno::refreshTranslatedTexts()
+{
+    if (statusBuilder_ && message_ && message_->text() == builtStatus_)
+        statusText(statusBuilder_);
+    // The version labels are formats of the language, with its decimal separator.
+    if (shownVersions_.shown)
+        ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());
 }
 
 QString Tokno::statusPanelText() const
@@ -600,6 +644,9 @@ void Tokno::Sprawdaktualizacj1Click()
 
 void Tokno::flasherClick()
 {
+    // The hand-over ends the program.
+    if (!confirmDiscardChanges())
+        return;
     if (linkRunning()) {
         comm_->clearQueue();
         comm_->queueCommand(CMD_START_UPDATE, 0);
@@ -628,9 +675,13 @@ void Tokno::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    if (!closeConfirmed_ && options_.askOnClose && !prompter_->question(this, T("IDS_207"), T("IDS_206"))) {
-        e->ignore();
-        return;
+    if (!closeConfirmed_ && options_.askOnClose) {
+        // With unsaved changes the save / discard / cancel question is the closing question.
+        const bool unsaved = hasUnsavedChanges();
+        if (unsaved ? !confirmDiscardChanges() : !prompter_->question(this, T("IDS_207"), T("IDS_206"))) {
+            e->ignore();
+            return;
+        }
     }
     closing_ = true;
     settings_.language = language();

@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -158,9 +159,23 @@ public:
     void odczytplik(QString& fileName);
     bool ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity);
 
+    // ---- unsaved changes (tokno_unsaved.cpp) ----
+    // The configuration on the pages differs from what was last loaded, read, saved or written.
+    bool hasUnsavedChanges();
+    // What the pages hold now counts as saved (after a new configuration, load, read, save, write).
+    void markSaved();
+    // Before an action that drops the configuration: asks save / discard / cancel while
+    // there are unsaved changes. False: the user cancelled (or the save failed), stop.
+    bool confirmDiscardChanges();
+    // Title mark from the pages as they are now (skipped while a cell is edited or the link is busy).
+    void refreshModifiedMark();
+
     // ---- messages ----
     void ShowPopUp(const QString& text);
     void statusText(const QString& text);
+    // A status text built from translated pieces: built again after a language switch
+    // while it is still shown.
+    void statusText(std::function<QString()> build);
     QString statusPanelText() const;
     QString popUpText() const;
     void beep(BeepKind kind);
@@ -254,6 +269,8 @@ private:
     void loadSmsCenters(const QString& path);
     void fillOperatorList();
     void updateCaption();
+    QByteArray configurationFingerprint();
+    void refreshTranslatedTexts();
 
     void inputsToPage(int n);
     void pageToInput(int n);
@@ -279,6 +296,7 @@ private:
     // menu and tool bar handlers
     void ArvelGSM1Click();
     void PlexaGSM1Click();
+    void newConfigurationFor(int board);
     void Wczytaj1Click();
     void Za1Click();
     void Zapiszjako1Click();
@@ -322,6 +340,23 @@ private:
     QString lastCsvName_ = "telefony.csv";
     bool closing_ = false;
     bool closeConfirmed_ = false;
+
+    // unsaved changes
+    QByteArray savedFingerprint_;
+    QByteArray writingFingerprint_;   // what a module write sends, saved once it is confirmed
+    bool linkBusy_ = false;
+    QTimer* modifiedCheck_ = nullptr;
+    QObject* editWatcher_ = nullptr;
+
+    // texts rebuilt after a language switch
+    std::function<QString()> statusBuilder_;
+    QString builtStatus_;
+    struct ShownVersions {
+        int firmware = 0, hardware = 0;
+        bool shown = false;
+    } shownVersions_;
+    bool statusSeen_ = false;
+    bool portMissingShown_ = false;
 
     // choice lists (translation keys)
     QStringList polarityKeys_, inputTypeKeys_, timeUnitKeys_, outPolarityKeys_, outModeKeys_, groupKeys_;

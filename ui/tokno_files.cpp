@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -24,12 +25,13 @@ namespace {
 QString versionText(const QString& format, int tenths)
 {
     QString f = format;
-    return f.replace("%1.1f", QString::number(tenths / 10.0, 'f', 1));
+    return f.replace("%1.1f", QLocale().toString(tenths / 10.0, 'f', 1));
 }
 } // namespace
 
 bool Tokno::ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity)
 {
+    shownVersions_ = {firmware, hardware, true};
     hv_text_->setText(versionText(T("IDS_553"), hardware));
     sv_text_->setText(versionText(T("IDS_554"), firmware));
     boardID_->setText(identity.left(16));
@@ -42,6 +44,8 @@ bool Tokno::ShowModuleVersions(int firmware, int hardware, int structVersion, co
 
 void Tokno::Wczytaj1Click()
 {
+    if (!confirmDiscardChanges())
+        return;
     odczytplik(currentFileName);
 }
 
@@ -87,9 +91,13 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     }
     // The full path is kept, so that the next save writes the same file.
     fileName = path;
-    statusText(T("IDS_144") + QFileInfo(path).fileName() + T("IDS_570") + QString::number(r.bytesWritten) +
-               T("IDS_242"));
+    const QString name = QFileInfo(path).fileName();
+    const size_t bytes = r.bytesWritten;
+    statusText([name, bytes] {
+        return T("IDS_144") + name + T("IDS_570") + QLocale().toString(static_cast<qulonglong>(bytes)) + T("IDS_242");
+    });
     beep(BeepKind::Information);
+    markSaved();
     return true;
 }
 
@@ -104,9 +112,14 @@ void Tokno::odczytplik(QString& fileName)
     if (linkRunning())
         board = cfg_.boardType;
     const SettingsFileLoad r = loadSettingsFile(cfg_, path.toStdString(), board, settings_.settingsFileKey());
-    auto fail = [this](const char* id, const QString& extra = {}) {
+    // The message of the failure, then which file and what is wrong with it in words.
+    const QString detail = r.detail.empty() ? QString()
+                                            : "\n\n" + QFileInfo(path).fileName() + ": " + QString::fromStdString(r.detail);
+    auto fail = [this, detail](const char* id) {
         beep(BeepKind::Error);
-        prompter_->error(this, T("IDS_4"), T(id) + extra);
+        const QString name = QString::fromLatin1(id);
+        statusText([name, detail] { return T(name) + QString(detail).replace("\n\n", " "); });
+        prompter_->error(this, T("IDS_4"), T(id) + detail);
     };
     if (!r.ok) {
         if (r.messageId == "IDS_292") {
@@ -127,6 +140,7 @@ void Tokno::odczytplik(QString& fileName)
     StructsToPages();
     if (cfg_.boardType == BoardPlexa)
         UserListToPage();
+    markSaved();
     beep(BeepKind::Information);
 }
 
@@ -150,13 +164,17 @@ void Tokno::readphonesbuttonClick()
 
 void Tokno::clearClick()
 {
-    if (!prompter_->question(this, T("IDS_207"), T("IDS_113")))
+    // With a module connected its list goes too, and the question says so.
+    const bool connected = moduleConnected();
+    const QString question = connected ? T("IDS_113") + "\n" + T("IDS_CLEAR_MODULE_TOO") : T("IDS_113");
+    if (!prompter_->question(this, T("IDS_207"), question))
         return;
     telefonyplexa_->setRowCount(1);
     plexaButtons_->decorateRow(0);
     initPlexaRow(0, "a");
     plexaButtons_->renumber();
-    queue(CMD_CLEAR_USERS, 0, false);
+    if (connected)
+        queue(CMD_CLEAR_USERS, 0, false);
 }
 
 bool Tokno::exportPlexaCsv(const QString& path)
@@ -173,13 +191,70 @@ bool Tokno::exportPlexaCsv(const QString& path)
     return true;
 }
 
+namespace {
+
+const char* faultKey(UserCsvFault f)
+{
+    switch (f) {
+    case UserCsvFault::FieldCount: return "IDS_CSV_FIELDS";
+    case UserCsvFault::Position: return "IDS_CSV_POSITION";
+    case UserCsvFault::NameTooLong: return "IDS_CSV_NAME_LONG";
+    case UserCsvFault::NameText: return "IDS_CSV_NAME_TEXT";
+    case UserCsvFault::Phone: return "IDS_CSV_PHONE";
+    case UserCsvFault::Group: return "IDS_CSV_GROUP";
+    case UserCsvFault::KeyFob: return "IDS_CSV_KEYFOB";
+    case UserCsvFault::TooMany: return "IDS_CSV_TOO_MANY";
+    }
+    return "IDS_CSV_FIELDS";
+}
+
+// The refused rows, one line each; a long list ends with how many more there are.
+QString refusalReport(const std::vector<UserCsvRefusal>& refused)
+{
+    constexpr size_t kShown = 15;
+    QStringList lines;
+    for (size_t i = 0; i < refused.size() && i < kShown; ++i)
+        lines << T("IDS_CSV_LINE").arg(refused[i].line) + ": " + T(faultKey(refused[i].fault));
+    if (refused.size() > kShown)
+        lines << T("IDS_CSV_MORE").arg(static_cast<int>(refused.size() - kShown));
+    return lines.join('\n');
+}
+
+} // namespace
+
 bool Tokno::importPlexaCsv(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        beep(BeepKind::Error);
         return false;
+    }
     const QByteArray bytes = f.readAll();
-    const auto rows = plexaRowsFromCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const UserCsvImport r = readUserCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const QString file = QFileInfo(path).fileName();
+    if (r.error != CsvError::None) {
+        // Quoting gone wrong leaves no row of the file trustworthy: nothing is taken.
+        beep(BeepKind::Error);
+        prompter_->error(this, T("IDS_4"),
+                         T("IDS_112") + "\n" + file + ": " + T("IDS_CSV_LINE").arg(r.errorLine) + ": " +
+                             T(r.error == CsvError::UnclosedQuote ? "IDS_CSV_UNCLOSED" : "IDS_CSV_STRAY"));
+        return false;
+    }
+    const QString report = refusalReport(r.refused);
+    if (r.rows.empty()) {
+        beep(BeepKind::Error);
+        prompter_->error(this, T("IDS_4"), T("IDS_CSV_NOTHING").arg(file) + (report.isEmpty() ? "" : "\n\n" + report));
+        return false;
+    }
+    QString question = T("IDS_CSV_REPLACE").arg(static_cast<int>(r.rows.size())).arg(plexaRowCount());
+    if (!r.refused.empty())
+        question += "\n\n" + T("IDS_CSV_REFUSED").arg(static_cast<int>(r.refused.size())) + "\n" + report;
+    if (!prompter_->question(this, T("IDS_207"), question))
+        return false;
+    std::vector<PlexaRow> rows;
+    rows.reserve(r.rows.size());
+    for (const UserCsvRow& u : r.rows)
+        rows.push_back(plexaRowFromCsv(u));
     plexaRowsToPage(rows);
     telefonyplexa_->scrollToBottom();
     return true;
@@ -207,8 +282,6 @@ void Tokno::csvimportClick()
     }
     if (importPlexaCsv(path))
         beep(BeepKind::Information);
-    else
-        beep(BeepKind::Error);
 }
 
 bool Tokno::findInPlexaList(const QString& text)

@@ -54,13 +54,22 @@ public:
             QMetaObject::invokeMethod(w_, std::forward<F>(f), Qt::BlockingQueuedConnection);
     }
 
-    void showMessage(const std::string&, const std::string& text) override
+    void showMessage(const std::string& id, const std::string& text) override
     {
         onUi([&] {
             const QString t = QString::fromStdString(text);
             if (t.size() > 5)
                 w_->ShowPopUp(t);
-            w_->statusText(t);
+            // A message of the table follows a language switch while it is shown.
+            if (!id.empty() && t == T(QString::fromStdString(id)))
+                w_->statusText([key = QString::fromStdString(id)] { return T(key); });
+            else
+                w_->statusText(t);
+            // The module confirmed a write: what it got is now the saved state.
+            if (id == "IDS_573" && !w_->writingFingerprint_.isEmpty()) {
+                w_->savedFingerprint_ = w_->writingFingerprint_;
+                w_->refreshModifiedMark();
+            }
             w_->messagecleartimer_->start();
             QApplication::restoreOverrideCursor();
         });
@@ -110,6 +119,7 @@ public:
     void busy(bool on) override
     {
         onUi([&] {
+            w_->linkBusy_ = on;
             if (on)
                 QApplication::setOverrideCursor(Qt::BusyCursor);
             else
@@ -139,7 +149,10 @@ public:
     }
     void configurationRead() override
     {
-        onUi([&] { w_->StructsToPages(); });
+        onUi([&] {
+            w_->StructsToPages();
+            w_->markSaved();
+        });
     }
     bool askWriteUnchanged() override
     {
@@ -150,7 +163,10 @@ public:
     uint16_t buildImage(Configuration& config) override
     {
         uint16_t n = 0;
-        onUi([&] { n = config.StructsToDatabase(); });
+        onUi([&] {
+            n = config.StructsToDatabase();
+            w_->writingFingerprint_ = n ? w_->configurationFingerprint() : QByteArray();
+        });
         return n;
     }
     void eventsRead(int count) override
@@ -202,6 +218,8 @@ void Tokno::createLink()
     const QString port = options_.portOverride.isEmpty() ? settings_.port : options_.portOverride;
     if (!port.isEmpty())
         comm_->setExplicitPort(port.toStdString());
+    if (!port.isEmpty())
+        findModulePortTick();
 }
 
 void Tokno::destroyLink()
@@ -266,6 +284,21 @@ void Tokno::findModulePortTick()
     // While a remote connection is dialled or runs, the USB connection stays off.
     const bool remote = comm_->remoteMode() || property("remoteBusy").toBool();
     action("open_comm")->setEnabled(!remote && (comm_->portFound() || comm_->linkRunning()));
+    // A port named on the command line that is not there: say which, once, and
+    // clear it when the port appears.
+    const QString explicitPort = options_.portOverride.isEmpty() ? settings_.port : options_.portOverride;
+    if (!explicitPort.isEmpty() && !comm_->linkRunning() && !remote) {
+        const bool missing = !comm_->portFound();
+        if (missing && !portMissingShown_) {
+            const QString port = explicitPort;
+            statusText([port] { return T("IDS_PORT_MISSING").arg(port); });
+            action("open_comm")->setToolTip(statusPanelText());
+        } else if (!missing && portMissingShown_) {
+            statusText(QString());
+            action("open_comm")->setToolTip(T("open_comm.hint"));
+        }
+        portMissingShown_ = missing;
+    }
 }
 
 void Tokno::opencomm()
@@ -340,6 +373,9 @@ void Tokno::queueUsbOnly(int code, int arg, bool clear)
 
 void Tokno::module_readClick()
 {
+    // The read replaces the configuration on the pages.
+    if (moduleConnected() && !confirmDiscardChanges())
+        return;
     askFileName = true;
     // The module is read with the password typed on the access page, which need not be stored yet.
     if (comm_)
@@ -380,6 +416,9 @@ void Tokno::showIdentified(const ModuleIdentity& id)
 
 void Tokno::showNotConnected()
 {
+    // The last signal level is no longer the module's: show nothing.
+    netlevel_->setFormat(QString());
+    netlevel_->setValue(netlevel_->minimum());
     ball_timer_->stop();
     wii_->hide();
     advprogress_->hide();

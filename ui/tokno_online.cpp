@@ -17,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QDateTime>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -107,6 +109,8 @@ QWidget* Tokno::buildOnlinePage()
         else if (col == 4)
             queue(CMD_OUTPUT_OFF, row, true);
     });
+    // The switch buttons are cells: the grid as a whole needs a module.
+    online_wyjscia_->setProperty("needsModule", true);
     online_wyjscia_->setFixedHeight(4 * 30 + 30);
     lay->addWidget(online_wyjscia_, 1, 0);
 
@@ -150,8 +154,9 @@ QWidget* Tokno::buildOnlinePage()
     netlevel_ = new QProgressBar(signal);
     netlevel_->setObjectName("netlevel");
     netlevel_->setRange(-8, 7);
+    // Nothing is shown until the module's first status.
     netlevel_->setValue(-8);
-    netlevel_->setFormat("%v");
+    netlevel_->setFormat(QString());
     sl->addWidget(netlevel_);
     side->addWidget(signal);
 
@@ -171,6 +176,9 @@ QWidget* Tokno::buildOnlinePage()
     auto* moduleRestart = serviceButton("arvelrestart", service);
     auto* smsEmulation = serviceButton("smsemulation", service);
     smsEmulation->setEnabled(false);  // the virtual SMS window comes with its own work
+    for (QWidget* needs : std::initializer_list<QWidget*>{clock, pin, testSms, smsonline_, testMail, selfTest,
+                                                          resistance, modemRestart, moduleRestart})
+        needs->setProperty("needsModule", true);
     sg->addWidget(clock, 0, 0);
     sg->addWidget(pin, 0, 1);
     sg->addWidget(smsonline_, 1, 0);
@@ -224,6 +232,7 @@ QWidget* Tokno::buildOnlinePage()
     auto* ml = new QVBoxLayout(memoBox);
     eng_mode_ = new QCheckBox(memoBox);
     eng_mode_->setObjectName("eng_mode");
+    eng_mode_->setProperty("needsModule", true);
     ml->addWidget(eng_mode_);
     net_monitor_ = new QPlainTextEdit(memoBox);
     net_monitor_->setObjectName("net_monitor");
@@ -278,11 +287,21 @@ void Tokno::showStatus(const StatusView& v, const std::string& netMonitor)
         }
         it->setText(QString::fromStdString(v.rows[static_cast<size_t>(r)]));
     }
+    netlevel_->setFormat("%v");
     netlevel_->setValue(v.signalLevel);
+    statusSeen_ = true;
     lastOutputs_ = outs;
     redrawAll_ = false;
     if (!netMonitor.empty()) {
-        net_monitor_->appendPlainText(QString::fromLocal8Bit(netMonitor.c_str()));
+        QString text = QString::fromUtf8(netMonitor.c_str());
+        // The link stamps the report with the C library's date form; show the language's.
+        const int eol = static_cast<int>(text.indexOf("\r\n"));
+        if (text.startsWith(' ') && eol > 0) {
+            const QDateTime now = QDateTime::currentDateTime();
+            text = " " + QLocale().toString(now.date(), QLocale::ShortFormat) + " " +
+                   QLocale().toString(now.time(), "HH:mm:ss") + text.mid(eol);
+        }
+        net_monitor_->appendPlainText(text);
         if (net_monitor_->document()->blockCount() > 2000)
             net_monitor_->clear();
     }

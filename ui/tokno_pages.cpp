@@ -2,12 +2,15 @@
 // outputs, and the two whole-configuration passes.
 #include "tokno.h"
 
+#include "fieldlimit.h"
 #include "formgrid.h"
 #include "notifyeditor.h"
 #include "rowbuttons.h"
 #include "translate.h"
 
+#include "config/settingsfile.h"
 #include "config/texts.h"
+#include "config/usercsv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +62,19 @@ QPushButton* button(const QString& name, QWidget* parent)
     return b;
 }
 
+// Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
+QString phoneFilter(const QString& typed)
+{
+    return QString::fromStdString(filterPhoneTyped(typed.toStdString()));
+}
+
+CellSpec phoneCell()
+{
+    CellSpec s = CellSpec::text(static_cast<int>(PHONE_MAX_CHARS));
+    s.filter = phoneFilter;
+    return s;
+}
+
 QWidget* namedPage(const QString& name)
 {
     auto* w = new QWidget;
@@ -100,11 +116,11 @@ QWidget* Tokno::buildSimPage()
     form->addRow(captionLabel("pinedit_label", box), pinedit_);
     nrmodemu_ = new QLineEdit(box);
     nrmodemu_->setObjectName("nrmodemu");
-    nrmodemu_->setMaxLength(19);
+    limitEdit(nrmodemu_, {16, FieldEncoding::Ansi}, phoneFilter);
     form->addRow(captionLabel("nrmodemu_label", box), nrmodemu_);
     smscenter_ = new QLineEdit(box);
     smscenter_->setObjectName("smscenter");
-    smscenter_->setMaxLength(16);
+    limitEdit(smscenter_, {16, FieldEncoding::Ansi}, phoneFilter);
     form->addRow(captionLabel("smscenter_label", box), smscenter_);
     centrum_combo_ = new QComboBox(box);
     centrum_combo_->setObjectName("centrum_combo");
@@ -168,6 +184,7 @@ QWidget* Tokno::buildNumbersPage()
     auto* nl = new QVBoxLayout(notesBox);
     infomemo_ = new QPlainTextEdit(notesBox);
     infomemo_->setObjectName("infomemo");
+    limitText(infomemo_, {static_cast<int>(TVK_NOTES_SIZE) - 1, FieldEncoding::Utf8});
     nl->addWidget(infomemo_);
     lay->addWidget(notesBox, 1);
     return p;
@@ -188,7 +205,7 @@ QWidget* Tokno::buildArvelPhones()
     installEditors(telefony_, [](int, int c) {
         switch (c) {
         case 0: return CellSpec::text(20);
-        case 1: return CellSpec::text(16);
+        case 1: return phoneCell();
         case 2: return CellSpec::text(30);
         default: {
             CellSpec s = CellSpec::text(6);
@@ -228,8 +245,13 @@ QWidget* Tokno::buildPlexaPhones()
     const QStringList groups = groupKeys_;
     installEditors(telefonyplexa_, [groups](int, int c) {
         switch (c) {
-        case 1: return CellSpec::text(30);
-        case 2: return CellSpec::text(16);
+        case 1: {
+            // The module's list is comma-separated lines: a comma or line break cannot travel.
+            CellSpec s = CellSpec::text(FieldLimit{30, FieldEncoding::Utf8});
+            s.filter = [](const QString& t) { return QString(t).remove(QRegularExpression("[,\r\n]")); };
+            return s;
+        }
+        case 2: return phoneCell();
         case 3: return CellSpec::list(groups);
         case 4: {
             CellSpec s = CellSpec::text(6);
@@ -256,7 +278,7 @@ QWidget* Tokno::buildPlexaPhones()
     for (int i = 0; i < 3; ++i) {
         servicenumber_[i] = new QLineEdit(svc);
         servicenumber_[i]->setObjectName(QString("servicenumber%1").arg(i + 1));
-        servicenumber_[i]->setMaxLength(16);
+        limitEdit(servicenumber_[i], {16, FieldEncoding::Ansi}, phoneFilter);
         sl->addRow(captionLabel(QString("servicenumber%1_label").arg(i + 1), svc), servicenumber_[i]);
     }
     right->addWidget(svc);
@@ -273,7 +295,8 @@ QWidget* Tokno::buildPlexaPhones()
     installEditors(emails_, [groups](int, int c) {
         if (c == 2)
             return CellSpec::list(groups);
-        return CellSpec::text(30);
+        // The name keeps 20 bytes, the address 30.
+        return CellSpec::text(c == 0 ? 20 : 30);
     });
     right->addWidget(emails_);
 
@@ -282,7 +305,7 @@ QWidget* Tokno::buildPlexaPhones()
     auto* ll = new QFormLayout(lowbat);
     smsLowBat_ = new QLineEdit(lowbat);
     smsLowBat_->setObjectName("smsLowBat");
-    smsLowBat_->setMaxLength(20);
+    limitEdit(smsLowBat_, {20, FieldEncoding::Ansi});
     sendBatlowCheckbox_ = new QCheckBox(lowbat);
     sendBatlowCheckbox_->setObjectName("sendBatlowCheckbox");
     ll->addRow(sendBatlowCheckbox_);
@@ -500,7 +523,7 @@ QWidget* Tokno::buildInputsPage()
     auto* gridStack = new QStackedWidget(p);
     gridStack->setObjectName("inputgridstack");
     wejscianew_ = new FormGrid("wejscianew", 7, p);
-    wejscianew_->setSpec(0, CellSpec::text(20));
+    wejscianew_->setSpec(0, CellSpec::text(FieldLimit{20, FieldEncoding::Utf8}));
     wejscianew_->setSpec(1, CellSpec::list(polarityKeys_));
     wejscianew_->setSpec(2, CellSpec::list(inputTypeKeys_));
     wejscianew_->setSpec(3, CellSpec::radio(timeUnitKeys_));
@@ -581,8 +604,8 @@ void Tokno::inputsToPage(int n)
     wejscianew_->setChecked(6, in.userCannotBlock != 0);
     inViol_->NotifyToGrids(in.onViolation);
     inRest_->NotifyToGrids(in.onRestore);
-    // Showing an input labels it without the "I"; only typing a name adds it.
-    input_id_->setText(qs(numberedName(n, ss(name))));
+    // The label reads as the input's line in the list, shown or renamed alike.
+    input_id_->setText(qs(inputListLine(n, ss(name))));
     listawejsc_->blockSignals(true);
     listawejsc_->setCurrentRow(n);
     listawejsc_->blockSignals(false);
@@ -715,7 +738,7 @@ QWidget* Tokno::buildOutputsPage()
     panelwyjscia_->setStyleSheet("font-size:15px;font-weight:bold;");
     mid->addWidget(panelwyjscia_);
     newwyjscia_ = new FormGrid("newwyjscia", 10, p);
-    newwyjscia_->setSpec(0, CellSpec::text(20));
+    newwyjscia_->setSpec(0, CellSpec::text(FieldLimit{20, FieldEncoding::Utf8}));
     newwyjscia_->setSpec(1, CellSpec::list(outPolarityKeys_));
     newwyjscia_->setSpec(2, CellSpec::list(outModeKeys_));
     newwyjscia_->setSpec(3, CellSpec::spin(0, 16777215));
@@ -803,7 +826,7 @@ void Tokno::outputsToPage(int n)
     outtimer1check_->setChecked(o.clipByTimer1 != 0);
     outOn_->NotifyToGrids(o.onSwitchOn);
     outOff_->NotifyToGrids(o.onSwitchOff);
-    panelwyjscia_->setText(qs(numberedName(n, ss(name))));
+    panelwyjscia_->setText(qs(outputListLine(n, ss(name))));
     listawyjsc_->blockSignals(true);
     listawyjsc_->setCurrentRow(n);
     listawyjsc_->blockSignals(false);

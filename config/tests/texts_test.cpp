@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <regex>
+#include <set>
 
 using namespace arvel;
 
@@ -91,4 +94,57 @@ TEST(Translations, BuiltinTableHoldsTheProgramsTexts)
     setLanguage(0);  // out of range: ignored
     EXPECT_EQ(language(), LangEnglish);
     setLanguage(LangPolish);
+}
+
+// Texts that stay the same in every language, with the reason. Every other row of
+// the joined table must have its own text in all seven languages.
+const std::map<std::string, std::string>& textsKeptAsTheyAre()
+{
+    static const std::map<std::string, std::string> kept = {
+        {"IDS_1001", "SMS command word the module's firmware understands; typed by users as it is"},
+        {"IDS_1002", "SMS command word the module's firmware understands; typed by users as it is"},
+        {"IDS_1003", "SMS command word the module's firmware understands; typed by users as it is"},
+        {"online_wyjscia.c4", "heading of the second button column, left blank under \"Sterowanie\""},
+    };
+    return kept;
+}
+
+TEST(Translations, EveryTextHasAllSevenLanguages)
+{
+    const auto& t = builtinTranslations();
+    std::vector<std::string> missing;
+    for (const auto& key : t.keys()) {
+        if (textsKeptAsTheyAre().count(key))
+            continue;
+        for (int lang = LangPolish; lang <= kLanguageCount; ++lang)
+            if (t.cell(key, lang).empty())
+                missing.push_back(key + " (language " + std::to_string(lang) + ")");
+    }
+    EXPECT_TRUE(missing.empty()) << "empty cells: " << ::testing::PrintToString(missing);
+    // The exceptions are real rows, so a renamed key does not leave a stale exception behind.
+    for (const auto& [key, why] : textsKeptAsTheyAre())
+        EXPECT_TRUE(t.contains(key)) << key;
+}
+
+TEST(Translations, PlaceholdersSurviveTranslation)
+{
+    // A translation that loses or adds a %1-style placeholder or a printf format
+    // breaks the message it is put into.
+    const auto& t = builtinTranslations();
+    auto placeholders = [](const std::string& s) {
+        static const std::regex re(R"(%[0-9]+\.[0-9]+f|%[0-9]+|%[sdiuxc])");
+        std::multiset<std::string> out;
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
+            out.insert(it->str());
+        return out;
+    };
+    for (const auto& key : t.keys()) {
+        const auto polish = placeholders(t.cell(key, LangPolish));
+        for (int lang = LangEnglish; lang <= kLanguageCount; ++lang) {
+            const std::string c = t.cell(key, lang);
+            if (!c.empty()) {
+                EXPECT_EQ(placeholders(c), polish) << key << " language " << lang << ": " << c;
+            }
+        }
+    }
 }

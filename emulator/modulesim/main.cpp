@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -34,6 +35,7 @@ void usage(std::FILE* f)
                  "  --users N               Plexa users in the module (default 3)\n"
                  "  --paced                 take and give bytes at 115200 baud wire time\n"
                  "  --restart-ms N          how long the port is away after a restart (default 3000)\n"
+                 "  --voice-dir DIR         keep uploaded voice messages in DIR as 1.amr ... 8.amr\n"
                  "bridge (in place of the pseudo-terminal):\n"
                  "  --bridge HOST:PORT      dial the bridge service's module port as a module on GPRS/LTE\n"
                  "                          does, and dial again when the connection drops\n"
@@ -47,6 +49,7 @@ void usage(std::FILE* f)
                  "  --whole-image-only      report that only whole-image writes are accepted\n"
                  "  --failures F0,F1,F2     failure bytes of the status record\n"
                  "  --keyfob-every SECONDS  a key fob (ID 123456, button A) is heard this often\n"
+                 "  --modem-not-ready       the modem does not take voice messages (status byte 48 bit 0 clear)\n"
                  "  --verbose               tell every command on standard error\n");
 }
 
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
 {
     using namespace arvel::sim;
     ModuleSimOptions o;
-    bool verbose = false, silent = false, refuse = false, whole = false;
+    bool verbose = false, silent = false, refuse = false, whole = false, modemNotReady = false;
     int slow = 0, corrupt = 0, keyFobEvery = 0;
     long dropAfter = -1;
     int f[3] = {0, 0, 0};
@@ -132,6 +135,17 @@ int main(int argc, char** argv)
             o.paced = true;
         } else if (a == "--restart-ms") {
             o.restartDownMs = static_cast<int>(intArg(next(), 0, 600000));
+        } else if (a == "--voice-dir") {
+            o.voiceDir = next();
+            std::error_code ec;
+            std::filesystem::create_directories(o.voiceDir, ec);
+            if (ec || !std::filesystem::is_directory(o.voiceDir)) {
+                std::fprintf(stderr, "arvel-module-sim: --voice-dir %s: %s\n", o.voiceDir.c_str(),
+                             ec ? ec.message().c_str() : "not a directory");
+                return 2;
+            }
+        } else if (a == "--modem-not-ready") {
+            modemNotReady = true;
         } else if (a == "--silent") {
             silent = true;
         } else if (a == "--slow") {
@@ -175,6 +189,7 @@ int main(int argc, char** argv)
     sim.setSlowMs(slow);
     sim.setRefuseAcks(refuse);
     sim.setWholeImageOnly(whole);
+    sim.setModemReady(!modemNotReady);
     sim.setFailureBytes(static_cast<uint8_t>(f[0]), static_cast<uint8_t>(f[1]), static_cast<uint8_t>(f[2]));
     if (dropAfter >= 0)
         sim.dropLineAfter(dropAfter);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -58,9 +59,11 @@ uint16_t readU16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-std::vector<uint8_t> defaultImage(uint8_t firmware, uint8_t hardware)
+// A factory-fresh module's configuration; the board decides its default start screen.
+std::vector<uint8_t> defaultImage(uint8_t firmware, uint8_t hardware, uint8_t board)
 {
     Configuration c;
+    c.boardType = board;
     c.NewConfiguration();
     c.moduleFirmwareVersion = firmware;
     c.moduleHardwareVersion = hardware;
@@ -121,6 +124,7 @@ struct ModuleSimulator::Impl {
     std::atomic<int> corrupt{0};
     std::atomic<bool> wholeImageOnly{false};
     std::atomic<bool> radio{true};
+    std::atomic<bool> modemReady{true};
     std::atomic<long long> bytesIn{0}, bytesOut{0};
 
     mutable std::mutex m;  // guards the module state below
@@ -134,6 +138,7 @@ struct ModuleSimulator::Impl {
     uint8_t keyFobButtons = 0;
     bool keyFobBattery = false;
     bool learning = false;
+    bool armed = false;
     bool netMonitor = false;
     int64_t clockBase = 0;      // module clock (seconds since 2000-01-01, local) at clockSetAt
     int64_t clockSetAt = 0;     // clock ms when it was set
@@ -252,7 +257,7 @@ struct ModuleSimulator::Impl {
     // ---- module state ----
     void loadImage()
     {
-        image = defaultImage(o.firmwareVersion, o.hardwareVersion);
+        image = defaultImage(o.firmwareVersion, o.hardwareVersion, o.boardByte == 3 ? BoardPlexa : BoardArvel);
         if (!o.imageFile.empty()) {
             size_t size = 0;
             auto bytes = readFilePrefix(o.imageFile, DB_IMAGE_SIZE, size);
@@ -370,34 +375,7 @@ struct ModuleSimulator::Impl {
     std::vector<uint8_t> statusAnswer()
     {
         std::lock_guard<std::mutex> g(m);
-        StatusRecord s{};
-        const double t = static_cast<double>(clock->nowMs() - startedMs) / 1000.0;
-        // Input 1 toggles every 5 s; input 3 sits in alarm for 2 s of every 30.
-        s.inputs = static_cast<uint8_t>((static_cast<int64_t>(t / 5) % 2 ? 0x01 : 0x00) | 0x10);
-        s.inputAlarms = static_cast<uint8_t>(std::fmod(t, 30.0) < 2.0 ? 0x04 : 0x00);
-        s.outputs = outputs;
-        std::memcpy(s.failures, failures, 3);
-        if (wholeImageOnly)
-            s.failures[1] |= 0x40;
-        s.indicators = 0x01;
-        s.analog7 = static_cast<float>(4.2 + 0.3 * std::sin(t / 7.0));
-        s.analog8 = static_cast<float>(11.8 + 0.2 * std::cos(t / 11.0));
-        s.temperature = static_cast<float>(21.5 + 1.5 * std::sin(t / 60.0));
-        s.moduleFlags = 0x03;  // modem ready and logged in; voice messages accepted
-        s.networkFlags = 0x10 | 0x40 | (netMonitor ? 0x80 : 0);
-        s.signal = 0x05;
-        s.signalFigure = -71;
-        std::strncpy(s.operatorText, "Plus", sizeof s.operatorText - 1);
-        s.supplyMillivolts = static_cast<uint16_t>(12340 + static_cast<int>(30 * std::sin(t / 13.0)));
-        s.flags68 = static_cast<uint8_t>((radio ? 0x20 : 0) | (learning ? 0x40 : 0));
-        const std::tm tm = moduleTime();
-        s.year = static_cast<uint8_t>(tm.tm_year + 1900 - 2000);
-        s.month = static_cast<uint8_t>(tm.tm_mon + 1);
-        s.day = static_cast<uint8_t>(tm.tm_mday);
-        s.hour = static_cast<uint8_t>(tm.tm_hour);
-        s.minute = static_cast<uint8_t>(tm.tm_min);
-        s.second = static_cast<uint8_t>(tm.tm_sec);
-        s.humidity = static_cast<uint8_t>(45 + static_cast<int>(5 * std::sin(t / 45.0)));
+        StatusRecord s = liveStatus();
         if (keyFobId) {
             s.keyFobId = keyFobId;
             for (int b = 0; b < 4; ++b)
@@ -416,6 +394,41 @@ struct ModuleSimulator::Impl {
             out.insert(out.end(), report, report + std::strlen(report) + 1);
         }
         return out;
+    }
+
+    // The status record without a key fob reading (caller holds the lock).
+    StatusRecord liveStatus() const
+    {
+        StatusRecord s{};
+        const double t = static_cast<double>(clock->nowMs() - startedMs) / 1000.0;
+        // Input 1 toggles every 5 s; input 3 sits in alarm for 2 s of every 30.
+        s.inputs = static_cast<uint8_t>((static_cast<int64_t>(t / 5) % 2 ? 0x01 : 0x00) | 0x10);
+        s.inputAlarms = static_cast<uint8_t>(std::fmod(t, 30.0) < 2.0 ? 0x04 : 0x00);
+        s.outputs = outputs;
+        std::memcpy(s.failures, failures, 3);
+        if (wholeImageOnly)
+            s.failures[1] |= 0x40;
+        s.indicators = 0x01;
+        s.analog7 = static_cast<float>(4.2 + 0.3 * std::sin(t / 7.0));
+        s.analog8 = static_cast<float>(11.8 + 0.2 * std::cos(t / 11.0));
+        s.temperature = static_cast<float>(21.5 + 1.5 * std::sin(t / 60.0));
+        // Modem ready (voice messages accepted) and logged in; still starting otherwise.
+        s.moduleFlags = modemReady ? 0x03 : 0x00;
+        s.networkFlags = 0x10 | 0x40 | (netMonitor ? 0x80 : 0);
+        s.signal = 0x05;
+        s.signalFigure = -71;
+        std::strncpy(s.operatorText, "Plus", sizeof s.operatorText - 1);
+        s.supplyMillivolts = static_cast<uint16_t>(12340 + static_cast<int>(30 * std::sin(t / 13.0)));
+        s.flags68 = static_cast<uint8_t>((radio ? 0x20 : 0) | (learning ? 0x40 : 0));
+        const std::tm tm = moduleTime();
+        s.year = static_cast<uint8_t>(tm.tm_year + 1900 - 2000);
+        s.month = static_cast<uint8_t>(tm.tm_mon + 1);
+        s.day = static_cast<uint8_t>(tm.tm_mday);
+        s.hour = static_cast<uint8_t>(tm.tm_hour);
+        s.minute = static_cast<uint8_t>(tm.tm_min);
+        s.second = static_cast<uint8_t>(tm.tm_sec);
+        s.humidity = static_cast<uint8_t>(45 + static_cast<int>(5 * std::sin(t / 45.0)));
+        return s;
     }
 
     // ---- serving ----
@@ -451,6 +464,7 @@ struct ModuleSimulator::Impl {
     void writeUsers(const uint8_t* cmd);
     void readUsers();
     void voiceFile(const uint8_t* cmd);
+    std::string smsReply(const std::string& text);
 };
 
 // ---------------------------------------------------------------------------
@@ -794,7 +808,7 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
     case CMD_VIRTUAL_SMS: {
         char text[161] = {};
         std::memcpy(text, cmd + 1, std::min(length - 1, 160));
-        std::string reply = "OK: " + std::string(text);
+        const std::string reply = smsReply(text);
         sendBlock(link, reinterpret_cast<const uint8_t*>(reply.c_str()), reply.size() + 1);
         break;
     }
@@ -1053,9 +1067,103 @@ void ModuleSimulator::Impl::voiceFile(const uint8_t* cmd)
         file.insert(file.end(), piece.begin(), piece.begin() + n);
     }
     const int slot = std::atoi(name);
+    if (slot >= 1 && slot <= 8 && !o.voiceDir.empty()) {
+        std::string err;
+        if (writeFileReplacing(std::filesystem::path(o.voiceDir) / (std::to_string(slot) + ".amr"), file, &err))
+            say("voice message " + std::to_string(slot) + ".amr kept (" + std::to_string(file.size()) + " bytes)");
+        else
+            say("voice message " + std::to_string(slot) + ".amr not kept: " + err);
+    }
     std::lock_guard<std::mutex> g(m);
     voice[slot] = std::move(file);
     ++stats.voiceFiles;
+}
+
+// Answers an SMS command as a module would: "CODE command [arguments]", the code
+// being the user password of the stored configuration. Texts are plain ASCII, as
+// the module sends them by SMS.
+std::string ModuleSimulator::Impl::smsReply(const std::string& text)
+{
+    auto words = [](const std::string& t) {
+        std::vector<std::string> w;
+        size_t i = 0;
+        while (i < t.size()) {
+            while (i < t.size() && t[i] == ' ')
+                ++i;
+            const size_t start = i;
+            while (i < t.size() && t[i] != ' ')
+                ++i;
+            if (i > start)
+                w.push_back(t.substr(start, i - start));
+        }
+        return w;
+    };
+    const std::vector<std::string> w = words(text);
+    auto c = std::make_unique<Configuration>();
+    CommStruct comm{};
+    {
+        std::lock_guard<std::mutex> g(m);
+        std::memcpy(c->image.bytes(), image.data(), std::min(image.size(), sizeof c->image));
+    }
+    const bool haveCode = c->GetStruct("COMM", &comm);
+    const std::string code = haveCode ? fieldBytes(comm.userPassword) : std::string();
+    if (w.empty() || !haveCode || w[0] != code)
+        return "Bledny kod dostepu";
+    if (w.size() < 2)
+        return "Brak polecenia";
+    std::string cmd = w[1];
+    std::transform(cmd.begin(), cmd.end(), cmd.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::string args;
+    for (size_t i = 2; i < w.size(); ++i)
+        args += (args.empty() ? "" : " ") + w[i];
+
+    std::lock_guard<std::mutex> g(m);
+    const StatusRecord s = liveStatus();
+    auto bits = [](const char* prefix, uint8_t v, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += (i ? " " : "") + std::string(prefix) + std::to_string(i + 1) + "=" + ((v >> i) & 1 ? "1" : "0");
+        return out;
+    };
+    char buf[200];
+    if (cmd.rfind("doladuj", 0) == 0) {
+        const std::string ussd = cmd.substr(7) + args;
+        if (ussd.empty())
+            return "Brak kodu USSD";
+        return "USSD " + ussd + ": Stan konta 23,45 PLN, wazne do 31.03.2027";
+    }
+    if (cmd == "stan") {
+        std::snprintf(buf, sizeof buf, "Stan: czuwanie %s, %s, %s, zasilanie %.1fV, temp. %.1fC, GSM %ddBm",
+                      armed ? "zal" : "wyl", bits("I", s.inputs, 8).c_str(), bits("O", s.outputs, 4).c_str(),
+                      s.supplyMillivolts / 1000.0, static_cast<double>(s.temperature), s.signalFigure);
+        return buf;
+    }
+    if (cmd == "zal" || cmd == "wyl") {
+        armed = cmd == "zal";
+        return armed ? "Czuwanie zalaczone" : "Czuwanie wylaczone";
+    }
+    if (cmd == "wejscia")
+        return "Wejscia: " + bits("I", s.inputs, 8);
+    if (cmd == "outs")
+        return "Wyjscia: " + bits("O", s.outputs, 4);
+    if (cmd == "czas") {
+        std::snprintf(buf, sizeof buf, "Czas modulu: %04d.%02d.%02d %02d:%02d:%02d", s.year + 2000, s.month, s.day,
+                      s.hour, s.minute, s.second);
+        return buf;
+    }
+    if (cmd == "tempa" || cmd == "tempmonit") {
+        std::snprintf(buf, sizeof buf, "Temperatura: %.1fC", static_cast<double>(s.temperature));
+        return buf;
+    }
+    if (cmd == "echo")
+        return args.empty() ? "echo" : args;
+    static const char* known[] = {"blokuj", "odblokuj", "resettest", "dodajtel", "usuntel", "restart", "kod",
+                                  "centrum", "ussd", "downloading", "email", "odeslijsms", "tempb", "ai1a",
+                                  "ai1b", "ai2a", "ai2b", "blokujbin", "rygiel", "historia", "grzanie"};
+    for (const char* k : known)
+        if (cmd == k)
+            return "Polecenie " + cmd + " przyjete";
+    return "Nieznane polecenie: " + cmd;
 }
 
 // ---------------------------------------------------------------------------
@@ -1185,6 +1293,11 @@ void ModuleSimulator::pressKeyFob(uint32_t id, uint8_t buttons, bool batteryLow)
     d->keyFobId = id;
     d->keyFobButtons = buttons;
     d->keyFobBattery = batteryLow;
+}
+
+void ModuleSimulator::setModemReady(bool ready)
+{
+    d->modemReady = ready;
 }
 
 void ModuleSimulator::setModuleIdentity(int boardByte, uint8_t structVersion)

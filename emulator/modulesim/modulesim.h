@@ -32,6 +32,7 @@ struct ModuleSimOptions {
     std::string password = "583920";            // read password the module accepts
     std::string imageFile;   // image kept in this file across runs ("" = memory only)
     std::string linkPath;    // a symbolic link to the pseudo-terminal, kept up to date across restarts
+    std::string voiceDir;    // uploaded voice messages are kept here as 1.amr … 8.amr ("" = memory only)
     int eventCount = 250;    // records in event memory (at most 1200 are kept)
     int logCount = 1500;     // records in the measurement log (at most 16990)
     int userCount = 3;       // Plexa users preloaded
@@ -108,6 +109,7 @@ public:
     void setFailureBytes(uint8_t f0, uint8_t f1, uint8_t f2);
     void pressKeyFob(uint32_t id, uint8_t buttons, bool batteryLow);  // reported in the next status record
     void setRadioReceiver(bool present);
+    void setModemReady(bool ready);       // status byte 48 bit 0: the modem takes voice messages
     void setModuleIdentity(int boardByte, uint8_t structVersion);
 
     // ---- state ----

@@ -496,10 +496,11 @@ TEST_F(LinkWithModule, ServiceCommands)
         return !l.empty() && l.back().find("+QENG:") != std::string::npos;
     }));
 
-    comm->texts().virtualSms = "STAN";
+    // The emulator answers as a module does, to the standard user password.
+    comm->texts().virtualSms = "7294 wejscia";
     run(CMD_VIRTUAL_SMS);
     ASSERT_TRUE(eventually([&] { return !rec.get(&Recorder::smsReplies).empty(); }));
-    EXPECT_EQ(rec.get(&Recorder::smsReplies).front(), "OK: STAN");
+    EXPECT_EQ(rec.get(&Recorder::smsReplies).front().rfind("Wejscia: I1=", 0), 0u);
 
     sim->setFailureBytes(0, 0, 4);
     run(CMD_SELF_TEST);

@@ -5,14 +5,19 @@
 #include "ui/formgrid.h"
 #include "ui/tokno.h"
 
+#include "emulator/modulesim/modulesim.h"
+
+#include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace arvel::testing {
@@ -24,6 +29,18 @@ public:
     QStringList saveNames;           // save dialogs, in order; empty = cancel
     QStringList openNames;           // open dialogs
     QStringList askedQuestions, errors, infos, saveDialogs;
+    std::deque<SaveAnswer> saveAnswers;  // unsaved-changes questions; an empty script discards
+    QStringList savePrompts;
+
+    SaveAnswer askSave(QWidget*, const QString&, const QString& text) override
+    {
+        savePrompts << text;
+        if (saveAnswers.empty())
+            return SaveAnswer::Discard;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 
     bool question(QWidget*, const QString&, const QString& text) override
     {
@@ -65,7 +82,9 @@ struct TestWindow {
     ScriptedPrompter* prompter = nullptr;
     Beeps beeps;
 
-    TestWindow(const QTemporaryDir& dir, int board = -1, QString smsFile = {})
+    // `adjust` changes the options before the window is made (asking at close, a port, …).
+    TestWindow(const QTemporaryDir& dir, int board = -1, QString smsFile = {},
+               const std::function<void(ToknoOptions&)>& adjust = {})
     {
         ToknoOptions o;
         o.configuration = config.get();
@@ -80,6 +99,8 @@ struct TestWindow {
         auto p = std::make_shared<ScriptedPrompter>();
         prompter = p.get();
         o.prompter = p;
+        if (adjust)
+            adjust(o);
         w = std::make_unique<Tokno>(std::move(o));
         w->beepHook = [this](BeepKind k) { (k == BeepKind::Error ? beeps.error : beeps.info)++; };
     }
@@ -93,6 +114,42 @@ inline void writeSmsCenters(const QTemporaryDir& dir, const QByteArray& text = "
     f.open(QIODevice::WriteOnly);
     f.write(text);
 }
+
+// A window with the module emulator on a pseudo-terminal set as its port; connect()
+// opens the USB connection and waits until the module is identified.
+struct ConnectedWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<sim::ModuleSimulator> module;
+    std::unique_ptr<TestWindow> t;
+
+    explicit ConnectedWindow(int boardByte = 2)
+    {
+        writeSmsCenters(dir);
+        sim::ModuleSimOptions o;
+        o.boardByte = boardByte;
+        o.eventCount = 0;
+        o.logCount = 0;
+        module = std::make_unique<sim::ModuleSimulator>(o);
+        const std::string path = module->start();
+        if (path.empty())
+            qFatal("emulator: %s", module->error().c_str());
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", QString::fromStdString(path));
+        }
+        t = std::make_unique<TestWindow>(dir, 0);
+    }
+    Tokno* w() { return t->w.get(); }
+
+    bool connect()
+    {
+        w()->findModulePortTick();
+        if (!w()->action("open_comm")->isEnabled())
+            return false;
+        w()->action("open_comm")->trigger();
+        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
+    }
+};
 
 // Types `text` into a text cell of a grid as a user would: opens the cell's editor,
 // replaces its text key by key, and leaves the editor open.

@@ -28,39 +28,7 @@ using namespace arvel::testing;
 
 namespace {
 
-struct Connected {
-    QTemporaryDir dir;
-    std::unique_ptr<sim::ModuleSimulator> module;
-    std::unique_ptr<TestWindow> t;
-
-    explicit Connected(int boardByte = 2)
-    {
-        writeSmsCenters(dir);
-        sim::ModuleSimOptions o;
-        o.boardByte = boardByte;
-        o.eventCount = 0;
-        o.logCount = 0;
-        module = std::make_unique<sim::ModuleSimulator>(o);
-        const std::string path = module->start();
-        if (path.empty())
-            qFatal("emulator: %s", module->error().c_str());
-        {
-            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
-            s.setValue("ID/PORT", QString::fromStdString(path));
-        }
-        t = std::make_unique<TestWindow>(dir, 0);
-    }
-    Tokno* w() { return t->w.get(); }
-
-    bool connect()
-    {
-        w()->findModulePortTick();
-        if (!w()->action("open_comm")->isEnabled())
-            return false;
-        w()->action("open_comm")->trigger();
-        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
-    }
-};
+using Connected = ConnectedWindow;
 
 std::vector<int> differingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
@@ -85,7 +53,7 @@ private slots:
         int inputOffset = -1;
         QVERIFY(c.connect());
         QVERIFY(c.w()->action("module_read")->isEnabled());
-        QCOMPARE(c.w()->firmwareVersionLabel()->text(), QString("Program: 3.1"));
+        QCOMPARE(c.w()->firmwareVersionLabel()->text(), QString("Program: 3,1"));  // Polish decimal comma
         QCOMPARE(c.w()->boardIdEdit()->text(), QString("ARVSIM0000000001"));
         QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 0, 0).isEmpty(), 10000);
 
@@ -105,8 +73,17 @@ private slots:
                     inputOffset = l.offset;
             c.module->setImage(std::vector<uint8_t>(m.image.bytes(), m.image.bytes() + DB_IMAGE_SIZE));
         }
+        // An edit not yet saved: the read asks first, and Cancel reads nothing.
+        c.w()->notesMemo()->setPlainText("do zapisania");
+        c.t->prompter->saveAnswers = {SaveAnswer::Cancel};
+        c.w()->action("module_read")->trigger();
+        QCOMPARE(c.t->prompter->savePrompts.size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(c.w()->inputList()->item(0)->text(), QString("I1. Wejście 1"));
+        c.w()->notesMemo()->clear();
         c.w()->action("module_read")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(c.w()->inputList()->item(0)->text(), QString("I1. Brama ź"), 20000);
+        QCOMPARE(c.t->prompter->savePrompts.size(), 1);  // back as it was: no question
         QVERIFY(c.w()->askFileName);
 
         const std::vector<uint8_t> before = c.module->image();
@@ -149,6 +126,9 @@ private slots:
         QCOMPARE(c.w()->boardType(), 0);
         c.w()->action("PlexaGSM1")->trigger();
         QCOMPARE(c.w()->boardType(), 0);
+        // Refused with the reason, not silently.
+        QCOMPARE(c.w()->statusPanelText(), arvel::T("IDS_NEW_OTHER_BOARD").arg("PlexaLTE/PS", "ArvelLTE/PS"));
+        QCOMPARE(c.t->beeps.error, 1);
         // A settings file of the other board is refused while connected.
         Configuration plexa;
         plexa.boardType = BoardPlexa;

@@ -191,7 +191,10 @@ private slots:
             const int errorsBefore = t.beeps.error;
             t->action("file_read")->trigger();
             QCOMPARE(t.prompter->errors.size(), 1);
-            QVERIFY2(t.prompter->errors[0].endsWith(arvel::T(c.message)), c.name);
+            // The message, then the file and what is wrong with it in words.
+            QVERIFY2(t.prompter->errors[0].startsWith(arvel::T("IDS_4") + "|" + arvel::T(c.message)), c.name);
+            QVERIFY2(t.prompter->errors[0].contains("\n\n" + QString(c.name) + ": "), c.name);
+            QVERIFY2(t->statusPanelText().startsWith(arvel::T(c.message)), c.name);
             QCOMPARE(t.beeps.error, errorsBefore + 1);
             QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[0].name)), QString("Zmienione"));
             QCOMPARE(t->inputGrid()->text(0), QString("Zmienione"));
@@ -204,7 +207,7 @@ private slots:
         writeSmsCenters(dir);
         TestWindow t(dir);
         t->ShowInput(2);
-        QCOMPARE(t->inputLabel()->text(), QString("3. Wejście 3"));  // shown: number and name only
+        QCOMPARE(t->inputLabel()->text(), QString("I3. Wejście 3"));  // shown as typed: one form of the title
         QVERIFY(typeIntoCell(t->inputGrid(), 0, 0, "Brama"));
         QCOMPARE(itemText(t->inputList(), 2), QString("I3. Brama"));
         QCOMPARE(t->inputLabel()->text(), QString("I3. Brama"));
@@ -218,7 +221,7 @@ private slots:
         QCOMPARE(QString::fromStdString(fieldUtf8(t.config->input.inputs[2].name)), QString("Wejście 3"));
 
         t->ShowOutput(3);
-        QCOMPARE(t->outputLabel()->text(), QString("4. Wyjście 4"));
+        QCOMPARE(t->outputLabel()->text(), QString("O4. Wyjście 4"));
         QVERIFY(typeIntoCell(t->outputGrid(), 0, 0, "Pompa"));
         QCOMPARE(itemText(t->outputList(), 3), QString("O4. Pompa"));
         QCOMPARE(t->outputLabel()->text(), QString("O4. Pompa"));
@@ -481,7 +484,7 @@ private slots:
         QCOMPARE(t->inputViolation()->pushClassList()->itemText(0), QString("Intrusion alarm"));
         QCOMPARE(t->inputHardType()->itemText(2), QString("analog voltage 0-10V"));
         QCOMPARE(cellText(t->onlineOutputs(), 0, 3), QString("On"));
-        QVERIFY(t->windowTitle().startsWith("ArvelLTEManager v"));
+        QVERIFY(t->windowTitle().startsWith("untitled[*] - ArvelLTEManager v"));
         t->action("Polish")->trigger();
         QCOMPARE(t->action("Za1")->text(), QString("&Zapis"));
         QCOMPARE(t->inputGrid()->text(2), QString("ZWYKŁA"));
@@ -503,11 +506,11 @@ private slots:
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(cellText(g, 1, 3), QString("b"));  // same group as the row above
         QCOMPARE(cellText(g, 1, 0), QString("2"));
-        setCellText(g, 1, 1, "Anna, \"A\"");
+        setCellText(g, 1, 1, "Anna \"A\"");
         setCellText(g, 1, 2, "+48123");
         setCellText(g, 1, 4, "A1B2C3");
         b->plus(0);
-        QCOMPARE(cellText(g, 2, 1), QString("Anna, \"A\""));
+        QCOMPARE(cellText(g, 2, 1), QString("Anna \"A\""));
         QCOMPARE(cellText(g, 2, 0), QString("3"));
         b->minus(1);
         QCOMPARE(g->rowCount(), 2);
@@ -519,9 +522,10 @@ private slots:
         QCOMPARE(g->rowCount(), 1);  // the only row is emptied, not deleted
         QCOMPARE(cellText(g, 0, 1), QString());
         QCOMPARE(cellText(g, 0, 3), QString("a"));
+        t.prompter->answers.push_back(true);  // replace the list
         QVERIFY(t->importPlexaCsv(csv));
         QCOMPARE(g->rowCount(), 2);
-        QCOMPARE(cellText(g, 1, 1), QString("Anna, \"A\""));
+        QCOMPARE(cellText(g, 1, 1), QString("Anna \"A\""));
         QCOMPARE(cellText(g, 1, 4), QString("A1B2C3"));
         QCOMPARE(cellText(g, 0, 3), QString("b"));
 

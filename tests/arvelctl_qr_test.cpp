@@ -1,0 +1,109 @@
+// arvelctl tvk qr: the pairing code of a settings file, read back by a real QR reader.
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace arvel;
+
+namespace {
+
+struct Outcome {
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome start(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+Outcome arvelctl(const QStringList& args)
+{
+    return start(ARVELCTL_PATH, args);
+}
+
+class ArvelctlQr : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A Plexa configuration with known codes and its identity text.
+    QString writeSite()
+    {
+        auto c = std::make_unique<Configuration>();
+        c->boardType = BoardPlexa;
+        c->NewConfiguration();
+        c->InitDatabaseHeader();
+        putAnsi(c->comm.userPassword, "4321", 4);
+        putAnsi(c->comm.tcpipPassword, "Q1W2E3R4T5Y6U7I8", 16);
+        putAnsi(c->opt.modemNumber, "+48600700800", 16);
+        putAnsi(c->users.plexa.entries[0].phone, "+48501000002", 16);
+        c->setIdentityText("PLX0000000000042");
+        const QString p = path("site.tvk");
+        EXPECT_TRUE(saveSettingsFile(*c, p.toStdString()).ok);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ArvelctlQr, PrintsThePayloadWithTheFilesIdentityOrTheGivenId)
+{
+    const QString site = writeSite();
+    Outcome r = arvelctl({"tvk", "qr", site, "--print"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "4321;Q1W2E3R4T5Y6U7I8;+48600700800;PLX0000000000042;+48501000002;\n");
+    r = arvelctl({"tvk", "qr", site, "--id", "ID-OTHER", "--print"});
+    EXPECT_EQ(r.out, "4321;Q1W2E3R4T5Y6U7I8;+48600700800;ID-OTHER;+48501000002;\n");
+}
+
+TEST_F(ArvelctlQr, TheWrittenCodeDecodesToThePayload)
+{
+    const QString zbarimg = QStandardPaths::findExecutable("zbarimg");
+    if (zbarimg.isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    const QString site = writeSite();
+    for (const QString& scale : {"2", "8"}) {
+        SCOPED_TRACE(scale.toStdString());
+        const QString png = path("qr" + scale + ".png");
+        const Outcome r = arvelctl({"tvk", "qr", site, "-o", png, "--scale", scale});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const Outcome z = start(zbarimg, {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", png});
+        ASSERT_EQ(z.status, 0) << z.err.toStdString();
+        EXPECT_EQ(z.out.trimmed(), "4321;Q1W2E3R4T5Y6U7I8;+48600700800;PLX0000000000042;+48501000002;");
+    }
+}
+
+TEST_F(ArvelctlQr, BadArgumentsAndUnreadableFilesFailWithAMessage)
+{
+    const QString site = writeSite();
+    struct Case {
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"tvk", "qr", site}, 2},                                          // neither -o nor --print
+        {{"tvk", "qr", site, "-o", path("a.png"), "--scale", "0"}, 2},
+        {{"tvk", "qr", site, "-o", path("a.png"), "--scale", "big"}, 2},
+        {{"tvk", "qr", path("missing.tvk"), "--print"}, 1},
+        {{"tvk", "qr", site, "-o", path("no/such/dir/a.png")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome r = arvelctl(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}

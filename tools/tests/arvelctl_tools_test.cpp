@@ -1,0 +1,204 @@
+// arvelctl module voice and sms as a user runs them, against the module emulator.
+#include "wavtone.h"
+
+#include "emulator/modulesim/modulesim.h"
+
+#include "config/translations.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace arvel;
+using namespace arvel::sim;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+
+class ArvelctlTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setLanguage(LangPolish);
+        ASSERT_TRUE(dir.isValid());
+        voiceDir = dir.filePath("module voices");
+        QDir().mkpath(voiceDir);
+        QDir().mkpath(dir.filePath("xdg"));
+    }
+    void TearDown() override
+    {
+        if (sim)
+            sim->stop();
+    }
+    void start(bool modemReady = true)
+    {
+        ModuleSimOptions o;
+        o.linkPath = dir.filePath("module").toStdString();
+        o.voiceDir = voiceDir.toStdString();
+        sim = std::make_unique<ModuleSimulator>(o);
+        sim->setModemReady(modemReady);
+        ASSERT_FALSE(sim->start().empty()) << sim->error();
+    }
+    // Arguments as a list: paths with blanks and quotes reach the program as they are.
+    Outcome arvelctl(QStringList args, const QString& path = {})
+    {
+        if (sim)
+            args << "--port" << dir.filePath("module");
+        args.prepend(ARVELCTL_PATH);
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + dir.filePath("xdg").toStdString()};
+        if (!path.isNull())
+            env.push_back("PATH=" + path.toStdString());
+        return run(args, env);
+    }
+    // posix_spawn rather than QProcess: the emulator's thread is running, and a fork of a
+    // threaded process is more than ThreadSanitizer allows.
+    Outcome run(const QStringList& args, const std::vector<std::string>& envChanges = {})
+    {
+        std::vector<std::string> argStore, envStore;
+        for (const auto& a : args)
+            argStore.push_back(a.toStdString());
+        for (char** e = environ; *e; ++e) {
+            const std::string var = *e;
+            const std::string key = var.substr(0, var.find('='));
+            if (std::none_of(envChanges.begin(), envChanges.end(),
+                             [&](const std::string& c) { return c.rfind(key + "=", 0) == 0; }))
+                envStore.push_back(var);
+        }
+        envStore.insert(envStore.end(), envChanges.begin(), envChanges.end());
+        auto pointers = [](std::vector<std::string>& v) {
+            std::vector<char*> p;
+            for (auto& s : v)
+                p.push_back(s.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        std::vector<char*> argv = pointers(argStore), envp = pointers(envStore);
+        const std::string out = dir.filePath("run.out").toStdString(), err = dir.filePath("run.err").toStdString();
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Outcome r;
+        const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        int status = 0;
+        if (rc != 0 || waitpid(pid, &status, 0) != pid)
+            return r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        auto text = [](const std::string& path) {
+            QFile f(QString::fromStdString(path));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        r.out = text(out);
+        r.err = text(err);
+        return r;
+    }
+    static QString T(const char* id) { return QString::fromStdString(tr(id)); }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    QTemporaryDir dir;
+    QString voiceDir;
+    std::unique_ptr<ModuleSimulator> sim;
+};
+
+} // namespace
+
+TEST_F(ArvelctlTools, VoiceConvertsAWavAndTheModuleKeepsPlayableAmr)
+{
+#if defined(__SANITIZE_THREAD__)
+    // QProcess starts the converter as a child sharing the parent's memory (vfork);
+    // ThreadSanitizer cannot follow that and then misreads every lock of the link thread.
+    GTEST_SKIP() << "converting in a ThreadSanitizer build";
+#endif
+    start();
+    const QString folder = dir.filePath("a \"quoted\" it's folder");
+    QDir().mkpath(folder);
+    const QString wav = folder + "/ton 1s.wav";
+    ASSERT_TRUE(arvel::testing::writeToneWav(wav.toStdString()));
+
+    const Outcome r = arvelctl({"module", "voice", "3", wav});
+    ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(T("IDS_241")));
+    EXPECT_TRUE(r.out.contains(T("IDS_190")));
+
+    QFile kept(voiceDir + "/3.amr");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("#!AMR\n"));
+    const Outcome probe = run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate", "-of",
+                               "csv=p=0", kept.fileName()});
+    EXPECT_EQ(probe.status, 0) << probe.err.toStdString();
+    EXPECT_EQ(probe.out.trimmed(), "amr_nb,8000");
+    // The converted file was temporary.
+    EXPECT_TRUE(QDir(dir.filePath("xdg/ArvelLTEManager")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ArvelctlTools, VoiceRefusesWhatCannotBeSent)
+{
+    start();
+    Outcome r = arvelctl({"module", "voice", "2", write("notes.amr", "plain text, not audio\n")});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(r.err.contains(T("IDS_141"))) << r.err.toStdString();
+
+    // No converter on the path: the message says what to install.
+    const QString wav = dir.filePath("tone.wav");
+    ASSERT_TRUE(arvel::testing::writeToneWav(wav.toStdString()));
+    r = arvelctl({"module", "voice", "2", wav}, dir.filePath("empty-bin"));
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(r.err.contains(T("IDS_235"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("ffmpeg libavcodec-extra")) << r.err.toStdString();
+
+    r = arvelctl({"module", "voice", "9", wav});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(sim->stats().voiceFiles, 0);
+}
+
+TEST_F(ArvelctlTools, VoiceWaitsForAReadyModem)
+{
+    start(false);
+    const QString hello = write("hello.amr", "#!AMR\n");
+    Outcome r = arvelctl({"module", "voice", "1", hello});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(T("IDS_305"))) << r.err.toStdString();
+    EXPECT_EQ(sim->stats().voiceFiles, 0);
+
+    sim->setModemReady(true);
+    r = arvelctl({"module", "voice", "1", hello});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    QFile kept(voiceDir + "/1.amr");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("#!AMR\n"));
+}
+
+TEST_F(ArvelctlTools, SmsPrintsTheModulesAnswer)
+{
+    start();
+    // The emulator's configuration has the standard user password 7294.
+    Outcome r = arvelctl({"module", "sms", "7294 stan"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Stan:")) << r.out.toStdString();
+
+    r = arvelctl({"module", "sms", "1111", "stan"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Bledny kod")) << r.out.toStdString();
+}

@@ -1,0 +1,122 @@
+#include "voiceload.h"
+
+#include "voicemessage.h"
+
+#include "config/translations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryFile>
+
+namespace arvel {
+
+namespace {
+
+QString T(const char* key) { return QString::fromStdString(tr(key)); }
+
+VoiceLoad failed(const char* id, const QString& detail)
+{
+    VoiceLoad r;
+    r.messageId = id;
+    r.detail = detail;
+    return r;
+}
+
+// The last few lines the converter wrote: enough to say why, not a screenful.
+QString lastLines(const QByteArray& text, int n)
+{
+    QStringList lines = QString::fromLocal8Bit(text).split('\n', Qt::SkipEmptyParts);
+    while (lines.size() > n)
+        lines.removeFirst();
+    return lines.join('\n').trimmed();
+}
+
+// Runs the converter; an empty result means the AMR file is complete.
+QString convert(const QString& wav, const QString& amr, const VoiceConverter& c)
+{
+    QStringList args;
+    for (const auto& a : converterArguments(wav.toStdString(), amr.toStdString()))
+        args << QString::fromStdString(a);
+    QProcess p;
+    p.setProgram(c.program);
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(c.timeoutMs))
+        return T("IDS_235a").arg(c.program, QString::fromLatin1(kConverterPackages));
+    if (!p.waitForFinished(c.timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return T("IDS_235c").arg((c.timeoutMs + 999) / 1000);
+    }
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QString why = lastLines(err, 4);
+        if (why.isEmpty())
+            why = QString("%1: exit %2").arg(c.program).arg(p.exitCode());
+        if (converterLacksAmrEncoder(err.toStdString()))
+            why += "\n" + T("IDS_235b");
+        return why;
+    }
+    return {};
+}
+
+} // namespace
+
+QString voiceDataDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ArvelLTEManager";
+}
+
+VoiceLoad loadVoiceFile(const QString& path, const QString& dataDir, const VoiceConverter& converter)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QString source = path;
+    QTemporaryFile amr;
+    bool converted = false;
+    if (isWavPath(path.toStdString())) {
+        if (!QDir().mkpath(dataDir))
+            return failed("IDS_235", dataDir);
+        amr.setFileTemplate(dataDir + "/voice-XXXXXX.amr");
+        if (!amr.open())
+            return failed("IDS_235", dataDir + ": " + amr.errorString());
+        amr.close();
+        const QString why = convert(QFileInfo(path).absoluteFilePath(), amr.fileName(), converter);
+        if (!why.isEmpty())
+            return failed("IDS_235", shown + "\n" + why);
+        source = amr.fileName();
+        converted = true;
+    }
+
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        return failed("IDS_141", shown + ": " + f.errorString());
+    VoiceLoad r;
+    r.converted = converted;
+    const qint64 size = f.size();
+    if (size > static_cast<qint64>(kVoiceFileMaxBytes)) {
+        r.length = size;
+        r.messageId = "IDS_141a";
+        r.detail = QString("%1 (%2 B)").arg(shown).arg(size);
+        return r;
+    }
+    const QByteArray data = f.readAll();
+    if (data.size() != size)
+        return failed("IDS_141", shown + ": " + f.errorString());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    if (checkVoiceData(bytes, static_cast<size_t>(data.size())) != VoiceCheck::Ok) {
+        r.messageId = "IDS_141";
+        r.detail = shown + ": " + T("IDS_141b");
+        return r;
+    }
+    r.data = data;
+    r.length = data.size();
+    return r;
+}
+
+} // namespace arvel
