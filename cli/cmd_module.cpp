@@ -1,11 +1,13 @@
 // arvelctl module: talks to a connected module through the device link.
 #include "command.h"
+#include "diffprint.h"
 
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
 #include "link/portdiscovery.h"
 #include "remote/bridgeclient.h"
 
+#include "config/compare.h"
 #include "config/configuration.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
@@ -46,6 +48,9 @@ const char* kModuleHelp =
     "                                than this program understands, unless --force is given\n"
     "  The module's communication password: --password-file FILE (first line) or the environment\n"
     "  variable ARVEL_PASSWORD (recommended: other users can see a --password P in the process list)\n"
+    "  diff FILE.tvk [--json] [--show-secrets]\n"
+    "                                read the module and list the fields where it differs from the\n"
+    "                                file (file value -> module value); exit 0 same, 1 different\n"
     "  status [--watch] [--count N] [--json]\n"
     "                                live status (--watch: every poll until Ctrl+C or N records)\n"
     "  events [--last100] [-o RAW] [--csv FILE]\n"
@@ -72,9 +77,10 @@ const char* kModuleHelp =
     "  variable ARVEL_LINK_KEY); --wait S keeps asking for S seconds while the module is not there;\n"
     "  --board tells the family the bridge expects (default arvel).\n"
     "Exit status: 0 done, 1 the module refused or the transfer failed, 2 usage,\n"
-    "3 no module (port missing, not openable, no answer, not at the bridge), 4 file error.\n";
+    "3 no module (port missing, not openable, no answer, not at the bridge), 4 file error;\n"
+    "diff: 1 means the module differs, 5 that the module could not be read.\n";
 
-enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4 };
+enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5 };
 
 std::atomic<bool> g_interrupted{false};
 void onInterrupt(int) { g_interrupted = true; }
@@ -475,6 +481,24 @@ std::vector<std::string> failureTexts(const StatusRecord& r)
     return events::failureTexts(r.failures[0], r.failures[1], r.failures[2], events::tableTexts(language()));
 }
 
+int cmdDiff(Session& s, Io& io, const Configuration& file, bool json, bool showSecrets, const QString& password)
+{
+    setPassword(s.config(), password);
+    const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
+    if (r != "IDS_133") {
+        failWith(io, r, "reading the configuration");
+        return ReadFailed;
+    }
+    // The module keeps neither the notes nor (in its image) the Plexa user list.
+    CompareOptions options;
+    options.showSecrets = showSecrets;
+    options.notes = false;
+    options.users = false;
+    const auto diffs = compareConfigurations(file, s.config(), options);
+    printDifferences(diffs, json, io.out);
+    return diffs.empty() ? Ok : Failed;
+}
+
 QJsonObject statusJson(const CliObserver& o)
 {
     QJsonObject j;
@@ -830,9 +854,10 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         io.err << "arvelctl: usage: arvelctl module read -o FILE.tvk\n";
         return Usage;
     }
-    if (word == "write") {
+    const bool showSecrets = takeFlag(args, "--show-secrets");
+    if (word == "write" || word == "diff") {
         if (args.size() != 1) {
-            io.err << "arvelctl: usage: arvelctl module write FILE.tvk [--diff]\n";
+            io.err << "arvelctl: usage: arvelctl module " << word << " FILE.tvk\n";
             return Usage;
         }
         fileConfig->NewConfiguration();
@@ -868,7 +893,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
             return FileError;
         }
     }
-    static const QStringList known = {"info", "read", "write", "status", "events", "log", "users", "clock",
+    static const QStringList known = {"info", "read", "write", "diff", "status", "events", "log", "users", "clock",
                                       "output", "sms", "test-sms", "voice", "self-test", "restart"};
     if (!known.contains(word)) {
         io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
@@ -889,7 +914,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
                                                      waitText.toInt(), verbose);
     if (c != Ok)
         return c;
-    if (word == "write" && fileConfig->boardType != s.config().boardType) {
+    if ((word == "write" || word == "diff") && fileConfig->boardType != s.config().boardType) {
         io.err << "arvelctl: the file is for " << (fileConfig->boardType ? "a Plexa" : "an Arvel")
                << " module, the connected module is " << (s.config().boardType ? "a Plexa" : "an Arvel") << " module\n";
         return Failed;
@@ -899,7 +924,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return cmdInfo(s, io);
     // A configuration of a newer structure would be saved under this program's structure
     // version, or overwritten whole: refuse, as the window does, unless told to go on.
-    if ((word == "read" || word == "write") && s.observer().identity_.structTooNew && !force) {
+    if ((word == "read" || word == "write" || word == "diff") && s.observer().identity_.structTooNew && !force) {
         const ModuleIdentity& id = s.observer().identity_;
         io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
                << QString::number(id.structVersion / 10.0, 'f', 1) << "); use --force to go on anyway\n";
@@ -909,6 +934,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return cmdRead(s, io, out, password);
     if (word == "write")
         return cmdWrite(s, io, *fileConfig, diff, password);
+    if (word == "diff")
+        return cmdDiff(s, io, *fileConfig, json, showSecrets, password);
     if (word == "status")
         return cmdStatus(s, io, watch, count, json);
     if (word == "events")

@@ -1,5 +1,6 @@
 // arvelctl tvk: settings files from the command line (create, inspect, unpack, pack).
 #include "command.h"
+#include "diffprint.h"
 
 #include "config/schema.h"
 #include "config/settingsfile_io.h"
@@ -27,6 +28,8 @@ const char* kTvkHelp =
     "  arvelctl tvk new --board arvel|plexa -o FILE       new default configuration\n"
     "  arvelctl tvk dump FILE [--json] [--show-secrets]   everything the file holds (passwords,\n"
     "                                                     PIN and keys shown as \u2022\u2022\u2022\u2022 unless asked for)\n"
+    "  arvelctl tvk diff A B [--json] [--show-secrets]  what differs from A in B, field by field\n"
+    "                                                     (exit 0 equal, 1 different, 2 usage, 3 unreadable file)\n"
     "  arvelctl tvk image FILE -o IMAGE.bin               the plain 12400-byte image\n"
     "  arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]\n"
     "                                                     a settings file around an image\n"
@@ -168,6 +171,25 @@ int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
     return 0;
 }
 
+int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
+{
+    const bool json = takeFlag(args, "--json");
+    CompareOptions options;
+    options.showSecrets = takeFlag(args, "--show-secrets");
+    if (args.size() != 2) {
+        io.err << kTvkHelp;
+        return 2;
+    }
+    auto a = std::make_unique<Configuration>();
+    auto b = std::make_unique<Configuration>();
+    SettingsFileLoad r;
+    if (!loadNamedFile({args[0]}, key, *a, r, io) || !loadNamedFile({args[1]}, key, *b, r, io))
+        return 3;
+    const auto diffs = compareConfigurations(*a, *b, options);
+    printDifferences(diffs, json, io.out);
+    return diffs.empty() ? 0 : 1;
+}
+
 int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
@@ -235,6 +257,7 @@ int runTvk(const QStringList& argsIn, Io& io)
         return 2;
     if (sub == "new") return cmdNew(args, key, io);
     if (sub == "dump") return cmdDump(args, key, io);
+    if (sub == "diff") return cmdDiff(args, key, io);
     if (sub == "image") return cmdImage(args, key, io);
     if (sub == "pack") return cmdPack(args, key, io);
     if (sub == "qr") return runTvkQr(args, key, io);
@@ -242,7 +265,7 @@ int runTvk(const QStringList& argsIn, Io& io)
     return 2;
 }
 
-Registrar reg("tvk", "settings files (.tvk): new, dump, image, pack, qr", runTvk);
+Registrar reg("tvk", "settings files (.tvk): new, dump, diff, image, pack, qr", runTvk);
 
 } // namespace
 } // namespace arvelctl

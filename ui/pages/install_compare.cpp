@@ -1,7 +1,197 @@
+// Compare tools of the main window: File → "Porównaj z plikiem…" and
+// Moduł → "Porównaj z modułem".
 #include "pages.h"
+
+#include "ui/tokno.h"
+#include "ui/translate.h"
+#include "ui/windows/comparewindow.h"
+#include "config/texts.h"
+
+#include "config/compare.h"
+#include "config/settingsfile_io.h"
+#include "link/komunikacja.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <memory>
 
 namespace arvel {
 
-void installCompareTools(Tokno&) {}
+namespace {
+
+// The records of a configuration, without its image: a module read replaces these.
+struct Records {
+    UsersStruct users; InputStruct input; OutStruct out; TestStruct test; TimesStruct times; CountStruct count;
+    SmtpStruct smtp; CommStruct comm; OptStruct opt; GprsCfgStruct gprsCfg; TimrStruct timr; AninpStruct aninp;
+    WireStruct wire; EvntStruct evnt; LogTxtStruct logTxt; ScreenStruct screen; LogBinStruct logBin; HumStruct hum;
+
+    static Records of(const Configuration& c)
+    {
+        return {c.users, c.input, c.out,  c.test,  c.times, c.count,  c.smtp,   c.comm,   c.opt,
+                c.gprsCfg, c.timr, c.aninp, c.wire, c.evnt,  c.logTxt, c.screen, c.logBin, c.hum};
+    }
+    void into(Configuration& c) const
+    {
+        c.users = users; c.input = input; c.out = out; c.test = test; c.times = times; c.count = count;
+        c.smtp = smtp; c.comm = comm; c.opt = opt; c.gprsCfg = gprsCfg; c.timr = timr; c.aninp = aninp;
+        c.wire = wire; c.evnt = evnt; c.logTxt = logTxt; c.screen = screen; c.logBin = logBin; c.hum = hum;
+    }
+};
+
+class CompareTools {
+public:
+    explicit CompareTools(Tokno& w) : w_(w) {}
+
+    TcompareWindow* window()
+    {
+        if (!window_)
+            window_ = new TcompareWindow(&w_);
+        return window_;
+    }
+
+    // The window's configuration as a save would store it.
+    std::unique_ptr<Configuration> windowConfiguration()
+    {
+        w_.PagesToStructs();
+        if (w_.boardType() == BoardPlexa) {
+            w_.config().userCount = w_.plexaRowCount();
+            w_.UserListFromPage(w_.config().userCount);
+        }
+        w_.config().notes = w_.notesMemo()->toPlainText().toStdString();
+        return std::make_unique<Configuration>(w_.config());
+    }
+
+    void compareWithFile()
+    {
+        const QString path = w_.prompter().openFileName(&w_, QString(), w_.currentFileName, T("IDS_136"));
+        if (path.isEmpty())
+            return;
+        auto file = std::make_unique<Configuration>();
+        file->NewConfiguration();
+        const SettingsFileLoad r =
+            loadSettingsFile(*file, path.toStdString(), std::nullopt, w_.settings().settingsFileKey());
+        if (!r.ok) {
+            w_.beep(BeepKind::Error);
+            w_.prompter().error(&w_, T("IDS_4"),
+                                T(QString::fromStdString(r.messageId)) + "\n" + QString::fromStdString(r.detail));
+            return;
+        }
+        const auto mine = windowConfiguration();
+        show(compareConfigurations(*mine, *file), "compare.file", QFileInfo(path).fileName());
+    }
+
+    // The read fills the window's records and pages; the window's own are put back as
+    // soon as the module's have been compared with them.
+    void compareWithModule()
+    {
+        if (!w_.moduleConnected() || !w_.comm())
+            return;
+        saved_ = std::make_unique<Configuration>(*windowConfiguration());
+        armed_ = true;
+        w_.comm()->clearQueue();
+        w_.comm()->queueCommand(CMD_READ_CONFIG, 0);
+    }
+
+    // Runs inside StructsToPages after every read; acts only on the read it asked for.
+    // The module's records are taken back from the pages once every page shows them, so
+    // that both sides have passed through the pages alike.
+    void afterRead()
+    {
+        if (!armed_ || restoring_)
+            return;
+        armed_ = false;
+        QTimer::singleShot(0, &w_, [this] { compareRead(); });
+    }
+
+    void compareRead()
+    {
+        if (!saved_)
+            return;
+        const auto module = windowConfiguration();
+        CompareOptions options;
+        options.notes = false;
+        options.users = false;
+        const auto diffs = compareConfigurations(*saved_, *module, options);
+        restoring_ = true;
+        Records::of(*saved_).into(w_.config());
+        w_.StructsToPages();
+        restoring_ = false;
+        saved_.reset();
+        show(diffs, "compare.module", T("compare.themodule"));
+    }
+
+    void show(const std::vector<ConfigDifference>& diffs, const char* otherKey, const QString& what)
+    {
+        window()->showDifferences(diffs, otherKey, what);
+        window()->show();
+        window()->raise();
+    }
+
+    Tokno& w_;
+    TcompareWindow* window_ = nullptr;
+    std::unique_ptr<Configuration> saved_;
+    bool armed_ = false;
+    bool restoring_ = false;
+};
+
+QAction* addAfter(Tokno& w, QMenu* menu, const char* afterName, const char* name)
+{
+    auto* a = new QAction(&w);
+    a->setObjectName(name);
+    a->setText(T(name));
+    QAction* before = nullptr;
+    const auto actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions[i]->objectName() == afterName && i + 1 < actions.size())
+            before = actions[i + 1];
+    menu->insertAction(before, a);
+    return a;
+}
+
+} // namespace
+
+void installCompareTools(Tokno& w)
+{
+    auto tools = std::make_shared<CompareTools>(w);
+    if (auto* file = w.findChild<QMenu*>("Plik1")) {
+        auto* a = addAfter(w, file, "Zapiszjako1", "porownajplik");
+        QObject::connect(a, &QAction::triggered, &w, [tools] { tools->compareWithFile(); });
+    }
+    if (auto* module = w.findChild<QMenu*>("Modul1")) {
+        auto* a = addAfter(w, module, "Zapismenu", "porownajmodul");
+        a->setProperty("needsModule", true);
+        a->setEnabled(false);
+        QObject::connect(a, &QAction::triggered, &w, [tools] { tools->compareWithModule(); });
+    }
+    w.addPageConverter({nullptr, [tools] { tools->afterRead(); }});
+    // A compare read that failed must not catch the next ordinary read.
+    for (const char* read : {"Odczytmenu", "module_read"})
+        if (QAction* a = w.action(read))
+            QObject::connect(a, &QAction::triggered, &w, [tools] { tools->armed_ = false; });
+    w.connectionHooks.push_back([tools](bool connected) {
+        if (!connected)
+            tools->armed_ = false;
+    });
+    w.languageHooks.push_back([tools] {
+        if (tools->window_)
+            tools->window_->retranslate();
+    });
+    w.namedViews.push_back({"comparewindow", [tools, &w] {
+        auto a = std::make_unique<Configuration>(w.config());
+        auto b = std::make_unique<Configuration>(w.config());
+        putUtf8(b->input.inputs[1].name, "Drzwi wejściowe");
+        b->times.ringTime = static_cast<uint16_t>(b->times.ringTime + 15);
+        b->out.outputs[0].onSwitchOn.smsTo ^= 0x03;
+        putAnsi(b->smtp.password, "zmienione");
+        putAnsi(b->opt.modemNumber, "+48600100200");
+        tools->show(compareConfigurations(*a, *b), "compare.file", "serwis.tvk");
+        return static_cast<QWidget*>(tools->window());
+    }});
+}
 
 } // namespace arvel

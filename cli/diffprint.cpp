@@ -1,0 +1,30 @@
+#include "diffprint.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace arvelctl {
+
+namespace {
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+} // namespace
+
+void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool json, QTextStream& out)
+{
+    if (json) {
+        QJsonArray a;
+        for (const auto& d : diffs)
+            a.append(QJsonObject{{"record", q(d.record)},
+                                 {"path", q(d.path)},
+                                 {"old", d.inOld ? QJsonValue(q(d.oldValue)) : QJsonValue()},
+                                 {"new", d.inNew ? QJsonValue(q(d.newValue)) : QJsonValue()}});
+        out << QJsonDocument(a).toJson(QJsonDocument::Indented);
+        return;
+    }
+    for (const auto& d : diffs)
+        out << q(d.path) << ": " << (d.inOld ? q(d.oldValue) : QString("(none)")) << " -> "
+            << (d.inNew ? q(d.newValue) : QString("(none)")) << "\n";
+}
+
+} // namespace arvelctl

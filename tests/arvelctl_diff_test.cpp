@@ -1,0 +1,114 @@
+// arvelctl tvk diff and module diff as a user runs them; the module is the emulator on a
+// pseudo-terminal.
+#include "emulator/modulesim/modulesim.h"
+
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+#include "tests/runprogram.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace arvel;
+using Result = arvel::testing::ProgramResult;
+
+namespace {
+
+Result arvelctl(const std::string& args)
+{
+    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
+}
+
+class ArvelctlDiff : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/arvelctl-diff-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override
+    {
+        if (sim)
+            sim->stop();
+        fs::remove_all(dir);
+    }
+    // A settings file with a few edits over the defaults, among them a secret.
+    std::string file(const std::string& name, const std::string& inputName, uint16_t ringTime)
+    {
+        auto c = std::make_unique<Configuration>();
+        c->boardType = BoardArvel;
+        c->NewConfiguration();
+        c->InitDatabaseHeader();
+        putUtf8(c->input.inputs[2].name, inputName);
+        c->times.ringTime = ringTime;
+        putAnsi(c->smtp.password, "tajne" + std::to_string(ringTime));
+        putAnsi(c->comm.tcpipPassword, "0123456789abcdef");  // a new configuration draws a random one
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(saveSettingsFile(*c, path).ok);
+        return path;
+    }
+    fs::path dir;
+    std::unique_ptr<sim::ModuleSimulator> sim;
+};
+
+} // namespace
+
+TEST_F(ArvelctlDiff, FilesCompareFieldByFieldWithExitStatus)
+{
+    const std::string a = file("a.tvk", "Drzwi", 30);
+    const std::string b = file("b.tvk", "Okno", 45);
+
+    Result same = arvelctl("tvk diff " + a + " " + a);
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_TRUE(same.out.empty()) << same.out;
+
+    Result text = arvelctl("tvk diff " + a + " " + b);
+    EXPECT_EQ(text.status, 1) << text.out;
+    EXPECT_NE(text.out.find("InputStruct.inputs[2].name: \"Drzwi\" -> \"Okno\""), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("TimesStruct.ringTime: 30 -> 45"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("SmtpStruct.password:"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("tajne"), std::string::npos) << "a secret shown without being asked for";
+
+    Result json = arvelctl("tvk diff " + a + " " + b + " --json --show-secrets");
+    EXPECT_EQ(json.status, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array();
+    ASSERT_EQ(rows.size(), 3) << json.out;
+    EXPECT_EQ(rows[0]["record"].toString(), "InputStruct");
+    EXPECT_EQ(rows[2]["path"].toString(), "SmtpStruct.password");
+    EXPECT_EQ(rows[2]["new"].toString(), "\"tajne45\"");
+
+    Result missing = arvelctl("tvk diff " + a + " " + (dir / "none.tvk").string());
+    EXPECT_GE(missing.status, 2);
+    Result usage = arvelctl("tvk diff " + a);
+    EXPECT_EQ(usage.status, 2);
+}
+
+TEST_F(ArvelctlDiff, ModuleMatchesTheFileAfterWritingIt)
+{
+    sim::ModuleSimOptions o;
+    o.linkPath = (dir / "module").string();
+    o.imageFile = (dir / "module.img").string();
+    sim = std::make_unique<sim::ModuleSimulator>(o);
+    const std::string path = sim->start();
+    ASSERT_FALSE(path.empty()) << sim->error();
+    const std::string port = " --port " + path;
+    const std::string f = file("f.tvk", "Brama", 40);
+
+    Result before = arvelctl("module diff " + f + port);
+    EXPECT_EQ(before.status, 1) << before.out;
+    EXPECT_NE(before.out.find("InputStruct.inputs[2].name: \"Brama\" -> "), std::string::npos) << before.out;
+
+    Result write = arvelctl("module write " + f + port);
+    ASSERT_EQ(write.status, 0) << write.out;
+
+    Result after = arvelctl("module diff " + f + " --json" + port);
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(after.out)).array().isEmpty()) << after.out;
+}

@@ -1,0 +1,148 @@
+// The compare window: a settings file and the emulated module against the window,
+// differences grouped by page in the current language; the window's edits survive.
+#include "testsupport.h"
+
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+#include "config/translations.h"
+#include "emulator/modulesim/modulesim.h"
+#include "ui/translate.h"
+#include "ui/windows/comparewindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+TcompareWindow* compareWindow(Tokno* w) { return w->findChild<TcompareWindow*>("comparewindow"); }
+
+// "caption (n)" of each page group, with the paths under it.
+QStringList groups(QTreeWidget* tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        auto* g = tree->topLevelItem(i);
+        QStringList paths;
+        for (int c = 0; c < g->childCount(); ++c)
+            paths << g->child(c)->text(0);
+        out << g->text(0) + ": " + paths.join(", ");
+    }
+    return out;
+}
+
+} // namespace
+
+class CompareWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setLanguage(LangPolish); }
+
+    void fileDifferencesByPageInTheCurrentLanguage()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, 0);
+        Tokno* w = t.w.get();
+        // The file: the window's configuration with one input renamed, an output's
+        // notification changed and the SMTP password set.
+        w->PagesToStructs();  // the records as a save from this window holds them
+        auto file = std::make_unique<Configuration>(w->config());
+        putUtf8(file->input.inputs[2].name, "Brama");
+        file->out.outputs[1].onSwitchOff.callTo = 0x07;
+        putAnsi(file->smtp.password, "sekret");
+        file->notes = "nowe notatki";
+        const QString path = dir.filePath("inny.tvk");
+        QVERIFY(saveSettingsFile(*file, path.toStdString(), w->settings().settingsFileKey()).ok);
+
+        t.prompter->openNames << path;
+        QAction* a = w->action("porownajplik");
+        QVERIFY(a && a->isEnabled());
+        QCOMPARE(a->text(), QString::fromUtf8("Porównaj z plikiem…"));
+        a->trigger();
+        TcompareWindow* cw = compareWindow(w);
+        QVERIFY(cw && cw->isVisible());
+        const QStringList pl = groups(cw->tree());
+        QCOMPARE(pl, QStringList({QString::fromUtf8("Numery telefonów, adresy e-mail (1): notes"),
+                                  QString::fromUtf8("Wejścia (1): InputStruct.inputs[2].name"),
+                                  QString::fromUtf8("Wyjścia (1): OutStruct.outputs[1].onSwitchOff.callTo"),
+                                  QString::fromUtf8("Komunikacja,testy,liczniki (1): SmtpStruct.password")}));
+        // The secret shows as changed, without its value.
+        const QString secretRow = cw->tree()->topLevelItem(3)->child(0)->text(2);
+        QVERIFY(!secretRow.contains("sekret"));
+        QVERIFY2(cw->summary()->text().contains("inny.tvk"), qPrintable(groups(cw->tree()).join("|")));
+
+        w->setLanguageId(LangEnglish);
+        QCOMPARE(cw->tree()->topLevelItem(1)->text(0), QString("Inputs (1)"));
+        QCOMPARE(cw->tree()->headerItem()->text(2), QString("In the file"));
+
+        // A file that is not a settings file: a message, nothing shown as "same".
+        QFile bad(dir.filePath("zly.tvk"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a settings file");
+        bad.close();
+        cw->hide();
+        t.prompter->openNames << bad.fileName();
+        a->trigger();
+        QCOMPARE(t.prompter->errors.size(), 1);
+        QVERIFY(!cw->isVisible());
+    }
+
+    void moduleDifferencesLeaveTheWindowsEdits()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        sim::ModuleSimOptions o;
+        o.eventCount = 0;
+        o.logCount = 0;
+        auto module = std::make_unique<sim::ModuleSimulator>(o);
+        const std::string port = module->start();
+        QVERIFY2(!port.empty(), module->error().c_str());
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("ID/PORT", QString::fromStdString(port));
+        }
+        TestWindow t(dir, 0);
+        Tokno* w = t.w.get();
+        QAction* a = w->action("porownajmodul");
+        QVERIFY(a);
+        QVERIFY(!a->isEnabled());  // needs a module
+        w->findModulePortTick();
+        w->action("open_comm")->trigger();
+        QVERIFY(QTest::qWaitFor([w] { return w->moduleConnected(); }, 20000));
+        QVERIFY(a->isEnabled());
+
+        // Read what the module holds, then edit one input in the window only.
+        w->action("Odczytmenu")->trigger();
+        const QString readDone = T("IDS_133");
+        QVERIFY(QTest::qWaitFor([&] { return w->statusPanelText().contains(readDone) || w->popUpText().contains(readDone); }, 20000));
+        putUtf8(w->config().input.inputs[0].name, "Tylko w oknie");
+        w->StructsToPages();
+
+        a->trigger();
+        QVERIFY(QTest::qWaitFor([w] { return compareWindow(w) && compareWindow(w)->isVisible(); }, 20000));
+        QCOMPARE(groups(compareWindow(w)->tree()),
+                 QStringList({QString::fromUtf8("Wejścia (1): InputStruct.inputs[0].name")}));
+        QCOMPARE(compareWindow(w)->tree()->topLevelItem(0)->child(0)->text(1), QString("\"Tylko w oknie\""));
+        // The window still holds its own edit, on the record and on the page.
+        QCOMPARE(QString::fromStdString(fieldUtf8(w->config().input.inputs[0].name)), QString("Tylko w oknie"));
+        QVERIFY(w->inputList()->item(0)->text().contains("Tylko w oknie"));
+
+        // An ordinary read afterwards replaces the window's records as always.
+        compareWindow(w)->hide();
+        w->action("Odczytmenu")->trigger();
+        QVERIFY(QTest::qWaitFor([w] { return w->inputList()->item(0)->text() != "I1. Tylko w oknie"; }, 20000));
+        QVERIFY(!compareWindow(w)->isVisible());
+        module->stop();
+    }
+};
+
+QTEST_MAIN(CompareWindowTest)
+#include "compare_window_test.moc"
