@@ -162,6 +162,8 @@ TEST_F(ArvelctlModule, PasswordFromAFileOrTheEnvironment)
     Result env = arvelctl("module read -o " + file + port);
     unsetenv("ARVEL_PASSWORD");
     EXPECT_EQ(env.status, 1) << "the password from the environment is used: " << env.out;
+}
+
 namespace {
 std::string slurp(const fs::path& p)
 {
