@@ -339,8 +339,9 @@ private slots:
         c.wire.options = uint8_t((c.wire.options & 0x03) | (wire.options & 0xFC));
         c.hum.options = uint8_t((c.hum.options & 0x03) | (hum.options & 0xFC));
         w->PagesToStructs();
+        const auto collected = sectionsOf(c);
         for (const auto& [label, kept] : before) {
-            const SectionDump& s = section(sectionsOf(c), label);
+            const SectionDump& s = section(collected, label);
             QCOMPARE(firstDifference(*s.desc, static_cast<const uint8_t*>(kept),
                                      static_cast<const uint8_t*>(s.record)),
                      QString());
