@@ -156,11 +156,11 @@ bool TcpSocket::connectTo(const std::string& host, uint16_t port, int timeoutMs)
 
 bool TcpSocket::connected()
 {
+    // Asked from other threads while the link thread reads: only the socket itself and the
+    // atomic flags are looked at, never the read buffer the link thread owns.
     const int fd = fd_;
     if (fd < 0 || peerClosed_)
         return false;
-    if (head_ < tail_)
-        return true;
     uint8_t b;
     const ssize_t n = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {

@@ -38,7 +38,8 @@ public:
     // from another thread while the owner reads or writes.
     void interrupt();
     bool isOpen() const { return fd_ >= 0; }
-    // Open and not closed by the peer (data still waiting counts as open).
+    // Open and not closed by the peer (data still waiting in the socket counts as open).
+    // Safe to ask from another thread than the one reading.
     bool connected();
     bool closedByPeer() const { return peerClosed_; }
     std::string error() const;
