@@ -35,10 +35,16 @@ bool pumpUntil(const std::function<bool()>& done, int ms)
 void placeFailureList(Tokno& w, FailureList* list)
 {
     QWidget* online = w.page("onlinepage");
-    auto* grid = online ? qobject_cast<QGridLayout*>(online->layout()) : nullptr;
+    // The grid that holds the NetMonitor box, wherever on the page (a tab) it stands.
     QWidget* memo = online ? online->findChild<QWidget*>("netmonitorgroup") : nullptr;
-    if (!grid || !memo) {
-        list->setParent(online);
+    QWidget* holder = memo ? memo->parentWidget() : nullptr;
+    auto* grid = holder ? qobject_cast<QGridLayout*>(holder->layout()) : nullptr;
+    if (!grid) {
+        // No place beside it: below everything else on the page rather than over it.
+        if (online && online->layout())
+            online->layout()->addWidget(list);
+        else
+            list->setParent(online);
         return;
     }
     int row = 0, col = 0, rows = 1, cols = 1;
