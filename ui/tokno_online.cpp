@@ -94,6 +94,8 @@ QWidget* Tokno::buildOnlinePage()
     online_wyjscia_->setColumnWidth(2, 50);
     online_wyjscia_->setColumnWidth(3, 75);
     online_wyjscia_->setColumnWidth(4, 75);
+    // The second button column stands under "Sterowanie" with no heading of its own.
+    online_wyjscia_->setHorizontalHeaderItem(4, new QTableWidgetItem(QString()));
     for (int r = 0; r < 4; ++r) {
         setCellText(online_wyjscia_, r, 0, QString::number(r + 1));
         setCellText(online_wyjscia_, r, 2, QString());

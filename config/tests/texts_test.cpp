@@ -104,7 +104,6 @@ const std::map<std::string, std::string>& textsKeptAsTheyAre()
         {"IDS_1001", "SMS command word the module's firmware understands; typed by users as it is"},
         {"IDS_1002", "SMS command word the module's firmware understands; typed by users as it is"},
         {"IDS_1003", "SMS command word the module's firmware understands; typed by users as it is"},
-        {"online_wyjscia.c4", "heading of the second button column, left blank under \"Sterowanie\""},
     };
     return kept;
 }
