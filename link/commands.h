@@ -42,6 +42,14 @@ constexpr int CMD_DELETE_LOG = 85;
 constexpr int CMD_CLEAR_USERS = 86;
 constexpr int CMD_KEYFOB_LEARN = 87;
 
+// Queue-only (never sent as it is): keeps what the module holds before it is
+// overwritten. The module's configuration is read aside (no record or page
+// changes) when this connection has none yet, then handed to
+// CommObserver::backupModuleImage. arg: kBackupBeforeWrite or kBackupBeforeUpdate.
+constexpr int CMD_BACKUP = 1001;
+constexpr int kBackupBeforeWrite = 0;
+constexpr int kBackupBeforeUpdate = 1;
+
 // Commands that need the module on USB (refused while the link runs over the bridge).
 bool commandIsUsbOnly(int code);
 // Name of a code ("CMD_STATUS"), or "CMD_?" for an unknown one.

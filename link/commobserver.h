@@ -13,6 +13,7 @@
 namespace arvel {
 
 class Configuration;
+struct DatabaseImage;
 
 enum class Beep { Information, Error };
 
@@ -51,6 +52,8 @@ struct ModuleIdentity {
     bool structTooNew = false;    // layout newer than this program: show the IDS_552/IDS_557 error box
 };
 
+enum class WriteConfirm { Declined, NothingToShow, Confirmed };
+
 class CommObserver {
 public:
     virtual ~CommObserver() = default;
@@ -85,6 +88,14 @@ public:
     virtual void configurationRead() {}
     // Nothing changed since the last write: ask IDS_559 + IDS_135 (caption IDS_207); true = Yes, write the whole image.
     virtual bool askWriteUnchanged() { return false; }
+    // Before a module write: `config` holds the freshly built image, `moduleImage` what the
+    // module holds. Shows what will change and asks; NothingToShow when nothing differs
+    // (the unchanged-write question then follows as usual).
+    virtual WriteConfirm confirmWrite(const Configuration& config, const DatabaseImage& moduleImage) { (void)config; (void)moduleImage; return WriteConfirm::NothingToShow; }
+    // CMD_BACKUP: keep `moduleImage` (null when it could not be read) before it is
+    // overwritten (`purpose` kBackupBeforeWrite or kBackupBeforeUpdate). False: stop, the
+    // commands queued after it are dropped.
+    virtual bool backupModuleImage(const DatabaseImage* moduleImage, int purpose) { (void)moduleImage; (void)purpose; return true; }
     // Build the image for a module write (StructsToDatabase, which collects the pages); its result: 12400 or 0 on failure.
     virtual uint16_t buildImage(Configuration& config);
     // Event memory read (`count` records in the link's event buffer): ShowEvents.

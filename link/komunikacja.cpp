@@ -316,6 +316,13 @@ void Komunikacja::execute()
         if (connected_ && queueLength() > 0) {
             int arg = 0;
             const int code = takeCommand(arg);
+            if (code == CMD_BACKUP) {
+                runBackup(arg, frame.data());
+                // Polling goes on whatever was dropped.
+                if (queueLength() == 0)
+                    queueCommand(CMD_STATUS);
+                continue;
+            }
             const size_t length = buildCommand(code, arg, frame.data());
             bool sent = false;
             if (length == 0 || link_.portFault || sendBlock(link_, frame.data(), length) < 1) {
@@ -448,6 +455,7 @@ int Komunikacja::identifyModule()
     // InitDatabaseHeader, the reported structure version goes into byte 4 now.
     config_.ClearImage();
     config_.InitDatabaseHeader();
+    setModuleImage(nullptr);
     config_.moduleFirmwareVersion = ident.firmwareVersion;
     config_.moduleHardwareVersion = ident.hardwareVersion;
     config_.image.structVersion = ident.structVersion;
@@ -476,17 +484,29 @@ size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
         observer_.progressOn(ProgressColour::Sending);
         if (observer_.buildImage(config_) == 0)
             return 0;
+        const auto held = moduleImage();
+        const WriteConfirm answer = held ? observer_.confirmWrite(config_, *held) : WriteConfirm::NothingToShow;
+        if (answer == WriteConfirm::Declined) {
+            observer_.busy(false);
+            observer_.progressOff();
+            return 0;
+        }
+        observer_.busy(true);
         in.imageLength = static_cast<uint16_t>(DB_IMAGE_SIZE);
         if (!statusWantsWholeImage(buffers_.statusRecord) && !fullWriteRequired_) {
             const int d = config_.DatabaseDiff();
             if (d == 0) {
-                observer_.beep(Beep::Information);
-                if (!observer_.askWriteUnchanged()) {
-                    observer_.busy(false);
-                    observer_.progressOff();
-                    return 0;
+                // Changes the user has just confirmed go whole even when the image matches
+                // the one built last (a save to a file in between): "nothing changed" would be wrong.
+                if (answer != WriteConfirm::Confirmed) {
+                    observer_.beep(Beep::Information);
+                    if (!observer_.askWriteUnchanged()) {
+                        observer_.busy(false);
+                        observer_.progressOff();
+                        return 0;
+                    }
+                    observer_.busy(true);
                 }
-                observer_.busy(true);
             } else if (d > 0 && d <= static_cast<int>(DB_DIFF_SIZE)) {
                 frameCode = CMD_WRITE_CONFIG_DIFF;
                 in.imageLength = static_cast<uint16_t>(d);
@@ -648,16 +668,61 @@ void Komunikacja::exchangeReadConfig()
         // may lack a label: DatabaseToStructs then fills the records before it and
         // keeps the others, as a file load does. The message comes once the
         // records and pages hold the image, so whoever reacts to it sees what was read.
-        config_.image = scratch->image;
-        config_.DatabaseToStructs();
-        observer_.configurationRead();
-        say("IDS_133");
-        observer_.beep(Beep::Information);
+        setModuleImage(&scratch->image);
+        if (!readAside_) {
+            config_.image = scratch->image;
+            config_.DatabaseToStructs();
+            observer_.configurationRead();
+            say("IDS_133");
+            observer_.beep(Beep::Information);
+        }
     } else {
         say("IDS_582");
         observer_.beep(Beep::Error);
     }
     done();
+}
+
+void Komunikacja::setModuleImage(const DatabaseImage* image)
+{
+    std::lock_guard lock(imageMutex_);
+    if (image)
+        moduleImage_ = std::make_unique<DatabaseImage>(*image);
+    else
+        moduleImage_.reset();
+}
+
+bool Komunikacja::moduleImageKnown() const
+{
+    std::lock_guard lock(imageMutex_);
+    return moduleImage_ != nullptr;
+}
+
+std::unique_ptr<DatabaseImage> Komunikacja::moduleImage() const
+{
+    std::lock_guard lock(imageMutex_);
+    return moduleImage_ ? std::make_unique<DatabaseImage>(*moduleImage_) : nullptr;
+}
+
+// The module's configuration is read aside when unknown, then kept by the observer;
+// when it declines to go on, what was queued after the backup is dropped.
+void Komunikacja::runBackup(int purpose, uint8_t* frame)
+{
+    if (!moduleImageKnown()) {
+        readAside_ = true;
+        const size_t length = buildCommand(CMD_READ_CONFIG, 0, frame);
+        if (length == 0 || link_.portFault || sendBlock(link_, frame, length) < 1) {
+            ++errorCount_;
+            observer_.busy(false);
+        } else {
+            errorCount_ = 0;
+            exchangeReadConfig();
+        }
+        readAside_ = false;
+    }
+    const auto held = moduleImage();
+    if (!observer_.backupModuleImage(held.get(), purpose))
+        clearQueue();
 }
 
 void Komunikacja::exchangeWriteConfig(int code)
@@ -672,9 +737,12 @@ void Komunikacja::exchangeWriteConfig(int code)
     // The state is settled before the outcome is told.
     if (s > 0 && waitAck(link_, 10) == 1) {
         fullWriteRequired_ = false;
+        setModuleImage(&config_.image);
         observer_.beep(Beep::Information);
         say("IDS_573");
     } else {
+        // A write that failed part-way leaves the module's image unknown.
+        setModuleImage(nullptr);
         config_.ClearImage();
         config_.InitDatabaseHeader();
         fullWriteRequired_ = true;

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "commobserver.h"
+#include "config/image.h"
 #include "link.h"
 #include "status.h"
 
@@ -110,6 +111,10 @@ public:
     int transferProgress() const { return link_.transferProgress; }
     bool remoteMode() const { return link_.remoteMode; }
     bool fullWriteRequired() const { return fullWriteRequired_; }
+    // Whether this connection knows what the module holds (read from it or written to
+    // it since identification), and a copy of it.
+    bool moduleImageKnown() const;
+    std::unique_ptr<DatabaseImage> moduleImage() const;
     // Length of the difference list of the last module write (0: the whole image went).
     int lastWriteDiffLength() const { return pendingDiffLength_; }
     Link& link() { return link_; }
@@ -142,6 +147,8 @@ private:
     void sleep(int ms);
     bool stopRequested() const { return stop_; }
 
+    void runBackup(int purpose, uint8_t* frame);
+    void setModuleImage(const DatabaseImage* image);
     void exchangeReadConfig();
     void exchangeWriteConfig(int code);
     void exchangeStatus();
@@ -174,6 +181,10 @@ private:
     int errorCount_ = 0;
     int identifyFailures_ = 0;
     std::atomic<int> pendingDiffLength_{0};  // difference list length of the frame being sent
+    bool readAside_ = false;                 // the read being run only fills moduleImage_
+
+    mutable std::mutex imageMutex_;
+    std::unique_ptr<DatabaseImage> moduleImage_;  // what the module holds, when known
 
     mutable std::mutex portMutex_;
     std::string explicitPort_;

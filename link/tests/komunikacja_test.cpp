@@ -76,6 +76,21 @@ public:
         ++questions;
         return answerUnchanged;
     }
+    WriteConfirm confirmWrite(const Configuration& config, const DatabaseImage& held) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        confirmed.emplace_back(held.bytes(), held.bytes() + DB_IMAGE_SIZE);
+        confirmedNew.emplace_back(config.image.bytes(), config.image.bytes() + DB_IMAGE_SIZE);
+        return confirmAnswer;
+    }
+    bool backupModuleImage(const DatabaseImage* held, int purpose) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        backups.push_back(held ? std::vector<uint8_t>(held->bytes(), held->bytes() + DB_IMAGE_SIZE)
+                               : std::vector<uint8_t>());
+        backupPurposes.push_back(purpose);
+        return backupAnswer;
+    }
     void eventsRead(int count) override
     {
         std::lock_guard<std::mutex> g(m);
@@ -123,6 +138,10 @@ public:
     int identifications = 0, losses = 0, statuses = 0, configReads = 0, questions = 0, events = -1, logs = -1,
         userLists = 0;
     bool answerUnchanged = false;
+    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups;
+    std::vector<int> backupPurposes;
+    WriteConfirm confirmAnswer = WriteConfirm::NothingToShow;
+    bool backupAnswer = true;
     bool ended = false;
     EndCode endCode = EndCode::Stopped;
 };
@@ -363,6 +382,112 @@ TEST_F(LinkWithModule, WritesSendTheDifferenceListWhenFewBytesChanged)
     EXPECT_EQ(rec.get(&Recorder::questions), 2);
     EXPECT_EQ(sim->stats().wholeWrites, 1);
     EXPECT_EQ(sim->stats().diffWrites, 1);
+}
+
+namespace {
+std::vector<uint8_t> bytesOf(const DatabaseImage& image)
+{
+    return {image.bytes(), image.bytes() + DB_IMAGE_SIZE};
+}
+} // namespace
+
+// Before a write the module's configuration is kept: read aside when this connection
+// has not read it (the records and pages keep the user's edits), otherwise taken from
+// the last read or write; the write is confirmed against it.
+TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
+{
+    auto theirs = std::make_unique<Configuration>();
+    theirs->NewConfiguration();
+    putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
+    theirs->StructsToDatabase();
+    connect(options());
+    sim->setImage(bytesOf(theirs->image));
+    putUtf8(config->input.inputs[2].name, "Okno");
+
+    comm->clearQueue();
+    comm->queueCommand(CMD_BACKUP, kBackupBeforeWrite);
+    comm->queueCommand(CMD_WRITE_CONFIG);
+    ASSERT_TRUE(waitFor("IDS_573"));
+    ASSERT_EQ(rec.get(&Recorder::backups).size(), 1u);
+    EXPECT_EQ(rec.get(&Recorder::backups)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::backupPurposes)[0], kBackupBeforeWrite);
+    EXPECT_EQ(rec.get(&Recorder::configReads), 0);
+    EXPECT_EQ(rec.count("IDS_133"), 0);
+    EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
+    ASSERT_EQ(rec.get(&Recorder::confirmed).size(), 1u);
+    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], bytesOf(theirs->image));
+    EXPECT_EQ(sim->image(), bytesOf(config->image));
+    EXPECT_EQ(sim->stats().reads, 1);
+
+    // The next backup is what was written, without reading again.
+    const auto written = bytesOf(config->image);
+    putUtf8(config->input.inputs[2].name, "Brama");
+    comm->clearQueue();
+    comm->queueCommand(CMD_BACKUP, kBackupBeforeUpdate);
+    comm->queueCommand(CMD_WRITE_CONFIG);
+    ASSERT_TRUE(waitFor("IDS_573", 2));
+    EXPECT_EQ(sim->stats().reads, 1);
+    ASSERT_EQ(rec.get(&Recorder::backups).size(), 2u);
+    EXPECT_EQ(rec.get(&Recorder::backups)[1], written);
+    EXPECT_EQ(rec.get(&Recorder::backupPurposes)[1], kBackupBeforeUpdate);
+}
+
+TEST_F(LinkWithModule, DeclinedBackupOrChangesSendNothing)
+{
+    connect(options());
+    const auto before = sim->image();
+
+    // A backup that was not kept stops what was queued after it.
+    rec.backupAnswer = false;
+    comm->clearQueue();
+    comm->queueCommand(CMD_BACKUP, kBackupBeforeWrite);
+    comm->queueCommand(CMD_WRITE_CONFIG);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::backups).size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) >= 3; }));
+    EXPECT_EQ(sim->stats().wholeWrites + sim->stats().diffWrites, 0);
+
+    // The list of changes declined.
+    rec.backupAnswer = true;
+    rec.confirmAnswer = WriteConfirm::Declined;
+    config->times.clipTime ^= 0x01;
+    run(CMD_WRITE_CONFIG);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::confirmed).size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) >= 5; }));
+    EXPECT_EQ(sim->stats().wholeWrites + sim->stats().diffWrites, 0);
+    EXPECT_EQ(sim->image(), before);
+    EXPECT_EQ(rec.get(&Recorder::questions), 0);
+}
+
+TEST_F(LinkWithModule, ConfirmedChangesGoWholeWhenTheImageWasBuiltBeforeAndAFailedReadGivesNoBackup)
+{
+    rec.confirmAnswer = WriteConfirm::Confirmed;
+    connect(options());
+    run(CMD_READ_CONFIG);
+    ASSERT_TRUE(waitFor("IDS_133"));
+    // Edited and saved to a file (which builds the image): the image matches the one
+    // built last, yet the module holds something else.
+    config->times.clipTime ^= 0x01;
+    config->StructsToDatabase();
+    run(CMD_WRITE_CONFIG);
+    ASSERT_TRUE(waitFor("IDS_573"));
+    EXPECT_EQ(rec.get(&Recorder::questions), 0);
+    EXPECT_EQ(sim->stats().wholeWrites, 1);
+    EXPECT_EQ(sim->image(), bytesOf(config->image));
+
+    // Nothing differs from the module: the usual question.
+    rec.confirmAnswer = WriteConfirm::NothingToShow;
+    run(CMD_WRITE_CONFIG);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::questions) == 1; }));
+
+    // A reconnection forgets the module's image; a refused read gives the observer nothing.
+    run(CMD_MODULE_RESTART);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::identifications) >= 2; }));
+    EXPECT_FALSE(comm->moduleImageKnown());
+    putFieldBytes(config->comm.commPassword, sizeof config->comm.commPassword, "111111", 6);
+    run(CMD_BACKUP, kBackupBeforeUpdate);
+    ASSERT_TRUE(waitFor("IDS_580"));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::backups).size() == 1; }));
+    EXPECT_TRUE(rec.get(&Recorder::backups)[0].empty());
 }
 
 TEST_F(LinkWithModule, FailedWriteForcesWholeImagesUntilOneSucceeds)
