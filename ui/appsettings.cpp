@@ -60,6 +60,29 @@ void AppSettings::load()
     if (ok && servicePort > 0 && servicePort < 65536)
         bridgeServicePort = servicePort;
     bridgeServiceId = s.value("Bridge/ServiceId", bridgeServiceId).toString();
+    backupsEnabled = s.value("Backups/Enabled", backupsEnabled).toBool();
+    backupFolder = s.value("Backups/Folder", backupFolder).toString().trimmed();
+    recentFiles.clear();
+    for (const QString& f : s.value("Window/Recent").toStringList())
+        if (!f.isEmpty() && recentFiles.size() < kRecentFiles && !recentFiles.contains(f))
+            recentFiles << f;
+    windowGeometry = s.value("Window/Geometry").toByteArray();
+}
+
+void AppSettings::addRecentFile(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    recentFiles.removeAll(full);
+    recentFiles.prepend(full);
+    while (recentFiles.size() > kRecentFiles)
+        recentFiles.removeLast();
+}
+
+QString AppSettings::backupFolderPath() const
+{
+    if (!backupFolder.isEmpty())
+        return backupFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/backups";
 }
 
 bool AppSettings::save() const
@@ -71,6 +94,9 @@ bool AppSettings::save() const
     s.setValue("ID/LANGID", language);
     s.setValue("ID/HARDID", boardType);
     s.setValue("ID/PORT", port);
+    s.setValue("Backups/Enabled", backupsEnabled);
+    s.setValue("Window/Recent", recentFiles);
+    s.setValue("Window/Geometry", windowGeometry);
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -8,7 +8,9 @@
 #include "config/configuration.h"
 #include "config/scramble.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace arvel {
 
@@ -20,7 +22,8 @@ public:
 
     // Reads the file; a missing or unreadable file leaves the defaults.
     void load();
-    // Writes LANGID, HARDID and PORT to the user's file; false when it cannot be written.
+    // Writes LANGID, HARDID, PORT, the backup switch, the recent files and the window
+    // geometry to the user's file; false when it cannot be written.
     bool save() const;
 
     int language = 1;          // LANGID, Polish
@@ -40,6 +43,21 @@ public:
     int bridgeModulePort = 8080;   // ModulePort
     int bridgeServicePort = 8082;  // ServicePort
     QString bridgeServiceId;       // ServiceId, 16 characters
+
+    // Section "Backups": a copy of what the module holds is kept before every module
+    // write and firmware update, in `backupFolder` (default: <XDG data>/backups).
+    bool backupsEnabled = true;    // Enabled
+    QString backupFolder;          // Folder
+
+    // Section "Window": the settings files opened or saved last (newest first) and the
+    // window's size and position.
+    static constexpr int kRecentFiles = 8;
+    QStringList recentFiles;       // Recent
+    QByteArray windowGeometry;     // Geometry
+    // `path` becomes the newest recent file.
+    void addRecentFile(const QString& path);
+
+    QString backupFolderPath() const;
 
     ScrambleKey settingsFileKey() const;
     NewConfigurationSettings newConfigurationSettings() const;

@@ -2,6 +2,7 @@
 //   ArvelLTEManager                 start normally
 //   ArvelLTEManager --demo[=plexa]  start with an emulated module on a pseudo-terminal
 //   ArvelLTEManager --port DEVICE   use this serial device instead of discovery
+//   ArvelLTEManager FILE.tvk        open this settings file
 #include "tokno.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     parser.addOption(demo);
     parser.addOption(port);
     parser.addOption(measure);
+    parser.addPositionalArgument("file", "Settings file (.tvk) to open.", "[FILE.tvk]");
     // --demo without a value is the common case.
     QStringList args = app.arguments();
     for (auto& a : args)
@@ -73,6 +75,11 @@ int main(int argc, char** argv)
         o.settings = settings;
         arvel::Tokno w(std::move(o));
         w.show();
+        const QStringList files = parser.positionalArguments();
+        if (!files.isEmpty() && !parser.isSet(measure)) {
+            const QString file = files.front();
+            QTimer::singleShot(0, &w, [&w, file] { w.openSettingsFile(file); });
+        }
         if (parser.isSet(measure))
             QTimer::singleShot(0, &w, [&] {
                 std::printf("shown_ms=%lld rss_kb=%ld\n", static_cast<long long>(sinceStart.elapsed()), residentKb());

@@ -94,6 +94,9 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     changeBoardTimerTick();
     showPage("onlinepage");
     resize(1200, 780);
+    if (!settings_.windowGeometry.isEmpty())
+        restoreGeometry(settings_.windowGeometry);
+    startFlasher = [this] { return launchFlasher(); };
 
     createLink();
     applyModuleState(false);
@@ -650,6 +653,17 @@ void Tokno::flasherClick()
     if (!confirmDiscardChanges())
         return;
     if (linkRunning()) {
+        // What the module holds is kept before the update may wipe it; the wait ends
+        // when the backup has been answered or the connection is gone.
+        if (moduleConnected() && settings_.backupsEnabled) {
+            const int answered = backupsAnswered_;
+            comm_->clearQueue();
+            comm_->queueCommand(CMD_BACKUP, kBackupBeforeUpdate);
+            for (int i = 0; i < 1200 && backupsAnswered_ == answered && moduleConnected(); ++i)
+                processEventsFor(50);
+            if (backupsAnswered_ != answered && !lastBackupKept_)
+                return;
+        }
         comm_->clearQueue();
         comm_->queueCommand(CMD_START_UPDATE, 0);
         ShowPopUp(T("IDS_608"));
@@ -657,16 +671,20 @@ void Tokno::flasherClick()
     processEventsFor(linkRunning() ? 4000 : 0);
     if (linkRunning())
         stopLinkThread();
-    // The flasher lies beside the manager, or in the build tree's flasher folder.
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& p : {dir + "/Arvel2update", dir + "/../flasher/Arvel2update"}) {
-        if (QFileInfo(p).isExecutable()) {
-            QProcess::startDetached(p, {}, QDir::currentPath());
-            break;
-        }
-    }
+    if (startFlasher)
+        startFlasher();
     closeConfirmed_ = true;
     close();
+}
+
+bool Tokno::launchFlasher()
+{
+    // The flasher lies beside the manager, or in the build tree's flasher folder.
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& p : {dir + "/Arvel2update", dir + "/../flasher/Arvel2update"})
+        if (QFileInfo(p).isExecutable())
+            return QProcess::startDetached(p, {}, QDir::currentPath());
+    return false;
 }
 
 // ---- closing -------------------------------------------------------------------
@@ -686,6 +704,7 @@ void Tokno::closeEvent(QCloseEvent* e)
         }
     }
     closing_ = true;
+    settings_.windowGeometry = saveGeometry();
     settings_.language = language();
     settings_.boardType = cfg_.boardType;
     const bool saved = settings_.save();

@@ -8,6 +8,7 @@
 #include "prompter.h"
 
 #include "config/configuration.h"
+#include "link/commobserver.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -138,6 +139,17 @@ public:
     std::function<void(bool visible, int percent)> onProgressWindow; // progress window of event/log reads
     std::function<void(const std::string&)> onVirtualSmsReply;      // virtual SMS window
     std::function<void(int row)> onPhoneRowSelected;                // key fob window
+    // Before a module write: what will change, asked (the compare tools install it).
+    std::function<WriteConfirm(const Configuration& config, const DatabaseImage& moduleImage)> confirmWriteHook;
+    // Keeps what the module holds (null: it could not be read) before a write or a
+    // firmware update; false stops that write or update.
+    std::function<bool(const DatabaseImage* moduleImage, int purpose)> backupHook;
+    // Compares the window with a settings file ("Porównaj z plikiem…" without the dialog).
+    std::function<void(const QString& path)> compareWithFile;
+    // A settings file was opened or saved under `path`.
+    std::vector<std::function<void(const QString& path)>> fileHooks;
+    // Starts the flasher program (replaceable for tests); false when it cannot be found.
+    std::function<bool()> startFlasher;
 
     // ---- inputs and outputs ----
     void ShowInput(int n);
@@ -159,6 +171,9 @@ public:
     // ---- settings files ----
     bool zapisplik(QString& fileName, bool ask);
     void odczytplik(QString& fileName);
+    // Opens `path` as File → Open does once the dialog has answered (the caller asks about
+    // unsaved changes). `asOwnFile` false: a later Save asks for a name (a backup, say).
+    bool openSettingsFile(const QString& path, bool asOwnFile = true);
     bool ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity);
 
     // ---- unsaved changes (tokno_unsaved.cpp) ----
@@ -253,6 +268,9 @@ protected:
 
 private:
     friend class UiCommObserver;
+    bool backupBeforeChange(const DatabaseImage* moduleImage, int purpose);
+    int backupsAnswered_ = 0;   // backups handed to backupHook in this run, for the flasher's wait
+    bool lastBackupKept_ = true;
 
     void buildFrame();
     void buildMenus();
@@ -303,6 +321,7 @@ private:
     void Za1Click();
     void Zapiszjako1Click();
     void flasherClick();
+    bool launchFlasher();
     void helpClick();
     void Info2Click();
     void Oprogramie1Click();

@@ -98,6 +98,8 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     });
     beep(BeepKind::Information);
     markSaved();
+    for (auto& hook : fileHooks)
+        hook(path);
     return true;
 }
 
@@ -107,6 +109,11 @@ void Tokno::odczytplik(QString& fileName)
     if (path.isEmpty())
         return;
     fileName = path;
+    openSettingsFile(path);
+}
+
+bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
+{
     const bool connected = moduleConnected();
     std::optional<uint8_t> board;
     if (linkRunning())
@@ -132,7 +139,7 @@ void Tokno::odczytplik(QString& fileName)
         } else {
             fail("IDS_141");
         }
-        return;
+        return false;
     }
     if (!connected)
         ShowModuleVersions(r.firmwareVersion, r.hardwareVersion, r.structVersion, QString::fromStdString(r.identity));
@@ -140,8 +147,18 @@ void Tokno::odczytplik(QString& fileName)
     StructsToPages();
     if (cfg_.boardType == BoardPlexa)
         UserListToPage();
+    if (asOwnFile) {
+        currentFileName = path;
+    } else {
+        currentFileName.clear();
+        askFileName = true;
+    }
     markSaved();
     beep(BeepKind::Information);
+    if (asOwnFile)
+        for (auto& hook : fileHooks)
+            hook(path);
+    return true;
 }
 
 // ---- Plexa list: module buttons, CSV, find ----------------------------------------

@@ -164,6 +164,21 @@ public:
         onUi([&] { yes = w_->prompter().question(w_, T("IDS_207"), T("IDS_559") + "\n" + T("IDS_135")); });
         return yes;
     }
+    WriteConfirm confirmWrite(const Configuration& config, const DatabaseImage& moduleImage) override
+    {
+        WriteConfirm answer = WriteConfirm::NothingToShow;
+        onUi([&] {
+            if (w_->confirmWriteHook)
+                answer = w_->confirmWriteHook(config, moduleImage);
+        });
+        return answer;
+    }
+    bool backupModuleImage(const DatabaseImage* moduleImage, int purpose) override
+    {
+        bool goOn = true;
+        onUi([&] { goOn = w_->backupBeforeChange(moduleImage, purpose); });
+        return goOn;
+    }
     uint16_t buildImage(Configuration& config) override
     {
         uint16_t n = 0;
@@ -390,7 +405,19 @@ void Tokno::module_readClick()
 
 void Tokno::module_writeClick()
 {
-    queue(CMD_WRITE_CONFIG, 0, true);
+    if (!settings_.backupsEnabled) {
+        queue(CMD_WRITE_CONFIG, 0, true);
+        return;
+    }
+    queue(CMD_BACKUP, kBackupBeforeWrite, true);
+    queue(CMD_WRITE_CONFIG, 0, false);
+}
+
+bool Tokno::backupBeforeChange(const DatabaseImage* moduleImage, int purpose)
+{
+    lastBackupKept_ = !backupHook || backupHook(moduleImage, purpose);
+    ++backupsAnswered_;
+    return lastBackupKept_;
 }
 
 void Tokno::setActivity(int colourIndex, bool visible)

@@ -69,8 +69,12 @@ public:
     void compareWithFile()
     {
         const QString path = w_.prompter().openFileName(&w_, QString(), w_.currentFileName, T("IDS_136"));
-        if (path.isEmpty())
-            return;
+        if (!path.isEmpty())
+            compareWithFile(path);
+    }
+
+    void compareWithFile(const QString& path)
+    {
         auto file = std::make_unique<Configuration>();
         file->NewConfiguration();
         const SettingsFileLoad r =
@@ -168,6 +172,7 @@ void installCompareTools(Tokno& w)
         a->setEnabled(false);
         QObject::connect(a, &QAction::triggered, &w, [tools] { tools->compareWithModule(); });
     }
+    w.compareWithFile = [tools](const QString& path) { tools->compareWithFile(path); };
     w.addPageConverter({nullptr, [tools] { tools->afterRead(); }});
     // A compare read that failed must not catch the next ordinary read.
     for (const char* read : {"Odczytmenu", "module_read"})

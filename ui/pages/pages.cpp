@@ -12,6 +12,8 @@ void installPages(Tokno& w)
     installToolWindows(w);
     installScreenWindows(w);
     installCompareTools(w);
+    installBackupTools(w);
+    installFileHabits(w);
 }
 
 } // namespace arvel

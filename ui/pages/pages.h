@@ -16,6 +16,8 @@ void installLogicPage(Tokno& w);       // logic wizard, script and simulator
 void installEventPages(Tokno& w);      // event memory, measurement log, failure list
 void installToolWindows(Tokno& w);     // key fobs, virtual SMS, voice messages
 void installScreenWindows(Tokno& w);   // screen editor, pairing screen
-void installCompareTools(Tokno& w);    // compare, backups, recent files
+void installCompareTools(Tokno& w);    // compare with a file or the module
+void installBackupTools(Tokno& w);     // backups before writes and updates, the changes list
+void installFileHabits(Tokno& w);      // recent files, files dropped on the window
 
 } // namespace arvel

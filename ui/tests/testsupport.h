@@ -90,6 +90,8 @@ struct TestWindow {
         o.configuration = config.get();
         AppSettings s(dir.filePath("user/config.ini"), dir.filePath("program/config.ini"));
         s.load();
+        if (s.backupFolder.isEmpty())
+            s.backupFolder = dir.filePath("backups");
         if (board >= 0)
             s.boardType = board;
         o.settings = s;

@@ -98,8 +98,13 @@ private slots:
         QVERIFY(typeIntoCell(c.w()->inputGrid(), 0, 0, "Brama ż"));
         QCOMPARE(c.w()->inputViolation()->messageText(), QString("Brama z (1)"));
         const int diffWrites = c.module->stats().diffWrites;
+        // The write lists the one change against what the module holds, and asks.
+        c.t->prompter->answers = {true};
         c.w()->action("module_write")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().diffWrites, diffWrites + 1, 20000);
+        QCOMPARE(c.t->prompter->askedQuestions.size(), 1);
+        QVERIFY2(c.t->prompter->askedQuestions.last().contains("InputStruct.inputs[0].name"),
+                 qPrintable(c.t->prompter->askedQuestions.last()));
         QTRY_VERIFY_WITH_TIMEOUT(c.t->beeps.info >= 1 && c.w()->statusPanelText().contains(
                                      arvel::T("IDS_573")), 20000);
         const std::vector<uint8_t> after = c.module->image();

@@ -167,6 +167,7 @@ private slots:
         const QString smsOn = t->outputGrid()->text(4);
         QCOMPARE(smsOn, QString::fromUtf8("Brama otwarta na ośc"));
 
+        t.prompter->answers = {true};  // the list of changes
         t->action("module_write")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(t->statusPanelText() == arvel::T("IDS_573"), 20000);
         QVERIFY(!t->hasUnsavedChanges());  // the confirmed write is the saved state

@@ -58,6 +58,15 @@ int TcompareWindow::pageOf(const ConfigDifference& d)
     return it == pages.end() ? -1 : it->second;
 }
 
+QString TcompareWindow::describe(const ConfigDifference& d)
+{
+    const int page = pageOf(d);
+    const QString none = T("compare.none");
+    return QString("%1 › %2: %3 → %4")
+        .arg(page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)), q(d.path),
+             d.inOld ? q(d.oldValue) : none, d.inNew ? q(d.newValue) : none);
+}
+
 void TcompareWindow::showDifferences(const std::vector<ConfigDifference>& diffs, const QString& otherKey,
                                      const QString& what)
 {

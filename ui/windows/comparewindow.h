@@ -22,14 +22,14 @@ public:
 
     // The page selector item ("zakladki.N") whose page edits a field; -1 for none.
     static int pageOf(const ConfigDifference& d);
+    // One line for a short list: "<page> › <field>: <old> → <new>".
+    static QString describe(const ConfigDifference& d);
     void retranslate();
 
     QTreeWidget* tree() const { return tree_; }
     QLabel* summary() const { return summary_; }
 
 private:
-
-
     QLabel* summary_;
     QTreeWidget* tree_;
     std::vector<ConfigDifference> diffs_;

@@ -1,0 +1,148 @@
+// Backups of what the module holds before a module write or a firmware update, the
+// "Kopie zapasowe…" window, and the short list of what a module write will change.
+#include "pages.h"
+
+#include "ui/tokno.h"
+#include "ui/translate.h"
+#include "ui/windows/backupswindow.h"
+#include "ui/windows/comparewindow.h"
+
+#include "config/backups.h"
+#include "config/compare.h"
+#include "link/commands.h"
+#include "link/komunikacja.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <memory>
+
+namespace arvel {
+
+namespace {
+
+constexpr int kShortListLines = 12;
+
+std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
+{
+    auto c = std::make_unique<Configuration>();
+    c->image = image;
+    c->DatabaseToStructs();
+    ScreenToEditorNumbering(c->screen);
+    return c;
+}
+
+// The module's configuration against the image about to be written: a short list and
+// a Yes/No question when anything differs.
+WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const DatabaseImage& moduleImage)
+{
+    CompareOptions options;
+    options.notes = false;
+    options.users = false;
+    const auto diffs = compareConfigurations(*decoded(moduleImage), *decoded(config.image), options);
+    if (diffs.empty())
+        return WriteConfirm::NothingToShow;
+    QStringList lines;
+    for (size_t i = 0; i < diffs.size() && i < kShortListLines; ++i)
+        lines << "• " + TcompareWindow::describe(diffs[i]);
+    if (diffs.size() > kShortListLines)
+        lines << T("writechanges.more").arg(diffs.size() - kShortListLines);
+    const QString text = T("writechanges").arg(diffs.size()) + "\n\n" + lines.join('\n') + "\n\n" +
+                         T("writechanges.ask");
+    return w.prompter().question(&w, T("IDS_207"), text) ? WriteConfirm::Confirmed : WriteConfirm::Declined;
+}
+
+bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
+{
+    if (!w.settings().backupsEnabled)
+        return true;
+    const bool update = purpose == kBackupBeforeUpdate;
+    QString problem;
+    QString saved;
+    if (!moduleImage) {
+        problem = T("backup.noread");
+    } else {
+        const BackupStore store(w.settings().backupFolderPath().toStdString());
+        const QDateTime now = QDateTime::currentDateTime();
+        std::tm tm{};
+        tm.tm_year = now.date().year() - 1900;
+        tm.tm_mon = now.date().month() - 1;
+        tm.tm_mday = now.date().day();
+        tm.tm_hour = now.time().hour();
+        tm.tm_min = now.time().minute();
+        tm.tm_sec = now.time().second();
+        const std::string moduleId = w.comm() ? w.comm()->buffers().identity.moduleId : w.config().identityText();
+        const BackupResult r = store.save(*moduleImage, w.config().boardType, moduleId, tm,
+                                          T(update ? "backup.note.update" : "backup.note.write").toStdString(),
+                                          w.settings().settingsFileKey());
+        if (r.ok)
+            saved = QString::fromStdString(r.path.string());
+        else
+            problem = QString::fromStdString(r.detail);
+    }
+    if (problem.isEmpty()) {
+        const QString name = QFileInfo(saved).fileName();
+        w.statusText([name] { return T("backup.saved").arg(name); });
+        return true;
+    }
+    w.beep(BeepKind::Error);
+    return w.prompter().question(&w, T("IDS_4"),
+                                 T("backup.failed").arg(problem) + "\n\n" +
+                                     T(update ? "backup.goon.update" : "backup.goon.write"));
+}
+
+} // namespace
+
+void installBackupTools(Tokno& w)
+{
+    w.confirmWriteHook = [&w](const Configuration& config, const DatabaseImage& moduleImage) {
+        return confirmChanges(w, config, moduleImage);
+    };
+
+    auto* window = new TbackupsWindow(&w);
+    auto showWindow = [&w, window] {
+        window->showFolder(w.settings().backupFolderPath(), w.settings().backupsEnabled);
+        window->show();
+        window->raise();
+    };
+    w.backupHook = [&w, window](const DatabaseImage* moduleImage, int purpose) {
+        const bool goOn = keepBackup(w, moduleImage, purpose);
+        if (window->isVisible())
+            window->refresh();
+        return goOn;
+    };
+    QObject::connect(window, &TbackupsWindow::enabledChanged, &w, [&w](bool on) {
+        w.settings().backupsEnabled = on;
+        w.settings().save();
+    });
+    QObject::connect(window, &TbackupsWindow::openRequested, &w, [&w](const QString& path) {
+        if (w.confirmDiscardChanges())
+            w.openSettingsFile(path, false);
+    });
+    QObject::connect(window, &TbackupsWindow::compareRequested, &w, [&w](const QString& path) {
+        if (w.compareWithFile)
+            w.compareWithFile(path);
+    });
+
+    if (auto* module = w.findChild<QMenu*>("Modul1")) {
+        auto* a = new QAction(&w);
+        a->setObjectName("kopiezapasowe");
+        QAction* before = nullptr;
+        const auto actions = module->actions();
+        for (int i = 0; i + 1 < actions.size(); ++i)
+            if (actions[i]->objectName() == "porownajmodul")
+                before = actions[i + 1];
+        module->insertAction(before, a);
+        QObject::connect(a, &QAction::triggered, &w, showWindow);
+    }
+    w.languageHooks.push_back([window] { window->retranslate(); });
+    w.namedViews.push_back({"backupswindow", [window, showWindow] {
+        showWindow();
+        return static_cast<QWidget*>(window);
+    }});
+}
+
+} // namespace arvel
