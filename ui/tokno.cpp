@@ -668,7 +668,7 @@ void Tokno::flasherClick()
         comm_->queueCommand(CMD_START_UPDATE, 0);
         ShowPopUp(T("IDS_608"));
     }
-    processEventsFor(linkRunning() ? 4000 : 0);
+    processEventsFor(linkRunning() ? options_.handOverWaitMs : 0);
     if (linkRunning())
         stopLinkThread();
     if (startFlasher)

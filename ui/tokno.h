@@ -72,6 +72,7 @@ struct ToknoOptions {
     QString portOverride;                     // serial device given on the command line (not saved)
     std::shared_ptr<Prompter> prompter;       // message boxes and file dialogs; the real ones when empty
     Clock* linkClock = nullptr;               // clock of the communication thread; the real one when null
+    int handOverWaitMs = 4000;                // firmware update: the module's time to enter its bootloader
 };
 
 class Tokno : public QMainWindow {

@@ -124,7 +124,7 @@ struct ConnectedWindow {
     std::unique_ptr<sim::ModuleSimulator> module;
     std::unique_ptr<TestWindow> t;
 
-    explicit ConnectedWindow(int boardByte = 2)
+    explicit ConnectedWindow(int boardByte = 2, const std::function<void(ToknoOptions&)>& adjust = {})
     {
         writeSmsCenters(dir);
         sim::ModuleSimOptions o;
@@ -139,7 +139,7 @@ struct ConnectedWindow {
             QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
             s.setValue("ID/PORT", QString::fromStdString(path));
         }
-        t = std::make_unique<TestWindow>(dir, 0);
+        t = std::make_unique<TestWindow>(dir, 0, QString(), adjust);
     }
     Tokno* w() { return t->w.get(); }
 
