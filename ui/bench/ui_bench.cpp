@@ -9,10 +9,15 @@
 //   BM_SimulatorRefresh the logic simulator's display refresh after a step check, every
 //                     lamp and value changing, the simulator tab visible (Arg 1: and the
 //                     changed cells painted)
+//   BM_CompareDialogOpen File → "Porównaj z plikiem…" once the file is chosen: load, compare,
+//                     the dialog filled and painted (Arg: fields that differ)
 #include "ui/tokno.h"
 #include "ui/pages/logicpage.h"
 #include "ui/pages/simulatorpanel.h"
 
+#include "ui/windows/comparewindow.h"
+
+#include "config/settingsfile_io.h"
 #include "config/texts.h"
 
 #include <QApplication>
@@ -20,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -225,5 +231,56 @@ void BM_SimulatorRefresh(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SimulatorRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The window's configuration saved with `changes` fields changed (names, notifications,
+// telephone numbers), compared from the menu's handler after the file dialog.
+void BM_CompareDialogOpen(benchmark::State& state)
+{
+    FilledWindow f(BoardArvel);
+    f.w->PagesToStructs();
+    auto file = std::make_unique<Configuration>(f.c);
+    // Input names first, then every field of the timer rows: each change a field of its own.
+    const int changes = static_cast<int>(state.range(0));
+    for (int i = 0; i < changes; ++i) {
+        if (i < 8) {
+            putUtf8(file->input.inputs[i].name, "Zmieniona " + std::to_string(i));
+            continue;
+        }
+        const int k = i - 8;
+        auto& row = file->timr.timers[(k / 80) % 4].rows[(k / 4) % 20];
+        switch (k % 4) {
+        case 0: row.state ^= 1; break;
+        case 1: row.hour = static_cast<uint8_t>(row.hour + 1); break;
+        case 2: row.minute = static_cast<uint8_t>(row.minute + 1); break;
+        default: row.weekday = static_cast<uint8_t>(row.weekday + 1); break;
+        }
+    }
+    const QString path = f.dir.filePath("porownanie.tvk");
+    if (!saveSettingsFile(*file, path.toStdString()).ok) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        f.w->compareWithFile(path);
+        auto* window = f.w->findChild<TcompareWindow*>("comparewindow");
+        if (!window) {
+            state.SkipWithError("no compare window");
+            return;
+        }
+        window->repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["differences"] = window->tree()->topLevelItemCount() ? [&] {
+            int n = 0;
+            for (int i = 0; i < window->tree()->topLevelItemCount(); ++i)
+                n += window->tree()->topLevelItem(i)->childCount();
+            return n;
+        }() : 0;
+        window->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CompareDialogOpen)->Arg(20)->Arg(328)->Unit(benchmark::kMillisecond);
 
 } // namespace
