@@ -51,6 +51,7 @@ int main(int argc, char** argv)
 
     arvel::ToknoOptions o;
     arvel::AppSettings settings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
+    settings.backupFolder = QDir::temp().filePath("arvel-shots/backups");
     settings.boardType = board;
     if (lang >= 1 && lang <= arvel::kLanguageCount)
         settings.language = lang;
