@@ -127,17 +127,9 @@ void installBackupTools(Tokno& w)
             w.compareWithFile(path);
     });
 
-    if (auto* module = w.findChild<QMenu*>("Modul1")) {
-        auto* a = new QAction(&w);
-        a->setObjectName("kopiezapasowe");
-        QAction* before = nullptr;
-        const auto actions = module->actions();
-        for (int i = 0; i + 1 < actions.size(); ++i)
-            if (actions[i]->objectName() == "porownajmodul")
-                before = actions[i + 1];
-        module->insertAction(before, a);
-        QObject::connect(a, &QAction::triggered, &w, showWindow);
-    }
+    if (auto* module = w.findChild<QMenu*>("Modul1"))
+        QObject::connect(addMenuActionAfter(w, module, "porownajmodul", "kopiezapasowe"), &QAction::triggered, &w,
+                         showWindow);
     w.languageHooks.push_back([window] { window->retranslate(); });
     w.namedViews.push_back({"backupswindow", [window, showWindow] {
         showWindow();

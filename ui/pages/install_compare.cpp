@@ -143,31 +143,17 @@ public:
     bool restoring_ = false;
 };
 
-QAction* addAfter(Tokno& w, QMenu* menu, const char* afterName, const char* name)
-{
-    auto* a = new QAction(&w);
-    a->setObjectName(name);
-    a->setText(T(name));
-    QAction* before = nullptr;
-    const auto actions = menu->actions();
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions[i]->objectName() == afterName && i + 1 < actions.size())
-            before = actions[i + 1];
-    menu->insertAction(before, a);
-    return a;
-}
-
 } // namespace
 
 void installCompareTools(Tokno& w)
 {
     auto tools = std::make_shared<CompareTools>(w);
     if (auto* file = w.findChild<QMenu*>("Plik1")) {
-        auto* a = addAfter(w, file, "Zapiszjako1", "porownajplik");
+        auto* a = addMenuActionAfter(w, file, "Zapiszjako1", "porownajplik");
         QObject::connect(a, &QAction::triggered, &w, [tools] { tools->compareWithFile(); });
     }
     if (auto* module = w.findChild<QMenu*>("Modul1")) {
-        auto* a = addAfter(w, module, "Zapismenu", "porownajmodul");
+        auto* a = addMenuActionAfter(w, module, "Zapismenu", "porownajmodul");
         a->setProperty("needsModule", true);
         a->setEnabled(false);
         QObject::connect(a, &QAction::triggered, &w, [tools] { tools->compareWithModule(); });

@@ -106,9 +106,9 @@ void installFileHabits(Tokno& w)
     if (auto* file = w.findChild<QMenu*>("Plik1")) {
         auto* recent = new QMenu(file);
         recent->setObjectName("recentfiles");
-        QAction* before = nullptr;
+        QAction* before = nullptr;  // right under "Otwórz"
         for (QAction* a : file->actions())
-            if (a->objectName() == "Zapiszjako1")
+            if (a->objectName() == "Za1")
                 before = a;
         file->insertMenu(before, recent);
         // Built when it opens, so it always shows the list as it stands, in this language.

@@ -1,9 +1,16 @@
 // Joins the pages and tool windows that are classes of their own to the main window.
 #pragma once
 
+class QAction;
+class QMenu;
+
 namespace arvel {
 
 class Tokno;
+
+// A new action `name` (its text the translation of `name`) placed in `menu` right after
+// the action named `afterName` (at the end when there is none).
+QAction* addMenuActionAfter(Tokno& w, QMenu* menu, const char* afterName, const char* name);
 
 // Called once by the window, after its frame and placeholder pages exist.
 void installPages(Tokno& w);
