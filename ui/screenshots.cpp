@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QThread>
@@ -86,6 +88,14 @@ int main(int argc, char** argv)
         if (!current || current->objectName() == "emptypage")
             continue;
         w.grab().save(out + "/" + current->objectName() + ".png");
+    }
+    // The menus, as they drop down.
+    for (QMenu* menu : w.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (menu->objectName().isEmpty())
+            continue;
+        emit menu->aboutToShow();
+        menu->adjustSize();
+        menu->grab().save(out + "/menu-" + menu->objectName() + ".png");
     }
     for (const auto& view : w.namedViews) {
         QWidget* shown = view.show ? view.show() : nullptr;
