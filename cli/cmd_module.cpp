@@ -13,6 +13,7 @@
 #include "config/texts.h"
 #include "config/translations.h"
 #include "events/csv.h"
+#include "ui/pagerules.h"
 
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"
@@ -370,42 +371,6 @@ bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n)
     return true;
 }
 
-QString csvField(const QString& s)
-{
-    if (s.contains(',') || s.contains('"') || s.contains('\n'))
-        return "\"" + QString(s).replace("\"", "\"\"") + "\"";
-    return s;
-}
-
-QStringList parseCsvLine(const QString& line)
-{
-    QStringList out;
-    QString cur;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                cur += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cur += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            out << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out << cur;
-    return out;
-}
-
 bool writeText(Io& io, const QString& path, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -619,16 +584,10 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
         const std::string r = s.run(CMD_READ_USERS, 0, {"IDS_167", "IDS_170"}, 300);
         if (r != "IDS_167")
             return failWith(io, r, "reading the user list");
-        QString text = "Nr,Nazwa,Numer tel.,Grupa,ID pilota\n";
-        for (int i = 0; i < c.userCount; ++i) {
-            const PlexaUser& u = c.plexaUsers[static_cast<size_t>(i)];
-            text += QString("%1,%2,%3,%4,%5\n")
-                        .arg(i + 1)
-                        .arg(csvField(q(fieldUtf8(u.name))))
-                        .arg(csvField(q(fieldBytes(u.phone))))
-                        .arg(QChar(u.group ? u.group : 'a'))
-                        .arg(u.keyFob ? QString("%1").arg(u.keyFob, 6, 16, QChar('0')).toUpper() : QString());
-        }
+        std::vector<PlexaRow> rows;
+        for (int i = 0; i < c.userCount; ++i)
+            rows.push_back(plexaRowFromUser(c.plexaUsers[static_cast<size_t>(i)]));
+        const QString text = "Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + q(plexaRowsToCsv(rows));
         if (!writeText(io, path, text))
             return FileError;
         io.out << q(tr("IDS_167")) << ": " << c.userCount << " -> " << path << "\n";
@@ -639,37 +598,22 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
         io.err << "arvelctl: cannot read " << path << ": " << f.errorString() << "\n";
         return FileError;
     }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    int n = 0;
-    for (int li = 0; li < lines.size(); ++li) {
-        QString line = lines[li];
-        line.remove('\r');
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList fields = parseCsvLine(line);
-        if (fields.size() < 4) {
-            io.err << "arvelctl: " << path << ":" << li + 1 << ": expected Nr,Nazwa,Numer tel.,Grupa,ID pilota\n";
-            return FileError;
-        }
-        bool numbered = false;
-        fields[0].toInt(&numbered);
-        if (!numbered)
-            continue;  // the heading
-        if (n >= PLEXA_MAX_USERS) {
-            io.err << "arvelctl: " << path << ": more than 1000 users\n";
-            return FileError;
-        }
-        PlexaUser& u = c.plexaUsers[static_cast<size_t>(n)];
-        u = PlexaUser{};
-        putUtf8(u.name, fields[1].toStdString(), 30);
-        putFieldBytes(u.phone, sizeof u.phone, fields[2].toStdString(), 16);
-        const QString g = fields[3].trimmed();
-        u.group = g.size() == 1 && g[0] >= 'a' && g[0] <= 'h' ? static_cast<char>(g[0].unicode()) : 'a';
-        bool hex = false;
-        const uint v = fields.size() > 4 ? fields[4].trimmed().toUInt(&hex, 16) : 0;
-        u.keyFob = hex ? v : 0;
-        ++n;
+    // Checked as the window's import checks it: a refused row stops the write, so that
+    // nothing goes to the module silently changed.
+    const QByteArray bytes = f.readAll();
+    const UserCsvImport file = readUserCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (file.error != CsvError::None) {
+        io.err << "arvelctl: " << path << ":" << file.errorLine << ": " << q(tr(csvErrorTextId(file.error))) << "\n";
+        return FileError;
     }
+    for (const UserCsvRefusal& refused : file.refused)
+        io.err << "arvelctl: " << path << ":" << refused.line << ": " << q(tr(userCsvFaultTextId(refused.fault)))
+               << "\n";
+    if (!file.refused.empty())
+        return FileError;
+    int n = 0;
+    for (const UserCsvRow& row : file.rows)
+        plexaUserFromRow(plexaRowFromCsv(row), c.plexaUsers[static_cast<size_t>(n++)]);
     c.userCount = n;
     const std::string r = s.run(CMD_WRITE_USERS, 0, {"IDS_153", "IDS_156"}, 300);
     if (r != "IDS_153")

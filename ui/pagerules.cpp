@@ -221,6 +221,26 @@ std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows)
     return out;
 }
 
+const char* userCsvFaultTextId(UserCsvFault fault)
+{
+    switch (fault) {
+    case UserCsvFault::FieldCount: return "IDS_CSV_FIELDS";
+    case UserCsvFault::Position: return "IDS_CSV_POSITION";
+    case UserCsvFault::NameTooLong: return "IDS_CSV_NAME_LONG";
+    case UserCsvFault::NameText: return "IDS_CSV_NAME_TEXT";
+    case UserCsvFault::Phone: return "IDS_CSV_PHONE";
+    case UserCsvFault::Group: return "IDS_CSV_GROUP";
+    case UserCsvFault::KeyFob: return "IDS_CSV_KEYFOB";
+    case UserCsvFault::TooMany: return "IDS_CSV_TOO_MANY";
+    }
+    return "IDS_CSV_FIELDS";
+}
+
+const char* csvErrorTextId(CsvError error)
+{
+    return error == CsvError::UnclosedQuote ? "IDS_CSV_UNCLOSED" : "IDS_CSV_STRAY";
+}
+
 PlexaRow plexaRowFromCsv(const UserCsvRow& row)
 {
     return {row.name, row.phone, std::string(1, row.group), keyFobText(row.keyFob)};

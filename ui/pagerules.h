@@ -119,6 +119,9 @@ struct PlexaRow {
 };
 // Comma-separated rows "Nr,name,phone,group,keyfob" (quoted when needed), read back by readUserCsv.
 std::string plexaRowsToCsv(const std::vector<PlexaRow>& rows);
+// Translation identifiers of why a row or a whole file is refused ("IDS_CSV_PHONE", …).
+const char* userCsvFaultTextId(UserCsvFault fault);
+const char* csvErrorTextId(CsvError error);
 // A checked row of an imported file as the grid shows it (key fob as six digits).
 PlexaRow plexaRowFromCsv(const UserCsvRow& row);
 

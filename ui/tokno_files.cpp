@@ -210,28 +210,13 @@ bool Tokno::exportPlexaCsv(const QString& path)
 
 namespace {
 
-const char* faultKey(UserCsvFault f)
-{
-    switch (f) {
-    case UserCsvFault::FieldCount: return "IDS_CSV_FIELDS";
-    case UserCsvFault::Position: return "IDS_CSV_POSITION";
-    case UserCsvFault::NameTooLong: return "IDS_CSV_NAME_LONG";
-    case UserCsvFault::NameText: return "IDS_CSV_NAME_TEXT";
-    case UserCsvFault::Phone: return "IDS_CSV_PHONE";
-    case UserCsvFault::Group: return "IDS_CSV_GROUP";
-    case UserCsvFault::KeyFob: return "IDS_CSV_KEYFOB";
-    case UserCsvFault::TooMany: return "IDS_CSV_TOO_MANY";
-    }
-    return "IDS_CSV_FIELDS";
-}
-
 // The refused rows, one line each; a long list ends with how many more there are.
 QString refusalReport(const std::vector<UserCsvRefusal>& refused)
 {
     constexpr size_t kShown = 15;
     QStringList lines;
     for (size_t i = 0; i < refused.size() && i < kShown; ++i)
-        lines << T("IDS_CSV_LINE").arg(refused[i].line) + ": " + T(faultKey(refused[i].fault));
+        lines << T("IDS_CSV_LINE").arg(refused[i].line) + ": " + T(userCsvFaultTextId(refused[i].fault));
     if (refused.size() > kShown)
         lines << T("IDS_CSV_MORE").arg(static_cast<int>(refused.size() - kShown));
     return lines.join('\n');
@@ -254,7 +239,7 @@ bool Tokno::importPlexaCsv(const QString& path)
         beep(BeepKind::Error);
         prompter_->error(this, T("IDS_4"),
                          T("IDS_112") + "\n" + file + ": " + T("IDS_CSV_LINE").arg(r.errorLine) + ": " +
-                             T(r.error == CsvError::UnclosedQuote ? "IDS_CSV_UNCLOSED" : "IDS_CSV_STRAY"));
+                             T(csvErrorTextId(r.error)));
         return false;
     }
     const QString report = refusalReport(r.refused);

@@ -88,14 +88,34 @@ TEST_F(ArvelctlModule, UsersOutputsAndSelfTest)
     const std::string csv = (dir / "u.csv").string();
     {
         std::ofstream f(csv);
-        f << "Nr,Nazwa,Numer tel.,Grupa,ID pilota\n1,Jan,+48123,b,A1B2\n2,\"Nowak, Anna\",+48500,h,\n";
+        // A comma in a name would split the module's own list line: refused with its line,
+        // and nothing is sent.
+        f << "Nr,Nazwa,Numer tel.,Grupa,ID pilota\n1,Jan,+48123,b,A1B2\n2,\"Nowak, Anna\",+48500,h,\n"
+             "3,Ewa,+48 600,a,\n";
+    }
+    Result refused = arvelctl("module users write " + csv + port);
+    EXPECT_EQ(refused.status, 4) << refused.out;
+    EXPECT_NE(refused.out.find("u.csv:3: "), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("u.csv:4: "), std::string::npos) << refused.out;
+    EXPECT_EQ(sim->stats().userListWrites, 0);
+    {
+        std::ofstream f(csv);
+        f << "Nr,Nazwa,Numer tel.,Grupa,ID pilota\n1,Jan,+48123,b,A1B2\n2,\"Nowak \"\"Anna\"\"\",+48500,h,\n";
     }
     Result w = arvelctl("module users write " + csv + port);
     ASSERT_EQ(w.status, 0) << w.out;
     const auto lines = sim->userListText();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1,Jan,+48123,b,a1b2");
-    EXPECT_EQ(lines[1], "2,Nowak, Anna,+48500,h,0");
+    EXPECT_EQ(lines[1], "2,Nowak \"Anna\",+48500,h,0");
+
+    // Read back: the same rows, written as the window's export writes them.
+    const std::string back = (dir / "back.csv").string();
+    Result r = arvelctl("module users read " + back + port);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(back);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n1,Jan,+48123,b,00A1B2\r\n2,\"Nowak \"\"Anna\"\"\",+48500,h,\r\n");
 
     Result out = arvelctl("module output on 3" + port);
     EXPECT_EQ(out.status, 0) << out.out;
