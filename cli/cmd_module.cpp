@@ -639,7 +639,7 @@ int cmdVirtualSms(Session& s, Io& io, const QString& text)
         statuses = o.statuses_;
     }
     s.comm().clearQueue();
-    s.comm().texts().virtualSms = ansi;
+    s.comm().setCommandText(&CommandTexts::virtualSms, ansi);
     s.comm().queueCommand(CMD_VIRTUAL_SMS, 0);
     // Without an answer the exchange ends quietly; two status polls later it surely has.
     o.waitFor(60, [&] { return o.smsReplies_.size() > before || o.statuses_ >= statuses + 2; });
@@ -707,7 +707,7 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
             io.err << "arvelctl: usage: arvelctl module test-sms TEXT\n";
             return Usage;
         }
-        s.comm().texts().testSms = args.join(' ').toStdString();
+        s.comm().setCommandText(&CommandTexts::testSms, args.join(' ').toStdString());
         const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"}, 60);
         if (r != "IDS_86")
             return failWith(io, r, "sending the test SMS");

@@ -467,8 +467,21 @@ int Komunikacja::identifyModule()
 // ---------------------------------------------------------------------------
 // Frames
 
+void Komunikacja::setCommandText(std::string CommandTexts::*field, std::string value)
+{
+    std::lock_guard lock(textsMutex_);
+    texts_.*field = std::move(value);
+}
+
+CommandTexts Komunikacja::commandTexts() const
+{
+    std::lock_guard lock(textsMutex_);
+    return texts_;
+}
+
 size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
 {
+    const CommandTexts texts = commandTexts();
     FrameInputs in;
     in.remoteMode = link_.remoteMode;
     int frameCode = code;
@@ -477,7 +490,7 @@ size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
         observer_.busy(true);
         if (link_.remoteMode)
             observer_.progressOn(ProgressColour::Receiving);
-        in.commPassword = texts_.commPassword.empty() ? fieldAnsi(config_.comm.commPassword) : texts_.commPassword;
+        in.commPassword = texts.commPassword.empty() ? fieldAnsi(config_.comm.commPassword) : texts.commPassword;
         break;
     case CMD_WRITE_CONFIG: {
         observer_.busy(true);
@@ -536,14 +549,14 @@ size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
         break;
     case CMD_VIRTUAL_SMS:
         observer_.progressOn(ProgressColour::Sending);
-        in.virtualSmsText = texts_.virtualSms;
+        in.virtualSmsText = texts.virtualSms;
         break;
     case CMD_WRITE_ID:
         observer_.progressOn(ProgressColour::Sending);
-        in.moduleId = texts_.moduleId;
+        in.moduleId = texts.moduleId;
         break;
     case CMD_TEST_SMS:
-        in.testSmsText = texts_.testSms;
+        in.testSmsText = texts.testSms;
         break;
     case CMD_VOICE_FILE:
         in.voiceFileSize = buffers_.voiceFileSize;

@@ -119,7 +119,10 @@ public:
     int lastWriteDiffLength() const { return pendingDiffLength_; }
     Link& link() { return link_; }
     LinkBuffers& buffers() { return buffers_; }
-    CommandTexts& texts() { return texts_; }
+    // Sets a text of the frames that carry one (before queuing the command); the thread
+    // takes a copy of all of them under the same lock when it builds a frame.
+    void setCommandText(std::string CommandTexts::*field, std::string value);
+    CommandTexts commandTexts() const;
     Configuration& configuration() { return config_; }
 
     // ---- port discovery ----
@@ -166,6 +169,7 @@ private:
     Configuration& config_;
     Link link_;
     LinkBuffers buffers_;
+    mutable std::mutex textsMutex_;
     CommandTexts texts_;
 
     mutable std::mutex queueMutex_;

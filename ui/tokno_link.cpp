@@ -399,7 +399,7 @@ void Tokno::module_readClick()
     // The module is read with the password typed on the access page, which need not be stored yet.
     if (comm_)
         if (auto* field = findChild<QLineEdit*>("commpassword"))
-            comm_->texts().commPassword = field->text().toStdString();
+            comm_->setCommandText(&CommandTexts::commPassword, field->text().toStdString());
     queue(CMD_READ_CONFIG, 0, true);
 }
 

@@ -204,7 +204,7 @@ QWidget* Tokno::buildOnlinePage()
         }
         statusText(T("IDS_675"));
         ShowPopUp(T("IDS_675"));
-        comm_->texts().testSms = smsonline_->text().toStdString();
+        comm_->setCommandText(&CommandTexts::testSms, smsonline_->text().toStdString());
         queueUsbOnly(CMD_TEST_SMS, 0, false);
     };
     connect(testSms, &QPushButton::clicked, this, sendTestSms);

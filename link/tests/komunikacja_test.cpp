@@ -627,7 +627,7 @@ TEST_F(LinkWithModule, ServiceCommands)
     run(CMD_OUTPUT_OFF, 2);
     ASSERT_TRUE(eventually([&] { return sim->outputs() == 0; }));
 
-    comm->texts().testSms = "Próba";
+    comm->setCommandText(&CommandTexts::testSms, "Próba");
     run(CMD_TEST_SMS);
     ASSERT_TRUE(waitFor("IDS_86"));
 
@@ -639,7 +639,7 @@ TEST_F(LinkWithModule, ServiceCommands)
     }));
 
     // The emulator answers as a module does, to the standard user password.
-    comm->texts().virtualSms = "7294 wejscia";
+    comm->setCommandText(&CommandTexts::virtualSms, "7294 wejscia");
     run(CMD_VIRTUAL_SMS);
     ASSERT_TRUE(eventually([&] { return !rec.get(&Recorder::smsReplies).empty(); }));
     EXPECT_EQ(rec.get(&Recorder::smsReplies).front().rfind("Wejscia: I1=", 0), 0u);
@@ -670,7 +670,7 @@ TEST_F(LinkWithModule, ModuleRestartReconnects)
 TEST_F(LinkWithModule, WritingTheIdWritesTheImageClearsEventsAndRestarts)
 {
     connect(options());
-    comm->texts().moduleId = "NEWID00000000001";
+    comm->setCommandText(&CommandTexts::moduleId, "NEWID00000000001");
     run(CMD_WRITE_ID);
     ASSERT_TRUE(waitFor("ID wpisany do urządzenia"));
     ASSERT_TRUE(waitFor("IDS_573"));

@@ -115,7 +115,7 @@ void ServicePage::DodajIDClick()
         report(T("IDS_777"), true);
         // A module on the line gets its new ID (then the configuration, a clean event memory, a restart).
         if (w_.moduleConnected()) {
-            w_.comm()->texts().moduleId = id.toStdString();
+            w_.comm()->setCommandText(&CommandTexts::moduleId, id.toStdString());
             w_.comm()->queueCommand(CMD_WRITE_ID, 0);
         }
         QTimer::singleShot(1000, this, [this] { w_.beep(BeepKind::Information); });

@@ -167,7 +167,7 @@ void Tvirtualsms::send()
     std::string ansi = utf8ToAnsi(ss(sms_input_->text()));
     if (ansi.size() > kVirtualSmsMaxBytes)
         ansi.resize(kVirtualSmsMaxBytes);
-    comm->texts().virtualSms = ansi;
+    comm->setCommandText(&CommandTexts::virtualSms, ansi);
     comm->queueCommand(CMD_VIRTUAL_SMS, 0);
 }
 
