@@ -9,6 +9,7 @@
 
 #include "config/backups.h"
 #include "config/compare.h"
+#include "config/texts.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -35,7 +37,18 @@ std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
     return c;
 }
 
-// The module's configuration against the image about to be written: a short list and
+// The question before a write: how many fields change, the first of them, and whether to go on.
+QString writeChangesText(const std::vector<ConfigDifference>& diffs)
+{
+    QStringList lines;
+    for (size_t i = 0; i < diffs.size() && i < kShortListLines; ++i)
+        lines << "• " + TcompareWindow::describe(diffs[i]);
+    if (diffs.size() > kShortListLines)
+        lines << T("writechanges.more").arg(diffs.size() - kShortListLines);
+    return T("writechanges").arg(diffs.size()) + "\n\n" + lines.join('\n') + "\n\n" + T("writechanges.ask");
+}
+
+// The module's configuration against the image about to be written: the short list and
 // a Yes/No question when anything differs.
 WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const DatabaseImage& moduleImage)
 {
@@ -45,14 +58,8 @@ WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const Databas
     const auto diffs = compareConfigurations(*decoded(moduleImage), *decoded(config.image), options);
     if (diffs.empty())
         return WriteConfirm::NothingToShow;
-    QStringList lines;
-    for (size_t i = 0; i < diffs.size() && i < kShortListLines; ++i)
-        lines << "• " + TcompareWindow::describe(diffs[i]);
-    if (diffs.size() > kShortListLines)
-        lines << T("writechanges.more").arg(diffs.size() - kShortListLines);
-    const QString text = T("writechanges").arg(diffs.size()) + "\n\n" + lines.join('\n') + "\n\n" +
-                         T("writechanges.ask");
-    return w.prompter().question(&w, T("IDS_207"), text) ? WriteConfirm::Confirmed : WriteConfirm::Declined;
+    return w.prompter().question(&w, T("IDS_207"), writeChangesText(diffs)) ? WriteConfirm::Confirmed
+                                                                            : WriteConfirm::Declined;
 }
 
 bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
@@ -131,6 +138,22 @@ void installBackupTools(Tokno& w)
         QObject::connect(addMenuActionAfter(w, module, "porownajmodul", "kopiezapasowe"), &QAction::triggered, &w,
                          showWindow);
     w.languageHooks.push_back([window] { window->retranslate(); });
+    // The question as a write shows it, for the screenshots (shown without waiting for an answer).
+    w.namedViews.push_back({"writechanges", [&w] {
+        w.PagesToStructs();
+        auto before = std::make_unique<Configuration>(w.config());
+        auto after = std::make_unique<Configuration>(w.config());
+        for (int i = 0; i < 14; ++i)
+            putUtf8(after->input.inputs[i % 8].name, "Czujka " + std::to_string(i + 1));
+        after->times.ringTime = static_cast<uint16_t>(after->times.ringTime + 10);
+        putAnsi(after->comm.commPassword, "123456");
+        auto* box = new QMessageBox(QMessageBox::Question, T("IDS_207"),
+                                    writeChangesText(compareConfigurations(*before, *after)),
+                                    QMessageBox::Yes | QMessageBox::No, &w);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        return static_cast<QWidget*>(box);
+    }});
     w.namedViews.push_back({"backupswindow", [window, showWindow] {
         showWindow();
         return static_cast<QWidget*>(window);

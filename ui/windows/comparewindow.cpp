@@ -62,8 +62,12 @@ QString TcompareWindow::describe(const ConfigDifference& d)
 {
     const int page = pageOf(d);
     const QString none = T("compare.none");
+    // The page says where; the record's name in front of the field adds nothing to a short line.
+    QString field = q(d.path);
+    if (field.startsWith(q(d.record) + "."))
+        field = field.mid(static_cast<qsizetype>(d.record.size()) + 1);
     return QString("%1 › %2: %3 → %4")
-        .arg(page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)), q(d.path),
+        .arg(page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)), field,
              d.inOld ? q(d.oldValue) : none, d.inNew ? q(d.newValue) : none);
 }
 

@@ -22,7 +22,7 @@ public:
 
     // The page selector item ("zakladki.N") whose page edits a field; -1 for none.
     static int pageOf(const ConfigDifference& d);
-    // One line for a short list: "<page> › <field>: <old> → <new>".
+    // One line for a short list: "<page> › <field>: <old> → <new>", the field without its record.
     static QString describe(const ConfigDifference& d);
     void retranslate();
 
