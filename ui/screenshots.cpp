@@ -1,5 +1,5 @@
 // Grabs every page of the manager and every registered tool window into PNG files:
-//   ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--lang N]
+//   ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--lang N] [--size WxH]
 // Pages are named by their object names (wejsciapage.png, …), tool windows and other
 // views by the names they register (Tokno::namedViews). With --demo the window
 // connects to the module emulator and reads it first.
@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     bool demo = false;
     int board = 0;
     int lang = 0;
+    QSize size(1520, 860);  // room for the widest page
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
             demo = true, board = 1;
         else if (a == "--lang" && i + 1 < args.size())
             lang = args[++i].toInt();
+        else if (a == "--size" && i + 1 < args.size())
+            size = QSize(args[i + 1].section('x', 0, 0).toInt(), args[i + 1].section('x', 1, 1).toInt()), ++i;
         else
             out = a;
     }
@@ -62,7 +65,7 @@ int main(int argc, char** argv)
     o.demo = demo;
     arvel::Tokno w(std::move(o));
     w.beepHook = [](arvel::BeepKind) {};
-    w.resize(1280, 820);
+    w.resize(size);
     w.show();
     pump(300);
     if (demo) {

@@ -34,6 +34,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -60,6 +62,16 @@ const char* const kPages[13] = {"telefonypage", "numerypage", "wejsciapage", "wy
                                 "temperaturelogpage"};
 constexpr int kOnlineItem = 11;
 constexpr int kTemperatureLogItem = 12;
+
+// A page stack as large as the page it shows, not as the largest of its pages.
+class PageStack : public QStackedWidget {
+public:
+    QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+    }
+};
 
 } // namespace
 
@@ -93,7 +105,9 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     NewConfiguration();
     changeBoardTimerTick();
     showPage("onlinepage");
-    resize(1200, 780);
+    // Room for the widest page where the screen has it; the pages scroll on a smaller one.
+    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1520, 880);
+    resize(std::min(1520, screenArea.width()), std::min(860, screenArea.height()));
     if (!settings_.windowGeometry.isEmpty())
         restoreGeometry(settings_.windowGeometry);
     startFlasher = [this] { return launchFlasher(); };
@@ -153,9 +167,17 @@ void Tokno::buildFrame()
     zakladki_->setSpacing(3);
     for (int i = 0; i < 13; ++i)
         zakladki_->addItem(QString());
-    stack_ = new QStackedWidget(central);
+    // The pages scroll when the window is smaller than the page shown (a laptop's screen),
+    // rather than the widest page making the window wider than the screen.
+    auto* scroll = new QScrollArea(central);
+    scroll->setObjectName("pagescroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    stack_ = new PageStack;
+    scroll->setWidget(stack_);
+    connect(stack_, &QStackedWidget::currentChanged, stack_, [this] { stack_->updateGeometry(); });
     lay->addWidget(zakladki_);
-    lay->addWidget(stack_, 1);
+    lay->addWidget(scroll, 1);
     setCentralWidget(central);
     buildPages();
     installPages(*this);
