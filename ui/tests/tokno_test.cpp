@@ -394,6 +394,28 @@ private slots:
         QCOMPARE(program.value("ID/HARDID").toInt(), 1);
     }
 
+    // A 1366x768 laptop holds the window on every page of both boards: a page wider than
+    // the screen scrolls instead of widening the window.
+    void everyPageFitsALaptopScreen()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        for (int board : {0, 1}) {
+            TestWindow t(dir, board);
+            t->show();
+            for (int row = 0; row < t->pageSelector()->count(); ++row) {
+                if (t->pageSelector()->item(row)->isHidden())
+                    continue;
+                t->pageSelector()->setCurrentRow(row);
+                QCoreApplication::processEvents();
+                const QSize need = t->minimumSizeHint();
+                QVERIFY2(need.width() <= 1366 && need.height() <= 740,
+                         qPrintable(QString("%1 on board %2 needs %3x%4")
+                                        .arg(t->currentPageName()).arg(board).arg(need.width()).arg(need.height())));
+            }
+        }
+    }
+
     void aSettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses()
     {
         QTemporaryDir dir;
