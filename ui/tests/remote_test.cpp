@@ -57,6 +57,7 @@ struct RemoteWindow {
         ToknoOptions o;
         o.configuration = config.get();
         AppSettings s(dir.filePath("user/config.ini"), dir.filePath("program/config.ini"));
+        s.backupFolder = dir.filePath("backups");
         if (withHost)
             s.bridgeHost = "127.0.0.1";
         s.bridgeModulePort = bridge->modulePort();
@@ -296,6 +297,7 @@ private slots:
         auto config = std::make_unique<Configuration>();
         o.configuration = config.get();
         AppSettings s(dir.filePath("user/config.ini"), QString());
+        s.backupFolder = dir.filePath("backups");
         o.settings = s;
         o.smsCenterFile = dir.filePath("smscenter.txt");
         o.startDiscovery = false;
