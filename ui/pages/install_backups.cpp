@@ -14,12 +14,12 @@
 #include "link/komunikacja.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 
+#include <ctime>
 #include <memory>
 
 namespace arvel {
@@ -73,14 +73,9 @@ bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
         problem = T("backup.noread");
     } else {
         const BackupStore store(w.settings().backupFolderPath().toStdString());
-        const QDateTime now = QDateTime::currentDateTime();
+        const std::time_t now = std::time(nullptr);
         std::tm tm{};
-        tm.tm_year = now.date().year() - 1900;
-        tm.tm_mon = now.date().month() - 1;
-        tm.tm_mday = now.date().day();
-        tm.tm_hour = now.time().hour();
-        tm.tm_min = now.time().minute();
-        tm.tm_sec = now.time().second();
+        localtime_r(&now, &tm);
         const std::string moduleId = w.comm() ? w.comm()->buffers().identity.moduleId : w.config().identityText();
         const BackupResult r = store.save(*moduleImage, w.config().boardType, moduleId, tm,
                                           T(update ? "backup.note.update" : "backup.note.write").toStdString(),

@@ -136,7 +136,7 @@ private slots:
         c.w()->action("module_write")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), 2, 20000);
         QCOMPARE(c.t->prompter->askedQuestions.last(), T("IDS_559") + "\n" + T("IDS_135"));
-        QTest::qWait(300);
+        QVERIFY(linkMovedOn(*c.module));
         QCOMPARE(c.module->stats().reads, reads + 1);
         QCOMPARE(c.module->stats().wholeWrites + c.module->stats().diffWrites, writes);
         kept = backupsOf(c.w());
@@ -151,7 +151,7 @@ private slots:
         c.w()->action("module_write")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), 3, 20000);
         QVERIFY(c.t->prompter->askedQuestions.last().contains("\"Okno\""));
-        QTest::qWait(300);
+        QVERIFY(linkMovedOn(*c.module));
         QCOMPARE(c.module->stats().wholeWrites + c.module->stats().diffWrites, writes);
         QVERIFY(c.module->image() == written);
     }
@@ -201,7 +201,7 @@ private slots:
         const QString asked = c.t->prompter->askedQuestions.last();
         QVERIFY2(asked.startsWith(T("backup.failed").section('\n', 0, 0)), qPrintable(asked));
         QVERIFY(asked.endsWith(T("backup.goon.write")));
-        QTest::qWait(300);
+        QVERIFY(linkMovedOn(*c.module));
         QCOMPARE(c.module->stats().wholeWrites + c.module->stats().diffWrites, 0);
         QVERIFY(c.t->beeps.error >= 1);
 

@@ -28,39 +28,21 @@ using namespace arvel::testing;
 
 namespace {
 
-struct WithModule {
-    QTemporaryDir dir;
-    std::unique_ptr<sim::ModuleSimulator> module;
-    std::unique_ptr<TestWindow> t;
-
-    WithModule(int board, int events, int logs)
+struct WithModule : ConnectedWindow {
+    WithModule(int board, int events, int logs) : ConnectedWindow(moduleOf(board, events, logs), board)
     {
-        writeSmsCenters(dir);
-        sim::ModuleSimOptions o;
-        o.boardByte = board == 1 ? 3 : 2;
-        o.eventCount = events;
-        o.logCount = logs;
-        module = std::make_unique<sim::ModuleSimulator>(o);
-        const std::string path = module->start();
-        if (path.empty())
-            qFatal("emulator: %s", module->error().c_str());
-        {
-            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
-            s.setValue("ID/PORT", QString::fromStdString(path));
-        }
-        t = std::make_unique<TestWindow>(dir, board);
         // Shown, so that the tables have a viewport to scroll.
         w()->resize(1280, 820);
         w()->show();
         if (!QTest::qWaitForWindowExposed(w()))
             qWarning("window not exposed");
     }
-    Tokno* w() { return t->w.get(); }
-    bool connect()
+    static sim::ModuleSimOptions moduleOf(int board, int events, int logs)
     {
-        w()->findModulePortTick();
-        w()->action("open_comm")->trigger();
-        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 30000);
+        sim::ModuleSimOptions o = emptyModule(board == 1 ? 3 : 2);
+        o.eventCount = events;
+        o.logCount = logs;
+        return o;
     }
     template <class T>
     T* find(const char* name = nullptr)

@@ -120,14 +120,7 @@ struct LogicFixture {
 template <typename Pred>
 bool waitFor(Pred pred, int ms = 15000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(pred, ms);
 }
 
 } // namespace

@@ -125,13 +125,15 @@ struct ConnectedWindow {
     std::unique_ptr<TestWindow> t;
 
     explicit ConnectedWindow(int boardByte = 2, const std::function<void(ToknoOptions&)>& adjust = {})
+        : ConnectedWindow(emptyModule(boardByte), 0, adjust)
+    {
+    }
+    // A module of `options` and a window that starts on `board`.
+    ConnectedWindow(const sim::ModuleSimOptions& options, int board,
+                    const std::function<void(ToknoOptions&)>& adjust = {})
     {
         writeSmsCenters(dir);
-        sim::ModuleSimOptions o;
-        o.boardByte = boardByte;
-        o.eventCount = 0;
-        o.logCount = 0;
-        module = std::make_unique<sim::ModuleSimulator>(o);
+        module = std::make_unique<sim::ModuleSimulator>(options);
         const std::string path = module->start();
         if (path.empty())
             qFatal("emulator: %s", module->error().c_str());
@@ -139,7 +141,16 @@ struct ConnectedWindow {
             QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
             s.setValue("ID/PORT", QString::fromStdString(path));
         }
-        t = std::make_unique<TestWindow>(dir, 0, QString(), adjust);
+        t = std::make_unique<TestWindow>(dir, board, QString(), adjust);
+    }
+    // A module with no events and no log records.
+    static sim::ModuleSimOptions emptyModule(int boardByte)
+    {
+        sim::ModuleSimOptions o;
+        o.boardByte = boardByte;
+        o.eventCount = 0;
+        o.logCount = 0;
+        return o;
     }
     Tokno* w() { return t->w.get(); }
 
@@ -149,9 +160,17 @@ struct ConnectedWindow {
         if (!w()->action("open_comm")->isEnabled())
             return false;
         w()->action("open_comm")->trigger();
-        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 20000);
+        return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 30000);
     }
 };
+
+// Two more status polls of the connected module: whatever was queued before them has run
+// to its end (a check that something was *not* sent waits for this, not for a fixed time).
+inline bool linkMovedOn(sim::ModuleSimulator& module)
+{
+    const int polls = module.stats().statusRequests;
+    return QTest::qWaitFor([&] { return module.stats().statusRequests >= polls + 2; }, 20000);
+}
 
 // Types `text` into a text cell of a grid as a user would: opens the cell's editor,
 // replaces its text key by key, and leaves the editor open.

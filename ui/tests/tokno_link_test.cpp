@@ -83,7 +83,7 @@ private slots:
         c.t->prompter->saveAnswers = {SaveAnswer::Cancel};
         c.w()->action("module_read")->trigger();
         QCOMPARE(c.t->prompter->savePrompts.size(), 1);
-        QTest::qWait(300);
+        QVERIFY(linkMovedOn(*c.module));
         QCOMPARE(c.w()->inputList()->item(0)->text(), QString("I1. Wejście 1"));
         c.w()->notesMemo()->clear();
         c.w()->action("module_read")->trigger();

@@ -17,6 +17,9 @@ namespace {
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The page selector's caption of a page, or "Ogólne" for fields no page edits.
+QString pageCaption(int page) { return page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)); }
 } // namespace
 
 TcompareWindow::TcompareWindow(QWidget* parent) : QDialog(parent)
@@ -60,14 +63,13 @@ int TcompareWindow::pageOf(const ConfigDifference& d)
 
 QString TcompareWindow::describe(const ConfigDifference& d)
 {
-    const int page = pageOf(d);
     const QString none = T("compare.none");
     // The page says where; the record's name in front of the field adds nothing to a short line.
     QString field = q(d.path);
     if (field.startsWith(q(d.record) + "."))
         field = field.mid(static_cast<qsizetype>(d.record.size()) + 1);
     return QString("%1 › %2: %3 → %4")
-        .arg(page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)), field,
+        .arg(pageCaption(pageOf(d)), field,
              d.inOld ? q(d.oldValue) : none, d.inNew ? q(d.newValue) : none);
 }
 
@@ -93,7 +95,7 @@ void TcompareWindow::retranslate()
         const int page = pageOf(d);
         QTreeWidgetItem*& group = groups[page];
         if (!group) {
-            group = new QTreeWidgetItem({page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page))});
+            group = new QTreeWidgetItem({pageCaption(page)});
             QFont f = group->font(0);
             f.setBold(true);
             group->setFont(0, f);
