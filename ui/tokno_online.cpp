@@ -1,6 +1,7 @@
 // The online page: live inputs, outputs and module status, the signal bar, the
 // NetMonitor memo and the service buttons.
 #include "tokno.h"
+#include "pages/widgetmaker.h"
 
 #include "formgrid.h"
 #include "rowbuttons.h"
@@ -54,13 +55,6 @@ QIcon stateImage(int n)
         made = true;
     }
     return n >= 0 && n < 6 ? icons[n] : QIcon();
-}
-
-QPushButton* serviceButton(const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
 }
 
 } // namespace
@@ -165,18 +159,18 @@ QWidget* Tokno::buildOnlinePage()
     auto* service = new QGroupBox(p);
     service->setObjectName("servicegroup_online");
     auto* sg = new QGridLayout(service);
-    auto* clock = serviceButton("AdvGlassButton1", service);
-    auto* pin = serviceButton("AdvGlassButton3", service);
-    auto* testSms = serviceButton("AdvGlassButton2", service);
+    auto* clock = named<QPushButton>("AdvGlassButton1", service);
+    auto* pin = named<QPushButton>("AdvGlassButton3", service);
+    auto* testSms = named<QPushButton>("AdvGlassButton2", service);
     smsonline_ = new QLineEdit(service);
     smsonline_->setObjectName("smsonline");
     smsonline_->setMaxLength(49);
-    auto* testMail = serviceButton("sendemail", service);
-    auto* selfTest = serviceButton("testboard", service);
-    auto* resistance = serviceButton("r_ohm", service);
-    auto* modemRestart = serviceButton("modemrestartbutton", service);
-    auto* moduleRestart = serviceButton("arvelrestart", service);
-    auto* smsEmulation = serviceButton("smsemulation", service);
+    auto* testMail = named<QPushButton>("sendemail", service);
+    auto* selfTest = named<QPushButton>("testboard", service);
+    auto* resistance = named<QPushButton>("r_ohm", service);
+    auto* modemRestart = named<QPushButton>("modemrestartbutton", service);
+    auto* moduleRestart = named<QPushButton>("arvelrestart", service);
+    auto* smsEmulation = named<QPushButton>("smsemulation", service);
     smsEmulation->setEnabled(false);  // the virtual SMS window comes with its own work
     for (QWidget* needs : std::initializer_list<QWidget*>{clock, pin, testSms, smsonline_, testMail, selfTest,
                                                           resistance, modemRestart, moduleRestart})
@@ -242,8 +236,8 @@ QWidget* Tokno::buildOnlinePage()
     net_monitor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     ml->addWidget(net_monitor_, 1);
     auto* mb = new QHBoxLayout;
-    auto* clear = serviceButton("AdvGlassButton5", memoBox);
-    auto* save = serviceButton("AdvGlassButton6", memoBox);
+    auto* clear = named<QPushButton>("AdvGlassButton5", memoBox);
+    auto* save = named<QPushButton>("AdvGlassButton6", memoBox);
     mb->addWidget(clear);
     mb->addWidget(save);
     mb->addStretch();

@@ -1,6 +1,7 @@
 // The pages that edit the records: SIM card, telephones (both boards), inputs and
 // outputs, and the two whole-configuration passes.
 #include "tokno.h"
+#include "pages/widgetmaker.h"
 
 #include "fieldlimit.h"
 #include "formgrid.h"
@@ -46,20 +47,6 @@ QString qs(const std::string& s)
 std::string ss(const QString& s)
 {
     return s.toStdString();
-}
-
-QLabel* captionLabel(const QString& name, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* button(const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
 }
 
 // Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
@@ -113,18 +100,18 @@ QWidget* Tokno::buildSimPage()
     pinedit_->setObjectName("pinedit");
     pinedit_->setMaxLength(4);
     pinedit_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), pinedit_));
-    form->addRow(captionLabel("pinedit_label", box), pinedit_);
+    form->addRow(named<QLabel>("pinedit_label", box), pinedit_);
     nrmodemu_ = new QLineEdit(box);
     nrmodemu_->setObjectName("nrmodemu");
     limitEdit(nrmodemu_, {16, FieldEncoding::Ansi}, phoneFilter);
-    form->addRow(captionLabel("nrmodemu_label", box), nrmodemu_);
+    form->addRow(named<QLabel>("nrmodemu_label", box), nrmodemu_);
     smscenter_ = new QLineEdit(box);
     smscenter_->setObjectName("smscenter");
     limitEdit(smscenter_, {16, FieldEncoding::Ansi}, phoneFilter);
-    form->addRow(captionLabel("smscenter_label", box), smscenter_);
+    form->addRow(named<QLabel>("smscenter_label", box), smscenter_);
     centrum_combo_ = new QComboBox(box);
     centrum_combo_->setObjectName("centrum_combo");
-    form->addRow(captionLabel("centrum_combo_label", box), centrum_combo_);
+    form->addRow(named<QLabel>("centrum_combo_label", box), centrum_combo_);
     connect(centrum_combo_, &QComboBox::activated, this, [this](int n) {
         if (n <= 0 || n >= static_cast<int>(smsCenters_.size()))
             smscenter_->clear();
@@ -279,7 +266,7 @@ QWidget* Tokno::buildPlexaPhones()
         servicenumber_[i] = new QLineEdit(svc);
         servicenumber_[i]->setObjectName(QString("servicenumber%1").arg(i + 1));
         limitEdit(servicenumber_[i], {16, FieldEncoding::Ansi}, phoneFilter);
-        sl->addRow(captionLabel(QString("servicenumber%1_label").arg(i + 1), svc), servicenumber_[i]);
+        sl->addRow(named<QLabel>(QString("servicenumber%1_label").arg(i + 1), svc), servicenumber_[i]);
     }
     right->addWidget(svc);
 
@@ -309,14 +296,14 @@ QWidget* Tokno::buildPlexaPhones()
     sendBatlowCheckbox_ = new QCheckBox(lowbat);
     sendBatlowCheckbox_->setObjectName("sendBatlowCheckbox");
     ll->addRow(sendBatlowCheckbox_);
-    ll->addRow(captionLabel("smsLowBat_label", lowbat), smsLowBat_);
+    ll->addRow(named<QLabel>("smsLowBat_label", lowbat), smsLowBat_);
     right->addWidget(lowbat);
 
     auto* buttons = new QGridLayout;
     const char* names[6] = {"savelisttodevicebutton", "readphonesbutton", "clear", "csveksport", "csvimport",
                             "searchbutton"};
     for (int i = 0; i < 6; ++i) {
-        auto* b = button(names[i], p);
+        auto* b = named<QPushButton>(names[i], p);
         buttons->addWidget(b, i / 2, i % 2);
         switch (i) {
         case 0: connect(b, &QPushButton::clicked, this, [this] { savelisttodevicebuttonClick(); }); break;
@@ -473,7 +460,7 @@ QWidget* Tokno::buildInputsPage()
     auto* lay = new QHBoxLayout(p);
 
     auto* left = new QVBoxLayout;
-    auto* listCaption = captionLabel("listawejsc_label", p);
+    auto* listCaption = named<QLabel>("listawejsc_label", p);
     left->addWidget(listCaption);
     listawejsc_ = new QListWidget(p);
     listawejsc_->setObjectName("listawejsc");
@@ -481,8 +468,8 @@ QWidget* Tokno::buildInputsPage()
         listawejsc_->addItem(QString());
     left->addWidget(listawejsc_, 1);
     auto* nav = new QHBoxLayout;
-    auto* prev = button("previnputbutton", p);
-    auto* next = button("nextinputbutton", p);
+    auto* prev = named<QPushButton>("previnputbutton", p);
+    auto* next = named<QPushButton>("nextinputbutton", p);
     nav->addWidget(prev);
     nav->addWidget(next);
     left->addLayout(nav);
@@ -507,7 +494,7 @@ QWidget* Tokno::buildInputsPage()
     input_id_->setStyleSheet("font-size:15px;font-weight:bold;");
     mid->addWidget(input_id_);
     auto* ht = new QHBoxLayout;
-    input_hardtype_label_ = captionLabel("input_hardtype_label", p);
+    input_hardtype_label_ = named<QLabel>("input_hardtype_label", p);
     input_hardtype_ = new QComboBox(p);
     input_hardtype_->setObjectName("input_hardtype");
     for (int i = 0; i < 4; ++i)
@@ -542,7 +529,7 @@ QWidget* Tokno::buildInputsPage()
             wejscianew_->setSpec(4, CellSpec::spin(r.min, r.max, r.step));
         }
     });
-    analogsettingsedit_ = button("analogsettingsedit", p);
+    analogsettingsedit_ = named<QPushButton>("analogsettingsedit", p);
     analogsettingsedit_->setMinimumHeight(80);
     connect(analogsettingsedit_, &QPushButton::clicked, this, [this] {
         if (openAnalogWindow)
@@ -552,8 +539,8 @@ QWidget* Tokno::buildInputsPage()
     gridStack->addWidget(analogsettingsedit_);
     mid->addWidget(gridStack, 1);
     auto* clip = new QHBoxLayout;
-    auto* copyB = button("copyinputbutton", p);
-    auto* pasteB = button("pasteinputbutton", p);
+    auto* copyB = named<QPushButton>("copyinputbutton", p);
+    auto* pasteB = named<QPushButton>("pasteinputbutton", p);
     clip->addWidget(copyB);
     clip->addWidget(pasteB);
     mid->addLayout(clip);
@@ -705,15 +692,15 @@ QWidget* Tokno::buildOutputsPage()
     auto* lay = new QHBoxLayout(p);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(captionLabel("listawyjsc_label", p));
+    left->addWidget(named<QLabel>("listawyjsc_label", p));
     listawyjsc_ = new QListWidget(p);
     listawyjsc_->setObjectName("listawyjsc");
     for (int i = 0; i < 4; ++i)
         listawyjsc_->addItem(QString());
     left->addWidget(listawyjsc_, 1);
     auto* nav = new QHBoxLayout;
-    auto* up = button("outsup", p);
-    auto* down = button("outsdown", p);
+    auto* up = named<QPushButton>("outsup", p);
+    auto* down = named<QPushButton>("outsdown", p);
     nav->addWidget(up);
     nav->addWidget(down);
     left->addLayout(nav);
@@ -781,7 +768,7 @@ QWidget* Tokno::buildOutputsPage()
     lay->addLayout(mid, 2);
 
     auto* sources = new QVBoxLayout;
-    sources->addWidget(captionLabel("newoutcheck_label", p));
+    sources->addWidget(named<QLabel>("newoutcheck_label", p));
     newoutcheck_ = new QListWidget(p);
     newoutcheck_->setObjectName("newoutcheck");
     newoutcheck_->setMinimumWidth(240);

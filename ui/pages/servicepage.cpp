@@ -1,4 +1,5 @@
 #include "servicepage.h"
+#include "widgetmaker.h"
 
 #include "remoteaccess.h"
 
@@ -22,17 +23,6 @@
 
 namespace arvel {
 
-namespace {
-
-QPushButton* button(const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
-
 ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWidget(parent), w_(w), remote_(remote)
 {
     setObjectName("servicetab");
@@ -46,10 +36,10 @@ ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWid
     boardid_service_ = new QLineEdit(ids);
     boardid_service_->setObjectName("boardid_service");
     boardid_service_->setMaxLength(16);
-    auto* add = button("DodajID", ids);
-    auto* remove = button("usunid", ids);
-    auto* check = button("sprawdzid", ids);
-    auto* load = button("fileload", ids);
+    auto* add = named<QPushButton>("DodajID", ids);
+    auto* remove = named<QPushButton>("usunid", ids);
+    auto* check = named<QPushButton>("sprawdzid", ids);
+    auto* load = named<QPushButton>("fileload", ids);
     g->addWidget(caption, 0, 0);
     g->addWidget(boardid_service_, 0, 1, 1, 3);
     g->addWidget(add, 1, 0);
@@ -71,7 +61,7 @@ ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWid
     keyNote->setObjectName("generate_label");
     keyNote->setWordWrap(true);
     k->addWidget(keyNote, 0, 0);
-    k->addWidget(button("generate", keys), 0, 1);
+    k->addWidget(named<QPushButton>("generate", keys), 0, 1);
     outer->addWidget(keys);
 
     results_ = new QListWidget(this);

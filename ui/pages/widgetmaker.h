@@ -1,5 +1,5 @@
 // Controls made with their object names (which also key their texts), for the
-// settings pages and the sensor windows.
+// pages and tool windows.
 #pragma once
 
 #include <QComboBox>
@@ -10,12 +10,20 @@
 
 namespace arvel {
 
+// Names a control; its text is keyed by `trKey` when given, by the name otherwise.
 template <typename W>
-W* named(const QString& name, QWidget* parent)
+W* named(W* w, const QString& name, const QString& trKey = {})
 {
-    auto* w = new W(parent);
     w->setObjectName(name);
+    if (!trKey.isEmpty())
+        w->setProperty("trKey", trKey);
     return w;
+}
+
+template <typename W>
+W* named(const QString& name, QWidget* parent, const QString& trKey = {})
+{
+    return named(new W(parent), name, trKey);
 }
 
 inline QSpinBox* wholeSpin(const QString& name, int min, int max, QWidget* parent)

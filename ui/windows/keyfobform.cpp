@@ -4,6 +4,7 @@
 #include "ui/rowbuttons.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
+#include "ui/pages/widgetmaker.h"
 
 #include "link/commands.h"
 #include "link/komunikacja.h"
@@ -34,17 +35,15 @@ const QColor kBatteryOk(0, 170, 0);
 
 // Controls take their texts from the window's own rows of the translation table.
 template <class W>
-W* named(W* w, const char* name)
+W* own(W* w, const char* name)
 {
-    w->setObjectName(name);
-    w->setProperty("trKey", QString("TkeyFobForm.") + name);
-    return w;
+    return named(w, name, QString("TkeyFobForm.") + name);
 }
 
 QLabel* caption(const char* key, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    return named(l, key);
+    return own(l, key);
 }
 
 QString fill(QString text, const QString& id, int row = -1)
@@ -105,10 +104,10 @@ TkeyFobForm::TkeyFobForm(Tokno& w) : QWidget(&w, Qt::Tool), w_(w)
     auto* outer = new QVBoxLayout(this);
 
     auto* entry = new QGroupBox(this);
-    named(entry, "entrygroup");
+    own(entry, "entrygroup");
     auto* eg = new QGridLayout(entry);
     auto readOnly = [entry](const char* name) {
-        auto* e = named(new QLineEdit(entry), name);
+        auto* e = own(new QLineEdit(entry), name);
         e->setReadOnly(true);
         return e;
     };
@@ -117,8 +116,8 @@ TkeyFobForm::TkeyFobForm(Tokno& w) : QWidget(&w, Qt::Tool), w_(w)
     name_ = readOnly("name");
     id_ = readOnly("id");
     id_->setMaximumWidth(110);
-    auto* prev = named(new QPushButton(entry), "prevrow");
-    auto* next = named(new QPushButton(entry), "nextrow");
+    auto* prev = own(new QPushButton(entry), "prevrow");
+    auto* next = own(new QPushButton(entry), "nextrow");
     prev->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     next->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     eg->addWidget(caption("nb_label", entry), 0, 0);
@@ -135,9 +134,9 @@ TkeyFobForm::TkeyFobForm(Tokno& w) : QWidget(&w, Qt::Tool), w_(w)
     outer->addWidget(entry);
 
     auto* heard = new QGroupBox(this);
-    named(heard, "heardgroup");
+    own(heard, "heardgroup");
     auto* hg = new QGridLayout(heard);
-    readID_ = named(new QLineEdit(heard), "readID");
+    readID_ = own(new QLineEdit(heard), "readID");
     readID_->setReadOnly(true);
     readID_->setMaximumWidth(140);
     QFont big = readID_->font();
@@ -149,26 +148,26 @@ TkeyFobForm::TkeyFobForm(Tokno& w) : QWidget(&w, Qt::Tool), w_(w)
     auto* lamps = new QHBoxLayout;
     const char* keyNames[4] = {"keyA", "keyB", "keyC", "keyD"};
     for (int i = 0; i < 4; ++i) {
-        keys_[i] = named(new Lamp(heard), keyNames[i]);
+        keys_[i] = own(new Lamp(heard), keyNames[i]);
         lamps->addWidget(keys_[i]);
     }
     lamps->addSpacing(16);
-    battery_ = named(new Lamp(heard), "battery");
+    battery_ = own(new Lamp(heard), "battery");
     battery_->setColour(kBatteryOk);
     lamps->addWidget(battery_);
     lamps->addStretch();
     hg->addLayout(lamps, 0, 1, 2, 1);
-    copy_ = named(new QPushButton(heard), "copyid");
+    copy_ = own(new QPushButton(heard), "copyid");
     hg->addWidget(copy_, 2, 0, 1, 2, Qt::AlignLeft);
     hg->setColumnStretch(1, 1);
     outer->addWidget(heard);
 
-    learn_ = named(new QCheckBox(this), "learnbox");
+    learn_ = own(new QCheckBox(this), "learnbox");
     learn_->setProperty("needsModule", true);
     outer->addWidget(learn_);
 
     outer->addWidget(caption("history_label", this));
-    history_ = named(new QPlainTextEdit(this), "history");
+    history_ = own(new QPlainTextEdit(this), "history");
     history_->setReadOnly(true);
     history_->setMaximumBlockCount(1000);
     outer->addWidget(history_, 1);

@@ -2,6 +2,7 @@
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
+#include "ui/pages/widgetmaker.h"
 
 #include "config/texts.h"
 #include "link/commands.h"
@@ -21,12 +22,11 @@ namespace arvel {
 
 namespace {
 
+// Controls take their texts from the window's own rows of the translation table.
 template <class W>
-W* named(W* w, const char* name)
+W* own(W* w, const char* name)
 {
-    w->setObjectName(name);
-    w->setProperty("trKey", QString("Tvirtualsms.") + name);
-    return w;
+    return named(w, name, QString("Tvirtualsms.") + name);
 }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -44,10 +44,10 @@ Tvirtualsms::Tvirtualsms(Tokno& w)
     setModal(false);
     auto* g = new QGridLayout(this);
 
-    sms_input_ = named(new QLineEdit(this), "sms_input");
+    sms_input_ = own(new QLineEdit(this), "sms_input");
     sms_input_->setMaxLength(static_cast<int>(kVirtualSmsMaxBytes));
     sms_input_->setProperty("needsModule", true);
-    g->addWidget(named(new QLabel(this), "sms_input_label"), 0, 0, 1, 2);
+    g->addWidget(own(new QLabel(this), "sms_input_label"), 0, 0, 1, 2);
     g->addWidget(sms_input_, 1, 0, 1, 2);
 
     sms_commands_combo_ = new QComboBox(this);
@@ -57,11 +57,11 @@ Tvirtualsms::Tvirtualsms(Tokno& w)
         sms_commands_combo_->addItem(qs(c));
     sms_commands_combo_->setCurrentIndex(-1);
     sms_commands_combo_->setProperty("needsModule", true);
-    g->addWidget(named(new QLabel(this), "sms_commands_label"), 2, 0);
+    g->addWidget(own(new QLabel(this), "sms_commands_label"), 2, 0);
     g->addWidget(sms_commands_combo_, 3, 0);
 
     auto button = [this](const char* name) {
-        auto* b = named(new QPushButton(this), name);
+        auto* b = own(new QPushButton(this), name);
         // Enter belongs to the text field (it sends); no button takes it as the default.
         b->setAutoDefault(false);
         b->setProperty("needsModule", true);
@@ -79,9 +79,9 @@ Tvirtualsms::Tvirtualsms(Tokno& w)
     row->addStretch();
     g->addLayout(row, 4, 0, 1, 2);
 
-    sms_box_ = named(new QTextEdit(this), "sms_box");
+    sms_box_ = own(new QTextEdit(this), "sms_box");
     sms_box_->setReadOnly(true);
-    g->addWidget(named(new QLabel(this), "sms_box_label"), 5, 0, 1, 2);
+    g->addWidget(own(new QLabel(this), "sms_box_label"), 5, 0, 1, 2);
     g->addWidget(sms_box_, 6, 0, 1, 2);
     g->setRowStretch(6, 1);
     g->setColumnStretch(0, 1);

@@ -4,6 +4,7 @@
 #include "config/texts.h"
 #include "ui/fieldlimit.h"
 #include "ui/translate.h"
+#include "ui/pages/widgetmaker.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -85,25 +86,14 @@ std::array<bool, N> checks(const QListWidget* l)
     return a;
 }
 
-// A control translated by `key` (by its own name when empty).
-template <class W>
-W* named(QWidget* parent, const QString& name, const QString& key = {})
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    if (!key.isEmpty())
-        w->setProperty("trKey", key);
-    return w;
-}
-
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& key = {})
 {
-    return named<QCheckBox>(parent, name, key);
+    return named<QCheckBox>(name, parent, key);
 }
 
 QLabel* caption(QWidget* parent, const QString& name, const QString& key = {})
 {
-    return named<QLabel>(parent, name, key);
+    return named<QLabel>(name, parent, key);
 }
 
 QWidget* page(QStackedWidget* stack, const char* name)
