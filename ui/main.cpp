@@ -29,15 +29,9 @@ long residentKb()
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+void describe(QCommandLineParser& parser)
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("ArvelLTEManager");
-    QApplication::setApplicationVersion(ARVEL_VERSION);
-
-    QCommandLineParser parser;
     parser.setApplicationDescription("ArvelLTE/PS and PlexaLTE/PS module manager");
     parser.addHelpOption();
     parser.addVersionOption();
@@ -49,12 +43,44 @@ int main(int argc, char** argv)
     parser.addOption(port);
     parser.addOption(measure);
     parser.addPositionalArgument("file", "Settings file (.tvk) to open.", "[FILE.tvk]");
-    // --demo without a value is the common case.
-    QStringList args = app.arguments();
+}
+
+// --demo without a value is the common case.
+QStringList withDemoValue(QStringList args)
+{
     for (auto& a : args)
         if (a == "--demo")
             a = "--demo=arvel";
-    parser.process(args);
+    return args;
+}
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName("ArvelLTEManager");
+    QCoreApplication::setApplicationVersion(ARVEL_VERSION);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    {
+        // Usage, version and wrong arguments are answered before any window exists, so they
+        // work without a display.
+        QCoreApplication plain(argc, argv);
+        nameApplication();
+        QCommandLineParser early;
+        describe(early);
+        early.process(withDemoValue(plain.arguments()));
+    }
+    QApplication app(argc, argv);
+    nameApplication();
+
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(withDemoValue(app.arguments()));
+    const QCommandLineOption demo("demo"), port("port"), measure("measure-start");
 
     try {
         arvel::ToknoOptions o;

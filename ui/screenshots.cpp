@@ -18,6 +18,9 @@
 #include <QStackedWidget>
 #include <QThread>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 void pump(int ms)
 {
@@ -28,10 +31,35 @@ void pump(int ms)
         QThread::msleep(10);
     }
 }
+
+
+const char kUsage[] =
+    "usage: ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--lang N] [--size WxH]\n"
+    "  writes one PNG per page, menu and tool window of the manager into OUTPUT_DIR\n"
+    "  --demo[=plexa]  connect to an emulated module (a PlexaLTE/PS one) and read it first\n"
+    "  --lang N        language 1-7 (1 Polski, 2 English, 4 Deutsch, 5 Cesky, ...)\n"
+    "  --size WxH      window size (default 1520x860)\n";
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Usage and wrong options are answered before the window system is needed, and never
+    // taken for the output folder.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if ((a == "--lang" || a == "--size") && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        if (a.rfind("-", 0) == 0 && a != "--demo" && a != "--demo=arvel" && a != "--demo=plexa") {
+            std::fprintf(stderr, "ui_screenshots: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
     QApplication app(argc, argv);
     QString out = "docs/screenshots";
     bool demo = false;

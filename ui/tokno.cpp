@@ -671,7 +671,9 @@ void Tokno::Sprawdaktualizacj1Click()
 
 void Tokno::flasherClick()
 {
-    // The hand-over ends the program.
+    // The hand-over ends the program: said first, also when nothing is unsaved.
+    if (!prompter_->question(this, T("IDS_207"), T("flasher.handover")))
+        return;
     if (!confirmDiscardChanges())
         return;
     if (linkRunning()) {

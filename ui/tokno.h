@@ -73,6 +73,7 @@ struct ToknoOptions {
     std::shared_ptr<Prompter> prompter;       // message boxes and file dialogs; the real ones when empty
     Clock* linkClock = nullptr;               // clock of the communication thread; the real one when null
     int handOverWaitMs = 4000;                // firmware update: the module's time to enter its bootloader
+    int demoKeyFobEveryMs = 20000;            // demo: the emulated module hears a key fob this often
 };
 
 class Tokno : public QMainWindow {

@@ -270,6 +270,16 @@ void Tokno::startDemo()
     comm_->setExplicitPort(path);
     comm_->discoverPort();
     statusText(T("demo_started") + QString::fromStdString(path));
+    // A key fob is heard now and then, so the key fob window can be tried without hardware.
+    if (options_.demoKeyFobEveryMs > 0) {
+        auto* keyFob = new QTimer(this);
+        keyFob->setObjectName("demokeyfob");
+        connect(keyFob, &QTimer::timeout, this, [this] {
+            if (demo_)
+                demo_->pressKeyFob(0x123456, 0x01, false);
+        });
+        keyFob->start(options_.demoKeyFobEveryMs);
+    }
     for (auto& hook : demoHooks)
         hook();
 }

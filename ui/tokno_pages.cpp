@@ -100,7 +100,11 @@ QWidget* Tokno::buildSimPage()
     pinedit_->setObjectName("pinedit");
     pinedit_->setMaxLength(4);
     pinedit_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), pinedit_));
-    form->addRow(named<QLabel>("pinedit_label", box), pinedit_);
+    // The PIN is a secret like the access passwords.
+    auto* pinRow = new QHBoxLayout;
+    pinRow->addWidget(pinedit_, 1);
+    pinRow->addWidget(secretToggle("pinshow", pinedit_, box));
+    form->addRow(named<QLabel>("pinedit_label", box), pinRow);
     nrmodemu_ = new QLineEdit(box);
     nrmodemu_->setObjectName("nrmodemu");
     limitEdit(nrmodemu_, {16, FieldEncoding::Ansi}, phoneFilter);

@@ -759,7 +759,10 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         r.firmwareVersion = o.firmwareVersion;
         r.hardwareVersion = o.hardwareVersion;
         std::memcpy(r.text1, o.text1.data(), std::min(o.text1.size(), sizeof r.text1));
-        std::strncpy(r.text2, o.text2.c_str(), sizeof r.text2 - 1);
+        const std::string software = !o.text2.empty() ? o.text2
+                                     : r.board == 3   ? "PlexaLTE/PS emulator"
+                                                      : "ArvelLTE/PS emulator";
+        std::strncpy(r.text2, software.c_str(), sizeof r.text2 - 1);
         sendBlock(link, reinterpret_cast<const uint8_t*>(&r), sizeof r);
         break;
     }

@@ -28,7 +28,7 @@ struct ModuleSimOptions {
     uint8_t structVersion = 14;     // configuration layout version x10
     std::string moduleId = "ARVSIM0000000001";  // 16 characters
     std::string text1 = "EG915U";               // identity text 1 (10 characters)
-    std::string text2 = "ArvelLTE/PS emulator"; // identity text 2 (31 characters)
+    std::string text2;   // identity text 2, the software name (31 characters); empty: named after the board
     std::string password = "583920";            // read password the module accepts
     std::string imageFile;   // image kept in this file across runs ("" = memory only)
     std::string linkPath;    // a symbolic link to the pseudo-terminal, kept up to date across restarts

@@ -246,7 +246,7 @@ TEST_F(LinkWithModule, IdentifiesAndPollsTheStatus)
     EXPECT_EQ(id.boardType, 1);
     EXPECT_EQ(id.firmwareVersion, 42);
     EXPECT_EQ(id.moduleId, "PLX0000000000777");
-    EXPECT_EQ(id.text2, "ArvelLTE/PS emulator");
+    EXPECT_EQ(id.text2, "PlexaLTE/PS emulator");  // a Plexa module names Plexa software
     EXPECT_FALSE(id.structTooNew);
     EXPECT_EQ(config->boardType, BoardPlexa);
     EXPECT_EQ(config->identityText(), "PLX0000000000777");

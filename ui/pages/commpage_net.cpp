@@ -3,6 +3,7 @@
 // the bridge together.
 #include "commpage.h"
 #include "commpage_parts.h"
+#include "widgetmaker.h"
 
 #include "ui/pagerules.h"
 #include "ui/fieldlimit.h"
@@ -131,15 +132,9 @@ QWidget* CommPage::buildAccessTab()
         edit->setObjectName(row.name);
         edit->setMaxLength(row.length);
         edit->setValidator(new PasswordValidator({row.length, FieldEncoding::Ansi}, edit));
-        // Secrets are not shown until asked for.
-        edit->setEchoMode(QLineEdit::Password);
         *row.edit = edit;
-        auto* show = new QPushButton(passwords);
-        show->setObjectName(row.showButton);
-        show->setCheckable(true);
-        connect(show, &QPushButton::clicked, edit, [edit] {
-            edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
-        });
+        // Secrets are not shown until asked for.
+        auto* show = secretToggle(row.showButton, edit, passwords);
         pg->addWidget(caption(QString(row.name) + "_label", passwords), r, 0);
         pg->addWidget(edit, r, 1);
         pg->addWidget(show, r, 2);

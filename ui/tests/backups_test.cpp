@@ -171,7 +171,9 @@ private slots:
             return true;
         };
         c.w()->show();
+        c.t->prompter->answers = {true};  // the manager closes and the flasher takes over
         c.w()->action("flasher")->trigger();
+        QCOMPARE(c.t->prompter->askedQuestions.value(0), T("flasher.handover"));
         QCOMPARE(started, 1);
         QVERIFY(backupBeforeStart);
         QVERIFY(!c.w()->isVisible());
@@ -214,11 +216,31 @@ private slots:
         // The update stops too when the user does not go on; the window stays connected.
         int started = 0;
         c.w()->startFlasher = [&] { return ++started > 0; };
-        c.t->prompter->answers = {false};
+        c.t->prompter->answers = {true, false};
         c.w()->action("flasher")->trigger();
         QCOMPARE(started, 0);
         QVERIFY(c.t->prompter->askedQuestions.last().endsWith(T("backup.goon.update")));
         QVERIFY(c.w()->moduleConnected());
+    }
+
+    // The update ends the manager, so it is announced and can be declined, even with nothing
+    // unsaved: declining sends nothing to the module and keeps the window.
+    void updateAnnouncesTheHandOverFirst()
+    {
+        ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
+        QVERIFY(c.connect());
+        int started = 0;
+        c.w()->startFlasher = [&] { return ++started > 0; };
+        c.t->prompter->answers = {false};
+        c.w()->show();
+        c.w()->action("flasher")->trigger();
+        QCOMPARE(c.t->prompter->askedQuestions, QStringList{T("flasher.handover")});
+        QVERIFY(c.t->prompter->savePrompts.isEmpty());
+        QCOMPARE(started, 0);
+        QVERIFY(c.w()->isVisible());
+        QVERIFY(c.w()->moduleConnected());
+        QVERIFY(c.module->stats().lastCommand != 31);
+        QVERIFY(backupsOf(c.w()).empty());
     }
 
     void switchedOffNothingIsReadOrKept()

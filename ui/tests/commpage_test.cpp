@@ -524,6 +524,7 @@ private slots:
         QTest::newRow("TCP/IP key") << "tcpippassword" << "tcppasswshow" << "0123 4567:89abcdefXYZ"
                                     << "0123456789abcdef";
         QTest::newRow("user") << "userpassword" << "showpasswordbutton" << "12.345" << "1234";
+        QTest::newRow("SIM PIN") << "pinedit" << "pinshow" << "12a345" << "1234";
     }
     void passwordsAreMaskedUntilShown()
     {
@@ -537,19 +538,24 @@ private slots:
         auto* show = t->findChild<QPushButton*>(button);
         QVERIFY(edit && show);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        // A new configuration's password is there, masked.
-        QVERIFY(!edit->text().isEmpty());
+        // A new configuration's password is there, masked (a new card has no PIN).
+        QVERIFY(field == "pinedit" || !edit->text().isEmpty());
         edit->clear();
         typeKeys(edit, typed);
         QTEST(edit->text(), "kept");
+        // The button is a toggle whose caption names what the next click does.
+        QCOMPARE(show->text(), T(button));
         show->click();
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(show->text(), T("secret.hide"));
         show->click();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(show->text(), T(button));
         t->PagesToStructs();
         const CommStruct& c = t.config->comm;
         const std::string stored = field == "commpassword"    ? fieldAnsi(c.commPassword)
                                    : field == "tcpippassword" ? fieldAnsi(c.tcpipPassword)
+                                   : field == "pinedit"       ? fieldAnsi(t.config->opt.simPin)
                                                               : fieldAnsi(c.userPassword);
         QTEST(QString::fromStdString(stored), "kept");
     }
