@@ -67,6 +67,11 @@ void AppSettings::load()
         if (!f.isEmpty() && recentFiles.size() < kRecentFiles && !recentFiles.contains(f))
             recentFiles << f;
     windowGeometry = s.value("Window/Geometry").toByteArray();
+    lastFolders.clear();
+    s.beginGroup("Folders");
+    for (const QString& kind : s.childKeys())
+        lastFolders.insert(kind, s.value(kind).toString());
+    s.endGroup();
 }
 
 void AppSettings::addRecentFile(const QString& path)
@@ -97,6 +102,8 @@ bool AppSettings::save() const
     s.setValue("Backups/Enabled", backupsEnabled);
     s.setValue("Window/Recent", recentFiles);
     s.setValue("Window/Geometry", windowGeometry);
+    for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f)
+        s.setValue("Folders/" + f.key(), f.value());
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -9,6 +9,7 @@
 #include "config/scramble.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,9 @@ public:
     QByteArray windowGeometry;     // Geometry
     // `path` becomes the newest recent file.
     void addRecentFile(const QString& path);
+    // Section "Folders": per kind of file (settings, csv, voice, export, script, text) the
+    // folder a file dialog last took one from; file dialogs start there.
+    QMap<QString, QString> lastFolders;
 
     QString backupFolderPath() const;
 

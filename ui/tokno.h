@@ -360,7 +360,6 @@ private:
     int currentOutput_ = 0;
     int currentAnalog_ = 0;
     std::optional<InputClipboard> inputClipboard_;
-    QString lastCsvName_ = "telefony.csv";
     bool closing_ = false;
     bool closeConfirmed_ = false;
 

@@ -1,6 +1,7 @@
 // Settings files (open, save, save as), the versions they carry, and the Plexa
 // list's file and module actions.
 #include "tokno.h"
+#include "filedialogs.h"
 
 #include "formgrid.h"
 #include "rowbuttons.h"
@@ -72,8 +73,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
-        path = prompter_->saveFileName(this, QString(), fileName.isEmpty() ? QString("*.tvk") : fileName,
-                                       T("IDS_136"), "tvk");
+        path = askSaveFile(*this, this, FileKind::Settings, QString(), fileName, T("IDS_136"), "tvk");
         if (path.isEmpty())
             return false;
     }
@@ -105,7 +105,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
 
 void Tokno::odczytplik(QString& fileName)
 {
-    const QString path = prompter_->openFileName(this, QString(), fileName, T("IDS_136"));
+    const QString path = askOpenFile(*this, this, FileKind::Settings, QString(), T("IDS_136"));
     if (path.isEmpty())
         return;
     fileName = path;
@@ -264,17 +264,16 @@ bool Tokno::importPlexaCsv(const QString& path)
 
 void Tokno::csveksportClick()
 {
-    const QString path = prompter_->saveFileName(this, T("IDS_94"), lastCsvName_, "*.csv", "csv");
+    const QString path = askSaveFile(*this, this, FileKind::Csv, T("IDS_94"), "telefony.csv", "*.csv", "csv");
     if (path.isEmpty())
         return;
-    lastCsvName_ = path;
     if (!exportPlexaCsv(path))
         beep(BeepKind::Error);
 }
 
 void Tokno::csvimportClick()
 {
-    const QString path = prompter_->openFileName(this, T("IDS_249"), "telefony.csv", "*.csv");
+    const QString path = askOpenFile(*this, this, FileKind::Csv, T("IDS_249"), "*.csv");
     if (path.isEmpty())
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {

@@ -1,6 +1,7 @@
 // The online page: live inputs, outputs and module status, the signal bar, the
 // NetMonitor memo and the service buttons.
 #include "tokno.h"
+#include "filedialogs.h"
 #include "pages/widgetmaker.h"
 
 #include "formgrid.h"
@@ -314,7 +315,7 @@ bool Tokno::saveNetMonitor(const QString& path)
 
 void Tokno::AdvGlassButton6Click()
 {
-    const QString path = prompter_->saveFileName(this, QString(), "netmonitor.txt", "(*.txt)|*.txt", "txt");
+    const QString path = askSaveFile(*this, this, FileKind::Text, QString(), "netmonitor.txt", "(*.txt)|*.txt", "txt");
     if (path.isEmpty())
         return;
     if (saveNetMonitor(path)) {

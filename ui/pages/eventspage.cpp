@@ -1,4 +1,5 @@
 #include "eventspage.h"
+#include "ui/filedialogs.h"
 
 #include "recordpages.h"
 
@@ -124,7 +125,7 @@ bool EventsPage::exportCsv(const QString& path)
 
 void EventsPage::savetofileClick()
 {
-    const QString path = w_.prompter().saveFileName(this, QString(), fileName_, T("IDS_705") + " (*.csv)", "csv");
+    const QString path = askSaveFile(w_, this, FileKind::Export, QString(), fileName_, T("IDS_705") + " (*.csv)", "csv");
     if (path.isEmpty())
         return;
     fileName_ = path;

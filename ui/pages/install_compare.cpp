@@ -1,6 +1,7 @@
 // Compare tools of the main window: File → "Porównaj z plikiem…" and
 // Moduł → "Porównaj z modułem".
 #include "pages.h"
+#include "ui/filedialogs.h"
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
@@ -68,7 +69,7 @@ public:
 
     void compareWithFile()
     {
-        const QString path = w_.prompter().openFileName(&w_, QString(), w_.currentFileName, T("IDS_136"));
+        const QString path = askOpenFile(w_, &w_, FileKind::Settings, QString(), T("IDS_136"));
         if (!path.isEmpty())
             compareWithFile(path);
     }

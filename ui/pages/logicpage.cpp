@@ -1,4 +1,5 @@
 #include "logicpage.h"
+#include "ui/filedialogs.h"
 
 #include "codeeditor.h"
 #include "simulatorpanel.h"
@@ -672,8 +673,8 @@ void LogicPage::setMethod(int method)
 
 void LogicPage::saveScriptClick()
 {
-    const QString name = w_.prompter().saveFileName(this, QString(), T("IDS_247"),
-                                                    T("IDS_739") + " (*.txt)|*.txt", ".txt");
+    const QString name = askSaveFile(w_, this, FileKind::Script, QString(), T("IDS_247"),
+                                          T("IDS_739") + " (*.txt)|*.txt", ".txt");
     if (name.isEmpty())
         return;
     QFile f(name);
@@ -687,7 +688,7 @@ void LogicPage::saveScriptClick()
 void LogicPage::loadScriptClick()
 {
     const QString name =
-        w_.prompter().openFileName(this, QString(), QString(), T("IDS_818") + " (*.txt)|*.txt");
+        askOpenFile(w_, this, FileKind::Script, QString(), T("IDS_818") + " (*.txt)|*.txt");
     if (name.isEmpty())
         return;
     QFile f(name);

@@ -1,4 +1,5 @@
 #include "logpage.h"
+#include "ui/filedialogs.h"
 
 #include "recordpages.h"
 
@@ -188,7 +189,7 @@ bool LogPage::exportXlsx(const QString& path)
 
 void LogPage::exportlogtocsvbuttonClick()
 {
-    const QString path = w_.prompter().saveFileName(this, T("IDS_340"), "log.xlsx", T("xlsx_filter"), "xlsx");
+    const QString path = askSaveFile(w_, this, FileKind::Export, T("IDS_340"), "log.xlsx", T("xlsx_filter"), "xlsx");
     if (path.isEmpty())
         return;
     if (!exportXlsx(path))

@@ -1,4 +1,5 @@
 #include "servicepage.h"
+#include "ui/filedialogs.h"
 #include "widgetmaker.h"
 
 #include "remoteaccess.h"
@@ -155,7 +156,7 @@ void ServicePage::sprawdzidClick()
 
 void ServicePage::fileloadClick()
 {
-    const QString path = w_.prompter().openFileName(&w_, T("fileload"), QString(), "(*.txt)|*.txt");
+    const QString path = askOpenFile(w_, &w_, FileKind::Text, T("fileload"), "(*.txt)|*.txt");
     if (!path.isEmpty())
         importIds(path);
 }

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QChartView>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -103,7 +104,9 @@ private slots:
         m.t->prompter->saveNames << path << QString();
         page->savetofileClick();
         page->savetofileClick();
-        QCOMPARE(m.t->prompter->saveDialogs, (QStringList{"zdarzenia.csv", path}));
+        QCOMPARE(m.t->prompter->saveDialogs.size(), 2);
+        QCOMPARE(QFileInfo(m.t->prompter->saveDialogs[0]).fileName(), QString("zdarzenia.csv"));
+        QCOMPARE(m.t->prompter->saveDialogs[1], path);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray csv = f.readAll();
@@ -160,7 +163,7 @@ private slots:
         const QString path = m.dir.filePath("log.xlsx");
         m.t->prompter->saveNames << path << m.dir.filePath("missing/dir/log.xlsx");
         page->exportlogtocsvbuttonClick();
-        QCOMPARE(m.t->prompter->saveDialogs.last(), QString("log.xlsx"));
+        QCOMPARE(QFileInfo(m.t->prompter->saveDialogs.last()).fileName(), QString("log.xlsx"));
         QVERIFY(QFileInfo(path).size() > 10000);
         const int errorsBefore = m.t->beeps.error;
         page->exportlogtocsvbuttonClick();

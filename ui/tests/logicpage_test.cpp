@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -471,7 +472,8 @@ private slots:
         const QString path = f.dir.filePath("skrypt.txt");
         t.prompter->saveNames << path;
         p->saveScriptClick();
-        QCOMPARE(t.prompter->saveDialogs, QStringList({T("IDS_247")}));
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);
+        QCOMPARE(QFileInfo(t.prompter->saveDialogs[0]).fileName(), T("IDS_247"));
         p->programView()->setLines({});
         t.prompter->openNames << path;
         p->loadScriptClick();

@@ -28,7 +28,7 @@ public:
     std::deque<bool> answers;        // questions; an empty script answers No
     QStringList saveNames;           // save dialogs, in order; empty = cancel
     QStringList openNames;           // open dialogs
-    QStringList askedQuestions, errors, infos, saveDialogs;
+    QStringList askedQuestions, errors, infos, saveDialogs, openDialogs;  // the dialogs' start paths
     std::deque<SaveAnswer> saveAnswers;  // unsaved-changes questions; an empty script discards
     QStringList savePrompts;
 
@@ -63,8 +63,9 @@ public:
         saveDialogs << file;
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override
+    QString openFileName(QWidget*, const QString&, const QString& file, const QString&) override
     {
+        openDialogs << file;
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
     }
     QString askText(QWidget*, const QString&, const QString&) override { return {}; }

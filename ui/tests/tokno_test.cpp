@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -137,6 +139,34 @@ private slots:
         QCOMPARE(b->smsCenterEdit()->text(), QString("+48501200777"));
         QCOMPARE(b->operatorList()->currentIndex(), 1);
         QCOMPARE(b->notesMemo()->toPlainText(), QString("Notatka: ąęł"));
+    }
+
+    // File dialogs start in the folder last used for their kind of file (kept across runs),
+    // with an empty name for a configuration that has no file yet.
+    void fileDialogsStartWhereTheirKindWasLastTaken()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        const QString sites = dir.filePath("sites");
+        QVERIFY(QDir().mkpath(sites));
+        {
+            TestWindow t(dir, BoardPlexa);
+            t.prompter->saveNames << sites + "/a.tvk";
+            t->action("Zapiszjako1")->trigger();
+            QCOMPARE(t.prompter->saveDialogs.size(), 1);
+            QVERIFY(QFileInfo(t.prompter->saveDialogs[0]).fileName().isEmpty());
+            QVERIFY(QFileInfo(t.prompter->saveDialogs[0]).absolutePath() != QDir::currentPath());
+            QVERIFY(QFile::exists(sites + "/a.tvk"));
+            // Opening starts in that folder with no name; another kind keeps its own folder.
+            t->action("Wczytaj1")->trigger();
+            QCOMPARE(t.prompter->openDialogs.value(0), sites + "/");
+            t->findChild<QPushButton*>("csvimport")->click();
+            QVERIFY(!t.prompter->openDialogs.value(1).startsWith(sites));
+            QVERIFY(t->settings().save());
+        }
+        TestWindow again(dir, BoardPlexa);
+        again->action("Wczytaj1")->trigger();
+        QCOMPARE(again.prompter->openDialogs.value(0), sites + "/");
     }
 
     void savingTwiceAsksForTheNameOnce()

@@ -1,4 +1,5 @@
 #include "voicemessages.h"
+#include "ui/filedialogs.h"
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
@@ -66,7 +67,7 @@ void VoiceMessagesGroup::slotClicked(int slot)
         w_.beep(BeepKind::Error);
         return;
     }
-    const QString path = w_.prompter().openFileName(this, T("IDS_8"), "*.amr", "(*.amr)|*.amr|(*.wav)|*.wav");
+    const QString path = askOpenFile(w_, this, FileKind::Voice, T("IDS_8"), T("voice_filter"));
     if (path.isEmpty())
         return;
 
