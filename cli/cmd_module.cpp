@@ -460,7 +460,7 @@ int cmdDiff(Session& s, Io& io, const Configuration& file, bool json, bool showS
     options.notes = false;
     options.users = false;
     const auto diffs = compareConfigurations(file, s.config(), options);
-    printDifferences(diffs, json, io.out);
+    printDifferences(diffs, json, file.boardType, io.out);
     return diffs.empty() ? Ok : Failed;
 }
 
@@ -547,8 +547,9 @@ int cmdEvents(Session& s, Io& io, bool last100, const QString& raw, const QStrin
     if (!raw.isEmpty() && !writeBytes(io, raw, b.events.data(), static_cast<size_t>(n) * LinkBuffers::kEventRecord))
         return FileError;
     if (!csv.isEmpty()) {
+        // Decoded tables are Polish, as `events show` makes them unless asked otherwise.
         const std::string text =
-            events::eventTableCsv(b.events.data(), n, events::tableTexts(language()), s.config().boardType);
+            events::eventTableCsv(b.events.data(), n, events::tableTexts(LangPolish), s.config().boardType);
         if (!writeBytes(io, csv, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
             return FileError;
     }
@@ -566,7 +567,7 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
     if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
         return FileError;
     if (!csv.isEmpty()) {
-        const std::string text = events::logTableCsv(b.log.data(), n, events::tableTexts(language()));
+        const std::string text = events::logTableCsv(b.log.data(), n, events::tableTexts(LangPolish));
         if (!writeBytes(io, csv, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
             return FileError;
     }

@@ -186,7 +186,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     if (!loadNamedFile({args[0]}, key, *a, r, io) || !loadNamedFile({args[1]}, key, *b, r, io))
         return 3;
     const auto diffs = compareConfigurations(*a, *b, options);
-    printDifferences(diffs, json, io.out);
+    printDifferences(diffs, json, a->boardType, io.out);
     return diffs.empty() ? 0 : 1;
 }
 

@@ -1,5 +1,7 @@
 #include "diffprint.h"
 
+#include "config/fieldnames.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +12,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 } // namespace
 
-void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool json, QTextStream& out)
+void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool json, int board, QTextStream& out)
 {
     if (json) {
         QJsonArray a;
@@ -23,8 +25,7 @@ void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool js
         return;
     }
     for (const auto& d : diffs)
-        out << q(d.path) << ": " << (d.inOld ? q(d.oldValue) : QString("(none)")) << " -> "
-            << (d.inNew ? q(d.newValue) : QString("(none)")) << "\n";
+        out << q(arvel::describeDifference(d, board)) << "\n";
 }
 
 } // namespace arvelctl

@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "config/translations.h"
+
 #include <QCoreApplication>
 
 #include <map>
@@ -64,6 +66,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("arvelctl");
+    // The tool's own texts are English; messages from the shared table follow them, so that
+    // a line never mixes two languages (decoded tables take --lang where offered).
+    arvel::setLanguage(arvel::LangEnglish);
     QTextStream out(stdout);
     QTextStream err(stderr);
     Io io{out, err};

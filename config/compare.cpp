@@ -38,6 +38,7 @@ struct Leaf {
     std::string path;
     const DumpValue* clear;   // the value as it is, for the comparison
     const DumpValue* shown;   // the value as it may be shown (secrets masked)
+    bool masked() const { return clear->kind == DumpValue::Text && clear->text != shown->text; }
 };
 
 // Walks the clear and the shown dump together; both have the same shape.
@@ -120,17 +121,18 @@ std::vector<ConfigDifference> compareConfigurations(const Configuration& oldConf
     for (const Leaf& l : a) {
         auto it = inNew.find(l.path);
         if (it == inNew.end()) {
-            out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), {}, true, false});
+            out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), {}, true, false, l.masked()});
             continue;
         }
         matched[it->second] = true;
         const Leaf& r = b[it->second];
         if (!sameLeaf(*l.clear, *r.clear))
-            out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), formatDumpLeaf(*r.shown), true, true});
+            out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), formatDumpLeaf(*r.shown), true, true,
+                           l.masked() || r.masked()});
     }
     for (size_t i = 0; i < b.size(); ++i)
         if (!matched[i])
-            out.push_back({b[i].record, b[i].path, {}, formatDumpLeaf(*b[i].shown), false, true});
+            out.push_back({b[i].record, b[i].path, {}, formatDumpLeaf(*b[i].shown), false, true, b[i].masked()});
     return out;
 }
 

@@ -17,6 +17,7 @@ struct ConfigDifference {
     std::string newValue;
     bool inOld = true;     // false: the field exists only in the new configuration (a longer user list)
     bool inNew = true;
+    bool secret = false;   // a masked secret: the values shown are not the values compared
 };
 
 struct CompareOptions {

@@ -1,6 +1,7 @@
 #include "settingsfile.h"
 
 #include "texts.h"
+#include "translations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +77,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     uint8_t magic[5];
     in.read(magic, sizeof magic);
     if (std::memcmp(magic, TVK_MAGIC, 3) != 0)
-        return fail(r, "IDS_538", "not a settings file (wrong magic)");
+        return fail(r, "IDS_538", tr("tvk.detail.magic"));
 
     // Everything is staged in a copy and taken over only when the whole load succeeds.
     auto staged = std::make_unique<Configuration>(config);
@@ -97,20 +98,21 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
 
     // A file shorter than its format is damaged: reading on would take zeros for the
     // user list and the notes, and the next save would write them away.
-    const std::string got = "the file ends after " + std::to_string(fileSize) + " of ";
+    const auto endsEarly = [fileSize](size_t expected) {
+        return tr("tvk.detail.short", {std::to_string(fileSize), std::to_string(expected)});
+    };
     if (!r.earlierFormat && fileSize < TVK_FILE_SIZE)
-        return fail(r, "IDS_141", got + std::to_string(TVK_FILE_SIZE) + " bytes");
+        return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
     if (r.earlierFormat && first < 0x30 && fileSize > TVK_EARLIER_FILE_SIZE && fileSize < TVK_FILE_SIZE)
-        return fail(r, "IDS_141", got + std::to_string(TVK_FILE_SIZE) + " bytes");
+        return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
     if (r.earlierFormat && fileSize < TVK_EARLIER_FILE_SIZE)
         return fail(r, "IDS_141",
-                    first >= 0x30 ? got + std::to_string(TVK_EARLIER_FILE_SIZE) + " bytes"
-                                  : "the file ends after " + std::to_string(fileSize) + " bytes; a settings file has " +
-                                        std::to_string(TVK_FILE_SIZE) + " (" + std::to_string(TVK_EARLIER_FILE_SIZE) +
-                                        " in the earlier format)");
+                    first >= 0x30 ? endsEarly(TVK_EARLIER_FILE_SIZE)
+                                  : tr("tvk.detail.shortany", {std::to_string(fileSize), std::to_string(TVK_FILE_SIZE),
+                                                               std::to_string(TVK_EARLIER_FILE_SIZE)}));
 
     if (connectedBoard && *connectedBoard != r.boardType)
-        return fail(r, "IDS_141", "the file is for another board type than the connected module");
+        return fail(r, "IDS_141", tr("tvk.detail.board"));
 
     in.read(staged->image.bytes(), DB_IMAGE_SIZE);
     if (!r.earlierFormat) {
@@ -133,13 +135,12 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     r.hardwareVersion = img.hardwareVersion;
 
     if (img.imageSize > DB_IMAGE_SIZE)
-        return fail(r, "IDS_141", "the configuration inside does not decode: the file is damaged or was written "
-                                  "with another scrambling key");
+        return fail(r, "IDS_141", tr("tvk.detail.decode"));
     const size_t crcLength = img.imageSize >= 4 ? img.imageSize - 4 : 0;
     if (DatabaseCrc(img.bytes(), crcLength) != img.crc)
-        return fail(r, "IDS_6", "image checksum mismatch");
+        return fail(r, "IDS_6", tr("tvk.detail.crc"));
     if (img.structVersion > DB_STRUCT_VERSION)
-        return fail(r, "IDS_292", "made by a newer structure version");
+        return fail(r, "IDS_292", tr("tvk.detail.newer"));
 
     staged->boardType = r.boardType;
     staged->setIdentityText(r.identity);
@@ -147,7 +148,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     staged->notes = fieldBytes(notes, sizeof notes);
 
     if (!staged->DatabaseToStructs())
-        return fail(r, "IDS_141", "a section label is missing from the image's directory");
+        return fail(r, "IDS_141", tr("tvk.detail.label"));
     staged->InitDatabaseHeader();
 
     config = *staged;

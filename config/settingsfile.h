@@ -30,7 +30,7 @@ struct SettingsFileLoad {
     // Translation identifier of the failure: IDS_538 wrong magic, IDS_141 read
     // error (size, board mismatch, missing label), IDS_6 checksum, IDS_292 newer structure.
     std::string messageId;
-    std::string detail;            // English detail for logs and the command-line tool
+    std::string detail;            // what exactly is wrong, in the active language
     bool earlierFormat = false;
     uint8_t boardType = 0;
     std::string identity;

@@ -1,5 +1,7 @@
 #include "settingsfile_io.h"
 
+#include "translations.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +175,7 @@ SettingsFileSave saveSettingsFile(Configuration& config, const std::filesystem::
     SettingsFileSave r;
     if (config.StructsToDatabase() == 0) {
         r.messageId = "IDS_556";
-        r.detail = "the image could not be built from the records";
+        r.detail = tr("tvk.detail.build");
         return r;
     }
     const auto bytes = encodeSettingsFile(config, key);
@@ -195,7 +197,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, const std::filesystem::
     if (!bytes) {
         SettingsFileLoad r;
         r.messageId = "IDS_141";
-        r.detail = "cannot read " + path.string() + ": " + error;
+        r.detail = tr("tvk.detail.read", {path.string(), error});
         return r;
     }
     return loadSettingsFile(config, std::span<const uint8_t>(*bytes), fileSize, connectedBoard, key);

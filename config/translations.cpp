@@ -123,4 +123,16 @@ std::string tr(std::string_view key)
     return builtinTranslations().text(key, gLanguage);
 }
 
+std::string tr(std::string_view key, std::initializer_list<std::string> args)
+{
+    std::string t = tr(key);
+    int n = 1;
+    for (const std::string& a : args) {
+        const std::string mark = "%" + std::to_string(n++);
+        if (const size_t at = t.find(mark); at != std::string::npos)
+            t.replace(at, mark.size(), a);
+    }
+    return t;
+}
+
 } // namespace arvel

@@ -2,6 +2,7 @@
 // (IDS_… for messages, control names for captions), one text per language.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,5 +51,7 @@ int language();
 
 // Text of `key` in the active language.
 std::string tr(std::string_view key);
+// The same with "%1", "%2" … replaced by `args` in order.
+std::string tr(std::string_view key, std::initializer_list<std::string> args);
 
 } // namespace arvel

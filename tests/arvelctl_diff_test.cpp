@@ -71,9 +71,13 @@ TEST_F(ArvelctlDiff, FilesCompareFieldByFieldWithExitStatus)
 
     Result text = arvelctl("tvk diff " + a + " " + b);
     EXPECT_EQ(text.status, 1) << text.out;
-    EXPECT_NE(text.out.find("InputStruct.inputs[2].name: \"Drzwi\" -> \"Okno\""), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("TimesStruct.ringTime: 30 -> 45"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("SmtpStruct.password:"), std::string::npos) << text.out;
+    // Named as the manager's pages name them, numbered from 1, in the program's language.
+    EXPECT_NE(text.out.find("Inputs › Input 3 › Name: \"Drzwi\" → \"Okno\"\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Communication, tests, counters › Tests, times, counters › Ringing time [s]: 30 → 45\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("› E-mail › SMTP password: changed\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Struct"), std::string::npos) << "a record name shown";
     EXPECT_EQ(text.out.find("tajne"), std::string::npos) << "a secret shown without being asked for";
 
     Result json = arvelctl("tvk diff " + a + " " + b + " --json --show-secrets");
@@ -103,7 +107,7 @@ TEST_F(ArvelctlDiff, ModuleMatchesTheFileAfterWritingIt)
 
     Result before = arvelctl("module diff " + f + port);
     EXPECT_EQ(before.status, 1) << before.out;
-    EXPECT_NE(before.out.find("InputStruct.inputs[2].name: \"Brama\" -> "), std::string::npos) << before.out;
+    EXPECT_NE(before.out.find("Inputs › Input 3 › Name: \"Brama\" → "), std::string::npos) << before.out;
 
     Result write = arvelctl("module write " + f + port);
     ASSERT_EQ(write.status, 0) << write.out;

@@ -138,10 +138,11 @@ TEST_F(ArvelctlTvk, BadInputsGiveMessagesAndNonZeroStatus)
     const Case cases[] = {
         {{"tvk", "dump", path("cut.tvk")}, "ends after 88322 of 88422 bytes"},
         {{"tvk", "dump", path("missing.tvk")}, "missing.tvk"},
-        {{"tvk", "dump", path("magic.tvk")}, QString::fromUtf8("To nie jest plik z ustawieniami urządzenia!")},
+        // One language throughout: the program's own (English), the reasons included.
+        {{"tvk", "dump", path("magic.tvk")}, "This is not a device settings file! (not a settings file (wrong header))"},
         {{"tvk", "dump", path("crc.tvk")}, "Checksum error"},
         {{"tvk", "dump", path("short.tvk")}, "ends after 3000"},
-        {{"tvk", "dump", path("wrongkey.tvk")}, "scrambling key"},
+        {{"tvk", "dump", path("wrongkey.tvk")}, "written with another key"},
         {{"tvk", "pack", path("bad.bin"), "-o", path("x.tvk")}, "12400"},
         {{"tvk", "new", "--board", "other", "-o", path("x.tvk")}, "usage"},
         {{"tvk", "frobnicate"}, "unknown subcommand"},

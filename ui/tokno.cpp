@@ -1,6 +1,7 @@
 // Main window frame: start-up, menus, tool bar, page selector, status bar,
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
+#include "fieldmarks.h"
 
 #include "pages/pages.h"
 
@@ -433,6 +434,7 @@ void Tokno::retranslateUi()
     refreshTranslatedTexts();
     for (auto& hook : languageHooks)
         hook();
+    recheckFields(this);
     // Texts built from messages rather than control names.
     if (online_wyjscia_)
         for (int r = 0; r < online_wyjscia_->rowCount(); ++r) {

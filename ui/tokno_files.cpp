@@ -2,6 +2,7 @@
 // list's file and module actions.
 #include "tokno.h"
 #include "filedialogs.h"
+#include "fieldmarks.h"
 
 #include "formgrid.h"
 #include "rowbuttons.h"
@@ -65,6 +66,8 @@ void Tokno::Zapiszjako1Click()
 
 bool Tokno::zapisplik(QString& fileName, bool ask)
 {
+    if (!confirmInvalidFields(*this, "check.ask.save"))
+        return false;
     if (cfg_.boardType == BoardPlexa) {
         if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
             d->closeOpenEditor();

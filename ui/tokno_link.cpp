@@ -4,6 +4,7 @@
 #include "tokno.h"
 
 #include "formgrid.h"
+#include "fieldmarks.h"
 #include "translate.h"
 
 #include "emulator/modulesim/modulesim.h"
@@ -415,6 +416,8 @@ void Tokno::module_readClick()
 
 void Tokno::module_writeClick()
 {
+    if (!confirmInvalidFields(*this, "check.ask.write"))
+        return;
     if (!settings_.backupsEnabled) {
         queue(CMD_WRITE_CONFIG, 0, true);
         return;

@@ -4,6 +4,7 @@
 #include "pages/widgetmaker.h"
 
 #include "fieldlimit.h"
+#include "fieldmarks.h"
 #include "formgrid.h"
 #include "notifyeditor.h"
 #include "rowbuttons.h"
@@ -104,6 +105,7 @@ QWidget* Tokno::buildSimPage()
     auto* pinRow = new QHBoxLayout;
     pinRow->addWidget(pinedit_, 1);
     pinRow->addWidget(secretToggle("pinshow", pinedit_, box));
+    checkAsTyped(pinedit_, [](std::string_view pin) { return checkLength(pin, 4, true); });
     form->addRow(named<QLabel>("pinedit_label", box), pinRow);
     nrmodemu_ = new QLineEdit(box);
     nrmodemu_->setObjectName("nrmodemu");
@@ -148,11 +150,9 @@ void Tokno::smsCenterToPage()
 
 void Tokno::pageToSim()
 {
-    const QString pin = pinedit_->text();
-    if (pin.size() == 4)
-        putAnsi(cfg_.opt.simPin, ss(pin), 4);
-    else
-        std::memset(cfg_.opt.simPin, 0, sizeof cfg_.opt.simPin);
+    // Stored as typed: an incomplete PIN is marked at the field and asked about before a
+    // save or a write.
+    putAnsi(cfg_.opt.simPin, ss(pinedit_->text()), 4);
     putAnsi(cfg_.opt.modemNumber, ss(nrmodemu_->text()), 16);
     putAnsi(cfg_.opt.smsCenter, ss(smscenter_->text()), 16);
 }
@@ -206,6 +206,7 @@ QWidget* Tokno::buildArvelPhones()
         }
         }
     });
+    checkCellsAsTyped(telefony_, [](int, int c) { return c == 2 ? FieldRule(checkEmail) : FieldRule(); });
     connect(telefony_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (onPhoneRowSelected && row >= 0)
             onPhoneRowSelected(row);
@@ -289,6 +290,7 @@ QWidget* Tokno::buildPlexaPhones()
         // The name keeps 20 bytes, the address 30.
         return CellSpec::text(c == 0 ? 20 : 30);
     });
+    checkCellsAsTyped(emails_, [](int, int c) { return c == 1 ? FieldRule(checkEmail) : FieldRule(); });
     right->addWidget(emails_);
 
     auto* lowbat = new QGroupBox(p);

@@ -3,6 +3,7 @@
 #include "config/settingsfile.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
+#include "config/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,7 @@ TEST(SettingsFile, FailuresNameTheirMessageAndChangeNothing)
 
 TEST(SettingsFile, CutFilesAndForeignKeysAreRefusedWithTheReason)
 {
+    setLanguage(LangEnglish);
     auto src = editedConfiguration(BoardPlexa);
     const auto whole = fileOf(*src);
     const auto earlier = earlierFormatFile(*src);
@@ -245,7 +247,13 @@ TEST(SettingsFile, CutFilesAndForeignKeysAreRefusedWithTheReason)
     const auto r = loadSettingsFile(*e, std::span<const uint8_t>(whole), whole.size(), std::nullopt, other);
     EXPECT_FALSE(r.ok);
     if (r.messageId == "IDS_141")
-        EXPECT_NE(r.detail.find("scrambling key"), std::string::npos) << r.detail;
+        EXPECT_NE(r.detail.find("another key"), std::string::npos) << r.detail;
+
+    // The reason is in the active language like the message it follows.
+    setLanguage(LangGerman);
+    auto g = freshConfiguration(BoardArvel);
+    EXPECT_EQ(load(*g, cases[0].bytes).detail, "die Datei endet nach 88421 von 88422 Bytes");
+    setLanguage(LangPolish);
 }
 
 TEST(SettingsFile, ScramblingIsItsOwnInverseAndCoversTheCrc)

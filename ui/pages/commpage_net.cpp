@@ -7,6 +7,7 @@
 
 #include "ui/pagerules.h"
 #include "ui/fieldlimit.h"
+#include "ui/fieldmarks.h"
 #include "ui/tokno.h"
 
 #include "config/texts.h"
@@ -135,6 +136,7 @@ QWidget* CommPage::buildAccessTab()
         *row.edit = edit;
         // Secrets are not shown until asked for.
         auto* show = secretToggle(row.showButton, edit, passwords);
+        checkAsTyped(edit, [n = row.length](std::string_view v) { return checkLength(v, n); });
         pg->addWidget(caption(QString(row.name) + "_label", passwords), r, 0);
         pg->addWidget(edit, r, 1);
         pg->addWidget(show, r, 2);
@@ -268,6 +270,9 @@ QWidget* CommPage::buildMonitoringTab()
     stationKeyDelegate_ = new SecretRowDelegate([g = gprssettings_](int row, int) { return g->spec(row); },
                                                 gprssettings_);
     gprssettings_->setItemDelegateForRow(StationKeyRow, stationKeyDelegate_);
+    checkCellsAsTyped(gprssettings_, [](int row, int) {
+        return row == StationIpRow || row == BackupIpRow ? FieldRule(checkHost) : FieldRule();
+    });
     fitGridHeight(gprssettings_);
     gl->addWidget(gprssettings_);
     gprsenabled_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -372,6 +377,9 @@ QWidget* CommPage::buildEmailTab()
     // The mail account's password is a secret like the access passwords.
     smtpPasswordDelegate_ = new SecretRowDelegate([g = smtpgrid_](int row, int) { return g->spec(row); }, smtpgrid_);
     smtpgrid_->setItemDelegateForRow(PasswordRow, smtpPasswordDelegate_);
+    checkCellsAsTyped(smtpgrid_, [](int row, int) {
+        return row == ServerRow ? FieldRule(checkHost) : row == SenderRow ? FieldRule(checkEmail) : FieldRule();
+    });
     fitGridHeight(smtpgrid_);
     lay->addWidget(smtpgrid_);
 

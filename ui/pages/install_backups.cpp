@@ -38,11 +38,11 @@ std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
 }
 
 // The question before a write: how many fields change, the first of them, and whether to go on.
-QString writeChangesText(const std::vector<ConfigDifference>& diffs)
+QString writeChangesText(const std::vector<ConfigDifference>& diffs, int board)
 {
     QStringList lines;
     for (size_t i = 0; i < diffs.size() && i < kShortListLines; ++i)
-        lines << "• " + TcompareWindow::describe(diffs[i]);
+        lines << "• " + TcompareWindow::describe(diffs[i], board);
     if (diffs.size() > kShortListLines)
         lines << T("writechanges.more").arg(diffs.size() - kShortListLines);
     return T("writechanges").arg(diffs.size()) + "\n\n" + lines.join('\n') + "\n\n" + T("writechanges.ask");
@@ -58,7 +58,7 @@ WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const Databas
     const auto diffs = compareConfigurations(*decoded(moduleImage), *decoded(config.image), options);
     if (diffs.empty())
         return WriteConfirm::NothingToShow;
-    return w.prompter().question(&w, T("IDS_207"), writeChangesText(diffs)) ? WriteConfirm::Confirmed
+    return w.prompter().question(&w, T("IDS_207"), writeChangesText(diffs, w.boardType())) ? WriteConfirm::Confirmed
                                                                             : WriteConfirm::Declined;
 }
 
@@ -143,7 +143,7 @@ void installBackupTools(Tokno& w)
         after->times.ringTime = static_cast<uint16_t>(after->times.ringTime + 10);
         putAnsi(after->comm.commPassword, "123456");
         auto* box = new QMessageBox(QMessageBox::Question, T("IDS_207"),
-                                    writeChangesText(compareConfigurations(*before, *after)),
+                                    writeChangesText(compareConfigurations(*before, *after), w.boardType()),
                                     QMessageBox::Yes | QMessageBox::No, &w);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();

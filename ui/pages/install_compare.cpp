@@ -132,7 +132,7 @@ public:
 
     void show(const std::vector<ConfigDifference>& diffs, const char* otherKey, const QString& what)
     {
-        window()->showDifferences(diffs, otherKey, what);
+        window()->showDifferences(diffs, otherKey, what, w_.boardType());
         window()->show();
         window()->raise();
     }

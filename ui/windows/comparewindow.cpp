@@ -2,6 +2,8 @@
 
 #include "ui/translate.h"
 
+#include "config/fieldnames.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,8 +17,6 @@ namespace arvel {
 
 namespace {
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The page selector's caption of a page, or "Ogólne" for fields no page edits.
 QString pageCaption(int page) { return page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)); }
@@ -44,38 +44,15 @@ TcompareWindow::TcompareWindow(QWidget* parent) : QDialog(parent)
     lay->addWidget(buttons);
 }
 
-int TcompareWindow::pageOf(const ConfigDifference& d)
+QString TcompareWindow::describe(const ConfigDifference& d, int board)
 {
-    const std::string& r = d.record;
-    if (r == "OptStruct")
-        return startsWith(d.path, "OptStruct.simPin") || startsWith(d.path, "OptStruct.modemNumber") ||
-                       startsWith(d.path, "OptStruct.smsCenter")
-                   ? 0
-                   : 6;
-    static const std::map<std::string, int> pages = {
-        {"UsersStruct", 1}, {"users", 1},         {"userCount", 1},    {"notes", 1},        {"InputStruct", 2},
-        {"OutStruct", 3},   {"TimrStruct", 4},    {"TestStruct", 5},   {"TimesStruct", 5},  {"CountStruct", 5},
-        {"SmtpStruct", 5},  {"CommStruct", 5},    {"GprsCfgStruct", 5}, {"EvntStruct", 5},  {"AninpStruct", 7},
-        {"WireStruct", 7},  {"HumStruct", 7},     {"LogTxtStruct", 9}, {"LogBinStruct", 9}, {"ScreenStruct", 9}};
-    const auto it = pages.find(r);
-    return it == pages.end() ? -1 : it->second;
-}
-
-QString TcompareWindow::describe(const ConfigDifference& d)
-{
-    const QString none = T("compare.none");
-    // The page says where; the record's name in front of the field adds nothing to a short line.
-    QString field = q(d.path);
-    if (field.startsWith(q(d.record) + "."))
-        field = field.mid(static_cast<qsizetype>(d.record.size()) + 1);
-    return QString("%1 › %2: %3 → %4")
-        .arg(pageCaption(pageOf(d)), field,
-             d.inOld ? q(d.oldValue) : none, d.inNew ? q(d.newValue) : none);
+    return q(describeDifference(d, board));
 }
 
 void TcompareWindow::showDifferences(const std::vector<ConfigDifference>& diffs, const QString& otherKey,
-                                     const QString& what)
+                                     const QString& what, int board)
 {
+    board_ = board;
     diffs_ = diffs;
     otherKey_ = otherKey;
     what_ = what;
@@ -92,7 +69,7 @@ void TcompareWindow::retranslate()
     // Pages in selector order, fields in record order within each page.
     std::map<int, QTreeWidgetItem*> groups;
     for (const auto& d : diffs_) {
-        const int page = pageOf(d);
+        const int page = fieldPage(d.path);
         QTreeWidgetItem*& group = groups[page];
         if (!group) {
             group = new QTreeWidgetItem({pageCaption(page)});
@@ -100,10 +77,14 @@ void TcompareWindow::retranslate()
             f.setBold(true);
             group->setFont(0, f);
         }
+        // Secrets only say that they differ; recipients show their columns as the grids do.
         const QString none = T("compare.none");
-        auto* item = new QTreeWidgetItem(
-            group, {q(d.path), d.inOld ? q(d.oldValue) : none, d.inNew ? q(d.newValue) : none});
-        item->setToolTip(0, q(d.path));
+        const QString changed = T("compare.changed");
+        const QString before = d.secret ? changed : d.inOld ? q(fieldValueText(d.path, d.oldValue, board_)) : none;
+        const QString after = d.secret ? changed : d.inNew ? q(fieldValueText(d.path, d.newValue, board_)) : none;
+        const QString caption = q(fieldCaption(d.path, board_, false));
+        auto* item = new QTreeWidgetItem(group, {caption, before, after});
+        item->setToolTip(0, caption);
     }
     for (auto& [page, group] : groups) {
         tree_->addTopLevelItem(group);

@@ -18,12 +18,12 @@ public:
 
     // Shows `diffs` (old = the window, new = `otherKey`'s side: "compare.file" or
     // "compare.module") under the name of what was compared.
-    void showDifferences(const std::vector<ConfigDifference>& diffs, const QString& otherKey, const QString& what);
+    // `board` decides how recipients are named (columns 1-8 or groups a-h).
+    void showDifferences(const std::vector<ConfigDifference>& diffs, const QString& otherKey, const QString& what,
+                         int board);
 
-    // The page selector item ("zakladki.N") whose page edits a field; -1 for none.
-    static int pageOf(const ConfigDifference& d);
-    // One line for a short list: "<page> › <field>: <old> → <new>", the field without its record.
-    static QString describe(const ConfigDifference& d);
+    // One line for a short list: "<page> › … › <field>: <old> → <new>", named as the pages name it.
+    static QString describe(const ConfigDifference& d, int board);
     void retranslate();
 
     QTreeWidget* tree() const { return tree_; }
@@ -35,6 +35,7 @@ private:
     std::vector<ConfigDifference> diffs_;
     QString otherKey_;
     QString what_;
+    int board_ = 0;
 };
 
 } // namespace arvel
