@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         pump(300);
         auto* stack = w.findChild<QStackedWidget*>();
         QWidget* current = stack ? stack->currentWidget() : nullptr;
-        if (!current || current->objectName() == "emptypage")
+        if (!current)
             continue;
         w.grab().save(out + "/" + current->objectName() + ".png");
     }

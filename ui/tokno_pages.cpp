@@ -82,7 +82,14 @@ void Tokno::buildPages()
     for (const char* name : {"timerypage", "commpage", "optionspage", "temppage", "lppage", "eventspage",
                              "temperaturelogpage", "emptypage"}) {
         auto* p = namedPage(name);
-        new QVBoxLayout(p);
+        auto* lay = new QVBoxLayout(p);
+        if (QString(name) == "emptypage") {
+            // "Termostaty pokojowe" has no page: its settings are made on the thermostats.
+            auto* note = named<QLabel>("thermostats_note", p);
+            note->setWordWrap(true);
+            lay->addWidget(note);
+            lay->addStretch();
+        }
         stack_->addWidget(p);
     }
     stack_->addWidget(buildOnlinePage());

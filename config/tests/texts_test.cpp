@@ -147,3 +147,21 @@ TEST(Translations, PlaceholdersSurviveTranslation)
         }
     }
 }
+
+TEST(Translations, TextsHaveNoStraySpaces)
+{
+    // Doubled spaces and a space before '?' or '!' show as gaps in messages and captions;
+    // spaces at either end are kept, as texts are joined to the values that follow them.
+    const auto& t = builtinTranslations();
+    std::vector<std::string> untidy;
+    for (const auto& key : t.keys())
+        for (int lang = LangPolish; lang <= kLanguageCount; ++lang) {
+            std::string c = t.cell(key, lang);
+            c.erase(0, c.find_first_not_of(' '));
+            c.erase(c.find_last_not_of(' ') + 1);
+            if (c.find("  ") != std::string::npos || c.find(" ?") != std::string::npos ||
+                c.find(" !") != std::string::npos)
+                untidy.push_back(key + " (language " + std::to_string(lang) + "): " + c);
+        }
+    EXPECT_TRUE(untidy.empty()) << ::testing::PrintToString(untidy);
+}

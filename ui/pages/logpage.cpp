@@ -353,7 +353,18 @@ void LogPage::fillChart()
         timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*lo)),
                             QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(*hi, *lo + 60000))));
     } else {
-        numberAxis_->setRange(1, std::max(n, 2));
+        // Record numbers are whole: ticks on whole steps (1, 2, 5, 10 …) from record 1, so
+        // that a short or empty log does not label one number several times.
+        const int last = std::max(n, 2);
+        int step = 1;
+        for (int m = 1; (last - 1) / step > 5; m *= 10)
+            for (int k : {1, 2, 5})
+                if ((last - 1) / step > 5)
+                    step = k * m;
+        numberAxis_->setRange(1, last);
+        numberAxis_->setTickType(QValueAxis::TicksDynamic);
+        numberAxis_->setTickAnchor(1);
+        numberAxis_->setTickInterval(step);
     }
     if (x != xAxis_) {
         for (QAbstractSeries* s : chart_->series())

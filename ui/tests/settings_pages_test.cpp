@@ -484,8 +484,9 @@ private slots:
         QCOMPARE(cellText(page->grid(3), 0, TimersPage::ColTime), "?????");
         QCOMPARE(w.prompter->errors.size(), 1);
         const QString text = w.prompter->errors.first();
-        QVERIFY(text.contains("Błąd konfiguracji Timera 1 wiersz:2 Invalid time !"));
-        QVERIFY(text.contains("Błąd konfiguracji Timera 2 wiersz:5 Invalid day !"));
+        // In the chosen language throughout.
+        QVERIFY2(text.contains("Błąd konfiguracji Timera 1 wiersz:2 Nieprawidłowy czas!"), qPrintable(text));
+        QVERIFY2(text.contains("Błąd konfiguracji Timera 2 wiersz:5 Nieprawidłowy dzień tygodnia!"), qPrintable(text));
         // A mode this program does not know keeps the whole timer as it came.
         w->PagesToStructs();
         QVERIFY(std::memcmp(&c.timr.timers[3], &unknown, sizeof unknown) == 0);
