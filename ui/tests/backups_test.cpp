@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -221,6 +222,24 @@ private slots:
         QCOMPARE(started, 0);
         QVERIFY(c.t->prompter->askedQuestions.last().endsWith(T("backup.goon.update")));
         QVERIFY(c.w()->moduleConnected());
+    }
+
+    // A write with a refused value left (an incomplete password) asks before anything else;
+    // No sends nothing and takes no backup.
+    void writeWithARefusedValueAsksFirst()
+    {
+        ConnectedWindow c;
+        QVERIFY(c.connect());
+        const auto before = c.module->image();
+        c.w()->findChild<QLineEdit*>("userpassword")->setText("12");
+        c.t->prompter->answers = {false};
+        c.w()->action("module_write")->trigger();
+        QCOMPARE(c.t->prompter->askedQuestions.size(), 1);
+        QVERIFY(c.t->prompter->askedQuestions[0].endsWith(T("check.ask.write")));
+        QVERIFY(linkMovedOn(*c.module));
+        QCOMPARE(c.module->stats().wholeWrites + c.module->stats().diffWrites, 0);
+        QVERIFY(backupsOf(c.w()).empty());
+        QVERIFY(c.module->image() == before);
     }
 
     // The update ends the manager, so it is announced and can be declined, even with nothing

@@ -21,6 +21,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -426,24 +429,49 @@ private slots:
 
     // A 1366x768 laptop holds the window on every page of both boards: a page wider than
     // the screen scrolls instead of widening the window.
+    // Every page of both boards fits a 1366x768 laptop (740 for the window) in every
+    // language: no sideways scrolling and no caption cut short.
     void everyPageFitsALaptopScreen()
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
+        QStringList faults;
         for (int board : {0, 1}) {
             TestWindow t(dir, board);
+            t->resize(1366, 740);
             t->show();
-            for (int row = 0; row < t->pageSelector()->count(); ++row) {
-                if (t->pageSelector()->item(row)->isHidden())
-                    continue;
-                t->pageSelector()->setCurrentRow(row);
-                QCoreApplication::processEvents();
-                const QSize need = t->minimumSizeHint();
-                QVERIFY2(need.width() <= 1366 && need.height() <= 740,
-                         qPrintable(QString("%1 on board %2 needs %3x%4")
-                                        .arg(t->currentPageName()).arg(board).arg(need.width()).arg(need.height())));
+            for (int lang = 1; lang <= kLanguageCount; ++lang) {
+                t->setLanguageId(lang);
+                for (int row = 0; row < t->pageSelector()->count(); ++row) {
+                    if (t->pageSelector()->item(row)->isHidden())
+                        continue;
+                    t->pageSelector()->setCurrentRow(row);
+                    QCoreApplication::processEvents();
+                    const QString where = QString("%1, board %2, language %3").arg(t->currentPageName()).arg(board).arg(lang);
+                    const QSize need = t->minimumSizeHint();
+                    if (need.width() > 1366 || need.height() > 740)
+                        faults << QString("%1 needs %2x%3").arg(where).arg(need.width()).arg(need.height());
+                    for (QScrollArea* a : t->findChildren<QScrollArea*>())
+                        if (a->isVisible() && a->horizontalScrollBar()->maximum() > 0)
+                            faults << QString("%1 scrolls sideways by %2 px (%3)")
+                                          .arg(where).arg(a->horizontalScrollBar()->maximum()).arg(a->objectName());
+                    for (QWidget* c : t->findChildren<QWidget*>()) {
+                        const bool captioned = qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c) ||
+                                               qobject_cast<QRadioButton*>(c) || qobject_cast<QPushButton*>(c);
+                        if (!captioned || !c->isVisible() || c->width() <= 0)
+                            continue;
+                        if (auto* l = qobject_cast<QLabel*>(c); l && (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()))
+                            continue;
+                        if (c->width() < c->minimumSizeHint().width())
+                            faults << QString("%1: %2 \"%3\" is cut (%4 of %5 px)")
+                                          .arg(where, c->objectName(), c->property("text").toString())
+                                          .arg(c->width()).arg(c->minimumSizeHint().width());
+                    }
+                }
             }
         }
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void aSettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses()
