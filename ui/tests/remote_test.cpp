@@ -5,6 +5,8 @@
 
 #include "ui/pages/remoteaccess.h"
 #include "ui/pages/servicepage.h"
+#include "ui/formgrid.h"
+#include "ui/windows/keyfobform.h"
 #include "ui/translate.h"
 
 #include "emulator/bridgesim/bridgesim.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace arvel;
@@ -287,6 +290,38 @@ private slots:
         s->findChild<QPushButton*>("generate")->click();
         QVERIFY(t.keyEdit()->text() != old);
         QVERIFY(QRegularExpression("^[0-9a-f]{16}$").match(t.keyEdit()->text()).hasMatch());
+    }
+
+    // The demo's module hears a key fob now and then, so the key fob window can be tried
+    // without hardware; a Plexa demo module names Plexa software.
+    void demoHearsAKeyFobAndNamesItsBoardsSoftware()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        ToknoOptions o;
+        auto config = std::make_unique<Configuration>();
+        o.configuration = config.get();
+        AppSettings s(dir.filePath("user/config.ini"), QString());
+        s.backupFolder = dir.filePath("backups");
+        s.boardType = BoardPlexa;
+        o.settings = s;
+        o.smsCenterFile = dir.filePath("smscenter.txt");
+        o.startDiscovery = false;
+        o.askOnClose = false;
+        o.demo = true;
+        o.demoKeyFobEveryMs = 200;
+        o.prompter = std::make_shared<ScriptedPrompter>();
+        Tokno w(std::move(o));
+        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
+        w.opencomm();
+        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        auto* status = w.findChild<QTableWidget*>("online_status");
+        QVERIFY(status);
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(status, 9, 0), QString("PlexaLTE/PS emulator"), 10000);
+        auto* keyFobs = w.findChild<TkeyFobForm*>();
+        QVERIFY(keyFobs);
+        keyFobs->toggleShown();
+        QTRY_COMPARE_WITH_TIMEOUT(keyFobs->readIdEdit()->text(), QString("123456"), 20000);
     }
 
     void demoStartsTheBridgeForThisRunOnly()

@@ -239,7 +239,7 @@ private slots:
 
         Tandroidscreen* s = pairingScreen(*a.w);
         s->load(pairingDataOf(*a.w), polish);
-        QCOMPARE(s->size(), QSize(404, 799));
+        QVERIFY(s->height() <= 740);  // fits a 1366x768 laptop screen
         QVERIFY(s->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(s->label("user_code")->text(), QString("???"));
         QCOMPARE(s->label("tcp_code")->text(), QString("A1B2C3D4E5F6A7B8"));

@@ -16,7 +16,8 @@ namespace arvel {
 
 namespace {
 
-constexpr int kWidth = 404, kHeight = 799;
+// Fits a 1366x768 laptop screen with room to spare.
+constexpr int kWidth = 404, kHeight = 724;
 constexpr int kCodeWidth = 212, kCodeHeight = 209;
 
 // Where the five codes go over the picture: one row each below the QR code.
@@ -31,7 +32,7 @@ constexpr Row kRows[] = {
     {"modem_tel_code", "androidscreen_modem"},
     {"id_label", "androidscreen_id"},
 };
-constexpr int kFirstRowTop = 232, kRowPitch = 110, kCaptionHeight = 34, kBoxHeight = 52, kSide = 16;
+constexpr int kFirstRowTop = 232, kRowPitch = 96, kCaptionHeight = 30, kBoxHeight = 50, kSide = 16;
 
 QRect captionRect(int i)
 {
