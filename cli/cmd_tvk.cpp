@@ -141,7 +141,12 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     }
     auto c = std::make_unique<Configuration>();
     c->boardType = board;
+    // The default names in a new configuration ("Wejście 1" …) are the manager's default
+    // language's, whatever language the tool's messages are in.
+    const int messages = language();
+    setLanguage(LangPolish);
     c->NewConfiguration();
+    setLanguage(messages);
     c->InitDatabaseHeader();
     const auto r = saveSettingsFile(*c, out.toStdString(), key);
     if (!r.ok) {

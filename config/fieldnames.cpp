@@ -3,6 +3,7 @@
 #include "records.h"
 #include "translations.h"
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 

@@ -47,6 +47,11 @@ NotifyEditor::NotifyEditor(const QString& prefix, const QString& suffix, QWidget
         for (int k = 0; k < 8; ++k)
             setCellChecked(recipients_, r, k, false);
     }
+    // Every row stays in sight: the columns narrow rather than a scroll bar covering the
+    // last row (a long "E-mail do:" heading in some languages).
+    recipients_->horizontalHeader()->setMinimumSectionSize(18);
+    recipients_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recipients_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     recipients_->setFixedHeight(3 * 22 + recipients_->horizontalHeader()->sizeHint().height() + 4);
     lay->addWidget(recipients_);
 
@@ -65,6 +70,8 @@ NotifyEditor::NotifyEditor(const QString& prefix, const QString& suffix, QWidget
     texts_->setSpec(2, audio);
     texts_->setSpec(3, CellSpec::check());
     texts_->setSpec(4, CellSpec::check());
+    texts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    texts_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     texts_->setFixedHeight(5 * 24 + 4);
     lay->addWidget(texts_);
 

@@ -5,6 +5,7 @@
 
 #include "fieldlimit.h"
 #include "fieldmarks.h"
+#include "secretedit.h"
 #include "formgrid.h"
 #include "notifyeditor.h"
 #include "rowbuttons.h"
@@ -710,13 +711,25 @@ QWidget* Tokno::buildOutputsPage()
     listawyjsc_->setObjectName("listawyjsc");
     for (int i = 0; i < 4; ++i)
         listawyjsc_->addItem(QString());
-    left->addWidget(listawyjsc_, 1);
+    // Four outputs need little height: the control sources fill the column below them, so
+    // that the page fits a laptop screen without scrolling sideways.
+    listawyjsc_->setMaximumHeight(4 * 24 + 8);
+    left->addWidget(listawyjsc_);
     auto* nav = new QHBoxLayout;
     auto* up = named<QPushButton>("outsup", p);
     auto* down = named<QPushButton>("outsdown", p);
     nav->addWidget(up);
     nav->addWidget(down);
     left->addLayout(nav);
+    left->addWidget(named<QLabel>("newoutcheck_label", p));
+    newoutcheck_ = new QListWidget(p);
+    newoutcheck_->setObjectName("newoutcheck");
+    for (int i = 0; i < 21; ++i) {
+        auto* it = new QListWidgetItem(newoutcheck_);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    }
+    left->addWidget(newoutcheck_, 1);
     lay->addLayout(left, 1);
     connect(listawyjsc_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != currentOutput_)
@@ -779,19 +792,6 @@ QWidget* Tokno::buildOutputsPage()
     cl->addWidget(outtimer1check_);
     mid->addWidget(clipBox);
     lay->addLayout(mid, 2);
-
-    auto* sources = new QVBoxLayout;
-    sources->addWidget(named<QLabel>("newoutcheck_label", p));
-    newoutcheck_ = new QListWidget(p);
-    newoutcheck_->setObjectName("newoutcheck");
-    newoutcheck_->setMinimumWidth(240);
-    for (int i = 0; i < 21; ++i) {
-        auto* it = new QListWidgetItem(newoutcheck_);
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        it->setCheckState(Qt::Unchecked);
-    }
-    sources->addWidget(newoutcheck_, 1);
-    lay->addLayout(sources, 1);
 
     auto* right = new QVBoxLayout;
     outOn_ = new NotifyEditor("outputs", "on", p);

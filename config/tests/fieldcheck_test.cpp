@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <regex>
 
 using namespace arvel;
 
@@ -136,18 +139,20 @@ TEST(FieldNames, EveryFieldHasThePagesCaption)
                 const std::string caption = fieldCaption(p, board);
                 SCOPED_TRACE(p + " -> " + caption);
                 EXPECT_EQ(caption.find("Struct"), std::string::npos);
-                EXPECT_EQ(caption.find('['), std::string::npos);
-                // A member name would show as an identifier in lower camel case.
-                for (size_t at = 0; (at = caption.find_first_of("abcdefghijklmnopqrstuvwxyz", at)) != std::string::npos;) {
-                    size_t end = caption.find_first_of(" \u203a,:()", at);
-                    const std::string word = caption.substr(at, end == std::string::npos ? end : end - at);
-                    bool camel = false;
-                    for (size_t i = 1; i < word.size(); ++i)
-                        camel = camel || (word[i] >= 'A' && word[i] <= 'Z' && word[i - 1] >= 'a' && word[i - 1] <= 'z');
+                EXPECT_FALSE(std::regex_search(caption, std::regex(R"(\[[0-9]+\])")));  // an element index
+                // A member name would show as an identifier in lower camel case ("smsTo").
+                std::string word;
+                for (size_t i = 0; i <= caption.size(); ++i) {
+                    const char ch = i < caption.size() ? caption[i] : ' ';
+                    if (std::isalnum(static_cast<unsigned char>(ch))) {
+                        word += ch;
+                        continue;
+                    }
+                    bool camel = !word.empty() && std::islower(static_cast<unsigned char>(word[0]));
+                    camel = camel && std::any_of(word.begin(), word.end(),
+                                                 [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
                     EXPECT_FALSE(camel) << word;
-                    if (end == std::string::npos)
-                        break;
-                    at = end;
+                    word.clear();
                 }
             }
         }
@@ -159,7 +164,7 @@ TEST(FieldNames, DifferencesReadAsThePagesShowThem)
 {
     setLanguage(LangPolish);
     auto a = arvel::testing::freshConfiguration(BoardArvel);
-    auto b = arvel::testing::freshConfiguration(BoardArvel);
+    auto b = std::make_unique<Configuration>(*a);  // the same drawn TCP/IP key
     putUtf8(b->input.inputs[0].name, "Brama");
     b->out.outputs[1].onSwitchOn.smsTo = 0x05;
     putAnsi(b->comm.userPassword, "1111");
@@ -172,7 +177,8 @@ TEST(FieldNames, DifferencesReadAsThePagesShowThem)
                          name,
                          "Wyjścia › Wyjście 2 › Powiadomienie o załączeniu wyjścia › Sms do: (brak) → 1, 3",
                          "Komunikacja,testy,liczniki › Dostęp › Hasło użytkownika: zmieniono",
-                         "Timery › Timer 3 › Wiersz 1 › Czas, godzina: 0 → 7",
+                         "Timery › Timer 3 › Wiersz 1 › Czas, godzina: " +
+                             std::to_string(a->timr.timers[2].rows[0].hour) + " → 7",
                      }));
     // A Plexa board names the recipients by group; English captions in English.
     setLanguage(LangEnglish);

@@ -3,7 +3,7 @@
 // the bridge together.
 #include "commpage.h"
 #include "commpage_parts.h"
-#include "widgetmaker.h"
+#include "ui/secretedit.h"
 
 #include "ui/pagerules.h"
 #include "ui/fieldlimit.h"

@@ -343,7 +343,8 @@ QWidget* LogicPage::buildScriptTab()
     side->addStretch();
     auto* sideBox = new QWidget(tab);
     sideBox->setLayout(side);
-    sideBox->setFixedWidth(300);
+    // As wide as its captions need (the method choices), the script view takes the rest.
+    sideBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     lay->addWidget(sideBox);
     return tab;
 }

@@ -119,7 +119,8 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     ll->addRow(named<QLabel>("lcd_baclight_label", lcd), backlight_);
     lcdScreen_ = choiceList("lcd_screen_id", 4, lcd);
     ll->addRow(named<QLabel>("lcd_screen_id_label", lcd), lcdScreen_);
-    grid->addWidget(lcd, 0, 2);
+    // Two columns: three of these captions side by side do not fit a laptop screen.
+    grid->addWidget(lcd, 2, 0);
 
     auto* signalling = new QWidget(this);
     auto* sg = new QVBoxLayout(signalling);
@@ -135,8 +136,8 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     }
     sg->addWidget(buzzer);
     sg->addWidget(led);
-    grid->addWidget(signalling, 1, 2);
-    grid->setRowStretch(2, 1);
+    grid->addWidget(signalling, 2, 1);
+    grid->setRowStretch(3, 1);
     retranslateTree(this);
 }
 

@@ -2,13 +2,9 @@
 // pages and tool windows.
 #pragma once
 
-#include "ui/translate.h"
-
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -69,21 +65,6 @@ inline QListWidget* tickList(const QString& name, int count, QWidget* parent)
     }
     l->setMaximumHeight(count * 24 + 8);
     return l;
-}
-
-// A secret is typed without echo; the button beside it ("Pokaż") shows it and, clicked
-// again, hides it ("Ukryj"): its caption always names what the next click does.
-inline QPushButton* secretToggle(const QString& name, QLineEdit* secret, QWidget* parent)
-{
-    secret->setEchoMode(QLineEdit::Password);
-    auto* b = named<QPushButton>(name, parent);
-    b->setCheckable(true);
-    QObject::connect(b, &QPushButton::toggled, secret, [b, secret, name](bool shown) {
-        secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        b->setProperty("trKey", shown ? QStringLiteral("secret.hide") : name);
-        b->setText(T(translationKey(b)));
-    });
-    return b;
 }
 
 } // namespace arvel
