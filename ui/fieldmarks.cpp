@@ -5,6 +5,7 @@
 
 #include "config/fieldnames.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -83,7 +84,10 @@ public:
         busy_ = true;  // the marks change the cell's data too
         item->setData(kProblemRole, reason.isEmpty() ? QVariant() : QVariant(reason));
         item->setData(Qt::ToolTipRole, reason.isEmpty() ? QVariant() : QVariant(reason));
-        item->setData(Qt::BackgroundRole, reason.isEmpty() ? QVariant() : QVariant(kRefusedCell));
+        if (reason.isEmpty())
+            item->setData(Qt::BackgroundRole, QVariant());
+        else
+            item->setBackground(QBrush(kRefusedCell));
         busy_ = false;
     }
 

@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(c.t->prompter->askedQuestions.size(), 1);
         const QString asked = c.t->prompter->askedQuestions.last();
         QVERIFY2(asked.startsWith(T("writechanges").arg("").left(10)), qPrintable(asked));
-        QVERIFY2(asked.contains(T("zakladki.2") + " › inputs[1].name: \"Brama\" → \"Wejście 2\""), qPrintable(asked));
+        QVERIFY2(asked.contains(T("zakladki.2") + " › Wejście 2 › Nazwa: \"Brama\" → \"Wejście 2\""), qPrintable(asked));
 
         auto kept = backupsOf(c.w());
         QCOMPARE(kept.size(), size_t(1));

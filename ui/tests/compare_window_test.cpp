@@ -70,13 +70,15 @@ private slots:
         TcompareWindow* cw = compareWindow(w);
         QVERIFY(cw && cw->isVisible());
         const QStringList pl = groups(cw->tree());
-        QCOMPARE(pl, QStringList({QString::fromUtf8("Numery telefonów, adresy e-mail (1): notes"),
-                                  QString::fromUtf8("Wejścia (1): InputStruct.inputs[2].name"),
-                                  QString::fromUtf8("Wyjścia (1): OutStruct.outputs[1].onSwitchOff.callTo"),
-                                  QString::fromUtf8("Komunikacja,testy,liczniki (1): SmtpStruct.password")}));
+        // Named as the pages name them, numbered from 1; recipients as the ticked columns.
+        QCOMPARE(pl, QStringList({QString::fromUtf8("Numery telefonów, adresy e-mail (1): Notatki"),
+                                  QString::fromUtf8("Wejścia (1): Wejście 3 › Nazwa"),
+                                  QString::fromUtf8("Wyjścia (1): Wyjście 2 › Powiadomienie o wyłączeniu wyjścia › Dzwoń do"),
+                                  QString::fromUtf8("Komunikacja,testy,liczniki (1): E-mail › SMTP Hasło")}));
+        QCOMPARE(cw->tree()->topLevelItem(2)->child(0)->text(2), QString("1, 2, 3"));
         // The secret shows as changed, without its value.
         const QString secretRow = cw->tree()->topLevelItem(3)->child(0)->text(2);
-        QVERIFY(!secretRow.contains("sekret"));
+        QCOMPARE(secretRow, T("compare.changed"));
         QVERIFY2(cw->summary()->text().contains("inny.tvk"), qPrintable(groups(cw->tree()).join("|")));
 
         w->setLanguageId(LangEnglish);
@@ -129,7 +131,7 @@ private slots:
         a->trigger();
         QVERIFY(QTest::qWaitFor([w] { return compareWindow(w) && compareWindow(w)->isVisible(); }, 20000));
         QCOMPARE(groups(compareWindow(w)->tree()),
-                 QStringList({QString::fromUtf8("Wejścia (1): InputStruct.inputs[0].name")}));
+                 QStringList({QString::fromUtf8("Wejścia (1): Wejście 1 › Nazwa")}));
         QCOMPARE(compareWindow(w)->tree()->topLevelItem(0)->child(0)->text(1), QString("\"Tylko w oknie\""));
         // The window still holds its own edit, on the record and on the page.
         QCOMPARE(QString::fromStdString(fieldUtf8(w->config().input.inputs[0].name)), QString("Tylko w oknie"));
