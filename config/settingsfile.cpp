@@ -75,7 +75,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
 
     uint8_t magic[5];
     in.read(magic, sizeof magic);
-    if (std::memcmp(magic, TVK_MAGIC, 3) != 0)
+    if (std::memcmp(magic, TVK_MAGIC, sizeof TVK_MAGIC) != 0)
         return fail(r, "IDS_538", "not a settings file (wrong magic)");
 
     // Everything is staged in a copy and taken over only when the whole load succeeds.
@@ -108,6 +108,14 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
                                   : "the file ends after " + std::to_string(fileSize) + " bytes; a settings file has " +
                                         std::to_string(TVK_FILE_SIZE) + " (" + std::to_string(TVK_EARLIER_FILE_SIZE) +
                                         " in the earlier format)");
+
+    // Bytes past the end are no part of any settings file: something else was written
+    // over or after it, so what precedes them cannot be trusted either.
+    const size_t whole = r.earlierFormat ? TVK_EARLIER_FILE_SIZE : TVK_FILE_SIZE;
+    if (fileSize > whole)
+        return fail(r, "IDS_141",
+                    std::to_string(fileSize - whole) + " bytes follow the end of the settings file (" +
+                        std::to_string(whole) + " bytes" + (r.earlierFormat ? " in the earlier format)" : ")"));
 
     if (connectedBoard && *connectedBoard != r.boardType)
         return fail(r, "IDS_141", "the file is for another board type than the connected module");
