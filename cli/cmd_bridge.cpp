@@ -95,15 +95,20 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
     s.serviceId = serviceId.toStdString();
     const int boardType = board == "plexa" ? 1 : 0;
     if (verbose)
-        io.err << "bridge: " << words[word] << " " << args.first() << " at " << QString::fromStdString(s.host) << ":"
+        io.err << "bridge: " << words[word] << " " << printable(args.first()) << " at " << QString::fromStdString(s.host) << ":"
                << s.servicePort << ", service identity " << QString::fromStdString(maskSecret(s.serviceId)) << "\n";
     TCPBridgeClient client;
     const std::string answer = client.bridgeRequest(s, words[word].toStdString(), args.first().toStdString(), boardType);
+    if (answer.empty() && client.lastError().empty()) {
+        // Reached, the handshake accepted, and then an empty line: an answer, but no "OK".
+        io.err << "arvelctl: the bridge service answered nothing to " << words[word] << "\n";
+        return 1;
+    }
     if (answer.empty()) {
-        io.err << "arvelctl: " << QString::fromStdString(client.lastError()) << "\n";
+        io.err << "arvelctl: " << printable(client.lastError()) << "\n";
         return 3;
     }
-    io.out << QString::fromStdString(answer) << "\n";
+    io.out << printable(answer) << "\n";
     return answer == "OK" ? 0 : 1;
 }
 

@@ -6,7 +6,6 @@
 #include "events/csv.h"
 #include "events/xlsxexport.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <vector>
@@ -24,13 +23,16 @@ const char* kEventsHelp =
     "  and prints them, or writes them to FILE as CSV (UTF-8, RFC 4180).\n"
     "  --lang: pl (default), en, it, de, cs, sv, sk. --board: who called (code 46) is shown as\n"
     "  a telephone number (arvel, default) or a group letter (plexa).\n"
+    "  RAW is a regular file of at most 1,228,800 bytes (sixteen event memories).\n"
     "Exit status: 0 done, 2 usage, 4 file error.\n";
 
 const char* kLogHelp =
     "usage: arvelctl log show RAW [--csv FILE] [--xlsx FILE] [--lang CODE]\n"
     "  Decodes a raw measurement log (32-byte records) into the thirteen columns of the log\n"
     "  table and prints them, or writes them to FILE as CSV and/or an Excel workbook.\n"
-    "  --lang: pl (default), en, it, de, cs, sv, sk.\n"
+    "  --lang: pl (default), en, it, de, cs, sv, sk. The workbook continues on further sheets\n"
+    "  past the 1,048,575 records one sheet holds.\n"
+    "  RAW is a regular file of at most 8,698,880 bytes (sixteen measurement logs).\n"
     "Exit status: 0 done, 2 usage, 4 file error.\n";
 
 QString q(const std::string& s)
@@ -44,16 +46,19 @@ int languageOf(const QString& code)
     return static_cast<int>(codes.indexOf(code.toLower())) + 1;  // 0 when unknown
 }
 
-bool readRecords(Io& io, const QString& path, size_t recordSize, std::vector<uint8_t>& out)
+// Raw files hold at most sixteen of the module's memories: the event memory keeps
+// 1200 records, the measurement log 16,990.
+constexpr size_t kEventsFileLimit = 16 * 1200 * 64;
+constexpr size_t kLogFileLimit = 16 * 16990 * 32;
+
+bool readRecords(Io& io, const QString& path, size_t recordSize, size_t limit, std::vector<uint8_t>& out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        io.err << "arvelctl: " << path << ": " << f.errorString() << "\n";
+    const auto read = readInput(io, path, limit);
+    if (!read)
         return false;
-    }
-    const QByteArray b = f.readAll();
+    const QByteArray& b = *read;
     if (b.size() % static_cast<qsizetype>(recordSize) != 0)
-        io.err << "arvelctl: " << path << ": " << (b.size() % static_cast<qsizetype>(recordSize))
+        io.err << "arvelctl: " << printable(path) << ": " << (b.size() % static_cast<qsizetype>(recordSize))
                << " bytes after the last whole record are left out\n";
     out.assign(b.begin(), b.begin() + (b.size() / static_cast<qsizetype>(recordSize)) * static_cast<qsizetype>(recordSize));
     return true;
@@ -61,10 +66,7 @@ bool readRecords(Io& io, const QString& path, size_t recordSize, std::vector<uin
 
 bool writeOut(Io& io, const QString& path, const std::string& text)
 {
-    if (events::writeFile(path.toStdString(), text))
-        return true;
-    io.err << "arvelctl: " << path << ": cannot write the file\n";
-    return false;
+    return writeOutput(io, path, text);
 }
 
 // Columns padded to their widest cell; the last column is not padded.
@@ -81,7 +83,8 @@ void printTable(Io& io, const std::vector<std::string>& header, const std::vecto
     auto print = [&](const std::vector<std::string>& r) {
         QString line;
         for (size_t c = 0; c < r.size(); ++c) {
-            QString cell = q(r[c]).replace('\n', ' ').replace('\r', ' ');
+            // Texts of the records may hold anything: nothing reaches the terminal raw.
+            QString cell = printable(q(r[c]).replace('\n', ' ').replace('\r', ' '));
             line += c + 1 < r.size() ? cell.leftJustified(width[c]) + "  " : cell;
         }
         io.out << line.trimmed() << "\n";
@@ -101,7 +104,8 @@ struct Common {
 
 // Parses "show RAW [options]" and reads RAW's records; returns Ok to go on, an exit
 // status to stop with (a message given), or -1 when the help was asked for.
-int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool withXlsx, size_t recordSize, Common& c)
+int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool withXlsx, size_t recordSize,
+            size_t limit, Common& c)
 {
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         io.out << help;
@@ -136,7 +140,7 @@ int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool wit
         return Usage;
     }
     c.raw = args.first();
-    if (!readRecords(io, c.raw, recordSize, c.records))
+    if (!readRecords(io, c.raw, recordSize, limit, c.records))
         return FileError;
     c.count = static_cast<int>(c.records.size() / recordSize);
     return Ok;
@@ -145,7 +149,7 @@ int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool wit
 int eventsCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, kEventsHelp, true, false, sizeof(events::EventRecord), c);
+    const int p = prepare(args, io, kEventsHelp, true, false, sizeof(events::EventRecord), kEventsFileLimit, c);
     if (p != Ok)
         return p < 0 ? Ok : p;
     const uint8_t* raw = c.records.data();
@@ -164,7 +168,7 @@ int eventsCommand(const QStringList& args, Io& io)
 int logCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, kLogHelp, false, true, sizeof(events::LogRecord), c);
+    const int p = prepare(args, io, kLogHelp, false, true, sizeof(events::LogRecord), kLogFileLimit, c);
     if (p != Ok)
         return p < 0 ? Ok : p;
     const uint8_t* raw = c.records.data();
@@ -172,8 +176,9 @@ int logCommand(const QStringList& args, Io& io)
     const auto texts = events::tableTexts(c.lang);
     if (!c.csv.isEmpty() && !writeOut(io, c.csv, events::logTableCsv(raw, n, texts)))
         return FileError;
-    if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts)) {
-        io.err << "arvelctl: " << c.xlsx << ": cannot write the workbook\n";
+    std::string why;
+    if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts, &why)) {
+        io.err << "arvelctl: cannot write " << printable(c.xlsx) << ": " << q(why) << "\n";
         return FileError;
     }
     if (!c.csv.isEmpty() || !c.xlsx.isEmpty())

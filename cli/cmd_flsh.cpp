@@ -64,8 +64,10 @@ int info(QStringList& args, Io& io)
         o.insert(QStringLiteral("problem"), problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
         io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
     } else {
-        io.out << "file:             " << args.first() << "\n"
-               << "software version: " << (file.hasSoftwareVersion() ? version : QStringLiteral("(none)")) << "\n"
+        // The version is the file's own text: no control character reaches the terminal.
+        io.out << "file:             " << printable(args.first()) << "\n"
+               << "software version: " << (file.hasSoftwareVersion() ? printable(version) : QStringLiteral("(none)"))
+               << "\n"
                << "product code:     " << file.productCode() << " ("
                << QString::fromStdString(arvel::flash::productName(file.productCode())) << ")\n"
                << "expected CRC:     " << (file.hasExpectedCrc() ? hex(file.expectedCrc(), 4) : QStringLiteral("(none)"))

@@ -18,7 +18,6 @@
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +39,9 @@ namespace {
 
 const char* kModuleHelp =
     "usage: arvelctl module COMMAND [--port PATH | --bridge HOST[:PORT] --id ID --key KEY] [--timeout SECONDS]\n"
+    "  --timeout S: the whole command (finding the module included) ends within S seconds; the\n"
+    "  default is one minute plus the command's own time (log 600 s, users and voice 300 s, sms,\n"
+    "  test-sms and self-test 60 s, the others 30 s); status --watch runs until stopped\n"
     "  info                          identity of the connected module\n"
     "  read -o FILE.tvk [--force]    read the configuration into a settings file\n"
     "  write FILE.tvk [--diff] [--force]\n"
@@ -81,7 +83,12 @@ const char* kModuleHelp =
     "3 no module (port missing, not openable, no answer, not at the bridge), 4 file error;\n"
     "diff: 1 means the module differs, 5 that the module could not be read.\n";
 
-enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5 };
+enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5, DamagedImage = 6 };
+
+using SteadyClock = std::chrono::steady_clock;
+using SteadyTime = SteadyClock::time_point;
+// "No deadline": far enough never to come, near enough for every clock arithmetic.
+constexpr std::chrono::hours kNoDeadline{24 * 365};
 
 std::atomic<bool> g_interrupted{false};
 void onInterrupt(int) { g_interrupted = true; }
@@ -151,18 +158,28 @@ public:
         cv_.notify_all();
     }
 
-    // Waits until `pred` holds (checked under the lock) or the time is up.
-    bool waitFor(int seconds, const std::function<bool()>& pred)
+    // Waits until `pred` holds (checked under the lock), the time is up or the user
+    // interrupts. Looks again every 100 ms: a signal handler cannot wake the wait.
+    bool waitUntil(SteadyTime until, const std::function<bool()>& pred)
     {
         std::unique_lock<std::mutex> g(m_);
-        return cv_.wait_for(g, std::chrono::seconds(seconds), [&] { return pred() || g_interrupted; }) && !g_interrupted;
+        for (;;) {
+            if (g_interrupted)
+                return false;
+            if (pred())
+                return true;
+            const auto now = SteadyClock::now();
+            if (now >= until)
+                return false;
+            cv_.wait_for(g, std::min<SteadyClock::duration>(until - now, std::chrono::milliseconds(100)));
+        }
     }
     // Waits for one of the message ids (or texts) after `from`; returns it, or "" on time-out/loss.
-    std::string waitMessage(size_t from, const std::set<std::string>& ids, int seconds)
+    std::string waitMessage(size_t from, const std::set<std::string>& ids, SteadyTime until)
     {
         std::string found;
         const int lossesBefore = losses();
-        waitFor(seconds, [&] {
+        waitUntil(until, [&] {
             for (size_t i = from; i < messages_.size(); ++i)
                 if (ids.count(messages_[i])) {
                     found = messages_[i];
@@ -210,24 +227,29 @@ public:
 
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// One connection for the length of a command.
+// One connection for the length of a command, bounded by one deadline for the whole
+// command: every wait ends at it, and the link is torn down at once when it has passed.
 class Session {
 public:
-    Session(Io& io, int timeout) : io_(io), timeout_(timeout)
+    Session(Io& io, SteadyTime deadline) : io_(io), deadline_(deadline)
     {
         config_->NewConfiguration();
         config_->statusMessage = [this](const std::string& text) { obs_.showMessage("", text); };
     }
     ~Session()
     {
-        if (comm_ && bridge_ && comm_->linkRunning()) {
+        if (comm_ && bridge_ && comm_->linkRunning() && !late()) {
             // The module hears that the remote session ends.
             comm_->clearQueue();
             comm_->queueCommand(CMD_END_REMOTE);
-            obs_.waitFor(5, [&] { return obs_.ended_; });
+            obs_.waitUntil(std::min(deadline_, SteadyClock::now() + std::chrono::seconds(5)), [&] { return obs_.ended_; });
         }
-        if (comm_)
+        if (comm_) {
+            // Whatever exchange still runs is abandoned now (a module that keeps sending
+            // would otherwise hold the thread), not after the window's grace time.
+            comm_->link().portFault = true;
             comm_->stopCommThread(true);
+        }
         if (bridge_)
             bridge_->bridgeDisconnect();
     }
@@ -235,19 +257,21 @@ public:
     Configuration& config() { return *config_; }
     CliObserver& observer() { return obs_; }
     Komunikacja& comm() { return *comm_; }
+    SteadyTime deadline() const { return deadline_; }
+    bool late() const { return g_interrupted || SteadyClock::now() >= deadline_; }
 
     int connect(const QString& portOption)
     {
         const PortChoice port = findModulePort(portOption.toStdString());
         if (!port.found) {
-            io_.err << "arvelctl: no module found: " << q(port.detail) << " (give the port with --port)\n";
+            io_.err << "arvelctl: no module found: " << printable(port.detail) << " (give the port with --port)\n";
             return NoModule;
         }
         comm_ = std::make_unique<Komunikacja>(obs_, *config_);
         comm_->setExplicitPort(port.device);
         const OpenResult r = comm_->start(port.device);
         if (!r.ok) {
-            io_.err << "arvelctl: " << q(tr(r.messageId)) << "\n  " << q(r.detail) << "\n";
+            io_.err << "arvelctl: " << q(tr(r.messageId)) << "\n  " << printable(r.detail) << "\n";
             return NoModule;
         }
         return waitIdentified(q(port.device));
@@ -255,18 +279,19 @@ public:
 
     int waitIdentified(const QString& where)
     {
-        obs_.waitFor(timeout_, [&] { return obs_.identified_ || obs_.ended_; });
+        obs_.waitUntil(deadline_, [&] { return obs_.identified_ || obs_.ended_; });
         if (obs_.ended_) {
-            io_.err << "arvelctl: " << q(obs_.texts_.empty() ? std::string("connection ended") : obs_.texts_.back()) << "\n";
+            io_.err << "arvelctl: "
+                    << printable(obs_.texts_.empty() ? std::string("connection ended") : obs_.texts_.back()) << "\n";
             return NoModule;
         }
         if (!obs_.identified_) {
-            io_.err << "arvelctl: the module on " << where << " does not answer ("
+            io_.err << "arvelctl: the module on " << printable(where) << " does not answer ("
                     << q(tr(bridge_ ? "IDS_568" : "IDS_571")) << ")\n";
             return NoModule;
         }
         // The first status tells whether the module takes only whole images.
-        obs_.waitFor(timeout_, [&] { return obs_.statuses_ > 0; });
+        obs_.waitUntil(deadline_, [&] { return obs_.statuses_ > 0; });
         return Ok;
     }
 
@@ -283,26 +308,28 @@ public:
             return Usage;
         }
         if (verbose)
-            io_.err << "bridge: " << q(host) << ":" << port << ", module " << id << ", link key "
+            io_.err << "bridge: " << q(host) << ":" << port << ", module " << printable(id) << ", link key "
                     << q(maskSecret(key.toStdString())) << "\n";
         bridge_ = std::make_unique<TCPBridgeClient>();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+        const auto until = SteadyClock::now() + std::chrono::seconds(waitSeconds);
         int r;
         for (;;) {
             r = bridge_->bridgeConnect(host, port, bridgeId(id.toStdString()), bridgeDeviceType(boardType));
             if (verbose)
-                io_.err << "bridge: answer " << q(r == BRIDGE_FAILED ? bridge_->lastError() : bridgeResultText(r)) << "\n";
-            if (r == BRIDGE_OK || r == BRIDGE_FAILED || std::chrono::steady_clock::now() >= until || g_interrupted)
+                io_.err << "bridge: answer "
+                        << printable(r == BRIDGE_FAILED ? bridge_->lastError() : bridgeResultText(r)) << "\n";
+            if (r == BRIDGE_OK || r == BRIDGE_FAILED || SteadyClock::now() >= until || g_interrupted)
                 break;
             bridge_->bridgeDisconnect();
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            for (int i = 0; i < 20 && !g_interrupted; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (r == BRIDGE_FAILED) {
-            io_.err << "arvelctl: " << q(tr("IDS_109")) << " (" << q(bridge_->lastError()) << ")\n";
+            io_.err << "arvelctl: " << q(tr("IDS_109")) << " (" << printable(bridge_->lastError()) << ")\n";
             return NoModule;
         }
         if (r != BRIDGE_OK) {
-            io_.err << "arvelctl: " << q(tr("IDS_105")) << q(bridgeResultText(r)) << "\n";
+            io_.err << "arvelctl: " << q(tr("IDS_105")) << printable(bridgeResultText(r)) << "\n";
             return NoModule;
         }
         bridge_->socket().drain();
@@ -312,13 +339,14 @@ public:
         return waitIdentified("the bridge");
     }
 
-    // Queues a command and waits for one of the outcome messages. Returns the one that came.
-    std::string run(int code, int arg, const std::set<std::string>& outcomes, int seconds = 0)
+    // Queues a command and waits, at most until the deadline, for one of the outcome
+    // messages. Returns the one that came.
+    std::string run(int code, int arg, const std::set<std::string>& outcomes)
     {
         const size_t from = obs_.messageCount();
         comm_->clearQueue();
         comm_->queueCommand(code, arg);
-        return obs_.waitMessage(from, outcomes, seconds ? seconds : timeout_);
+        return obs_.waitMessage(from, outcomes, deadline_);
     }
 
     // Queues a command without outcome messages; done once two more status records came.
@@ -327,19 +355,12 @@ public:
         const int before = obs_.statuses();
         comm_->clearQueue();
         comm_->queueCommand(code, arg);
-        return obs_.waitFor(timeout_, [&] { return obs_.statuses_ >= before + 2; });
-    }
-
-    void report(const std::string& outcome, size_t from)
-    {
-        for (const auto& t : obs_.textsFrom(from))
-            io_.err << q(t) << "\n";
-        (void)outcome;
+        return obs_.waitUntil(deadline_, [&] { return obs_.statuses_ >= before + 2; });
     }
 
 private:
     Io& io_;
-    int timeout_;
+    SteadyTime deadline_;
     std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
     CliObserver obs_;
     std::unique_ptr<TCPBridgeClient> bridge_;
@@ -361,20 +382,10 @@ int failWith(Io& io, const std::string& outcome, const char* what)
     return Failed;
 }
 
-bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n)
+bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n,
+                NewFileAccess access = NewFileAccess::Shared)
 {
-    std::string err;
-    if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(data, data + n), &err)) {
-        io.err << "arvelctl: cannot write " << path << ": " << q(err) << "\n";
-        return false;
-    }
-    return true;
-}
-
-bool writeText(Io& io, const QString& path, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return writeBytes(io, path, reinterpret_cast<const uint8_t*>(utf8.constData()), static_cast<size_t>(utf8.size()));
+    return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(data), n), access);
 }
 
 // ---- subcommands ----
@@ -387,9 +398,9 @@ int cmdInfo(Session& s, Io& io)
            << "hardware:  " << QString::number(id.hardwareVersion / 10.0, 'f', 1) << "\n"
            << "structure: " << QString::number(id.structVersion / 10.0, 'f', 1)
            << (id.structTooNew ? "  (newer than this program understands)" : "") << "\n"
-           << "module ID: " << q(id.moduleId) << "\n"
-           << "text 1:    " << q(id.text1) << "\n"
-           << "text 2:    " << q(id.text2) << "\n";
+           << "module ID: " << printable(id.moduleId) << "\n"
+           << "text 1:    " << printable(id.text1) << "\n"
+           << "text 2:    " << printable(id.text2) << "\n";
     return Ok;
 }
 
@@ -399,12 +410,20 @@ int cmdRead(Session& s, Io& io, const QString& out, const QString& password)
     const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
     if (r != "IDS_133")
         return failWith(io, r, "reading the configuration");
+    // Kept as read, but never passed on unknowingly: saved, the image gets a fresh
+    // checksum and its damage could no longer be seen.
+    const auto read = s.comm().moduleImage();
+    const bool damaged = read && !ImageCrcValid(*read);
     const SettingsFileSave saved = saveSettingsFile(s.config(), out.toStdString());
     if (!saved.ok) {
-        io.err << "arvelctl: " << q(tr(saved.messageId)) << ": " << q(saved.detail) << "\n";
+        io.err << "arvelctl: " << q(tr(saved.messageId)) << ": " << printable(saved.detail) << "\n";
         return FileError;
     }
-    io.out << q(tr("IDS_133")) << ": " << out << "\n";
+    io.out << q(tr("IDS_133")) << ": " << printable(out) << "\n";
+    if (damaged) {
+        io.err << "arvelctl: " << q(tr("IDS_READ_IMAGE_CRC")) << "\n";
+        return DamagedImage;
+    }
     return Ok;
 }
 
@@ -497,10 +516,11 @@ void printStatus(Io& io, const CliObserver& o)
                                                 "temperature", "activity", "", "", "clock", "", ""};
     for (int r = 0; r < kStatusRows; ++r)
         if (captions[r][0])
-            io.out << QString(captions[r]).leftJustified(12) << " " << q(o.view_.rows[static_cast<size_t>(r)]) << "\n";
+            io.out << QString(captions[r]).leftJustified(12) << " " << printable(o.view_.rows[static_cast<size_t>(r)])
+                   << "\n";
     io.out << "inputs       ";
     for (const auto& c : o.view_.inputs)
-        io.out << (c.analog ? q(c.text) : QString(c.image == 2 ? "A" : c.image ? "1" : "0")) << " ";
+        io.out << (c.analog ? printable(c.text) : QString(c.image == 2 ? "A" : c.image ? "1" : "0")) << " ";
     io.out << "\noutputs      ";
     for (int v : o.view_.outputImages)
         io.out << v << " ";
@@ -510,7 +530,7 @@ void printStatus(Io& io, const CliObserver& o)
         io.out << (i ? "; " : "") << q(failures[i]);
     io.out << (failures.empty() ? "-" : "") << "\n";
     if (!o.net_.empty())
-        io.out << "netmonitor   " << q(o.net_) << "\n";
+        io.out << "netmonitor   " << printable(o.net_) << "\n";
 }
 
 int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
@@ -519,8 +539,13 @@ int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
     int shown = 0;
     int seen = o.statuses();
     for (;;) {
-        if (!o.waitFor(30, [&] { return o.statuses_ > seen; }))
-            return g_interrupted ? Ok : failWith(io, "", "status");
+        // A poll comes every second or so: half a minute without one is a silent module.
+        const SteadyTime until = std::min(s.deadline(), SteadyClock::now() + std::chrono::seconds(30));
+        if (!o.waitUntil(until, [&] { return o.statuses_ > seen; })) {
+            if (g_interrupted || (watch && shown > 0 && SteadyClock::now() >= s.deadline()))
+                return Ok;
+            return failWith(io, "", "status");
+        }
         std::lock_guard<std::mutex> g(o.m_);
         seen = o.statuses_;
         if (json)
@@ -558,7 +583,7 @@ int cmdEvents(Session& s, Io& io, bool last100, const QString& raw, const QStrin
 
 int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString& csv)
 {
-    const std::string r = s.run(CMD_READ_LOG, last1000 ? 0 : 1, {"IDS_145", "IDS_143"}, 600);
+    const std::string r = s.run(CMD_READ_LOG, last1000 ? 0 : 1, {"IDS_145", "IDS_143"});
     if (r != "IDS_145")
         return failWith(io, r, "reading the log");
     const LinkBuffers& b = s.comm().buffers();
@@ -582,26 +607,27 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
         return Failed;
     }
     if (mode == "read") {
-        const std::string r = s.run(CMD_READ_USERS, 0, {"IDS_167", "IDS_170"}, 300);
+        const std::string r = s.run(CMD_READ_USERS, 0, {"IDS_167", "IDS_170"});
         if (r != "IDS_167")
             return failWith(io, r, "reading the user list");
         std::vector<PlexaRow> rows;
         for (int i = 0; i < c.userCount; ++i)
             rows.push_back(plexaRowFromUser(c.plexaUsers[static_cast<size_t>(i)]));
-        const QString text = "Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + q(plexaRowsToCsv(rows));
-        if (!writeText(io, path, text))
+        const QByteArray text = ("Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + q(plexaRowsToCsv(rows))).toUtf8();
+        // Names and telephone numbers: a new file is the owner's alone.
+        if (!writeBytes(io, path, reinterpret_cast<const uint8_t*>(text.constData()), static_cast<size_t>(text.size()),
+                        NewFileAccess::Private))
             return FileError;
         io.out << q(tr("IDS_167")) << ": " << c.userCount << " -> " << path << "\n";
         return Ok;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        io.err << "arvelctl: cannot read " << path << ": " << f.errorString() << "\n";
+    // A thousand users take some 60 kB; a megabyte leaves room for any spacing.
+    const auto read = readInput(io, path, 1u << 20);
+    if (!read)
         return FileError;
-    }
     // Checked as the window's import checks it: a refused row stops the write, so that
     // nothing goes to the module silently changed.
-    const QByteArray bytes = f.readAll();
+    const QByteArray& bytes = *read;
     const UserCsvImport file = readUserCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (file.error != CsvError::None) {
         io.err << "arvelctl: " << path << ":" << file.errorLine << ": " << q(tr(csvErrorTextId(file.error))) << "\n";
@@ -616,7 +642,7 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     for (const UserCsvRow& row : file.rows)
         plexaUserFromRow(plexaRowFromCsv(row), c.plexaUsers[static_cast<size_t>(n++)]);
     c.userCount = n;
-    const std::string r = s.run(CMD_WRITE_USERS, 0, {"IDS_153", "IDS_156"}, 300);
+    const std::string r = s.run(CMD_WRITE_USERS, 0, {"IDS_153", "IDS_156"});
     if (r != "IDS_153")
         return failWith(io, r, "writing the user list");
     io.out << q(tr("IDS_153")) << ": " << n << "\n";
@@ -627,11 +653,7 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
 int cmdVirtualSms(Session& s, Io& io, const QString& text)
 {
     CliObserver& o = s.observer();
-    std::string ansi = utf8ToAnsi(text.toStdString());
-    if (ansi.size() > 159) {
-        io.err << "arvelctl: the SMS text has at most 159 characters\n";
-        return Usage;
-    }
+    const std::string ansi = utf8ToAnsi(text.toStdString());
     size_t before;
     int statuses;
     {
@@ -643,7 +665,7 @@ int cmdVirtualSms(Session& s, Io& io, const QString& text)
     s.comm().setCommandText(&CommandTexts::virtualSms, ansi);
     s.comm().queueCommand(CMD_VIRTUAL_SMS, 0);
     // Without an answer the exchange ends quietly; two status polls later it surely has.
-    o.waitFor(60, [&] { return o.smsReplies_.size() > before || o.statuses_ >= statuses + 2; });
+    o.waitUntil(s.deadline(), [&] { return o.smsReplies_.size() > before || o.statuses_ >= statuses + 2; });
     std::string reply;
     {
         std::lock_guard<std::mutex> g(o.m_);
@@ -651,7 +673,7 @@ int cmdVirtualSms(Session& s, Io& io, const QString& text)
             return failWith(io, "", "sms");
         reply = o.smsReplies_[before];
     }
-    io.out << q(ansiToUtf8(reply)) << "\n";
+    io.out << printable(ansiToUtf8(reply), true) << "\n";
     return Ok;
 }
 
@@ -673,7 +695,7 @@ int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
     b.voiceFileName = voiceSlotFileName(slot);
     io.out << q(tr("IDS_304")) << "\n";
     io.out.flush();
-    const std::string r = s.run(CMD_VOICE_FILE, 0, {"IDS_190", "IDS_148"}, 300);
+    const std::string r = s.run(CMD_VOICE_FILE, 0, {"IDS_190", "IDS_148"});
     if (r != "IDS_190")
         return failWith(io, r, "loading the voice message");
     io.out << q(tr("IDS_190")) << ": " << q(b.voiceFileName) << ", " << voice.data.size() << " B\n";
@@ -683,7 +705,7 @@ int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
 int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
 {
     if (word == "clock") {
-        const std::string r = s.run(CMD_SET_CLOCK, 0, {"IDS_590"}, 30);
+        const std::string r = s.run(CMD_SET_CLOCK, 0, {"IDS_590"});
         if (r != "IDS_590")
             return failWith(io, r, "setting the clock");
         io.out << q(tr("IDS_590")) << "\n";
@@ -709,22 +731,22 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
             return Usage;
         }
         s.comm().setCommandText(&CommandTexts::testSms, args.join(' ').toStdString());
-        const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"}, 60);
+        const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"});
         if (r != "IDS_86")
             return failWith(io, r, "sending the test SMS");
         io.out << q(tr("IDS_86")) << "\n";
         return Ok;
     }
     if (word == "self-test") {
-        const std::string r = s.run(CMD_SELF_TEST, 0, {"Test OK ", "Błąd testowania !!!"}, 60);
-        io.out << q(s.comm().buffers().selfTestReport) << "\n";
+        const std::string r = s.run(CMD_SELF_TEST, 0, {"Test OK ", "Błąd testowania !!!"});
+        io.out << printable(s.comm().buffers().selfTestReport, true) << "\n";
         if (r != "Test OK ")
             return failWith(io, r, "self-test");
         io.out << "Test OK\n";
         return Ok;
     }
     if (word == "restart") {
-        const std::string r = s.run(CMD_MODULE_RESTART, 0, {"IDS_603"}, 30);
+        const std::string r = s.run(CMD_MODULE_RESTART, 0, {"IDS_603"});
         if (r != "IDS_603")
             return failWith(io, r, "restarting the module");
         io.out << q(tr("IDS_603")) << "\n";
@@ -732,6 +754,36 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
     }
     io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
     return Usage;
+}
+
+// A text for one of the module's fields, checked in the bytes it stores (Windows-1250,
+// at most maxBytes): never cut or altered on the way. Prints why it does not fit.
+bool moduleTextFits(Io& io, const QString& text, size_t maxBytes, const char* what)
+{
+    const std::string utf8 = text.toStdString();
+    const std::string ansi = utf8ToAnsi(utf8);
+    if (ansiToUtf8(ansi) != utf8) {
+        io.err << "arvelctl: the " << what << " holds characters the module cannot store (such as emoji)\n";
+        return false;
+    }
+    if (ansi.size() > maxBytes) {
+        io.err << "arvelctl: the " << what << " has at most " << maxBytes << " characters, this one " << ansi.size()
+               << "\n";
+        return false;
+    }
+    return true;
+}
+
+// What each command may take once the module answers, when no --timeout is given.
+int defaultSeconds(const QString& word)
+{
+    if (word == "log")
+        return 600;
+    if (word == "users" || word == "voice")
+        return 300;
+    if (word == "sms" || word == "test-sms" || word == "self-test")
+        return 60;
+    return 30;
 }
 
 int moduleCommand(const QStringList& argsIn, Io& io)
@@ -760,9 +812,14 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     }
     bool hasTimeout = false;
     const QString timeoutText = takeOption(args, "--timeout", &hasTimeout);
-    const int timeout = hasTimeout ? timeoutText.toInt() : 30;
-    if (timeout <= 0) {
-        io.err << "arvelctl: --timeout takes a number of seconds\n";
+    bool timeoutOk = true;
+    const int timeout = hasTimeout ? timeoutText.toInt(&timeoutOk) : 0;
+    if (hasTimeout && (!timeoutOk || timeout <= 0 || timeout > 86400)) {
+        io.err << "arvelctl: --timeout takes a whole number of seconds, 1 to 86400\n";
+        return Usage;
+    }
+    if (args.isEmpty()) {
+        io.err << kModuleHelp;
         return Usage;
     }
     const QString word = args.takeFirst();
@@ -771,12 +828,11 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     const QString passwordFile = takeOption(args, "--password-file");
     const bool force = takeFlag(args, "--force");
     if (!passwordFile.isEmpty()) {
-        QFile pf(passwordFile);
-        if (!pf.open(QIODevice::ReadOnly)) {
-            io.err << "arvelctl: cannot read the password file " << passwordFile << ": " << pf.errorString() << "\n";
+        // The first line of a small regular file: a FIFO or a device is refused, not waited on.
+        const auto read = readInput(io, passwordFile, 4096);
+        if (!read)
             return FileError;
-        }
-        password = QString::fromUtf8(pf.readLine(256)).remove('\n').remove('\r');
+        password = QString::fromUtf8(read->left(read->indexOf('\n'))).remove('\r');
     } else if (password.isEmpty()) {
         password = qEnvironmentVariable("ARVEL_PASSWORD");
     }
@@ -820,6 +876,10 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         io.err << "arvelctl: usage: arvelctl module sms TEXT\n";
         return Usage;
     }
+    if (word == "sms" && !moduleTextFits(io, args.join(' '), 159, "SMS text"))
+        return Usage;
+    if (word == "test-sms" && !args.isEmpty() && !moduleTextFits(io, args.join(' '), 49, "test SMS text"))
+        return Usage;
     // A voice file is checked (and a WAV file converted) before the module is touched.
     VoiceLoad voice;
     int voiceSlot = 0;
@@ -853,10 +913,19 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     g_interrupted = false;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    Session s(io, timeout);
+    // One deadline for the whole command: --timeout, or half a minute to find the module
+    // and half a minute for its first status, plus what the command itself may take.
+    // Watching the status has none unless --timeout is given. The bridge's --wait comes
+    // on top: it is the time allowed for the module to dial in.
+    const int waitSeconds = waitText.toInt();
+    const bool endless = word == "status" && watch && !hasTimeout;
+    const int seconds = hasTimeout ? timeout : 60 + defaultSeconds(word);
+    const SteadyTime deadline = SteadyClock::now() + (endless ? std::chrono::duration_cast<SteadyClock::duration>(kNoDeadline)
+                                                              : std::chrono::seconds(seconds + waitSeconds));
+    Session s(io, deadline);
     const int c = bridge.isEmpty() ? s.connect(port)
                                    : s.connectBridge(bridge, bridgeIdText, linkKey, board == "plexa" ? 1 : 0,
-                                                     waitText.toInt(), verbose);
+                                                     waitSeconds, verbose);
     if (c != Ok)
         return c;
     if ((word == "write" || word == "diff") && fileConfig->boardType != s.config().boardType) {

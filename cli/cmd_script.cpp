@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <chrono>
@@ -42,7 +41,8 @@ const char* kScriptHelp =
     "               flags tla tha tlb thb ac bf aia1 aia2 aib1 aib2 log jmg as al\n"
     "  --steps N    step budget, 1 to 100000000 (default 1000): step checks and the\n"
     "               statements of every nesting level; the run ends normally when used up\n"
-    "  --timeout S  wall-clock limit in seconds (default 10); a run stopped by it exits 3\n"
+    "  --timeout S  wall-clock limit in seconds, 0.001 to 86400 (default 10); a run stopped\n"
+    "               by it exits 3\n"
     "  --paced      real pace: 30 ms per step and a real 100 ms tick\n"
     "  --trace      prints the state after every step\n"
     "  --time T     the clock at the start (default: now); unpaced runs advance it\n"
@@ -175,20 +175,21 @@ int run(QStringList args, Io& io)
     if (hasTimeout) {
         bool ok = false;
         timeoutSeconds = timeoutText.toDouble(&ok);
-        if (!ok || !(timeoutSeconds > 0) || timeoutSeconds > 86400) {
-            io.err << "arvelctl script: --timeout takes seconds, more than 0 and at most 86400\n";
+        // The watchdog counts whole milliseconds: less than one would switch it off.
+        if (!ok || !(timeoutSeconds >= 0.001) || timeoutSeconds > 86400) {
+            io.err << "arvelctl script: --timeout takes seconds, from 0.001 to 86400\n";
             return 2;
         }
     }
     const auto timeout = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds * 1000 + 0.5));
     bool timedOut = false;
 
-    QFile file(args.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        io.err << "arvelctl script: cannot read " << args.first() << ": " << file.errorString() << "\n";
+    // A script has at most 2047 characters; a file of a megabyte leaves room for anything
+    // around it and stops a file that never ends.
+    const auto read = readInput(io, args.first(), 1u << 20);
+    if (!read)
         return 1;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
     // Script files written here are UTF-8; the module's scripts are in the ANSI code page.
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -228,7 +229,7 @@ int run(QStringList args, Io& io)
         uint64_t step = 0;
         PacedStepControl control(sim, sleeper, [&] {
             if (trace) {
-                io.out << QString::fromStdString(traceLine(sim.view(), ++step)) << "\n";
+                io.out << printable(traceLine(sim.view(), ++step), true) << "\n";
                 io.out.flush();
             }
         }, steps);
@@ -267,7 +268,7 @@ int run(QStringList args, Io& io)
             options.onStep = [&](Interpreter& in, uint64_t step) {
                 in.publishDisplay();
                 sim.refreshOutputLamps();
-                io.out << QString::fromStdString(traceLine(sim.view(), step)) << "\n";
+                io.out << printable(traceLine(sim.view(), step), true) << "\n";
             };
         }
         result = runHeadless(script, sim, calendar, options);
@@ -275,7 +276,7 @@ int run(QStringList args, Io& io)
 
     SimulatorView view = sim.view();
     view.sms = ansiToUtf8(view.sms);
-    io.out << QString::fromStdString(formatState(view));
+    io.out << printable(formatState(view), true);
     const QString end = QString::fromStdString(describeEnd(result));
     if (result.failed()) {
         io.out << end << "\n";

@@ -70,7 +70,7 @@ void printFlat(const DumpValue& v, const QString& path, QTextStream& out)
     case DumpValue::Text: {
         QString t = QString::fromUtf8(v.text.data(), static_cast<qsizetype>(v.text.size()));
         t.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n");
-        out << path << " = \"" << t << "\"\n";
+        out << path << " = \"" << printable(t) << "\"\n";
         break;
     }
     case DumpValue::Object:
@@ -119,14 +119,11 @@ bool loadNamedFile(const QStringList& args, const ScrambleKey& key, Configuratio
     return r.ok;
 }
 
+// Images and settings files hold the module's passwords: new ones are the owner's alone.
 bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
 {
-    std::string error;
-    if (!writeFileReplacing(path.toStdString(), bytes, &error)) {
-        io.err << "arvelctl: cannot write " << path << ": " << QString::fromStdString(error) << "\n";
-        return false;
-    }
-    return true;
+    return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       NewFileAccess::Private);
 }
 
 int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)

@@ -7,8 +7,10 @@
 #include "config/translations.h"
 #include "screens/pairing.h"
 
+#include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 
 using namespace arvel;
@@ -18,10 +20,21 @@ namespace arvelctl {
 namespace {
 const char* const kQrUsage =
     "usage: arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]\n"
-    "  --id MODULE_ID   the module ID in the code (default: the identity text the file carries)\n"
+    "  --id MODULE_ID   the module ID in the code (default: the identity text the file carries):\n"
+    "                   1 to 16 printable ASCII characters, without ';'\n"
     "  -o QR.png        writes the code as a PNG\n"
     "  --scale N        pixels per module, 1-64 (default 8)\n"
-    "  --print          prints the payload text\n";
+    "  --print          prints the payload text\n"
+    "A payload longer than 511 bytes (the code's limit) is refused, not cut.\n";
+
+// The module ID as the module and the bridge carry it: at most 16 characters of plain
+// ASCII. A ';' would add fields to the payload, a control character would reach the app.
+bool validModuleId(const std::string& id)
+{
+    if (id.empty() || id.size() > 16)
+        return false;
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ';'; });
+}
 } // namespace
 
 int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
@@ -37,6 +50,10 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
         io.err << kQrUsage;
         return 2;
     }
+    if (hasId && !validModuleId(id.toStdString())) {
+        io.err << "arvelctl: --id takes the module ID: 1 to 16 printable ASCII characters, without ';'\n";
+        return 2;
+    }
     auto c = std::make_unique<Configuration>();
     const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
     if (!r.ok) {
@@ -46,9 +63,20 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
     }
     // The module ID is not among the records: the identity text the file carries, unless given.
     const std::string moduleId = hasId ? id.toStdString() : c->identityText();
-    const std::string payload = screens::pairingPayload(screens::pairingDataOf(*c, moduleId));
+    if (!hasId && !moduleId.empty() && !validModuleId(moduleId)) {
+        io.err << "arvelctl: the file's identity text \"" << printable(moduleId)
+               << "\" is no module ID (1 to 16 printable ASCII characters, without ';'); give one with --id\n";
+        return 1;
+    }
+    const screens::PairingData data = screens::pairingDataOf(*c, moduleId);
+    if (!screens::pairingPayloadFits(data)) {
+        io.err << "arvelctl: the pairing data are longer than the " << screens::kPairingPayloadMax
+               << " bytes the code holds; nothing written\n";
+        return 1;
+    }
+    const std::string payload = screens::pairingPayload(data);
     if (print)
-        io.out << QString::fromStdString(ansiToUtf8(payload)) << "\n";
+        io.out << printable(ansiToUtf8(payload)) << "\n";
     if (out.isEmpty())
         return 0;
     const auto qr = screens::encodeQr(payload);
@@ -60,10 +88,17 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
     QImage image(raster.width, raster.height, QImage::Format_Grayscale8);
     for (int y = 0; y < raster.height; ++y)
         std::copy_n(raster.pixels.data() + static_cast<size_t>(y) * raster.width, raster.width, image.scanLine(y));
-    if (!image.save(out, "PNG")) {
-        io.err << "arvelctl: cannot write " << out << "\n";
+    // The code holds the module's passwords: a new file is the owner's alone.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        io.err << "arvelctl: cannot encode the PNG\n";
         return 1;
     }
+    if (!writeOutput(io, out, std::string_view(png.constData(), static_cast<size_t>(png.size())),
+                     NewFileAccess::Private))
+        return 1;
     if (!print)
         io.out << "written " << out << " (QR version " << qr->version << ", " << raster.width << " x " << raster.height
                << " pixels)\n";

@@ -6,8 +6,14 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "config/settingsfile_io.h"
+
+#include <QByteArray>
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace arvelctl {
 
@@ -32,5 +38,21 @@ bool takeFlag(QStringList& args, const QString& name);
 bool parseHostPort(const QString& text, uint16_t defaultPort, std::string& host, uint16_t& port);
 // A secret from its option, or else from the environment variable (kept off the process list).
 QString secretOption(QStringList& args, const QString& option, const char* variable);
+
+// Every input file of the tool: a regular file of at most maxBytes bytes (a FIFO, a
+// device or an endless file is refused before it is read). On failure the reason is
+// printed ("arvelctl: PATH: reason") and nullopt returned.
+std::optional<QByteArray> readInput(Io& io, const QString& path, size_t maxBytes);
+
+// Every output file of the tool, through the atomic writer: a full disk leaves the
+// previous file whole, and what is not a regular file is refused. Prints the reason.
+bool writeOutput(Io& io, const QString& path, std::string_view bytes,
+                 arvel::NewFileAccess access = arvel::NewFileAccess::Shared);
+
+// Text from a module or a file as the terminal may show it: control characters (an
+// escape sequence would drive the terminal) are written as \xNN; line breaks and tabs
+// stay only in a text of several lines.
+QString printable(const QString& text, bool multiline = false);
+QString printable(const std::string& utf8, bool multiline = false);
 
 } // namespace arvelctl

@@ -112,7 +112,7 @@ BackupResult BackupStore::save(const DatabaseImage& image, uint8_t board, const 
     config->userCount = 0;
     config->notes = note;
     std::string error;
-    if (!writeFileReplacing(path, encodeSettingsFile(*config, key), &error)) {
+    if (!writeFileReplacing(path, encodeSettingsFile(*config, key), &error, NewFileAccess::Private)) {
         r.detail = error;
         return r;
     }

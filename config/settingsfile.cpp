@@ -76,7 +76,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
 
     uint8_t magic[5];
     in.read(magic, sizeof magic);
-    if (std::memcmp(magic, TVK_MAGIC, 3) != 0)
+    if (std::memcmp(magic, TVK_MAGIC, sizeof TVK_MAGIC) != 0)
         return fail(r, "IDS_538", tr("tvk.detail.magic"));
 
     // Everything is staged in a copy and taken over only when the whole load succeeds.
@@ -110,6 +110,12 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
                     first >= 0x30 ? endsEarly(TVK_EARLIER_FILE_SIZE)
                                   : tr("tvk.detail.shortany", {std::to_string(fileSize), std::to_string(TVK_FILE_SIZE),
                                                                std::to_string(TVK_EARLIER_FILE_SIZE)}));
+
+    // Bytes past the end are no part of any settings file: something else was written
+    // over or after it, so what precedes them cannot be trusted either.
+    const size_t whole = r.earlierFormat ? TVK_EARLIER_FILE_SIZE : TVK_FILE_SIZE;
+    if (fileSize > whole)
+        return fail(r, "IDS_141", tr("tvk.detail.trailing", {std::to_string(fileSize - whole), std::to_string(whole)}));
 
     if (connectedBoard && *connectedBoard != r.boardType)
         return fail(r, "IDS_141", tr("tvk.detail.board"));

@@ -16,31 +16,107 @@
 
 namespace arvel {
 
+namespace {
+
+#ifdef __unix__
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens a file for reading only if it is a regular file: opened without blocking so
+// that a FIFO cannot hold the program, then checked on the open descriptor itself.
+int openRegularFile(const std::filesystem::path& path, struct stat& st, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errno == ENOENT ? "no such file" : std::strerror(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads up to `limit` bytes; false on a read error.
+bool readUpTo(int fd, size_t limit, std::vector<uint8_t>& out, std::string* error)
+{
+    out.clear();
+    uint8_t buf[65536];
+    while (out.size() < limit) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
 std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& path, size_t maxBytes,
                                                    size_t& fileSize, std::string* error)
 {
+#ifdef __unix__
+    struct stat st {};
+    FdCloser f{openRegularFile(path, st, error)};
+    if (f.fd < 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    if (!readUpTo(f.fd, maxBytes, bytes, error))
+        return std::nullopt;
+    fileSize = std::max(static_cast<size_t>(st.st_size), bytes.size());
+    return bytes;
+#else
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         if (error)
-            *error = ec ? ec.message() : std::string(std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
-        return std::nullopt;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        if (error)
-            *error = ec.message();
+            *error = "not a regular file";
         return std::nullopt;
     }
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error)
-            *error = std::strerror(errno);
-        return std::nullopt;
-    }
-    fileSize = static_cast<size_t>(size);
+    fileSize = static_cast<size_t>(std::filesystem::file_size(path, ec));
     std::vector<uint8_t> bytes(std::min<size_t>(fileSize, maxBytes));
     f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(f.gcount()));
+    return bytes;
+#endif
+}
+
+std::optional<std::vector<uint8_t>> readInputFile(const std::filesystem::path& path, size_t maxBytes,
+                                                  std::string* error)
+{
+    size_t size = 0;
+    // One byte past the limit tells a file that is too large even when its size is not
+    // known in advance (files of /proc report 0).
+    auto bytes = readFilePrefix(path, maxBytes + 1, size, error);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->size() > maxBytes || size > maxBytes) {
+        if (error)
+            *error = "file too large (at most " + std::to_string(maxBytes) + " bytes)";
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -69,11 +145,29 @@ std::filesystem::path finalTarget(const std::filesystem::path& path, std::string
         *error = "too many levels of symbolic links";
     return {};
 }
+
+// The process's umask, read without changing it (umask() would, for every thread).
+mode_t currentUmask()
+{
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned mask = 0;
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+                std::fclose(f);
+                return static_cast<mode_t>(mask);
+            }
+        }
+        std::fclose(f);
+    }
+    return 077;  // unknown: the safe side
+}
 #endif
 
 } // namespace
 
-bool writeFileReplacing(const std::filesystem::path& pathIn, const std::vector<uint8_t>& bytes, std::string* error)
+bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFiller& fill, std::string* error,
+                            NewFileAccess access)
 {
 #ifdef __unix__
     const std::filesystem::path path = finalTarget(pathIn, error);
@@ -94,8 +188,9 @@ bool writeFileReplacing(const std::filesystem::path& pathIn, const std::vector<u
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-        // A fresh file of our own: never a link or a file someone placed there.
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // A fresh file of our own (never a link or a file someone placed there), readable
+        // by nobody else while the content is written.
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -112,29 +207,29 @@ bool writeFileReplacing(const std::filesystem::path& pathIn, const std::vector<u
             *error = why;
         return false;
     };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return failWith(errno == ENOSPC ? "write failed (disk full)" : std::strerror(errno));
-        }
-        done += static_cast<size_t>(n);
-    }
+    std::string why;
+    if (!fill(tmp, fd, &why))
+        return failWith(why.empty() ? "write failed" : why);
+    // The filler may have written through the path: the file must still be ours.
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return failWith(std::strerror(errno));
     if (exists) {
         // The replacement keeps the protection of the file it replaces (a settings file
         // made readable only by its owner holds passwords), and its owner where allowed.
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return failWith(std::strerror(errno));
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Not permitted for an ordinary user giving a file away: the group may still be kept.
             (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return failWith(std::strerror(errno));
+    } else if (access == NewFileAccess::Shared) {
+        if (::fchmod(fd, 0666 & ~currentUmask()) != 0)
+            return failWith(std::strerror(errno));
     }
     // Make the new contents durable before they replace the old file.
     if (::fsync(fd) != 0)
-        return failWith(std::strerror(errno));
+        return failWith(errno == ENOSPC ? "write failed (disk full)" : std::strerror(errno));
     if (::close(fd) != 0) {
         fd = -1;
         return failWith(std::strerror(errno));
@@ -144,19 +239,17 @@ bool writeFileReplacing(const std::filesystem::path& pathIn, const std::vector<u
         return failWith(std::strerror(errno));
     return true;
 #else
+    (void)access;
     const auto dir = pathIn.has_parent_path() ? pathIn.parent_path() : std::filesystem::path(".");
     std::random_device rd;
     const auto tmp = dir / ("." + pathIn.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!f) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            if (error)
-                *error = "write failed (disk full?)";
-            return false;
-        }
+    std::string why;
+    if (!fill(tmp, -1, &why)) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        if (error)
+            *error = why;
+        return false;
     }
     std::error_code ec;
     std::filesystem::rename(tmp, pathIn, ec);
@@ -170,6 +263,38 @@ bool writeFileReplacing(const std::filesystem::path& pathIn, const std::vector<u
 #endif
 }
 
+bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error,
+                        NewFileAccess access)
+{
+    return writeFileReplacingWith(
+        path,
+        [&bytes](const std::filesystem::path& tmp, int fd, std::string* why) {
+#ifdef __unix__
+            (void)tmp;
+            size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    *why = errno == ENOSPC ? "write failed (disk full)" : std::strerror(errno);
+                    return false;
+                }
+                done += static_cast<size_t>(n);
+            }
+            return true;
+#else
+            (void)fd;
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!f)
+                *why = "write failed (disk full?)";
+            return static_cast<bool>(f);
+#endif
+        },
+        error, access);
+}
+
 SettingsFileSave saveSettingsFile(Configuration& config, const std::filesystem::path& path, const ScrambleKey& key)
 {
     SettingsFileSave r;
@@ -179,7 +304,8 @@ SettingsFileSave saveSettingsFile(Configuration& config, const std::filesystem::
         return r;
     }
     const auto bytes = encodeSettingsFile(config, key);
-    if (!writeFileReplacing(path, bytes, &r.detail)) {
+    // A settings file holds the module's passwords.
+    if (!writeFileReplacing(path, bytes, &r.detail, NewFileAccess::Private)) {
         r.messageId = "IDS_598";
         return r;
     }

@@ -4,6 +4,7 @@
 #include "settingsfile.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,13 +16,33 @@ namespace arvel {
 std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& path, size_t maxBytes,
                                                    size_t& fileSize, std::string* error = nullptr);
 
+// Reads a whole input file of at most `maxBytes` bytes. Only a regular file is read
+// (a FIFO or a device would block or never end; it is opened without blocking and
+// checked before the first read); a larger file is refused, never read in part.
+std::optional<std::vector<uint8_t>> readInputFile(const std::filesystem::path& path, size_t maxBytes,
+                                                  std::string* error = nullptr);
+
+// Who may read a file that did not exist before (a replaced file keeps its own mode).
+enum class NewFileAccess {
+    Shared,   // 0666 less the umask, as any program creates files
+    Private,  // 0600: the file holds passwords or personal data
+};
+
 // Writes a file so that a crash or a full disk never leaves the previous file
 // damaged: the bytes go to a temporary file beside it, which then replaces it.
 // A symbolic link is followed and its target replaced; a path that exists and is
 // not a regular file is refused; the replaced file's mode (and owner where allowed)
-// is kept.
+// is kept. The temporary file is readable by its owner alone until it has its final
+// mode, just before the rename.
 bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                        std::string* error = nullptr);
+                        std::string* error = nullptr, NewFileAccess access = NewFileAccess::Shared);
+
+// The same for content made by a writer that needs a file of its own (a library that
+// opens a path): `fill` gets the temporary file's path and its open descriptor and
+// writes the content through either; false (with a reason) abandons the write.
+using FileFiller = std::function<bool(const std::filesystem::path& tmpPath, int fd, std::string* error)>;
+bool writeFileReplacingWith(const std::filesystem::path& path, const FileFiller& fill, std::string* error = nullptr,
+                            NewFileAccess access = NewFileAccess::Shared);
 
 struct SettingsFileSave {
     bool ok = false;

@@ -15,16 +15,28 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool validUtf8(std::string_view s)
+// Well-formed UTF-8 of printable characters only: no overlong forms, surrogates or
+// code points past U+10FFFF (the module would show them as U+FFFD), and no control
+// characters (a NUL would end the name early, escapes and tabs are no part of a name).
+bool validNameText(std::string_view s)
 {
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
         if (len == 0 || i + len > s.size())
             return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+        uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
+        for (size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
                 return false;
+            cp = cp << 6 | (b & 0x3Fu);
+        }
+        static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+            return false;
         i += len;
     }
     return true;
@@ -104,7 +116,7 @@ UserCsvImport readUserCsv(std::string_view text)
         u.phone = trimBlanks(f[o + 1]);
         const std::string group = trimBlanks(f[o + 2]);
         const std::string keyFob = trimBlanks(f[o + 3]);
-        if (!validUtf8(u.name) || u.name.find_first_of(",\r\n") != std::string::npos) {
+        if (!validNameText(u.name) || u.name.find(',') != std::string::npos) {
             refuse(UserCsvFault::NameText);
             continue;
         }

@@ -24,7 +24,7 @@ enum class UserCsvFault {
     FieldCount,   // neither 4 fields nor 5 with the row number first
     Position,     // the row number (first of 5 fields) is not a number
     NameTooLong,  // more than 30 bytes of UTF-8
-    NameText,     // not UTF-8, or holds a comma or line break the module's list cannot carry
+    NameText,     // not well-formed UTF-8, or holds a comma or a control character (NUL, tab, escape, line break)
     Phone,        // see validPhoneNumber
     Group,        // not one of a–h
     KeyFob,       // not up to 6 hexadecimal digits

@@ -1,6 +1,6 @@
 #include "csv.h"
 
-#include <cstdio>
+#include "config/settingsfile_io.h"
 
 namespace arvel::events {
 
@@ -28,13 +28,9 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
     out += "\r\n";
 }
 
-bool writeFile(const std::string& path, const std::string& text)
+bool writeFile(const std::string& path, const std::string& text, std::string* error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return writeFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
 } // namespace arvel::events

@@ -21,8 +21,10 @@ std::string toCsv(const std::vector<std::string>& header, const Rows& rows)
     return out;
 }
 
-// Writes `text` whole to `path`; false (and errno kept) when that failed.
-bool writeFile(const std::string& path, const std::string& text);
+// Writes `text` whole to `path` through the atomic writer (a failed write leaves the
+// previous file whole; only a regular file is replaced); false, with the reason, when
+// that failed.
+bool writeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 } // namespace arvel::events
 

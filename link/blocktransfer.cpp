@@ -353,7 +353,8 @@ int waitAck(Link& link, int seconds)
             std::memcpy(&v, value, 4);
             return v;
         }
-        if (link.clock().nowMs() - start >= static_cast<int64_t>(seconds) * 1000)
+        // A lost or abandoned link gives no acknowledgement: no need to wait it out.
+        if (link.portFault || link.clock().nowMs() - start >= static_cast<int64_t>(seconds) * 1000)
             return -1;
         link.clock().sleepMs(1);
     }

@@ -102,6 +102,18 @@ int TCPBridgeClient::bridgeConnect(const std::string& host, uint16_t port, const
         return broke();
     socket_.drain();
     socket_.setReadTimeout(TcpSocket::kDefaultTimeoutMs);
+    // The two answers of the handshake (challenge, result line) get their read time-outs
+    // as one total: a service that drips a byte at a time cannot hold the caller longer.
+    socket_.setDeadlineIn(2 * TcpSocket::kDefaultTimeoutMs);
+    struct Lift {
+        TcpSocket& s;
+        bool keep;
+        ~Lift()
+        {
+            if (!keep)
+                s.clearDeadline();
+        }
+    } lift{socket_, keepDeadline_};
     if (!deviceType.empty()) {
         std::string head = deviceType.substr(0, 16);
         head.resize(16, '0');
@@ -131,10 +143,16 @@ void TCPBridgeClient::bridgeDisconnect()
 std::string TCPBridgeClient::bridgeRequest(const BridgeSettings& settings, const std::string& word,
                                            const std::string& id, int boardType)
 {
+    // The request's answer line is read under the handshake's deadline plus its own time-out.
+    keepDeadline_ = true;
     const int r = bridgeConnect(settings.host, settings.servicePort, bridgeId(settings.serviceId), std::string());
+    keepDeadline_ = false;
+    if (r == BRIDGE_OK)
+        socket_.setDeadlineIn(TcpSocket::kDefaultTimeoutMs);
     std::string answer;
     if (r == BRIDGE_FAILED) {
         const std::string why = lastError_;
+        socket_.clearDeadline();
         bridgeDisconnect();
         lastError_ = why;
         return {};
@@ -151,6 +169,7 @@ std::string TCPBridgeClient::bridgeRequest(const BridgeSettings& settings, const
             line = socket_.readLine();
         answer = line ? *line : "ERROR";
     }
+    socket_.clearDeadline();
     bridgeDisconnect();
     return answer;
 }

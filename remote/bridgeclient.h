@@ -92,6 +92,7 @@ private:
     TcpSocket socket_;
     uint64_t challenge_ = 0;
     std::string lastError_;
+    bool keepDeadline_ = false;  // a service request goes on under the handshake's deadline
 };
 
 // 16 lowercase hexadecimal digits and a zero byte: 64 bits from the kernel's random source.

@@ -170,9 +170,19 @@ bool TcpSocket::connected()
     return true;
 }
 
+int TcpSocket::bounded(int timeoutMs)
+{
+    if (deadlineMs_ < 0)
+        return timeoutMs;
+    const int64_t left = deadlineMs_ - clock_->nowMs();
+    if (left < timeoutMs)
+        cutByDeadline_ = true;  // a wait that ends now ends by the deadline
+    return static_cast<int>(std::clamp<int64_t>(left, 0, std::max(timeoutMs, 0)));
+}
+
 bool TcpSocket::waitFor(short events, int timeoutMs)
 {
-    const int64_t deadline = clock_->nowMs() + std::max(timeoutMs, 0);
+    const int64_t deadline = clock_->nowMs() + std::max(bounded(timeoutMs), 0);
     for (;;) {
         const int fd = fd_;
         if (fd < 0 || interrupted_)
@@ -281,13 +291,18 @@ void TcpSocket::drain()
     }
 }
 
+std::string TcpSocket::timeoutText() const
+{
+    return deadlineMs_ >= 0 && cutByDeadline_ ? "no complete answer within the time allowed" : "read timed out";
+}
+
 bool TcpSocket::readExact(uint8_t* dest, size_t n)
 {
     size_t got = 0;
     while (got < n) {
         if (!fill(readTimeoutMs_)) {
             if (error_.empty())
-                error_ = "read timed out";
+                error_ = timeoutText();
             return false;
         }
         const size_t k = std::min(n - got, tail_ - head_);
@@ -304,7 +319,7 @@ std::optional<std::string> TcpSocket::readLine(size_t maxLength)
     for (;;) {
         if (!fill(readTimeoutMs_)) {
             if (error_.empty())
-                error_ = "read timed out";
+                error_ = timeoutText();
             return std::nullopt;
         }
         const uint8_t c = buf_[head_++];

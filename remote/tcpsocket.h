@@ -51,6 +51,16 @@ public:
     void setReadTimeout(int ms) { readTimeoutMs_ = ms; }
     int readTimeout() const { return readTimeoutMs_; }
     void setFixedReadTimeout(bool on) { fixedReadTimeout_ = on; }
+    // An end for every wait of an exchange as a whole (a handshake, a service request):
+    // a peer that sends one byte now and then must not hold the caller by restarting
+    // each read's time-out. The time is on the socket's clock; clearDeadline() lifts it.
+    void setDeadline(int64_t atMs)
+    {
+        deadlineMs_ = atMs;
+        cutByDeadline_ = false;
+    }
+    void setDeadlineIn(int ms) { setDeadline(clock_->nowMs() + ms); }
+    void clearDeadline() { setDeadline(-1); }
     // Set when a write fails or the peer closes: the link's portFault, so a running
     // transfer ends at once.
     void setFaultFlag(std::atomic<bool>* flag) { fault_ = flag; }
@@ -76,6 +86,8 @@ public:
 
 private:
     bool fill(int timeoutMs);  // at least one more byte in the buffer within the time
+    int bounded(int timeoutMs);  // the time-out cut to the deadline, if one is set
+    std::string timeoutText() const;
     bool waitFor(short events, int timeoutMs);
     void fail(const std::string& why, bool peerGone);
 
@@ -87,6 +99,8 @@ private:
     std::atomic<bool>* fault_ = nullptr;
     int readTimeoutMs_ = kDefaultTimeoutMs;
     bool fixedReadTimeout_ = false;
+    int64_t deadlineMs_ = -1;
+    bool cutByDeadline_ = false;
     uint8_t buf_[8192];
     size_t head_ = 0, tail_ = 0;
     std::string error_;

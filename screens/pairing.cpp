@@ -25,11 +25,22 @@ PairingLabels pairingLabels(const PairingData& d)
             orUnknown(d.moduleId)};
 }
 
+namespace {
+std::string wholePayload(const PairingData& d)
+{
+    return utf8ToAnsi(d.userPassword + ";" + d.tcpipPassword + ";" + d.modemNumber + ";" + d.moduleId + ";" +
+                      orUnknown(d.telephone) + ";");
+}
+} // namespace
+
+bool pairingPayloadFits(const PairingData& d)
+{
+    return wholePayload(d).size() <= kPairingPayloadMax;
+}
+
 std::string pairingPayload(const PairingData& d)
 {
-    const std::string utf8 = d.userPassword + ";" + d.tcpipPassword + ";" + d.modemNumber + ";" + d.moduleId + ";" +
-                             orUnknown(d.telephone) + ";";
-    std::string ansi = utf8ToAnsi(utf8);
+    std::string ansi = wholePayload(d);
     if (ansi.size() > kPairingPayloadMax)
         ansi.resize(kPairingPayloadMax);
     return ansi;

@@ -34,6 +34,8 @@ PairingLabels pairingLabels(const PairingData& d);
 // "user;tcp;modem;id;telephone;" in Windows-1250, cut to 511 bytes. Every field goes in
 // as entered except the telephone, which goes in as shown ("???" when empty).
 std::string pairingPayload(const PairingData& d);
+// Whether the payload holds every field whole (the cut would lose the telephone).
+bool pairingPayloadFits(const PairingData& d);
 
 // The access data a settings file holds: the module ID is not in the records, so the
 // caller gives it (the identity text the file carries, or one of its own).

@@ -2,6 +2,7 @@
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,11 +100,29 @@ TEST_F(ArvelctlQr, BadArgumentsAndUnreadableFilesFailWithAMessage)
         {{"tvk", "qr", site, "-o", path("a.png"), "--scale", "big"}, 2},
         {{"tvk", "qr", path("missing.tvk"), "--print"}, 1},
         {{"tvk", "qr", site, "-o", path("no/such/dir/a.png")}, 1},
+        // The ID is a module ID: a ';' would add fields, a control character would reach
+        // the app, a long one would push the telephone out of the code.
+        {{"tvk", "qr", site, "--id", "ID;9999;", "--print"}, 2},
+        {{"tvk", "qr", site, "--id", "PLX\x1b[2J", "--print"}, 2},
+        {{"tvk", "qr", site, "--id", "PLX00000000000421", "--print"}, 2},
+        {{"tvk", "qr", site, "--id", QString(600, 'A'), "-o", path("b.png")}, 2},
+        {{"tvk", "qr", site, "--id", "", "--print"}, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
+        SCOPED_TRACE(c.args.join(' ').left(60).toStdString());
         const Outcome r = arvelctl(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(path("b.png")));
+}
+
+// The code holds the module's passwords: the picture is its owner's alone.
+TEST_F(ArvelctlQr, TheWrittenCodeIsPrivate)
+{
+    const QString png = path("qr.png");
+    ASSERT_EQ(arvelctl({"tvk", "qr", writeSite(), "-o", png}).status, 0);
+    EXPECT_EQ(QFile::permissions(png) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
 }

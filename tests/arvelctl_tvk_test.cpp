@@ -210,3 +210,23 @@ TEST_F(ArvelctlTvk, OutputsReplaceOnlyRegularFilesAndIdentitiesAreCutBetweenLett
     const CliRun d = arvelctl({"tvk", "dump", path("p.tvk"), "--json"});
     EXPECT_EQ(QJsonDocument::fromJson(d.out).object()["identity"].toString(), "ABCDEFGHIJKLMNO");
 }
+
+// Settings files and images hold the module's passwords: new ones are their owner's
+// alone whatever the umask; a file that is replaced keeps the mode it had.
+TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
+{
+    const mode_t mask = ::umask(022);
+    auto modeOf = [&](const QString& name) {
+        struct stat st {};
+        return ::stat(path(name).toLocal8Bit().constData(), &st) == 0 ? st.st_mode & 0777 : 0777u;
+    };
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "plexa", "-o", path("n.tvk")}).status, 0);
+    ASSERT_EQ(arvelctl({"tvk", "image", path("n.tvk"), "-o", path("n.bin")}).status, 0);
+    ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
+    for (const char* name : {"n.tvk", "n.bin", "p.tvk"})
+        EXPECT_EQ(modeOf(name), 0600u) << name;
+    ASSERT_EQ(::chmod(path("p.tvk").toLocal8Bit().constData(), 0640), 0);
+    ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
+    EXPECT_EQ(modeOf("p.tvk"), 0640u);
+    ::umask(mask);
+}

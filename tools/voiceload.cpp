@@ -2,10 +2,10 @@
 
 #include "voicemessage.h"
 
+#include "config/settingsfile_io.h"
 #include "config/translations.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -80,6 +80,9 @@ VoiceLoad loadVoiceFile(const QString& path, const QString& dataDir, const Voice
     QTemporaryFile amr;
     bool converted = false;
     if (isWavPath(path.toStdString())) {
+        // The converter would wait on a FIFO or read a device without end.
+        if (!QFileInfo(path).isFile())
+            return failed("IDS_141", shown + ": " + T("IDS_141c"));
         if (!QDir().mkpath(dataDir))
             return failed("IDS_235", dataDir);
         amr.setFileTemplate(dataDir + "/voice-XXXXXX.amr");
@@ -93,25 +96,27 @@ VoiceLoad loadVoiceFile(const QString& path, const QString& dataDir, const Voice
         converted = true;
     }
 
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly))
-        return failed("IDS_141", shown + ": " + f.errorString());
+    // Only a regular file, and never more of it than the upload buffer takes: a link to
+    // a device or a FIFO would otherwise be read (or waited on) without end.
+    size_t size = 0;
+    std::string why;
+    const auto read = readFilePrefix(source.toStdString(), kVoiceFileMaxBytes + 1, size, &why);
+    if (!read)
+        return failed("IDS_141", shown + ": " + (why == "not a regular file" ? T("IDS_141c") : QString::fromStdString(why)));
     VoiceLoad r;
     r.converted = converted;
-    const qint64 size = f.size();
-    if (size > static_cast<qint64>(kVoiceFileMaxBytes)) {
-        r.length = size;
+    if (size > kVoiceFileMaxBytes) {
+        r.length = static_cast<qint64>(size);
         r.messageId = "IDS_141a";
         r.detail = QString("%1 (%2 B)").arg(shown).arg(size);
         return r;
     }
-    const QByteArray data = f.readAll();
-    if (data.size() != size)
-        return failed("IDS_141", shown + ": " + f.errorString());
+    const QByteArray data(reinterpret_cast<const char*>(read->data()), static_cast<qsizetype>(read->size()));
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
-    if (checkVoiceData(bytes, static_cast<size_t>(data.size())) != VoiceCheck::Ok) {
+    const VoiceCheck check = checkVoiceData(bytes, static_cast<size_t>(data.size()));
+    if (check != VoiceCheck::Ok) {
         r.messageId = "IDS_141";
-        r.detail = shown + ": " + T("IDS_141b");
+        r.detail = shown + ": " + T(check == VoiceCheck::NoSpeech ? "IDS_141d" : "IDS_141b");
         return r;
     }
     r.data = data;

@@ -27,6 +27,9 @@ VoiceCheck checkVoiceData(const uint8_t* data, size_t size)
         return VoiceCheck::TooLarge;
     if (size < 6 || data[0] != '#' || data[5] != 0x0A)
         return VoiceCheck::NotAmr;
+    // The header alone holds no speech: the modem would play nothing.
+    if (size == 6)
+        return VoiceCheck::NoSpeech;
     return VoiceCheck::Ok;
 }
 

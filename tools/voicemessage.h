@@ -24,6 +24,7 @@ enum class VoiceCheck {
     Ok,
     TooLarge,   // 65,535 bytes or more: not sent
     NotAmr,     // does not start like an AMR file ('#' at byte 0, line feed at byte 5)
+    NoSpeech,   // the AMR header and nothing after it
 };
 
 // Checks a whole file as it would go into the upload buffer.

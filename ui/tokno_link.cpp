@@ -11,6 +11,7 @@
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
+#include "config/image.h"
 #include "config/texts.h"
 
 #include <QAction>
@@ -155,8 +156,13 @@ public:
     void configurationRead() override
     {
         onUi([&] {
+            // The pages show the image as read; a module whose stored image fails its
+            // checksum is said, after this call, so nobody passes it on unknowingly.
+            const bool damaged = !ImageCrcValid(w_->cfg_.image);
             w_->StructsToPages();
             w_->markSaved();
+            if (damaged)
+                QTimer::singleShot(0, w_, [w = w_] { w->prompter().error(w, T("IDS_4"), T("IDS_READ_IMAGE_CRC")); });
         });
     }
     bool askWriteUnchanged() override

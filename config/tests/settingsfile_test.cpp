@@ -140,14 +140,19 @@ TEST(SettingsFile, EarlierFormatIsRecognisedBySizeOrSixthByte)
     ScreenToEditorNumbering(d->screen);
     EXPECT_EQ(recordBytes(*d), recordBytes(*src));
 
-    // A large file whose sixth byte is '1' is still read as the earlier format.
+    // A large file whose sixth byte is '1' is still read as the earlier format, and the
+    // bytes past its end are reported as damage.
     std::vector<uint8_t> padded = old;
     padded.resize(90000, 0);
     auto d2 = freshConfiguration();
     r = load(*d2, padded);
-    ASSERT_TRUE(r.ok) << r.messageId;
+    EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.earlierFormat);
-    EXPECT_EQ(d2->identityText(), "1ARV-OLD");
+    EXPECT_EQ(r.identity, "1ARV-OLD");
+    EXPECT_EQ(r.messageId, "IDS_141");
+    EXPECT_NE(r.detail.find("69575 bytes follow the end of the settings file (20425 bytes)"),
+              std::string::npos)
+        << r.detail;
 }
 
 TEST(SettingsFile, UserCountIsLimitedTo1000)
@@ -172,6 +177,9 @@ TEST(SettingsFile, FailuresNameTheirMessageAndChangeNothing)
     };
     const Case cases[] = {
         {"wrong magic", [](auto& f) { f[0] = 'X'; }, "IDS_538", {}},
+        {"magic wrong in its last two letters", [](auto& f) { f[3] = 'x'; }, "IDS_538", {}},
+        {"magic wrong in its last letter", [](auto& f) { f[4] = 'x'; }, "IDS_538", {}},
+        {"a byte after the end", [](auto& f) { f.push_back(0); }, "IDS_141", {}},
         {"empty file", [](auto& f) { f.clear(); }, "IDS_538", {}},
         {"board differs from the connected module", [](auto&) {}, "IDS_141", BoardArvel},
         {"image size above 12400",
@@ -411,5 +419,81 @@ TEST(SettingsFile, WritingReplacesOnlyRegularFilesAndKeepsTheirMode)
     // No temporary file is left behind by any of it.
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsFile, NothingWrittenIsReadableByOthersBeforeItHasItsMode)
+{
+    char tmpl[] = "/tmp/arvel-mode-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const mode_t oldMask = ::umask(022);
+    std::string why;
+    auto modeOf = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    // While the content is being written the temporary file is the owner's alone, even
+    // when it replaces a file everybody may read.
+    const auto shared = dir / "shared.csv";
+    ASSERT_TRUE(writeFileReplacing(shared, {1}, &why)) << why;
+    EXPECT_EQ(modeOf(shared), 0644u);
+    mode_t whileWriting = 0;
+    ASSERT_TRUE(writeFileReplacingWith(
+        shared,
+        [&](const std::filesystem::path& tmp, int fd, std::string*) {
+            whileWriting = modeOf(tmp);
+            return ::write(fd, "ab", 2) == 2;
+        },
+        &why))
+        << why;
+    EXPECT_EQ(whileWriting, 0600u);
+    EXPECT_EQ(modeOf(shared), 0644u);
+    EXPECT_EQ(std::filesystem::file_size(shared), 2u);
+
+    // New files holding secrets are private; a replaced file keeps whatever mode it had.
+    const auto secret = dir / "new.tvk";
+    ASSERT_TRUE(writeFileReplacing(secret, {1}, &why, NewFileAccess::Private)) << why;
+    EXPECT_EQ(modeOf(secret), 0600u);
+    ASSERT_EQ(::chmod(secret.c_str(), 0640), 0);
+    ASSERT_TRUE(writeFileReplacing(secret, {2}, &why, NewFileAccess::Private)) << why;
+    EXPECT_EQ(modeOf(secret), 0640u);
+    auto c = editedConfiguration(BoardArvel);
+    ASSERT_TRUE(saveSettingsFile(*c, dir / "saved.tvk").ok);
+    EXPECT_EQ(modeOf(dir / "saved.tvk"), 0600u);
+
+    // A filler that fails leaves the old file and no temporary behind.
+    EXPECT_FALSE(writeFileReplacingWith(
+        shared, [](const std::filesystem::path&, int, std::string* e) { *e = "no space"; return false; }, &why));
+    EXPECT_EQ(why, "no space");
+    EXPECT_EQ(std::filesystem::file_size(shared), 2u);
+    ::umask(oldMask);
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsFileIo, InputFilesAreRegularAndBounded)
+{
+    char tmpl[] = "/tmp/arvel-input-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const auto file = dir / "in.raw";
+    ASSERT_TRUE(writeFileReplacing(file, std::vector<uint8_t>(100, 7)));
+    std::string why;
+    EXPECT_EQ(readInputFile(file, 100, &why).value_or(std::vector<uint8_t>{}).size(), 100u);
+    EXPECT_FALSE(readInputFile(file, 99, &why));
+    EXPECT_NE(why.find("too large"), std::string::npos) << why;
+    // What never ends or never answers is refused at once, through a link too.
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto toZero = dir / "zero";
+    std::filesystem::create_symlink("/dev/zero", toZero);
+    for (const auto& p : {fifo, toZero, std::filesystem::path("/dev/zero"), dir}) {
+        EXPECT_FALSE(readInputFile(p, 1000, &why)) << p;
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_FALSE(readInputFile(dir / "missing", 10, &why));
+    EXPECT_EQ(why, "no such file");
+    // A file whose size is not known in advance is bounded by what it gives.
+    EXPECT_FALSE(readInputFile("/proc/self/maps", 10, &why));
     std::filesystem::remove_all(dir);
 }

@@ -83,6 +83,50 @@ TEST(UserCsv, EveryRowIsCheckedAndRefusalsNameTheirLine)
     }
 }
 
+// Names the module would store altered: cut at a NUL, shown as U+FFFD, or carrying
+// control characters. Each is refused with its line; the good names around them pass.
+TEST(UserCsv, NamesThatWouldReachTheModuleAlteredAreRefused)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        bool accepted;
+    } cases[] = {
+        {"plain", "Janek", true},
+        {"Polish and a four-byte letter", "Żaneta \xF0\x9F\x98\x80", true},
+        {"largest code point", "\xF4\x8F\xBF\xBF", true},
+        {"NUL inside a quoted name", std::string("\"Ja\0nek\"", 8), false},
+        {"overlong NUL", "Ja\xC0\x80nek", false},
+        {"overlong slash", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"escape", "Jan\x1B[31m", false},
+        {"tab", "Jan\tek", false},
+        {"DEL", "Jan\x7F", false},
+        {"C1 control", "Jan\xC2\x9B", false},
+        {"cut sequence", "Jan\xC5", false},
+    };
+    std::string file;
+    for (const auto& c : cases)
+        file += c.name + ",1,a,\n";
+    const UserCsvImport r = readUserCsv(file);
+    ASSERT_EQ(r.error, CsvError::None);
+    size_t row = 0, refusal = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        if (cases[i].accepted) {
+            ASSERT_LT(row, r.rows.size());
+            EXPECT_EQ(r.rows[row++].line, static_cast<int>(i + 1));
+        } else {
+            ASSERT_LT(refusal, r.refused.size());
+            EXPECT_EQ(r.refused[refusal].line, static_cast<int>(i + 1));
+            EXPECT_EQ(r.refused[refusal++].fault, UserCsvFault::NameText);
+        }
+    }
+    EXPECT_EQ(row, r.rows.size());
+    EXPECT_EQ(refusal, r.refused.size());
+}
+
 TEST(UserCsv, SemicolonFourFieldFilesAndLimits)
 {
     // Four fields without the number, ';' separated, blank group -> "a", upper-case group accepted.

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <netdb.h>
+#include <chrono>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -354,10 +355,13 @@ struct BridgeSimulator::Impl {
         say("session of module " + moduleId + " ended");
     }
 
-    // Copies bytes both ways until either side closes, the drop limit is reached or
-    // the emulator stops. A limit set during a session counts from that moment.
+    // Copies bytes both ways until either side closes, the drop limit is reached, the
+    // session has been silent for the idle time-out or the emulator stops. A limit set
+    // during a session counts from that moment.
     void relay(TcpSocket& a, TcpSocket& b)
     {
+        using SteadyClock = std::chrono::steady_clock;
+        auto lastTraffic = SteadyClock::now();
         long limit = -1;
         int generation = -1;
         long long count = 0, base = 0;
@@ -371,6 +375,15 @@ struct BridgeSimulator::Impl {
                     limit = dropAfter;
                     base = count;
                 }
+            }
+            if (o.idleTimeoutMs > 0 &&
+                SteadyClock::now() - lastTraffic >= std::chrono::milliseconds(o.idleTimeoutMs)) {
+                {
+                    std::lock_guard<std::mutex> g(m);
+                    ++stats.idleCloses;
+                }
+                say("closing a session silent for " + std::to_string(o.idleTimeoutMs) + " ms");
+                return;
             }
             pollfd p[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {wake[0], POLLIN, 0}};
             if (::poll(p, 3, 100) < 0 && errno != EINTR)
@@ -390,6 +403,7 @@ struct BridgeSimulator::Impl {
                     return;  // closed or failed
                 if (!(i == 0 ? b : a).putBytes(buf.data(), static_cast<size_t>(n)))
                     return;
+                lastTraffic = SteadyClock::now();
                 count += n;
                 {
                     std::lock_guard<std::mutex> g(m);

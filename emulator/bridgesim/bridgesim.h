@@ -30,6 +30,10 @@ struct BridgeSimOptions {
     std::string answer;           // when set: the answer line of every manager and service handshake
     long dropAfter = -1;          // a paired connection is dropped after relaying this many bytes
     int handshakeTimeoutMs = 10000;
+    // A paired session in which neither side has sent anything for this long is closed,
+    // so that a manager that went silent does not hold its module (later managers would
+    // get LIMIT). 0: never.
+    int idleTimeoutMs = 5 * 60 * 1000;
     std::function<void(const std::string&)> log;
 };
 
@@ -41,6 +45,7 @@ struct BridgeSimStats {
     int refused = 0;            // handshakes answered other than "OK"
     int pairings = 0;
     int drops = 0;              // paired connections dropped on purpose
+    int idleCloses = 0;         // paired connections closed after the idle time-out
     long long relayed = 0;      // bytes relayed, both directions
 };
 

@@ -32,6 +32,8 @@ void usage(std::FILE* f)
                  "  --answer LINE          answer every manager and service handshake with LINE\n"
                  "                         (LIMIT, DEVICE_NOT_FOUND, BAD_TCP_KEY, or anything else)\n"
                  "  --drop-after BYTES     drop a paired connection after relaying BYTES\n"
+                 "  --idle-timeout S       close a paired connection silent for S seconds (default 300;\n"
+                 "                         0 never), so a silent manager does not hold its module\n"
                  "  --verbose              tell every connection on standard error\n");
 }
 
@@ -84,6 +86,8 @@ int main(int argc, char** argv)
             o.answer = next();
         } else if (a == "--drop-after") {
             o.dropAfter = intArg(next(), 0, 1L << 40);
+        } else if (a == "--idle-timeout") {
+            o.idleTimeoutMs = static_cast<int>(intArg(next(), 0, 86400)) * 1000;
         } else if (a == "--verbose") {
             verbose = true;
         } else {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,54 @@ TEST_F(Exports, WorkbookReadBackGivesNumbersDatesAndTexts)
     EXPECT_EQ(back[3][2], "s:NAN");
     EXPECT_EQ(back[3][5], "s:00000000");
     EXPECT_EQ(back[4][1], "s:2025.13.40 00:00");
+}
+
+// Records past a sheet's rows go on to further sheets, each with its header: none
+// is dropped. (Excel's own limit is 1,048,575 records a sheet; the test uses 2.)
+TEST_F(Exports, WorkbookContinuesOnFurtherSheets)
+{
+    if (!havePython)
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    std::vector<uint8_t> buf(5 * 32, 0);
+    const fs::path path = dir / "sheets.xlsx";
+    std::string why;
+    ASSERT_TRUE(writeLogXlsx(path.string(), buf.data(), 5, tableTexts(1), &why, 2)) << why;
+    int st = 0;
+    const std::string out = run({python(), "-c",
+                                 "import openpyxl,sys\n"
+                                 "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                                 "sys.stdout.write('\\x1e'.join('\\x1f'.join([ws.title,str(ws.freeze_panes)]+"
+                                 "[str(r[0]) for r in ws.iter_rows(values_only=True)]) for ws in wb))\n",
+                                 path.string()},
+                                &st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(split(out), (std::vector<std::vector<std::string>>{{"Log", "A2", "ID", "1", "2"},
+                                                                  {"Log 2", "A2", "ID", "3", "4"},
+                                                                  {"Log 3", "A2", "ID", "5"}}));
+}
+
+// A good export is never destroyed by a later one that fails, and a FIFO is refused
+// instead of waited on.
+TEST_F(Exports, ExportsReplaceOnlyWhenWhole)
+{
+    std::vector<uint8_t> buf(3 * 32, 0);
+    const fs::path good = dir / "good.xlsx";
+    ASSERT_TRUE(writeLogXlsx(good.string(), buf.data(), 3, tableTexts(1)));
+    const auto size = fs::file_size(good);
+    const fs::path fifo = dir / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string why;
+    EXPECT_FALSE(writeFile(fifo.string(), "a", &why));
+    EXPECT_FALSE(writeLogXlsx(fifo.string(), buf.data(), 3, tableTexts(1), &why));
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    // The directory cannot take the temporary file: the good workbook stays whole.
+    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
+    if (::access(dir.c_str(), W_OK) != 0) {
+        EXPECT_FALSE(writeLogXlsx(good.string(), buf.data(), 3, tableTexts(1), &why));
+        EXPECT_EQ(fs::file_size(good), size);
+    }
+    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
 }
 
 TEST(Csv, QuotingFollowsTheStandard)

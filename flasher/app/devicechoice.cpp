@@ -101,6 +101,11 @@ RunOptions parseRunOptions(int argc, char** argv)
         } else if (a == "--file") {
             if (!value(o.file))
                 return o;
+            // An empty name would silently fall back to the dialog.
+            if (o.file.empty()) {
+                o.error = "pusta nazwa pliku po --file";
+                return o;
+            }
         } else if (a == "--device") {
             if (!value(v))
                 return o;

@@ -192,6 +192,9 @@ void FlashFile::checkDataPart()
     int dataRecords = 0;
     std::uint32_t segmentBase = 0, linearBase = 0;
     bool complete = false;
+    // Bytes of the image some record already wrote: a second record for the same address
+    // would leave the device with whichever block it happened to program last.
+    std::vector<bool> written(kImageSize, false);
     while (auto piece = readPiece(kScanPiece, &complete)) {
         ++lineNo;
         if (piece->empty() || (*piece)[0] != ':') {
@@ -225,6 +228,13 @@ void FlashFile::checkDataPart()
             if (address < kImageBase || address - kImageBase + record_[0] > kImageSize) {
                 problem_ = format("Rekord poza pamięcią programu urządzenia: linia %d, adres 0x%08X", lineNo, address);
                 return;
+            }
+            for (std::uint32_t i = 0; i < record_[0]; ++i) {
+                if (written[address - kImageBase + i]) {
+                    problem_ = format("Rekord w linii %d zapisuje ponownie adres 0x%08X", lineNo, address + i);
+                    return;
+                }
+                written[address - kImageBase + i] = true;
             }
             ++dataRecords;
         } else if (type == 0x02 || type == 0x04) {

@@ -76,8 +76,11 @@ void UpdateController::connectClicked()
 void UpdateController::disconnect()
 {
     if (linkActive_) {
-        link_.sendCommand(BootCommand::RunApplication, 1, 10);
-        hooks_.stopThread(true);
+        // Firmware erased and not verified since must never run: the device stays in its
+        // bootloader for the update to be repeated.
+        if (!flashErased_)
+            link_.sendCommand(BootCommand::RunApplication, 1, 10);
+        hooks_.stopThread(!flashErased_);
         hooks_.closeTransport();
     }
     linkActive_ = false;
@@ -153,6 +156,8 @@ void UpdateController::updateClicked()
     sequenceActive_ = true;
     sequenceFailed_ = false;
     verified_.reset();
+    // From the first erase transmission on the device's firmware may be gone.
+    flashErased_ = true;
     link_.sendCommand(BootCommand::Erase, 3, 5000);
     refreshButtons();
 }
@@ -220,8 +225,15 @@ void UpdateController::handleEvent(const BootEvent& event)
             log(ok ? "Weryfikacja pomyślna." : "Błąd weryfikacji !");
             verified_ = ok;
             sequenceActive_ = false;
-            link_.sendCommand(BootCommand::RunApplication, 1, 10);
-            log("Proszę zdjąć zworkę PR, jeżeli została założona");
+            if (ok) {
+                flashErased_ = false;
+                link_.sendCommand(BootCommand::RunApplication, 1, 10);
+                log("Proszę zdjąć zworkę PR, jeżeli została założona");
+            } else {
+                // The flash does not hold the file: starting it could run damaged code.
+                sequenceFailed_ = true;
+                log("Urządzenie pozostaje w bootloaderze. Aktualizację trzeba powtórzyć.");
+            }
             log("Koniec");
             break;
         }

@@ -72,6 +72,7 @@ private:
     bool sequenceActive_ = false;
     bool fileAllowed_ = false;
     bool sequenceFailed_ = false;
+    bool flashErased_ = false; // an erase was sent and no verification has succeeded since
     std::optional<bool> verified_;
     ButtonStates buttons_;
     // Caption of the connect button while not connected; kept apart from buttons_ so a

@@ -241,6 +241,15 @@ TEST(Update, FilesThatMustNotBeProgrammedAreRefusedBeforeAnyErase)
         // would fail verification after its firmware was erased. Nothing is erased.
         {"CRC of the records", flsh(dataRecords(bin), crcLine(static_cast<std::uint16_t>(crc16(bin) ^ 1)), "v3.1"),
          {mismatch, "Niepoprawny plik flsh"}},
+        // Two records for one address: the '=' line matches the image with the last record
+        // winning, but the device may keep either block, so it could never be trusted.
+        {"overlapping records",
+         [&] {
+             auto lines = dataRecords(bin);
+             lines.insert(lines.end() - 1, hexRecord(0, 0x0008, {0xAA, 0xBB}));
+             return flsh(lines, matchingCrcLine(lines), "v3.1");
+         }(),
+         {"Rekord w linii 18 zapisuje ponownie adres 0x9D000008", "Niepoprawny plik flsh"}},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -266,7 +275,7 @@ TEST(Update, FilesThatMustNotBeProgrammedAreRefusedBeforeAnyErase)
     EXPECT_FALSE(rig.controller->updateAllowed());
 }
 
-TEST(Update, FailedVerificationStillStartsTheApplication)
+TEST(Update, FailedVerificationLeavesTheDeviceInItsBootloader)
 {
     const Bytes bin = pseudoRandom(1024, 6);
     BootSimOptions weak;
@@ -277,10 +286,29 @@ TEST(Update, FailedVerificationStillStartsTheApplication)
     rig.controller->updateClicked();
     ASSERT_TRUE(rig.runUntil([&] { return rig.controller->verified().has_value(); }));
     EXPECT_FALSE(*rig.controller->verified());
-    EXPECT_NE(rig.log.find("\nBłąd weryfikacji !\nProszę zdjąć zworkę PR"), std::string::npos)
+    EXPECT_TRUE(rig.logEndsWith("\nBłąd weryfikacji !\nUrządzenie pozostaje w bootloaderze. Aktualizację trzeba "
+                                "powtórzyć.\nKoniec\n"))
         << rig.log;
+    EXPECT_TRUE(rig.controller->sequenceFailed());
     rig.runUntil([] { return false; }, 50);
-    EXPECT_TRUE(rig.sim.device().applicationStarted());
+    EXPECT_FALSE(rig.sim.device().applicationStarted());
+    // Disconnecting does not start the damaged firmware either.
+    rig.controller->connectClicked();
+    rig.runUntil([] { return false; }, 50);
+    EXPECT_FALSE(rig.controller->connected());
+    EXPECT_FALSE(rig.sim.device().applicationStarted());
+}
+
+TEST(Update, DisconnectAfterAnInterruptedUpdateDoesNotStartTheFirmware)
+{
+    Rig rig;
+    rig.connect();
+    rig.open(goodFile(pseudoRandom(4096, 3)));
+    rig.controller->updateClicked();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.sim.device().programBlocks() > 2; }));
+    rig.controller->connectClicked();
+    rig.runUntil([] { return false; }, 50);
+    EXPECT_FALSE(rig.sim.device().applicationStarted());
 }
 
 TEST(Update, PulledCableDisconnects)
@@ -383,6 +411,9 @@ TEST(NonInteractive, MissingFileAndBadArguments)
     EXPECT_EQ(o.choice.sim.productIndex, 8);
     EXPECT_EQ(o.choice.sim.dropEveryNthReport, 31);
     EXPECT_TRUE(o.yes);
+    // An empty file name is an error, not the dialog.
+    const char* empty[] = {"Arvel2update", "--file", ""};
+    EXPECT_FALSE(parseRunOptions(3, const_cast<char**>(empty)).error.empty());
 }
 
 TEST(HidTransport, MissingLibraryIsReportedNotFatal)

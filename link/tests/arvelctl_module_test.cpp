@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -23,6 +25,12 @@ using Result = arvel::testing::ProgramResult;
 Result arvelctl(const std::string& args)
 {
     return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
+}
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 class ArvelctlModule : public ::testing::Test {
@@ -184,13 +192,6 @@ TEST_F(ArvelctlModule, PasswordFromAFileOrTheEnvironment)
     EXPECT_EQ(env.status, 1) << "the password from the environment is used: " << env.out;
 }
 
-namespace {
-std::string slurp(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-} // namespace
 
 // The module commands write the decoded tables; the offline commands decode the raw
 // files they keep into the very same tables.
@@ -241,6 +242,51 @@ TEST_F(ArvelctlModule, StatusJsonListsTheFailureTexts)
     EXPECT_NE(st.out.find("\"failureBytes\":[1,4,0]"), std::string::npos) << st.out;
 }
 
+// One deadline for the whole command: a module that answers, but slowly, is given up at
+// the --timeout, and the command ends within a second or so of it.
+TEST_F(ArvelctlModule, TimeoutBoundsTheWholeCommand)
+{
+    ModuleSimOptions o;
+    o.boardByte = 2;
+    o.logCount = 16990;
+    o.eventCount = 1200;
+    o.linkPath = (dir / "module").string();
+    sim = std::make_unique<ModuleSimulator>(o);
+    const std::string path = sim->start();
+    ASSERT_FALSE(path.empty()) << sim->error();
+    sim->setSlowMs(300);
+    // Each would take well over ten seconds at this pace.
+    for (const char* command : {"log", "events"}) {
+        const auto begin = std::chrono::steady_clock::now();
+        const Result r = arvelctl(std::string("module ") + command + " --timeout 3 --port " + path);
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_NE(r.status, 0) << command << "\n" << r.out;
+        EXPECT_LT(took, std::chrono::milliseconds(4500)) << command << "\n" << r.out;
+    }
+}
+
+// A module whose stored configuration fails its checksum: read as it is, but said, with
+// an exit status of its own, so that it is not passed on to other modules unknowingly.
+TEST_F(ArvelctlModule, ReadOfADamagedImageIsSaidAndHasItsOwnStatus)
+{
+    // The emulator keeps its image in a file: damage one byte under the stored checksum.
+    start(2);
+    ASSERT_EQ(arvelctl("module read -o " + (dir / "good.tvk").string() + " --port " + (dir / "module").string()).status,
+              0);
+    sim->stop();
+    sim.reset();
+    std::string image = slurp(dir / "module.img");
+    ASSERT_EQ(image.size(), arvel::DB_IMAGE_SIZE);
+    image[500] ^= 0x5A;
+    std::ofstream(dir / "module.img", std::ios::binary) << image;
+    const std::string port = start(2);
+    const std::string file = (dir / "damaged.tvk").string();
+    const Result r = arvelctl("module read -o " + file + port);
+    EXPECT_EQ(r.status, 6) << r.out;
+    EXPECT_NE(r.out.find("fails its checksum"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(file));
+}
+
 TEST(ArvelctlOffline, BadArgumentsAndFiles)
 {
     struct {
@@ -256,9 +302,68 @@ TEST(ArvelctlOffline, BadArgumentsAndFiles)
         {"log show x.raw --lang", 2},
         {"events show /dev/null --csv /nonexistent/dir/x.csv", 4},
         {"log show /dev/null --xlsx /nonexistent/dir/x.xlsx", 4},
+        {"module --verbose", 2},
+        {"module --port /dev/null --timeout 5", 2},
+        {"module info --timeout 0.5", 2},
     };
     for (const auto& c : cases) {
         const Result r = arvelctl(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     }
+}
+
+// Inputs that never end or never answer, and outputs that are no regular files: each is
+// refused at once with its reason, and a good output file is never half-replaced.
+TEST(ArvelctlOffline, EndlessInputsAndOddOutputsAreRefused)
+{
+    char tmpl[] = "/tmp/arvelctl-files-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    const std::string zero = (dir / "zero").string();
+    std::ofstream(dir / "events.raw", std::ios::binary) << std::string(64 * 3, '\0');
+    const std::string raw = (dir / "events.raw").string();
+    std::ofstream(dir / "good.csv") << "kept\n";
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"events show " + zero, 4, "not a regular file"},
+        {"log show " + fifo, 4, "not a regular file"},
+        {"script run " + zero, 1, "not a regular file"},
+        {"script run " + fifo, 1, "not a regular file"},
+        {"script run " + raw + " --timeout 0.0004", 2, "from 0.001"},
+        {"module info --password-file " + fifo + " --port /dev/null", 4, "not a regular file"},
+        {"events show " + raw + " --csv " + fifo, 4, "not a regular file"},
+        {"log show " + raw + " --xlsx " + fifo, 4, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const auto begin = std::chrono::steady_clock::now();
+        const Result r = arvelctl(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5)) << c.args;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // An input larger than sixteen event memories is refused, not read in part.
+    std::ofstream(dir / "huge.raw", std::ios::binary) << std::string(16 * 1200 * 64 + 64, '\0');
+    EXPECT_EQ(arvelctl("events show " + (dir / "huge.raw").string()).status, 4);
+
+    // Texts of the records reach the terminal escaped; the CSV file keeps their bytes.
+    std::string record(64, '\0');
+    record[1] = 25;  // year
+    record[2] = 1;   // month
+    record[3] = 1;   // day
+    record[7] = 78;  // an event that carries a text, from byte 9
+    record.replace(9, 6, "A\x1b[2JB");
+    std::ofstream(dir / "text.raw", std::ios::binary) << record;
+    const Result shown = arvelctl("events show " + (dir / "text.raw").string());
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("A\\x1b[2JB"), std::string::npos) << shown.out;
+    ASSERT_EQ(arvelctl("events show " + (dir / "text.raw").string() + " --csv " + (dir / "good.csv").string()).status, 0);
+    EXPECT_NE(slurp(dir / "good.csv").find("A\x1b[2JB"), std::string::npos);
+    fs::remove_all(dir);
 }

@@ -5,6 +5,7 @@
 
 #include "config/image.h"
 #include "tests/runprogram.h"
+#include "fakeservice.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,35 @@ TEST_F(ArvelctlBridge, ServiceRequestsExitZeroOnlyOnOk)
     EXPECT_EQ(key.status, 0);
     ASSERT_EQ(key.out.size(), 17u) << key.out;
     EXPECT_EQ(key.out.find_first_not_of("0123456789abcdef"), 16u);
+}
+
+// After a good handshake the service's answer line is empty, or carries escape
+// sequences: "answered nothing" (not "could not be reached"), and nothing raw reaches
+// the terminal.
+TEST(ArvelctlBridgeAnswers, EmptyAndControlAnswersAreToldAsTheyAre)
+{
+    const struct {
+        std::string line;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"\r\n", 1, "arvelctl: the bridge service answered nothing to CHECK_DEVICE\n"},
+        {"OK\x1b[2J\r\n", 1, "OK\\x1b[2J\n"},
+    };
+    for (const auto& c : cases) {
+        arvel::testing::FakeService service([&](int fd, const std::atomic<bool>&) {
+            arvel::testing::readN(fd, 16);
+            arvel::testing::sendText(fd, std::string(8, '\x02'));
+            arvel::testing::readN(fd, 16);
+            arvel::testing::sendText(fd, "OK\r\n");
+            arvel::testing::readN(fd, 14 + 16 + 4);
+            arvel::testing::sendText(fd, c.line);
+        });
+        const Result r = arvelctl("bridge check ARVCLI0000000099 --bridge 127.0.0.1:" + std::to_string(service.port()) +
+                                  " --service-id " + kServiceId);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(r.out, c.says);
+    }
 }
 
 TEST_F(ArvelctlBridge, ModuleCommandsRunThroughTheBridge)

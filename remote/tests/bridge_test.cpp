@@ -64,13 +64,14 @@ uint16_t closedPort()
     return ntohs(a.sin_port);
 }
 
-std::unique_ptr<BridgeSimulator> startBridge(const std::string& registry = {})
+std::unique_ptr<BridgeSimulator> startBridge(const std::string& registry = {}, int idleTimeoutMs = 5 * 60 * 1000)
 {
     BridgeSimOptions o;
     o.modulePort = 0;
     o.servicePort = 0;
     o.serviceId = kServiceId;
     o.registryFile = registry;
+    o.idleTimeoutMs = idleTimeoutMs;
     auto b = std::make_unique<BridgeSimulator>(o);
     if (!b->start())
         ADD_FAILURE() << b->error();
@@ -273,6 +274,39 @@ TEST(BridgeClient, HandshakeIsCheckedByTheService)
     // The manager hangs up: the module's connection ends too.
     manager.bridgeDisconnect();
     EXPECT_TRUE(eventually([&] { return !module.connected(); }));
+}
+
+// A manager that pairs and then says nothing must not hold its module for ever: after
+// the idle time the session is closed, and the module can be reached again.
+TEST(BridgeClient, ASilentSessionIsClosedAfterTheIdleTime)
+{
+    auto bridge = startBridge({}, 300);
+    ASSERT_TRUE(bridge->registerId(kModuleId));
+    TCPBridgeClient module, manager;
+    ASSERT_EQ(module.bridgeConnect("127.0.0.1", bridge->modulePort(), bridgeId(kModuleId), moduleDialInType(0)),
+              BRIDGE_OK);
+    ASSERT_TRUE(eventually([&] { return bridge->moduleWaiting(kModuleId); }));
+    ASSERT_EQ(manager.bridgeConnect("127.0.0.1", bridge->modulePort(), bridgeId(kModuleId), bridgeDeviceType(0)),
+              BRIDGE_OK);
+    // Traffic keeps the session open past the idle time.
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(manager.socket().writeLine("ping"));
+        EXPECT_EQ(module.socket().readLine().value_or("?"), "ping");
+    }
+    EXPECT_TRUE(bridge->paired(kModuleId));
+    EXPECT_EQ(bridge->stats().idleCloses, 0);
+    // Silence ends it: both sides are hung up, and the module may dial in again.
+    EXPECT_TRUE(eventually([&] { return !manager.connected() && !module.connected(); }, 5000));
+    EXPECT_EQ(bridge->stats().idleCloses, 1);
+    EXPECT_FALSE(bridge->paired(kModuleId));
+    module.bridgeDisconnect();
+    ASSERT_EQ(module.bridgeConnect("127.0.0.1", bridge->modulePort(), bridgeId(kModuleId), moduleDialInType(0)),
+              BRIDGE_OK);
+    ASSERT_TRUE(eventually([&] { return bridge->moduleWaiting(kModuleId); }));
+    TCPBridgeClient next;
+    EXPECT_EQ(next.bridgeConnect("127.0.0.1", bridge->modulePort(), bridgeId(kModuleId), bridgeDeviceType(0)),
+              BRIDGE_OK);
 }
 
 TEST(BridgeClient, ServiceRequestsKeepTheRegistry)

@@ -170,13 +170,23 @@ TEST_F(ArvelctlTools, VoiceRefusesWhatCannotBeSent)
 
     r = arvelctl({"module", "voice", "9", wav});
     EXPECT_EQ(r.status, 2);
+
+    // The header alone, and a file that never ends: refused before the module is touched.
+    r = arvelctl({"module", "voice", "2", write("bare.amr", "#!AMR\n")});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(r.err.contains(T("IDS_141d"))) << r.err.toStdString();
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.amr")));
+    r = arvelctl({"module", "voice", "2", dir.filePath("zero.amr")});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(r.err.contains(T("IDS_141c"))) << r.err.toStdString();
     EXPECT_EQ(sim->stats().voiceFiles, 0);
 }
 
 TEST_F(ArvelctlTools, VoiceWaitsForAReadyModem)
 {
     start(false);
-    const QString hello = write("hello.amr", "#!AMR\n");
+    const QByteArray amr("#!AMR\n\x3c", 7);
+    const QString hello = write("hello.amr", amr);
     Outcome r = arvelctl({"module", "voice", "1", hello});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(T("IDS_305"))) << r.err.toStdString();
@@ -187,7 +197,7 @@ TEST_F(ArvelctlTools, VoiceWaitsForAReadyModem)
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     QFile kept(voiceDir + "/1.amr");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("#!AMR\n"));
+    EXPECT_EQ(kept.readAll(), amr);
 }
 
 TEST_F(ArvelctlTools, SmsPrintsTheModulesAnswer)
@@ -201,4 +211,29 @@ TEST_F(ArvelctlTools, SmsPrintsTheModulesAnswer)
     r = arvelctl({"module", "sms", "1111", "stan"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("Bledny kod")) << r.out.toStdString();
+}
+
+// A text is checked in the bytes the module stores, before anything is sent: never
+// cut to its field or turned into '?' on the way.
+TEST_F(ArvelctlTools, SmsTextsThatTheModuleCannotStoreAreRefused)
+{
+    start();
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"module", "test-sms", QString(50, 'x')}, "at most 49 characters"},
+        {{"module", "test-sms", QString::fromUtf8("Alarm \xF0\x9F\x94\xA5")}, "cannot store"},
+        {{"module", "sms", QString(160, 'x')}, "at most 159 characters"},
+        {{"module", "sms", QString::fromUtf8("7294 stan \xF0\x9F\x94\xA5")}, "cannot store"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = arvelctl(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').left(20).toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    EXPECT_EQ(sim->stats().identifies, 0);  // refused before the module was touched
+    // Polish letters are stored and 49 of them fit.
+    const Outcome r = arvelctl({"module", "test-sms", QString::fromUtf8("Zażółć ") + QString(42, 'x')});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -74,7 +76,8 @@ TEST_F(VoiceLoadTest, AmrFilesAreCheckedAndTheSizeLimitHolds)
         qint64 length;
     };
     const Case cases[] = {
-        {"header only", amr(6), "", 6},
+        {"header only", amr(6), "IDS_141", 0},
+        {"header and one frame byte", amr(7), "", 7},
         {"65,534 bytes", amr(65534), "", 65534},
         {"65,535 bytes", amr(65535), "IDS_141a", 65535},
         {"a text file named .amr", "To nie jest plik audio\n", "IDS_141", 0},
@@ -97,6 +100,25 @@ TEST_F(VoiceLoadTest, UnreadableFileNamesItsPath)
     const VoiceLoad r = loadVoiceFile(dir.filePath("missing.amr"), dataDir);
     EXPECT_EQ(r.messageId, "IDS_141");
     EXPECT_TRUE(r.detail.contains("missing.amr"));
+    EXPECT_TRUE(loadVoiceFile(write("bare.amr", amr(6)), dataDir).detail.contains(QString::fromStdString(tr("IDS_141d"))));
+}
+
+// What is no regular file is refused at once: a link to an endless device, a FIFO
+// (as an AMR file or as a WAV file for the converter).
+TEST_F(VoiceLoadTest, DevicesAndFifosAreRefusedWithoutReading)
+{
+    const QString zero = dir.filePath("zero.amr");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString fifo = dir.filePath("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString fifoAmr = dir.filePath("pipe.amr");
+    ASSERT_EQ(::mkfifo(fifoAmr.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {zero, fifo, fifoAmr}) {
+        const VoiceLoad r = loadVoiceFile(path, dataDir);
+        EXPECT_EQ(r.messageId, "IDS_141") << path.toStdString();
+        EXPECT_TRUE(r.detail.contains(QString::fromStdString(tr("IDS_141c")))) << r.detail.toStdString();
+        EXPECT_TRUE(r.data.isEmpty());
+    }
 }
 
 TEST_F(VoiceLoadTest, ConverterFailures)

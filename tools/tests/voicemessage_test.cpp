@@ -29,7 +29,8 @@ TEST(VoiceMessage, AmrCheckAndSizeLimit)
     };
     const std::string text = "Hello, this is not audio\n";
     const Case cases[] = {
-        {"header only (6 bytes)", amr(6), VoiceCheck::Ok},
+        {"header only (6 bytes)", amr(6), VoiceCheck::NoSpeech},
+        {"header and one byte", amr(7), VoiceCheck::Ok},
         {"largest that fits", amr(65534), VoiceCheck::Ok},
         {"one byte too many", amr(65535), VoiceCheck::TooLarge},
         {"text file", std::vector<uint8_t>(text.begin(), text.end()), VoiceCheck::NotAmr},

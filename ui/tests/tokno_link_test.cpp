@@ -48,6 +48,37 @@ class ToknoLinkTest : public QObject {
 private slots:
     void init() { setLanguage(LangPolish); }
 
+    // A module whose stored image fails its checksum: the pages show it as read, and a
+    // warning says so; a sound image gives none.
+    void readOfAnImageThatFailsItsChecksumIsSaid()
+    {
+        Connected c;
+        QVERIFY(c.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 0, 0).isEmpty(), 10000);
+        auto imageNamed = [](const char* name, bool damaged) {
+            Configuration m;
+            m.NewConfiguration();
+            m.InitDatabaseHeader();
+            putUtf8(m.input.inputs[0].name, name);
+            m.StructsToDatabase();
+            std::vector<uint8_t> image(m.image.bytes(), m.image.bytes() + DB_IMAGE_SIZE);
+            if (damaged)
+                image[DB_IMAGE_SIZE - 1] ^= 0x01;  // the stored checksum no longer matches
+            return image;
+        };
+        c.module->setImage(imageNamed("Uszkodzony", true));
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->inputList()->item(0)->text(), QString("I1. Uszkodzony"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->errors.size(), 1, 5000);
+        QCOMPARE(c.t->prompter->errors.first(), arvel::T("IDS_4") + "|" + arvel::T("IDS_READ_IMAGE_CRC"));
+
+        c.module->setImage(imageNamed("Zdrowy", false));
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->inputList()->item(0)->text(), QString("I1. Zdrowy"), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(c.t->prompter->errors.size(), 1);
+    }
+
     void readEditOneNameAndWriteSendsThreeBytes()
     {
         Connected c;

@@ -377,7 +377,7 @@ private slots:
 
         c.module->setModemReady(false);
         QTRY_VERIFY_WITH_TIMEOUT(!voice->modemReady(), 20000);
-        p.openNames << writeFile(c.dir, "hello.amr", amr(6));
+        p.openNames << writeFile(c.dir, "hello.amr", amr(7));
         const int errors = c.t->beeps.error;
         voice->slotButton(3)->click();
         QCOMPARE(c.w()->popUpText(), T("IDS_305"));
@@ -388,7 +388,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(voice->modemReady(), 20000);
         voice->slotButton(3)->click();
         QCOMPARE(c.w()->popUpText(), T("IDS_304"));
-        QTRY_COMPARE_WITH_TIMEOUT(c.module->voiceFile(3).size(), size_t(6), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->voiceFile(3).size(), size_t(7), 20000);
 
         QTRY_VERIFY_WITH_TIMEOUT(!voice->uploadPending(), 20000);
         p.openNames << writeFile(c.dir, "largest.amr", amr(65534));

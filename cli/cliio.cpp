@@ -1,0 +1,49 @@
+// The files and the terminal output of arvelctl.
+#include "command.h"
+
+namespace arvelctl {
+
+std::optional<QByteArray> readInput(Io& io, const QString& path, size_t maxBytes)
+{
+    std::string why;
+    const auto bytes = arvel::readInputFile(path.toStdString(), maxBytes, &why);
+    if (!bytes) {
+        io.err << "arvelctl: " << printable(path) << ": " << QString::fromStdString(why) << "\n";
+        return std::nullopt;
+    }
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+}
+
+bool writeOutput(Io& io, const QString& path, std::string_view bytes, arvel::NewFileAccess access)
+{
+    std::string why;
+    if (!arvel::writeFileReplacing(path.toStdString(), std::vector<uint8_t>(bytes.begin(), bytes.end()), &why,
+                                   access)) {
+        io.err << "arvelctl: cannot write " << printable(path) << ": " << QString::fromStdString(why) << "\n";
+        return false;
+    }
+    return true;
+}
+
+QString printable(const QString& text, bool multiline)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (multiline && (u == '\n' || u == '\t'))
+            out += c;
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString printable(const std::string& utf8, bool multiline)
+{
+    return printable(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), multiline);
+}
+
+} // namespace arvelctl
