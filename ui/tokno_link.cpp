@@ -70,6 +70,9 @@ public:
                 w_->savedFingerprint_ = w_->writingFingerprint_;
                 w_->refreshModifiedMark();
             }
+            if (id == "IDS_573")
+                for (auto& hook : w_->configurationHooks)
+                    hook(true);
             w_->messagecleartimer_->start();
             QApplication::restoreOverrideCursor();
         });
@@ -156,6 +159,8 @@ public:
         onUi([&] {
             w_->StructsToPages();
             w_->markSaved();
+            for (auto& hook : w_->configurationHooks)
+                hook(false);
         });
     }
     bool askWriteUnchanged() override

@@ -2,7 +2,9 @@
 
 #include "sites/registry.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,7 +14,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
-#include <thread>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace arvel::sites;
@@ -199,39 +201,24 @@ TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
     EXPECT_EQ(reg_->fault(), Fault::None);
 }
 
-// Two managers and a script change the same site at once: every change is kept.
+// Two managers and a script change the same site at once, each a program of its own:
+// every change is kept.
 TEST_P(RegistryTest, WritersAtOnceLoseNothing)
 {
     const std::string id = "ARV0000000000001";
     ASSERT_TRUE(reg_->recordIdentification({id, 0, 10, 10, 10, Via::Usb, 1}));
-    auto writer = [this, id](int who) {
-        Fault f;
-        std::string detail;
-        auto r = SiteRegistry::open(url_, f, detail);
-        if (!r)
-            return std::string("open: ") + detail;
-        for (int i = 0; i < 20; ++i) {
-            bool ok = true;
-            if (who == 0)
-                ok = r->saveDetails(id, {.name = "name " + std::to_string(i)});
-            else if (who == 1)
-                ok = r->recordIdentification({id, 0, 10 + i, 10, 10, Via::Remote, 100 + i});
-            // Each writer reads the events: two of its own and one that all of them read.
-            const auto records = join({event(1, i, 1), event(2 + who, i, 2), event(5, i, 3)});
-            ok = ok && r->mergeEvents(id, records.data(), 3).ok;
-            if (!ok)
-                return std::to_string(who) + ": " + r->detail();
-        }
-        return std::string();
-    };
-    std::string results[3];
-    std::thread threads[3];
-    for (int w = 0; w < 3; ++w)
-        threads[w] = std::thread([&, w] { results[w] = writer(w); });
-    for (auto& t : threads)
-        t.join();
-    for (const auto& r : results)
-        EXPECT_EQ(r, "");
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int who = 0; who < 3; ++who) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--registry-writer", QString::fromStdString(url_), QString::number(who)});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
     const auto s = reg_->site(id);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->name, "name 19");
@@ -414,3 +401,31 @@ TEST(RegistryPostgres, ConnectionCutMidWorkIsTakenUpAgainAndNothingIsLost)
 }
 
 } // namespace
+
+// One writer of WritersAtOnceLoseNothing (the test program started again with --registry-writer):
+// 0 edits the name, 1 records contacts, 2 only reads events; each merges events, some shared.
+int runRegistryWriter(const std::string& url, int who)
+{
+    const std::string id = "ARV0000000000001";
+    Fault f;
+    std::string detail;
+    auto r = SiteRegistry::open(url, f, detail);
+    if (!r) {
+        std::fprintf(stderr, "open: %s\n", detail.c_str());
+        return 1;
+    }
+    for (int i = 0; i < 20; ++i) {
+        bool ok = true;
+        if (who == 0)
+            ok = r->saveDetails(id, {.name = "name " + std::to_string(i)});
+        else if (who == 1)
+            ok = r->recordIdentification({id, 0, 10 + i, 10, 10, Via::Remote, 100 + i});
+        const auto records = join({event(1, i, 1), event(2 + who, i, 2), event(5, i, 3)});
+        ok = ok && r->mergeEvents(id, records.data(), 3).ok;
+        if (!ok) {
+            std::fprintf(stderr, "writer %d: %s\n", who, r->detail().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
