@@ -7,6 +7,7 @@
 #include "ui/translate.h"
 #include "ui/windows/siteswindow.h"
 
+#include "config/texts.h"
 #include "config/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
 #include "link/komunikacja.h"

@@ -194,7 +194,7 @@ void EventHistoryModel::setRecords(std::vector<uint8_t> records, int boardType)
     beginResetModel();
     records_ = std::move(records);
     board_ = boardType;
-    decoder_ = std::make_unique<Decoder>(Decoder{events::EventDecoder(events::tableTexts(language()), board_)});
+    decoder_ = std::make_unique<Decoder>(Decoder{events::EventDecoder(events::tableTexts(language()), board_), -1, {}});
     endResetModel();
 }
 
