@@ -212,7 +212,11 @@ struct SiteRegistry::Impl {
                 fault = Fault::CannotOpen;
             return false;
         }
-        if (!postgres()) {
+        if (postgres()) {
+            // "already exists, skipping" and the like are no news to the user.
+            QSqlQuery q(db);
+            q.exec("SET client_min_messages TO WARNING");
+        } else {
             // A damaged file shows here, on the first read; nothing has been written yet.
             QSqlQuery q(db);
             if (!q.exec("PRAGMA foreign_keys = ON") || !q.exec("SELECT count(*) FROM sqlite_master"))
