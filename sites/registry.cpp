@@ -36,7 +36,7 @@ std::string ss(const QString& s) { return s.toStdString(); }
 std::atomic<int> connectionCounter{0};
 
 // Records per INSERT: few round trips, well below the parameter limits of both databases.
-constexpr int kRowsPerInsert = 200;
+constexpr int kRowsPerInsert = 500;
 
 // The schema of each version, in order; a database is brought forward one step at a time.
 // Placeholders: {ID} an automatic key column, {BLOB} a byte string.

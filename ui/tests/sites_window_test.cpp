@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(win->selectedSite()->moduleId, std::string("PLX0000000000003"));
         win->searchField()->clear();
         QCOMPARE(win->model()->rowCount(), 3);
+        // Sorted by name, the order holds while one types.
+        auto ids = [win] {
+            QStringList l;
+            for (int r = 0; r < win->model()->rowCount(); ++r)
+                l << QString::fromStdString(win->model()->siteAt(r)->moduleId);
+            return l;
+        };
+        win->table()->sortByColumn(SitesModel::Name, Qt::DescendingOrder);
+        QCOMPARE(ids(), (QStringList{"ARV0000000000002", "ARV0000000000001", "PLX0000000000003"}));
+        QTest::keyClicks(win->searchField(), "arv");
+        QCOMPARE(ids(), (QStringList{"ARV0000000000002", "ARV0000000000001"}));
+        win->searchField()->clear();
+        win->table()->sortByColumn(SitesModel::Id, Qt::AscendingOrder);
+        QCOMPARE(ids(), (QStringList{"ARV0000000000001", "ARV0000000000002", "PLX0000000000003"}));
 
         QVERIFY(win->selectSite("ARV0000000000001"));
         // Another program changes the customer meanwhile; this window changes the name only.

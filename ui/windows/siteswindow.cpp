@@ -104,6 +104,7 @@ void SitesModel::setSites(std::vector<Site> sites)
     beginResetModel();
     sites_ = std::move(sites);
     search_ = std::make_unique<sites::SiteSearch>(sites_);
+    rankSites();
     rows_ = search_->match(u(filter_));
     applySort();
     endResetModel();
@@ -120,13 +121,28 @@ void SitesModel::setFilter(const QString& text)
     endResetModel();
 }
 
+void SitesModel::rankSites()
+{
+    // Sites in the order of the sort column, once per column: a keystroke then sorts by rank.
+    rank_.assign(sites_.size(), 0);
+    if (sortColumn_ == Id)
+        return;
+    std::vector<int> order(sites_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return lessBy(sites_[static_cast<size_t>(a)], sites_[static_cast<size_t>(b)], sortColumn_);
+    });
+    for (size_t r = 0; r < order.size(); ++r)
+        rank_[static_cast<size_t>(order[r])] = static_cast<int>(r);
+}
+
 void SitesModel::applySort()
 {
     // Module IDs are kept in order: the first column needs no sorting.
     if (sortColumn_ != Id)
-        std::stable_sort(rows_.begin(), rows_.end(), [this](int a, int b) {
-            return lessBy(sites_[static_cast<size_t>(a)], sites_[static_cast<size_t>(b)], sortColumn_);
-        });
+        std::sort(rows_.begin(), rows_.end(),
+                  [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; });
     if (sortOrder_ == Qt::DescendingOrder)
         std::reverse(rows_.begin(), rows_.end());
 }
@@ -134,8 +150,11 @@ void SitesModel::applySort()
 void SitesModel::sort(int column, Qt::SortOrder order)
 {
     beginResetModel();
+    const bool newColumn = column != sortColumn_;
     sortColumn_ = column;
     sortOrder_ = order;
+    if (newColumn)
+        rankSites();
     std::sort(rows_.begin(), rows_.end());
     applySort();
     endResetModel();

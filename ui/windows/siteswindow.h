@@ -55,9 +55,11 @@ public:
     static QString timeText(int64_t t);
 
 private:
+    void rankSites();
     void applySort();
 
     std::vector<sites::Site> sites_;
+    std::vector<int> rank_;   // place of each site in the order of the sort column
     std::unique_ptr<sites::SiteSearch> search_;
     std::vector<int> rows_;
     QString filter_;
