@@ -1,6 +1,7 @@
 // arvelctl module: talks to a connected module through the device link.
 #include "command.h"
 #include "diffprint.h"
+#include "sitesrecord.h"
 
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
@@ -79,6 +80,8 @@ const char* kModuleHelp =
     "  ID is the module's 16-character ID, KEY its 16-character link key (or the environment\n"
     "  variable ARVEL_LINK_KEY); --wait S keeps asking for S seconds while the module is not there;\n"
     "  --board tells the family the bridge expects (default arvel).\n"
+    "What a command learns (identity, configuration read or write, events, log) is recorded in the\n"
+    "sites registry (see 'arvelctl sites'; --db URL names it); --no-registry leaves it alone.\n"
     "Exit status: 0 done, 1 the module refused or the transfer failed, 2 usage,\n"
     "3 no module (port missing, not openable, no answer, not at the bridge), 4 file error;\n"
     "diff: 1 means the module differs, 5 that the module could not be read.\n";
@@ -800,6 +803,9 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     const QString waitText = takeOption(args, "--wait");
     const QString board = takeOption(args, "--board");
     const bool verbose = takeFlag(args, "--verbose");
+    // What the command learns goes into the sites registry, as the window keeps it.
+    const bool noRegistry = takeFlag(args, "--no-registry") || !sitesEnabledInConfig();
+    const QString sitesDb = takeOption(args, "--db");
     if (!bridge.isEmpty()) {
         bool okWait = true;
         const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);
@@ -934,35 +940,56 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return Failed;
     }
 
-    if (word == "info")
-        return cmdInfo(s, io);
-    // A configuration of a newer structure would be saved under this program's structure
-    // version, or overwritten whole: refuse, as the window does, unless told to go on.
-    if ((word == "read" || word == "write" || word == "diff") && s.observer().identity_.structTooNew && !force) {
-        const ModuleIdentity& id = s.observer().identity_;
-        io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
-               << QString::number(id.structVersion / 10.0, 'f', 1) << "); use --force to go on anyway\n";
-        return Failed;
+    const int rc = [&]() -> int {
+        if (word == "info")
+            return cmdInfo(s, io);
+        // A configuration of a newer structure would be saved under this program's structure
+        // version, or overwritten whole: refuse, as the window does, unless told to go on.
+        if ((word == "read" || word == "write" || word == "diff") && s.observer().identity_.structTooNew && !force) {
+            const ModuleIdentity& id = s.observer().identity_;
+            io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
+                   << QString::number(id.structVersion / 10.0, 'f', 1) << "); use --force to go on anyway\n";
+            return Failed;
+        }
+        if (word == "read")
+            return cmdRead(s, io, out, password);
+        if (word == "write")
+            return cmdWrite(s, io, *fileConfig, diff, password);
+        if (word == "diff")
+            return cmdDiff(s, io, *fileConfig, json, showSecrets, password);
+        if (word == "status")
+            return cmdStatus(s, io, watch, count, json);
+        if (word == "events")
+            return cmdEvents(s, io, last100, out, csv);
+        if (word == "log")
+            return cmdLog(s, io, last1000, out, csv);
+        if (word == "users")
+            return cmdUsers(s, io, args[0], args[1]);
+        if (word == "sms")
+            return cmdVirtualSms(s, io, args.join(' '));
+        if (word == "voice")
+            return cmdVoice(s, io, voiceSlot, voice);
+        return cmdSimple(s, io, word, args);
+    }();
+    if (!noRegistry) {
+        ModuleWork work;
+        work.identity = s.observer().identity_;
+        work.remote = !bridge.isEmpty();
+        const bool done = rc == Ok;
+        work.configRead = done && (word == "read" || word == "diff" || (word == "write" && diff));
+        work.configWritten = done && word == "write";
+        const LinkBuffers& b = s.comm().buffers();
+        if (done && word == "events") {
+            work.events = b.events.data();
+            work.eventCount = b.eventCount;
+        }
+        if (done && word == "log") {
+            work.log = b.log.data();
+            work.logCount = b.logCount;
+        }
+        recordModuleWork(io, sitesDb, work);
     }
-    if (word == "read")
-        return cmdRead(s, io, out, password);
-    if (word == "write")
-        return cmdWrite(s, io, *fileConfig, diff, password);
-    if (word == "diff")
-        return cmdDiff(s, io, *fileConfig, json, showSecrets, password);
-    if (word == "status")
-        return cmdStatus(s, io, watch, count, json);
-    if (word == "events")
-        return cmdEvents(s, io, last100, out, csv);
-    if (word == "log")
-        return cmdLog(s, io, last1000, out, csv);
-    if (word == "users")
-        return cmdUsers(s, io, args[0], args[1]);
-    if (word == "sms")
-        return cmdVirtualSms(s, io, args.join(' '));
-    if (word == "voice")
-        return cmdVoice(s, io, voiceSlot, voice);
-    return cmdSimple(s, io, word, args);
+    return rc;
 }
 
 } // namespace

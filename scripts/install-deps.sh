@@ -12,7 +12,8 @@ PKGS=(build-essential cmake ninja-build
       libxlsxwriter-dev libqrcodegencpp-dev
       ffmpeg libavcodec-extra
       zbar-tools python3-openpyxl desktop-file-utils
-      xvfb xauth imagemagick)
+      xvfb xauth imagemagick
+      libqt6sql6-sqlite libqt6sql6-psql postgresql)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

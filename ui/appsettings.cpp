@@ -62,6 +62,8 @@ void AppSettings::load()
     bridgeServiceId = s.value("Bridge/ServiceId", bridgeServiceId).toString();
     backupsEnabled = s.value("Backups/Enabled", backupsEnabled).toBool();
     backupFolder = s.value("Backups/Folder", backupFolder).toString().trimmed();
+    sitesEnabled = s.value("Sites/Enabled", sitesEnabled).toBool();
+    sitesDatabase = s.value("Sites/Database", sitesDatabase).toString().trimmed();
     recentFiles.clear();
     for (const QString& f : s.value("Window/Recent").toStringList())
         if (!f.isEmpty() && recentFiles.size() < kRecentFiles && !recentFiles.contains(f))
@@ -100,6 +102,7 @@ bool AppSettings::save() const
     s.setValue("ID/HARDID", boardType);
     s.setValue("ID/PORT", port);
     s.setValue("Backups/Enabled", backupsEnabled);
+    s.setValue("Sites/Enabled", sitesEnabled);
     s.setValue("Window/Recent", recentFiles);
     s.setValue("Window/Geometry", windowGeometry);
     for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f)

@@ -50,6 +50,12 @@ public:
     bool backupsEnabled = true;    // Enabled
     QString backupFolder;          // Folder
 
+    // Section "Sites": every module identified, read or written is kept in the sites
+    // registry (`sitesDatabase`: a database name; empty: the default SQLite file).
+    // The name is read only, never written back.
+    bool sitesEnabled = true;      // Enabled
+    QString sitesDatabase;         // Database
+
     // Section "Window": the settings files opened or saved last (newest first) and the
     // window's size and position.
     static constexpr int kRecentFiles = 8;

@@ -7,9 +7,12 @@
 
 #include "config/translations.h"
 #include "link/komunikacja.h"
+#include "sites/registry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMenu>
@@ -39,6 +42,39 @@ const char kUsage[] =
     "  --demo[=plexa]  connect to an emulated module (a PlexaLTE/PS one) and read it first\n"
     "  --lang N        language 1-7 (1 Polski, 2 English, 4 Deutsch, 5 Cesky, ...)\n"
     "  --size WxH      window size (default 1520x860)\n";
+// A few sites as an installer keeps them, for the "Obiekty" window.
+void fillDemoSites(const QString& path)
+{
+    QFile::remove(path);
+    using namespace arvel::sites;
+    Fault f;
+    std::string detail;
+    auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
+    if (!r)
+        return;
+    struct Demo {
+        const char *id, *name, *customer, *address, *phone;
+        int board, firmware, hardware, daysAgo;
+        Via via;
+    };
+    const Demo demo[] = {
+        {"ARV2024000000117", "Magazyn centralny", "Logistyka Wisła Sp. z o.o.", "ul. Portowa 12, Gdańsk", "+48600100117", 0, 34, 20, 1, Via::Usb},
+        {"ARV2024000000231", "Hala produkcyjna B", "Metalplast S.A.", "ul. Fabryczna 3, Łódź", "+48600100231", 0, 33, 20, 12, Via::Remote},
+        {"ARV2023000000904", "Stacja pomp P-4", "Wodociągi Miejskie", "Zalesie 4, Piaseczno", "+48501777904", 0, 31, 10, 40, Via::Remote},
+        {"PLX2024000000018", "Osiedle Słoneczne – brama", "Wspólnota Słoneczna", "ul. Jasna 8, Kraków", "+48721000018", 1, 34, 20, 3, Via::Usb},
+        {"PLX2023000000562", "Parking podziemny", "Galeria Nowa", "al. Pokoju 44, Kraków", "+48721000562", 1, 32, 20, 95, Via::Usb},
+        {"ARV2022000000077", "Dom jednorodzinny", "Jan Kowalski", "ul. Leśna 7, Zakopane", "+48693404077", 0, 30, 10, 210, Via::Remote},
+    };
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    for (const Demo& d : demo) {
+        r->saveDetails(d.id, {.name = d.name, .customer = d.customer, .address = d.address,
+                              .notes = "Klucz do szafki u ochrony.", .phone = d.phone, .linkKey = "Ab12Cd34Ef56Gh78"});
+        r->recordIdentification({d.id, d.board, d.firmware, d.hardware, 14, d.via, now - d.daysAgo * 86400});
+        r->recordRead(d.id, now - d.daysAgo * 86400 - 600);
+        if (d.daysAgo < 50)
+            r->recordWrite(d.id, now - d.daysAgo * 86400 - 300, {});
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +121,9 @@ int main(int argc, char** argv)
     arvel::ToknoOptions o;
     arvel::AppSettings settings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
     settings.backupFolder = QDir::temp().filePath("arvel-shots/backups");
+    settings.sitesDatabase = "sqlite:" + QDir::temp().filePath("arvel-shots/sites.sqlite");
+    QDir().mkpath(QDir::temp().filePath("arvel-shots"));
+    fillDemoSites(QDir::temp().filePath("arvel-shots/sites.sqlite"));
     settings.boardType = board;
     if (lang >= 1 && lang <= arvel::kLanguageCount)
         settings.language = lang;

@@ -120,6 +120,7 @@ public:
     std::vector<std::function<void()>> newConfigurationHooks;       // File -> New, before the pages show it
     std::vector<std::function<void(bool connected)>> connectionHooks; // module identified (true) or gone (false)
     std::vector<std::function<void()>> demoHooks;                   // the demo's module emulator runs
+    std::vector<std::function<void(bool written)>> configurationHooks; // configuration read from (false) or written to (true) the module
     std::vector<std::function<void()>> shutdownHooks;               // before the connection ends at destruction
     // One rule for everything that needs a module: a widget or action whose property
     // "needsModule" is true is enabled only while a module is identified.

@@ -72,6 +72,9 @@ public:
                 w_->savedFingerprint_ = w_->writingFingerprint_;
                 w_->refreshModifiedMark();
             }
+            if (id == "IDS_573")
+                for (auto& hook : w_->configurationHooks)
+                    hook(true);
             w_->messagecleartimer_->start();
             QApplication::restoreOverrideCursor();
         });
@@ -163,6 +166,8 @@ public:
             w_->markSaved();
             if (damaged)
                 QTimer::singleShot(0, w_, [w = w_] { w->prompter().error(w, T("IDS_4"), T("IDS_READ_IMAGE_CRC")); });
+            for (auto& hook : w_->configurationHooks)
+                hook(false);
         });
     }
     bool askWriteUnchanged() override

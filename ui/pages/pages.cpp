@@ -34,6 +34,7 @@ void installPages(Tokno& w)
     installCompareTools(w);
     installBackupTools(w);
     installFileHabits(w);
+    installSitesTools(w);
 }
 
 } // namespace arvel

@@ -26,5 +26,6 @@ void installScreenWindows(Tokno& w);   // screen editor, pairing screen
 void installCompareTools(Tokno& w);    // compare with a file or the module
 void installBackupTools(Tokno& w);     // backups before writes and updates, the changes list
 void installFileHabits(Tokno& w);      // recent files, files dropped on the window
+void installSitesTools(Tokno& w);      // the sites registry: "Obiekty" and what is kept of each module
 
 } // namespace arvel

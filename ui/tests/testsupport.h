@@ -93,6 +93,8 @@ struct TestWindow {
         s.load();
         if (s.backupFolder.isEmpty())
             s.backupFolder = dir.filePath("backups");
+        if (s.sitesDatabase.isEmpty())
+            s.sitesDatabase = "sqlite:" + dir.filePath("sites.sqlite");
         if (board >= 0)
             s.boardType = board;
         o.settings = s;

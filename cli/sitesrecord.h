@@ -1,0 +1,42 @@
+// The sites registry as arvelctl reaches it: which database (--db, else Sites/Database
+// in the manager's config.ini, else the default file), and what `arvelctl module`
+// records in it after talking to a module.
+#pragma once
+
+#include "command.h"
+
+#include "link/commobserver.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace arvel::sites {
+class SiteRegistry;
+}
+
+namespace arvelctl {
+
+// The database named by `dbOption` (empty: config.ini or the default). Null after
+// printing why it cannot be used.
+std::unique_ptr<arvel::sites::SiteRegistry> openSites(Io& io, const QString& dbOption);
+// Sites/Enabled of config.ini (on unless switched off).
+bool sitesEnabledInConfig();
+
+// What one `arvelctl module` command learnt.
+struct ModuleWork {
+    arvel::ModuleIdentity identity;
+    bool remote = false;
+    bool configRead = false;
+    bool configWritten = false;
+    const uint8_t* events = nullptr;
+    int eventCount = 0;
+    const uint8_t* log = nullptr;
+    int logCount = 0;
+};
+// Records it; a registry that cannot be used is reported on stderr and changes nothing else.
+void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& work);
+
+} // namespace arvelctl

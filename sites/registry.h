@@ -1,0 +1,140 @@
+// The sites registry: every module a technician looks after, what was learnt about it
+// at each contact, the details a person keeps about its site, and the event and log
+// records read from it over the years. One data-access layer for the window and
+// arvelctl; behind it SQLite (one file, the default) or a shared PostgreSQL server.
+// Nothing here raises: every operation says whether it worked, and why not.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arvel::sites {
+
+// How the module was last reached.
+enum class Via { None = 0, Usb = 1, Remote = 2 };
+
+struct Site {
+    std::string moduleId;           // the module's ID as identification reports it
+    std::string name, customer, address, notes;
+    std::string phone;              // the SIM card's number in the module
+    std::string linkKey;            // 16 characters; a secret
+    int board = -1;                 // 0 Arvel, 1 Plexa, -1 never identified
+    int firmware = 0;               // x10
+    int hardware = 0;               // x10
+    int structVersion = 0;          // x10
+    int64_t lastContact = 0;        // seconds since 1970 (UTC); 0 never
+    Via lastVia = Via::None;
+    int64_t lastRead = 0;           // configuration read from the module
+    int64_t lastWrite = 0;          // configuration written to the module
+    std::string lastBackup;         // the backup taken before that write
+};
+
+// The fields a person edits; a field left empty (nullopt) is not touched.
+struct SiteDetails {
+    std::optional<std::string> name{}, customer{}, address{}, notes{}, phone{}, linkKey{};
+};
+
+// What an identification learnt.
+struct Identification {
+    std::string moduleId;
+    int board = 0;
+    int firmware = 0, hardware = 0, structVersion = 0;
+    Via via = Via::Usb;
+    int64_t at = 0;
+};
+
+enum class Fault {
+    None,
+    BadUrl,        // the database name cannot be understood
+    CannotOpen,    // the file or server cannot be reached
+    Damaged,       // the file is no database (or a damaged one)
+    TooNew,        // written by a newer program: refused, left as it is
+    ReadOnly,      // the file can be read but not written
+    Busy,          // another program holds the file locked
+    Lost,          // the server went away
+    Failed,        // any other refusal of the database
+};
+
+struct MergeResult {
+    bool ok = false;
+    int added = 0;                  // records new to the registry
+};
+
+// Records as the module stores them: events 64 bytes, log records 32 bytes.
+constexpr size_t kEventBytes = 64;
+constexpr size_t kLogBytes = 32;
+
+struct OpenOptions {
+    int busyTimeoutMs = 3000;   // SQLite: how long a change waits for another program's
+};
+
+class SiteRegistry {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    // `url`: "sqlite:PATH", a path, "postgresql://USER@HOST[:PORT]/DB" or
+    // "postgresql://USER@/DB?host=/socket/dir". Null when it cannot be used; `fault`
+    // and `detail` say why. A SQLite file is made (readable by the user only) when missing.
+    static std::unique_ptr<SiteRegistry> open(const std::string& url, Fault& fault, std::string& detail,
+                                              OpenOptions options = {});
+    // The default database: <XDG data home>/ArvelLTEManager/sites.sqlite.
+    static std::string defaultUrl();
+
+    ~SiteRegistry();
+    SiteRegistry(const SiteRegistry&) = delete;
+    SiteRegistry& operator=(const SiteRegistry&) = delete;
+
+    // Why the last operation failed (None after a success), and the database's own words.
+    Fault fault() const;
+    const std::string& detail() const;
+    bool isPostgres() const;
+
+    // Every site, by module ID.
+    std::optional<std::vector<Site>> list();
+    std::optional<Site> site(const std::string& moduleId);   // nullopt: absent or failed (see fault())
+
+    bool recordIdentification(const Identification& id);
+    bool recordRead(const std::string& moduleId, int64_t at);
+    bool recordWrite(const std::string& moduleId, int64_t at, const std::string& backupPath);
+    // Creates the site when it is new.
+    bool saveDetails(const std::string& moduleId, const SiteDetails& details);
+    // Several sites in one transaction (an import): all or none.
+    bool saveDetails(const std::vector<std::pair<std::string, SiteDetails>>& rows);
+    // False with Fault::None when there is no such site.
+    bool remove(const std::string& moduleId);
+
+    // Merges `count` records into the module's history: a record already kept (same
+    // bytes) is kept once. The events' list-start mark (byte 0) is not part of a record.
+    MergeResult mergeEvents(const std::string& moduleId, const uint8_t* records, int count);
+    MergeResult mergeLog(const std::string& moduleId, const uint8_t* records, int count);
+    // The history, oldest first (records without a set clock first), as consecutive
+    // records. `since`: only records at or after yyyymmddhhmmss (0: all).
+    std::optional<std::vector<uint8_t>> events(const std::string& moduleId, int64_t since = 0);
+    std::optional<std::vector<uint8_t>> log(const std::string& moduleId);
+    std::optional<int64_t> eventCount(const std::string& moduleId);
+
+    struct Impl;
+
+private:
+    explicit SiteRegistry(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d_;
+};
+
+// The time of a record as yyyymmddhhmmss (events) or yyyymmddhhmm00 (log); 0 without a clock.
+int64_t eventStamp(const uint8_t* record);
+int64_t logStamp(const uint8_t* record);
+
+// A link key as the bridge takes it: 16 letters or digits.
+bool validLinkKey(std::string_view key);
+// A module ID as the registry keeps it: 1 to 16 printable ASCII characters, no spaces around.
+bool validModuleId(std::string_view id);
+// The ID from the identity record: NULs and spaces at the end dropped.
+std::string cleanModuleId(std::string_view raw);
+// What lists show of a link key: whether one is kept, never any of its characters.
+std::string maskedKey(std::string_view key);
+
+} // namespace arvel::sites

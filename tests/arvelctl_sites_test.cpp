@@ -1,0 +1,175 @@
+// arvelctl sites and what arvelctl module keeps in the registry, as a user runs them; the
+// module is the emulator on a pseudo-terminal, the registry a SQLite file and the test
+// PostgreSQL server (sites/tests/pgserver.sh).
+#include "emulator/modulesim/modulesim.h"
+
+#include "sites/tests/pgtestdb.h"
+#include "tests/runprogram.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace arvel;
+using Result = arvel::testing::ProgramResult;
+
+namespace {
+
+Result arvelctl(const std::string& args)
+{
+    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
+}
+
+QJsonDocument json(const Result& r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)); }
+
+void writeText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class ArvelctlSites : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/arvelctl-sites-XXXXXX";
+        dir = mkdtemp(tmpl);
+        db = " --db sqlite:" + (dir / "sites.sqlite").string();
+    }
+    void TearDown() override
+    {
+        if (sim)
+            sim->stop();
+        fs::remove_all(dir);
+    }
+    std::string startModule(int events)
+    {
+        sim::ModuleSimOptions o;
+        o.eventCount = events;
+        o.logCount = 0;
+        o.firmwareVersion = 34;
+        sim = std::make_unique<sim::ModuleSimulator>(o);
+        return sim->start();
+    }
+    fs::path dir;
+    std::string db;
+    std::unique_ptr<sim::ModuleSimulator> sim;
+};
+
+} // namespace
+
+TEST_F(ArvelctlSites, ModuleCommandsKeepTheModuleAndItsEventsOnce)
+{
+    const std::string port = startModule(30);
+    ASSERT_FALSE(port.empty());
+    for (int i = 0; i < 2; ++i) {
+        const Result r = arvelctl("module events --port " + port + db);
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    const Result shown = arvelctl("sites show ARVSIM0000000001 --json" + db);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    const QJsonObject s = json(shown).object();
+    EXPECT_EQ(s["firmware"].toString(), "3.4");
+    EXPECT_EQ(s["board"].toString(), "arvel");
+    EXPECT_EQ(s["last_contact_via"].toString(), "usb");
+    const fs::path csv = dir / "events.csv";
+    const Result events = arvelctl("sites events ARVSIM0000000001 --csv " + csv.string() + db);
+    ASSERT_EQ(events.status, 0) << events.out;
+    EXPECT_NE(events.out.find("30 events"), std::string::npos) << events.out;
+
+    // --no-registry leaves it alone.
+    const std::string other = " --db sqlite:" + (dir / "other.sqlite").string();
+    ASSERT_EQ(arvelctl("module info --no-registry --port " + port + other).status, 0);
+    const Result none = arvelctl("sites list --json" + other);
+    ASSERT_EQ(none.status, 0) << none.out;
+    EXPECT_TRUE(json(none).array().isEmpty()) << none.out;
+
+    // The same module in a PostgreSQL registry.
+    std::string why;
+    const std::string socket = arvel::sites::test::pgSocketDir(why, ARVEL_PG_STATE);
+    if (socket.empty())
+        GTEST_SKIP() << "PostgreSQL part skipped: " << why;
+    const std::string url = arvel::sites::test::freshPgDatabase(socket, "arvelctl_sites", why);
+    ASSERT_FALSE(url.empty()) << why;
+    ASSERT_EQ(arvelctl("module info --port " + port + " --db '" + url + "'").status, 0);
+    const Result pg = arvelctl("sites list --json --db '" + url + "'");
+    ASSERT_EQ(pg.status, 0) << pg.out;
+    ASSERT_EQ(json(pg).array().size(), 1) << pg.out;
+    EXPECT_EQ(json(pg).array()[0].toObject()["module_id"].toString(), "ARVSIM0000000001");
+}
+
+TEST_F(ArvelctlSites, EditingImportExportAndSecrets)
+{
+    writeText(dir / "key", "Ab12Cd34Ef56Gh78\n");
+    Result r = arvelctl("sites set A1 --name 'Hala' --phone +48600100200 --key-file " + (dir / "key").string() + db);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = arvelctl("sites list --json" + db);
+    EXPECT_EQ(r.out.find("Ab12Cd34Ef56Gh78"), std::string::npos) << "a key in a list";
+    EXPECT_EQ(json(r).array()[0].toObject()["link_key"].toString(), "********");
+    r = arvelctl("sites show A1" + db);
+    EXPECT_EQ(r.out.find("Ab12Cd34Ef56Gh78"), std::string::npos) << r.out;
+    r = arvelctl("sites show A1 --json --show-secrets" + db);
+    EXPECT_EQ(json(r).object()["link_key"].toString(), "Ab12Cd34Ef56Gh78");
+
+    EXPECT_EQ(arvelctl("sites set A1 --phone 12ab" + db).status, 2);
+    writeText(dir / "short", "short\n");
+    EXPECT_EQ(arvelctl("sites set A1 --key-file " + (dir / "short").string() + db).status, 2);
+
+    writeText(dir / "in.csv", "module_id;name;customer\r\nB2;Sklep;Żabka\r\n;bez ID;x\r\nC3;Biuro;y\r\n");
+    r = arvelctl("sites import " + (dir / "in.csv").string() + db);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("line 3:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 sites taken, 1 rows refused"), std::string::npos) << r.out;
+    r = arvelctl("sites list --search żABKA --json" + db);
+    ASSERT_EQ(json(r).array().size(), 1) << r.out;
+    EXPECT_EQ(json(r).array()[0].toObject()["module_id"].toString(), "B2");
+
+    ASSERT_EQ(arvelctl("sites export -o " + (dir / "out.csv").string() + db).status, 0);
+    const std::string out = readText(dir / "out.csv");
+    EXPECT_NE(out.find("A1,Hala,,,+48600100200,"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Ab12Cd34Ef56Gh78"), std::string::npos) << out;
+    ASSERT_EQ(arvelctl("sites export --with-keys -o " + (dir / "keys.csv").string() + db).status, 0);
+    EXPECT_NE(readText(dir / "keys.csv").find("Ab12Cd34Ef56Gh78"), std::string::npos);
+
+    EXPECT_EQ(arvelctl("sites remove C3" + db).status, 0);
+    EXPECT_EQ(arvelctl("sites show C3" + db).status, 1);
+    EXPECT_EQ(arvelctl("sites remove C3" + db).status, 1);
+}
+
+TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)
+{
+    writeText(dir / "damaged.sqlite", std::string(4096, 'x'));
+    Result r = arvelctl("sites list --db sqlite:" + (dir / "damaged.sqlite").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
+    EXPECT_EQ(readText(dir / "damaged.sqlite"), std::string(4096, 'x'));
+    r = arvelctl("sites list --db postgresql://tech:secret@localhost/db");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("pgpass"), std::string::npos) << r.out;
+    // The module work itself goes on when the registry cannot be used.
+    const std::string port = startModule(0);
+    r = arvelctl("module info --port " + port + " --db sqlite:" + (dir / "damaged.sqlite").string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("module ID: ARVSIM0000000001"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);   // the PostgreSQL helper's database drivers
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

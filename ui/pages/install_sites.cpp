@@ -1,0 +1,247 @@
+// The sites registry in the window: "Obiekty" (menu Moduł and the tool bar), and what is
+// kept without asking: every identification, configuration read and write (with the
+// backup taken before it), event-memory and log read of the connected module.
+#include "pages.h"
+
+#include "ui/tokno.h"
+#include "ui/translate.h"
+#include "ui/windows/androidscreen.h"
+#include "ui/windows/screenwindows.h"
+#include "ui/windows/siteswindow.h"
+
+#include "config/backups.h"
+#include "config/settingsfile_io.h"
+#include "config/translations.h"
+#include "link/komunikacja.h"
+#include "screens/pairing.h"
+#include "sites/registry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+
+#include <ctime>
+#include <memory>
+
+namespace arvel {
+
+namespace {
+
+using sites::SiteRegistry;
+
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Holds the registry for the run; opened at its first use, and again after it could not be.
+class SitesKeeper {
+public:
+    explicit SitesKeeper(Tokno& w) : w_(w) {}
+
+    SiteRegistry* registry()
+    {
+        if (!registry_) {
+            const QString url = w_.settings().sitesDatabase;
+            sites::Fault fault = sites::Fault::None;
+            std::string detail;
+            registry_ = SiteRegistry::open(url.isEmpty() ? SiteRegistry::defaultUrl() : ss(url), fault, detail);
+            problem_ = registry_ ? QString() : sitesProblemText(fault, detail);
+        }
+        return registry_.get();
+    }
+    const QString& problem() const { return problem_; }
+
+    // The module now connected, as the registry keys it (empty: none).
+    std::string moduleId() const
+    {
+        Komunikacja* c = w_.comm();
+        return c && c->linkRunning() ? sites::cleanModuleId(c->buffers().identity.moduleId) : std::string();
+    }
+
+    // Runs `work` on the registry when it is switched on and a module is known. A registry
+    // that cannot be used is said in the status bar: the module's work goes on.
+    void keep(const std::function<bool(SiteRegistry&, const std::string& id)>& work)
+    {
+        if (!w_.settings().sitesEnabled)
+            return;
+        const std::string id = moduleId();
+        if (id.empty())
+            return;
+        SiteRegistry* r = registry();
+        QString problem = problem_;
+        if (r && !work(*r, id))
+            problem = sitesProblemText(r->fault(), r->detail());
+        if (!problem.isEmpty()) {
+            w_.statusText([problem] { return problem; });
+            return;
+        }
+        if (window && window->isVisible())
+            window->refresh();
+    }
+
+    std::string pendingBackup;   // the backup taken before the write that runs
+    TsitesWindow* window = nullptr;
+
+private:
+    Tokno& w_;
+    std::unique_ptr<SiteRegistry> registry_;
+    QString problem_;
+};
+
+int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// The pairing data of a site: the access codes of its newest backup (when there is one),
+// with the site's own module ID, link key and SIM number over them.
+screens::PairingData pairingOf(Tokno& w, const sites::Site& site, const QString& backup)
+{
+    screens::PairingData d;
+    if (!backup.isEmpty()) {
+        auto c = std::make_unique<Configuration>();
+        c->NewConfiguration();
+        if (loadSettingsFile(*c, backup.toStdString(), std::nullopt, w.settings().settingsFileKey()).ok)
+            d = screens::pairingDataOf(*c, site.moduleId);
+    }
+    d.moduleId = site.moduleId;
+    if (!site.linkKey.empty())
+        d.tcpipPassword = site.linkKey;
+    if (!site.phone.empty())
+        d.modemNumber = site.phone;
+    return d;
+}
+
+// Remote access to a site: its ID and link key are put where the remote connection takes
+// them, the connection is started, and the link-key field gets back what the configuration holds.
+void connectRemotely(Tokno& w, TsitesWindow* window, const sites::Site& site)
+{
+    QAction* remote = w.action("remoteconnect");
+    auto* id = w.findChild<QLineEdit*>("boardID");
+    auto* key = w.findChild<QLineEdit*>("tcpippassword");
+    if (!remote || !remote->isEnabled() || !id) {
+        w.beep(BeepKind::Error);
+        window->messageLabel()->setText(T("sites.remote.busy"));
+        return;
+    }
+    id->setText(QString::fromStdString(site.moduleId));
+    const QString configured = key ? key->text() : QString();
+    if (key && !site.linkKey.empty())
+        key->setText(QString::fromStdString(site.linkKey));
+    remote->trigger();
+    if (key)
+        key->setText(configured);
+    const QString phone = QString::fromStdString(site.phone);
+    window->messageLabel()->setText(phone.isEmpty() ? T("sites.remote.started").arg(QString::fromStdString(site.moduleId))
+                                                    : T("sites.remote.sms").arg(QString::fromStdString(site.moduleId), phone));
+}
+
+} // namespace
+
+void installSitesTools(Tokno& w)
+{
+    auto keeper = std::make_shared<SitesKeeper>(w);
+    auto* window = new TsitesWindow(w.prompter(), &w);
+    keeper->window = window;
+
+    auto showWindow = [&w, keeper, window] {
+        window->setBackupFolder(w.settings().backupFolderPath());
+        window->setEnabledSwitch(w.settings().sitesEnabled);
+        window->setRegistry(keeper->registry(), keeper->problem());
+        // The connected module's site first.
+        window->selectSite(keeper->moduleId());
+        window->show();
+        window->raise();
+    };
+
+    // ---- kept without asking ----
+    w.connectionHooks.push_back([&w, keeper](bool connected) {
+        if (!connected)
+            return;
+        keeper->keep([&w](SiteRegistry& r, const std::string& id) {
+            const ModuleIdentity& m = w.comm()->buffers().identity;
+            return r.recordIdentification({id, m.boardType, m.firmwareVersion, m.hardwareVersion, m.structVersion,
+                                           w.comm()->remoteMode() ? sites::Via::Remote : sites::Via::Usb, now()});
+        });
+    });
+    w.configurationHooks.push_back([keeper](bool written) {
+        keeper->keep([&](SiteRegistry& r, const std::string& id) {
+            if (!written)
+                return r.recordRead(id, now());
+            const std::string backup = std::exchange(keeper->pendingBackup, std::string());
+            return r.recordWrite(id, now(), backup);
+        });
+    });
+    // The backup taken before a write: the newest of this module's once the backup hook has run.
+    if (auto previous = w.backupHook) {
+        w.backupHook = [&w, keeper, previous](const DatabaseImage* image, int purpose) {
+            const bool goOn = previous(image, purpose);
+            const std::string id = keeper->moduleId();
+            keeper->pendingBackup.clear();
+            if (!id.empty() && w.settings().backupsEnabled) {
+                const auto list = BackupStore(ss(w.settings().backupFolderPath())).list(id);
+                if (!list.empty())
+                    keeper->pendingBackup = list.front().path.string();
+            }
+            return goOn;
+        };
+    }
+    auto previousEvents = w.onEventsRead;
+    w.onEventsRead = [&w, keeper, previousEvents](int count) {
+        if (previousEvents)
+            previousEvents(count);
+        keeper->keep([&w, count](SiteRegistry& r, const std::string& id) {
+            return r.mergeEvents(id, w.comm()->buffers().events.data(), count).ok;
+        });
+    };
+    auto previousLogs = w.onLogsRead;
+    w.onLogsRead = [&w, keeper, previousLogs](int count) {
+        if (previousLogs)
+            previousLogs(count);
+        keeper->keep([&w, count](SiteRegistry& r, const std::string& id) {
+            return r.mergeLog(id, w.comm()->buffers().log.data(), count).ok;
+        });
+    };
+
+    // ---- the window ----
+    QObject::connect(window, &TsitesWindow::enabledChanged, &w, [&w](bool on) {
+        w.settings().sitesEnabled = on;
+        w.settings().save();
+    });
+    QObject::connect(window, &TsitesWindow::openRequested, &w, [&w](const QString& path) {
+        if (w.confirmDiscardChanges())
+            w.openSettingsFile(path, false);
+    });
+    QObject::connect(window, &TsitesWindow::compareRequested, &w, [&w](const QString& path) {
+        if (w.compareWithFile)
+            w.compareWithFile(path);
+    });
+    QObject::connect(window, &TsitesWindow::remoteRequested, &w,
+                     [&w, window](const sites::Site& site) { connectRemotely(w, window, site); });
+    QObject::connect(window, &TsitesWindow::pairingRequested, &w,
+                     [&w](const sites::Site& site, const QString& backup) {
+                         Tandroidscreen* s = pairingScreen(w);
+                         s->showModal(pairingOf(w, site, backup), language() == LangPolish);
+                     });
+
+    QAction* action = nullptr;
+    if (auto* module = w.findChild<QMenu*>("Modul1"))
+        action = addMenuActionAfter(w, module, "kopiezapasowe", "obiekty");
+    if (action) {
+        action->setIcon(w.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        QObject::connect(action, &QAction::triggered, &w, showWindow);
+        // The tool-bar button, beside the remote connection that it often leads to.
+        if (auto* bar = w.findChild<QToolBar*>("pasek")) {
+            QAction* before = w.action("module_read");
+            bar->insertAction(before, action);
+        }
+    }
+    w.languageHooks.push_back([window] {
+        window->retranslate();
+        window->history()->retranslate();
+    });
+    w.namedViews.push_back({"sites", [showWindow, window] {
+                                showWindow();
+                                return static_cast<QWidget*>(window);
+                            }});
+}
+
+} // namespace arvel

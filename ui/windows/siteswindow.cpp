@@ -1,0 +1,683 @@
+#include "siteswindow.h"
+
+#include "ui/prompter.h"
+#include "ui/translate.h"
+
+#include "config/backups.h"
+#include "config/texts.h"
+#include "config/translations.h"
+#include "config/usercsv.h"
+#include "events/eventdecoder.h"
+#include "sites/search.h"
+#include "sites/sitecsv.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace arvel {
+
+using sites::Site;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string u(const QString& s) { return s.toUtf8().toStdString(); }
+
+QString boardName(int board) { return board == 1 ? "PlexaLTE/PS" : board == 0 ? "ArvelLTE/PS" : QString(); }
+QString versionText(int v) { return v ? QString::number(v / 10.0, 'f', 1) : QString(); }
+
+QString cellText(const Site& s, int column)
+{
+    switch (column) {
+    case SitesModel::Id: return q(s.moduleId);
+    case SitesModel::Name: return q(s.name);
+    case SitesModel::Customer: return q(s.customer);
+    case SitesModel::Address: return q(s.address).replace('\n', ", ");
+    case SitesModel::Board: return boardName(s.board);
+    case SitesModel::Firmware: return versionText(s.firmware);
+    case SitesModel::Hardware: return versionText(s.hardware);
+    case SitesModel::Phone: return q(s.phone);
+    case SitesModel::LastContact:
+        if (!s.lastContact)
+            return {};
+        return SitesModel::timeText(s.lastContact) + " (" +
+               T(s.lastVia == sites::Via::Remote ? "sites.via.remote" : "sites.via.usb") + ")";
+    case SitesModel::LastRead: return SitesModel::timeText(s.lastRead);
+    case SitesModel::LastWrite: return SitesModel::timeText(s.lastWrite);
+    default: return {};
+    }
+}
+
+// Texts sort by their letters; versions and times by their numbers.
+bool lessBy(const Site& a, const Site& b, int column)
+{
+    switch (column) {
+    case SitesModel::Board: return a.board < b.board;
+    case SitesModel::Firmware: return a.firmware < b.firmware;
+    case SitesModel::Hardware: return a.hardware < b.hardware;
+    case SitesModel::LastContact: return a.lastContact < b.lastContact;
+    case SitesModel::LastRead: return a.lastRead < b.lastRead;
+    case SitesModel::LastWrite: return a.lastWrite < b.lastWrite;
+    default: return QString::localeAwareCompare(cellText(a, column), cellText(b, column)) < 0;
+    }
+}
+
+QString faultText(sites::Fault f)
+{
+    static const char* const keys[] = {"", "sites.fault.url", "sites.fault.open", "sites.fault.damaged",
+                                       "sites.fault.toonew", "sites.fault.readonly", "sites.fault.busy",
+                                       "sites.fault.lost", "sites.fault.failed"};
+    return T(keys[static_cast<int>(f)]);
+}
+
+} // namespace
+
+// ---- the table of sites ----
+
+SitesModel::SitesModel(QObject* parent) : QAbstractTableModel(parent) {}
+SitesModel::~SitesModel() = default;
+
+QString SitesModel::timeText(int64_t t)
+{
+    return t ? QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd HH:mm") : QString();
+}
+
+void SitesModel::setSites(std::vector<Site> sites)
+{
+    beginResetModel();
+    sites_ = std::move(sites);
+    search_ = std::make_unique<sites::SiteSearch>(sites_);
+    rankSites();
+    rows_ = search_->match(u(filter_));
+    applySort();
+    endResetModel();
+}
+
+void SitesModel::setFilter(const QString& text)
+{
+    if (text == filter_)
+        return;
+    beginResetModel();
+    filter_ = text;
+    rows_ = search_ ? search_->match(u(filter_)) : std::vector<int>();
+    applySort();
+    endResetModel();
+}
+
+void SitesModel::rankSites()
+{
+    // Sites in the order of the sort column, once per column: a keystroke then sorts by rank.
+    rank_.assign(sites_.size(), 0);
+    if (sortColumn_ == Id)
+        return;
+    std::vector<int> order(sites_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return lessBy(sites_[static_cast<size_t>(a)], sites_[static_cast<size_t>(b)], sortColumn_);
+    });
+    for (size_t r = 0; r < order.size(); ++r)
+        rank_[static_cast<size_t>(order[r])] = static_cast<int>(r);
+}
+
+void SitesModel::applySort()
+{
+    // Module IDs are kept in order: the first column needs no sorting.
+    if (sortColumn_ != Id)
+        std::sort(rows_.begin(), rows_.end(),
+                  [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; });
+    if (sortOrder_ == Qt::DescendingOrder)
+        std::reverse(rows_.begin(), rows_.end());
+}
+
+void SitesModel::sort(int column, Qt::SortOrder order)
+{
+    beginResetModel();
+    const bool newColumn = column != sortColumn_;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    if (newColumn)
+        rankSites();
+    std::sort(rows_.begin(), rows_.end());
+    applySort();
+    endResetModel();
+}
+
+const Site* SitesModel::siteAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return nullptr;
+    return &sites_[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+}
+
+int SitesModel::rowOf(const std::string& moduleId) const
+{
+    for (size_t r = 0; r < rows_.size(); ++r)
+        if (sites_[static_cast<size_t>(rows_[r])].moduleId == moduleId)
+            return static_cast<int>(r);
+    return -1;
+}
+
+int SitesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int SitesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant SitesModel::data(const QModelIndex& index, int role) const
+{
+    const Site* s = siteAt(index.row());
+    if (!s || role != Qt::DisplayRole)
+        return {};
+    return cellText(*s, index.column());
+}
+
+QVariant SitesModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return T(QString("siteslist.c%1").arg(section));
+}
+
+// ---- the event history ----
+
+struct EventHistoryModel::Decoder {
+    events::EventDecoder decoder;
+    mutable int cachedRow = -1;
+    mutable events::EventRow cached;
+};
+
+EventHistoryModel::EventHistoryModel(QObject* parent) : QAbstractTableModel(parent) {}
+EventHistoryModel::~EventHistoryModel() = default;
+
+void EventHistoryModel::setRecords(std::vector<uint8_t> records, int boardType)
+{
+    beginResetModel();
+    records_ = std::move(records);
+    board_ = boardType;
+    decoder_ = std::make_unique<Decoder>(Decoder{events::EventDecoder(events::tableTexts(language()), board_), -1, {}});
+    endResetModel();
+}
+
+void EventHistoryModel::retranslate()
+{
+    setRecords(std::move(records_), board_);
+}
+
+int EventHistoryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : recordCount(); }
+int EventHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : events::kEventColumns; }
+
+QVariant EventHistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !decoder_ || index.row() >= recordCount())
+        return {};
+    // Newest first; a row is decoded once for all its cells.
+    if (decoder_->cachedRow != index.row()) {
+        const size_t record = static_cast<size_t>(recordCount() - 1 - index.row());
+        decoder_->cached = decoder_->decoder.decode(events::eventAt(records_.data(), record), static_cast<int>(record));
+        decoder_->cachedRow = index.row();
+    }
+    return q(decoder_->cached[static_cast<size_t>(index.column())]);
+}
+
+QVariant EventHistoryModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || !decoder_)
+        return {};
+    const auto h = decoder_->decoder.headers();
+    return section < static_cast<int>(h.size()) ? q(h[static_cast<size_t>(section)]) : QVariant();
+}
+
+// ---- the window ----
+
+TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
+{
+    setObjectName("siteswindow");
+    resize(1180, 680);
+    model_ = new SitesModel(this);
+    history_ = new EventHistoryModel(this);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName("sitessearch");
+    search_->setClearButtonEnabled(true);
+    count_ = new QLabel(this);
+    count_->setObjectName("sitescount");
+    enabled_ = new QCheckBox(this);
+    enabled_->setObjectName("sitesenabled");
+    auto* top = new QHBoxLayout;
+    top->addWidget(search_, 1);
+    top->addWidget(count_);
+    top->addSpacing(12);
+    top->addWidget(enabled_);
+
+    table_ = new QTableView(this);
+    table_->setObjectName("siteslist");
+    table_->setModel(model_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(SitesModel::Id, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {140, 170, 150, 190, 95, 65, 65, 115, 160, 125, 125};
+    for (int c = 0; c < SitesModel::ColumnCount; ++c)
+        table_->setColumnWidth(c, widths[c]);
+
+    auto* detail = new QWidget(this);
+    auto* form = new QFormLayout;
+    auto field = [this, form](const char* name, QLineEdit*& edit, int maxLength) {
+        edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setMaxLength(maxLength);
+        auto* label = new QLabel(this);
+        label->setObjectName(QString(name) + "label");
+        label->setProperty("trKey", name);
+        form->addRow(label, edit);
+    };
+    field("sitename", name_, static_cast<int>(sites::kMaxText));
+    field("sitecustomer", customer_, static_cast<int>(sites::kMaxText));
+    field("siteaddress", address_, static_cast<int>(sites::kMaxText));
+    field("sitephone", phone_, static_cast<int>(PHONE_MAX_CHARS));
+    linkKey_ = new QLineEdit(this);
+    linkKey_->setObjectName("sitelinkkey");
+    linkKey_->setMaxLength(16);
+    linkKey_->setEchoMode(QLineEdit::Password);
+    showKey_ = new QCheckBox(this);
+    showKey_->setObjectName("siteshowkey");
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(linkKey_, 1);
+    keyRow->addWidget(showKey_);
+    auto* keyLabel = new QLabel(this);
+    keyLabel->setObjectName("sitelinkkeylabel");
+    keyLabel->setProperty("trKey", "sitelinkkey");
+    form->addRow(keyLabel, keyRow);
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName("sitenotes");
+    notes_->setMaximumHeight(90);
+    auto* notesLabel = new QLabel(this);
+    notesLabel->setObjectName("sitenoteslabel");
+    notesLabel->setProperty("trKey", "sitenotes");
+    form->addRow(notesLabel, notes_);
+    save_ = new QPushButton(this);
+    save_->setObjectName("sitessave");
+    form->addRow(QString(), save_);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("sitestabs");
+    backups_ = new QListWidget(this);
+    backups_->setObjectName("sitesbackups");
+    events_ = new QTableView(this);
+    events_->setObjectName("sitesevents");
+    events_->setModel(history_);
+    events_->verticalHeader()->hide();
+    events_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    events_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    events_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    events_->horizontalHeader()->setStretchLastSection(true);
+    const int eventWidths[] = {55, 135, 170, 110};
+    for (int c = 0; c < 4; ++c)
+        events_->setColumnWidth(c, eventWidths[c]);
+    tabs_->addTab(events_, QString());
+    tabs_->addTab(backups_, QString());
+
+    auto* detailLay = new QVBoxLayout(detail);
+    detailLay->setContentsMargins(0, 0, 0, 0);
+    detailLay->addLayout(form);
+    detailLay->addWidget(tabs_, 1);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("sitessplit");
+    split->addWidget(table_);
+    split->addWidget(detail);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    message_ = new QLabel(this);
+    message_->setObjectName("sitesmessage");
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QHBoxLayout;
+    auto make = [this, buttons](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    open_ = make("sitesopen");
+    compare_ = make("sitescompare");
+    remote_ = make("sitesremote");
+    qr_ = make("sitesqr");
+    buttons->addStretch(1);
+    import_ = make("sitesimport");
+    export_ = make("sitesexport");
+    remove_ = make("sitesremove");
+    close_ = make("sitesclose");
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(split, 1);
+    lay->addWidget(message_);
+    lay->addLayout(buttons);
+
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_->setFilter(text);
+        if (!selectSite(shownId_) && model_->rowCount() > 0)
+            table_->selectRow(0);
+        retranslate();
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TsitesWindow::showSelected);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TsitesWindow::showSelected,
+                Qt::UniqueConnection);
+    });
+    connect(showKey_, &QCheckBox::toggled, this,
+            [this](bool on) { linkKey_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(save_, &QPushButton::clicked, this, &TsitesWindow::saveDetails);
+    connect(backups_, &QListWidget::itemSelectionChanged, this, &TsitesWindow::updateButtons);
+    connect(backups_, &QListWidget::itemDoubleClicked, this, [this] {
+        if (!selectedBackup().isEmpty())
+            emit compareRequested(selectedBackup());
+    });
+    connect(open_, &QPushButton::clicked, this, [this] {
+        if (!selectedBackup().isEmpty())
+            emit openRequested(selectedBackup());
+    });
+    connect(compare_, &QPushButton::clicked, this, [this] {
+        if (!selectedBackup().isEmpty())
+            emit compareRequested(selectedBackup());
+    });
+    connect(remote_, &QPushButton::clicked, this, [this] {
+        if (const auto s = selectedSite())
+            emit remoteRequested(*s);
+    });
+    connect(qr_, &QPushButton::clicked, this, [this] {
+        if (const auto s = selectedSite())
+            emit pairingRequested(*s, selectedBackup());
+    });
+    connect(import_, &QPushButton::clicked, this, [this] {
+        const QString path = prompter_.openFileName(this, T("sitesimport"), QString(), "CSV (*.csv)|*.csv");
+        if (!path.isEmpty())
+            importCsv(path);
+    });
+    connect(export_, &QPushButton::clicked, this, [this] {
+        const QString path = prompter_.saveFileName(this, T("sitesexport"), "obiekty.csv", "CSV (*.csv)|*.csv", "csv");
+        if (!path.isEmpty())
+            exportCsv(path);
+    });
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        const auto s = selectedSite();
+        if (!s || !registry_ || !prompter_.question(this, T("IDS_207"), T("sites.remove.ask").arg(q(s->moduleId))))
+            return;
+        if (!registry_->remove(s->moduleId) && registry_->fault() != sites::Fault::None)
+            showProblem(registryProblem());
+        refresh();
+    });
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(enabled_, &QCheckBox::toggled, this, &TsitesWindow::enabledChanged);
+    retranslate();
+}
+
+TsitesWindow::~TsitesWindow() = default;
+
+void TsitesWindow::setRegistry(sites::SiteRegistry* registry, const QString& problem)
+{
+    registry_ = registry;
+    openProblem_ = problem;
+    refresh();
+}
+
+void TsitesWindow::setEnabledSwitch(bool on)
+{
+    const QSignalBlocker block(enabled_);
+    enabled_->setChecked(on);
+}
+
+QString sitesProblemText(sites::Fault fault, const std::string& detail)
+{
+    return T("sites.problem").arg(faultText(fault), q(detail));
+}
+
+QString TsitesWindow::registryProblem() const
+{
+    if (!registry_)
+        return openProblem_;
+    return sitesProblemText(registry_->fault(), registry_->detail());
+}
+
+void TsitesWindow::showProblem(const QString& text)
+{
+    message_->setStyleSheet(text.isEmpty() ? QString() : "color:#b00000;");
+    message_->setText(text);
+}
+
+void TsitesWindow::refresh()
+{
+    const std::string keep = shownId_;
+    std::vector<Site> all;
+    if (registry_) {
+        if (auto list = registry_->list()) {
+            all = std::move(*list);
+            showProblem(QString());
+        } else {
+            showProblem(registryProblem());
+        }
+    } else {
+        showProblem(openProblem_);
+    }
+    model_->setSites(std::move(all));
+    shownId_.clear();
+    if (!selectSite(keep) && model_->rowCount() > 0)
+        table_->selectRow(0);
+    if (model_->rowCount() == 0)
+        showSelected();
+    retranslate();
+}
+
+bool TsitesWindow::selectSite(const std::string& moduleId)
+{
+    const int row = moduleId.empty() ? -1 : model_->rowOf(moduleId);
+    if (row < 0)
+        return false;
+    table_->selectRow(row);
+    table_->scrollTo(model_->index(row, 0));
+    if (shownId_ != moduleId)
+        showSelected();
+    return true;
+}
+
+std::optional<Site> TsitesWindow::selectedSite() const
+{
+    const auto rows = table_->selectionModel() ? table_->selectionModel()->selectedRows() : QModelIndexList();
+    const Site* s = rows.isEmpty() ? nullptr : model_->siteAt(rows.front().row());
+    return s ? std::optional<Site>(*s) : std::nullopt;
+}
+
+QString TsitesWindow::selectedBackup() const
+{
+    const auto items = backups_->selectedItems();
+    if (!items.isEmpty())
+        return items.front()->data(Qt::UserRole).toString();
+    return backups_->count() > 0 ? backups_->item(0)->data(Qt::UserRole).toString() : QString();
+}
+
+void TsitesWindow::showSelected()
+{
+    const auto s = selectedSite();
+    shown_ = s ? *s : Site();
+    shownId_ = shown_.moduleId;
+    name_->setText(q(shown_.name));
+    customer_->setText(q(shown_.customer));
+    address_->setText(q(shown_.address));
+    phone_->setText(q(shown_.phone));
+    linkKey_->setText(q(shown_.linkKey));
+    notes_->setPlainText(q(shown_.notes));
+    for (QWidget* wgt : std::initializer_list<QWidget*>{name_, customer_, address_, phone_, linkKey_, notes_, save_})
+        wgt->setEnabled(s.has_value() && registry_);
+
+    backups_->clear();
+    if (s && !backupFolder_.isEmpty()) {
+        const BackupStore store(u(backupFolder_));
+        for (const BackupEntry& e : store.list(shown_.moduleId)) {
+            auto* item = new QListWidgetItem(q(e.stamp) + "   " + q(e.path.filename().string()), backups_);
+            item->setData(Qt::UserRole, q(e.path.string()));
+            item->setToolTip(q(e.path.string()));
+        }
+    }
+    std::vector<uint8_t> records;
+    if (s && registry_) {
+        if (auto r = registry_->events(shown_.moduleId))
+            records = std::move(*r);
+        else
+            showProblem(registryProblem());
+    }
+    history_->setRecords(std::move(records), shown_.board == 1 ? 1 : 0);
+    retranslate();
+}
+
+void TsitesWindow::updateButtons()
+{
+    const bool site = selectedSite().has_value();
+    const bool backup = !selectedBackup().isEmpty();
+    open_->setEnabled(backup);
+    compare_->setEnabled(backup);
+    remote_->setEnabled(site);
+    qr_->setEnabled(site);
+    remove_->setEnabled(site && registry_);
+    import_->setEnabled(registry_ != nullptr);
+    export_->setEnabled(registry_ != nullptr);
+}
+
+QLineEdit* TsitesWindow::detailField(const char* name) const { return findChild<QLineEdit*>(name); }
+
+bool TsitesWindow::saveDetails()
+{
+    const auto s = selectedSite();
+    if (!s || !registry_)
+        return false;
+    const std::string phone = u(phone_->text().trimmed());
+    const std::string key = u(linkKey_->text().trimmed());
+    if (!validPhoneNumber(phone)) {
+        prompter_.error(this, T("IDS_4"), T("sites.badphone"));
+        return false;
+    }
+    if (!key.empty() && !sites::validLinkKey(key)) {
+        prompter_.error(this, T("IDS_4"), T("sites.badkey"));
+        return false;
+    }
+    // Only what was changed here: what another program changed meanwhile stays.
+    sites::SiteDetails d;
+    auto changed = [](std::optional<std::string>& field, const std::string& now, const std::string& before) {
+        if (now != before)
+            field = now;
+    };
+    changed(d.name, u(name_->text()), shown_.name);
+    changed(d.customer, u(customer_->text()), shown_.customer);
+    changed(d.address, u(address_->text()), shown_.address);
+    changed(d.phone, phone, shown_.phone);
+    changed(d.linkKey, key, shown_.linkKey);
+    changed(d.notes, u(notes_->toPlainText()), shown_.notes);
+    if (!registry_->saveDetails(s->moduleId, d)) {
+        showProblem(registryProblem());
+        return false;
+    }
+    refresh();
+    const QString id = q(s->moduleId);
+    message_->setText(T("sites.saved").arg(id));
+    return true;
+}
+
+bool TsitesWindow::importCsv(const QString& path)
+{
+    if (!registry_)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, f.errorString()));
+        return false;
+    }
+    const sites::SiteCsvImport in = sites::readSiteCsv(f.readAll().toStdString());
+    if (in.error != CsvError::None) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.broken").arg(in.errorLine));
+        return false;
+    }
+    if (in.noHeading) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.noheading"));
+        return false;
+    }
+    std::vector<std::pair<std::string, sites::SiteDetails>> rows;
+    for (const auto& r : in.rows)
+        rows.emplace_back(r.moduleId, r.details);
+    if (!rows.empty() && !registry_->saveDetails(rows)) {
+        prompter_.error(this, T("IDS_4"), registryProblem());
+        return false;
+    }
+    refresh();
+    QStringList lines;
+    lines << T("sites.import.done").arg(rows.size()).arg(in.refused.size());
+    for (size_t i = 0; i < in.refused.size() && i < 20; ++i)
+        lines << T("sites.import.line").arg(in.refused[i].line).arg(
+                     T(QString("sites.csvfault.%1").arg(static_cast<int>(in.refused[i].fault))));
+    if (in.refused.size() > 20)
+        lines << "…";
+    if (in.refused.empty())
+        message_->setText(lines.front());
+    else
+        prompter_.information(this, T("sitesimport"), lines.join('\n'));
+    return in.refused.empty();
+}
+
+bool TsitesWindow::exportCsv(const QString& path)
+{
+    const auto all = registry_ ? registry_->list() : std::nullopt;
+    if (!all) {
+        prompter_.error(this, T("IDS_4"), registryProblem());
+        return false;
+    }
+    // Link keys stay in the registry: an exported list may travel by e-mail.
+    const std::string text = sites::writeSiteCsv(*all, false);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+        !out.commit()) {
+        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, out.errorString()));
+        return false;
+    }
+    message_->setText(T("sites.export.done").arg(all->size()).arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+void TsitesWindow::retranslate()
+{
+    setWindowTitle(T("siteswindow"));
+    retranslateTree(this);
+    search_->setPlaceholderText(T("sitessearch.hint"));
+    emit model_->headerDataChanged(Qt::Horizontal, 0, SitesModel::ColumnCount - 1);
+    count_->setText(T("sites.count").arg(model_->rowCount()).arg(model_->siteCount()));
+    tabs_->setTabText(0, T("sitestab.events").arg(history_->recordCount()));
+    tabs_->setTabText(1, T("sitestab.backups").arg(backups_->count()));
+    if (!registry_ && !openProblem_.isEmpty())
+        showProblem(openProblem_);
+    updateButtons();
+}
+
+} // namespace arvel
