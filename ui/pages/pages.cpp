@@ -1,4 +1,5 @@
 #include "pages.h"
+#include "install_help.h"
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
@@ -34,6 +35,8 @@ void installPages(Tokno& w)
     installCompareTools(w);
     installBackupTools(w);
     installFileHabits(w);
+    installHelp(w);
+    installReport(w);
 }
 
 } // namespace arvel
