@@ -63,6 +63,9 @@ private:
             return escape(utf8);
         return kMaskedSecret;
     }
+    // A name stays on one line: it is what the reader looks for in the table.
+    static std::string name(const std::string& utf8) { return kNoWrap + escape(utf8); }
+    static constexpr const char* kNoWrap = "\x01";   // a cell that starts so is not broken into lines
     std::string yesNo(bool v) const { return t(v ? "report.yes" : "report.no"); }
     std::string choice(const std::string& prefix, int index, int count) const
     {
@@ -96,7 +99,7 @@ private:
     {
         html_ += "<tr>";
         for (const auto& c : cells)
-            html_ += "<td>" + c + "</td>";
+            html_ += c.starts_with(kNoWrap) ? "<td nowrap>" + c.substr(1) + "</td>" : "<td>" + c + "</td>";
         html_ += "</tr>\n";
     }
     void tableEnd() { html_ += "</table>\n"; }
@@ -190,7 +193,7 @@ void Report::phonesPage()
         tableHead({"#", t("telefony.c0"), t("telefony.c1"), t("telefony.c2"), t("telefony.c3")});
         for (int i = 0; i < 8; ++i) {
             const UserEntry& u = c_.users.entries[i];
-            tableRow({std::to_string(i + 1), escape(fieldAnsi(u.name)), escape(fieldAnsi(u.phone)),
+            tableRow({std::to_string(i + 1), name(fieldAnsi(u.name)), escape(fieldAnsi(u.phone)),
                       escape(fieldAnsi(u.email)), escape(keyFobText(u.keyFob))});
         }
         tableEnd();
@@ -200,21 +203,32 @@ void Report::phonesPage()
     tableHead({t("emails.c0"), t("telefony.c1"), t("emails.c1"), t("emails.c2")});
     for (int i = 0; i < 3; ++i) {
         const UserEntry& u = c_.users.plexa.entries[i];
-        tableRow({escape(fieldAnsi(u.name)), escape(fieldAnsi(u.phone)), escape(fieldAnsi(u.email)),
+        tableRow({name(fieldAnsi(u.name)), escape(fieldAnsi(u.phone)), escape(fieldAnsi(u.email)),
                   u.group ? escape(std::string(1, u.group)) : std::string()});
     }
     tableEnd();
     subheading(t("report.users"));
-    tableHead({t("telefonyplexa.c0"), t("telefonyplexa.c1"), t("telefonyplexa.c2"), t("telefonyplexa.c3"),
-               t("telefonyplexa.c4")});
+    // The list as aligned columns of a fixed-width font: as a table of up to 1000 rows it
+    // would take the text layout seconds to break into pages.
+    auto raw = [this](std::string_view key) { return builtinTranslations().text(key, o_.language); };
+    auto cell = [](const std::string& utf8, size_t width) {
+        const size_t n = utf8Length(utf8);
+        return escape(utf8) + std::string(n < width ? width - n + 2 : 2, ' ');
+    };
     const int count = std::clamp<int>(c_.userCount, 0, PLEXA_MAX_USERS);
+    html_ += "<pre class=\"list\"><b>" + cell(raw("telefonyplexa.c0"), 5) + cell(raw("telefonyplexa.c1"), 30) +
+             cell(raw("telefonyplexa.c2"), 16) + cell(raw("telefonyplexa.c3"), 6) + escape(raw("telefonyplexa.c4")) +
+             "</b>\n";
     for (int i = 0; i < count; ++i) {
         const PlexaUser& u = c_.plexaUsers[static_cast<size_t>(i)];
-        tableRow({std::to_string(i + 1), escape(fieldUtf8(u.name)), escape(fieldAnsi(u.phone)),
-                  u.group ? escape(std::string(1, static_cast<char>(u.group))) : std::string(),
-                  escape(keyFobText(u.keyFob))});
+        std::string line = cell(std::to_string(i + 1), 5) + cell(fieldUtf8(u.name), 30) + cell(fieldAnsi(u.phone), 16) +
+                           cell(u.group ? std::string(1, static_cast<char>(u.group)) : std::string(), 6) +
+                           escape(keyFobText(u.keyFob));
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        html_ += line + "\n";
     }
-    tableEnd();
+    html_ += "</pre>\n";
 }
 
 void Report::inputsPage()
@@ -228,7 +242,7 @@ void Report::inputsPage()
         const std::string polarity = in.polarity == 0 ? "NO" : in.polarity == 1 ? "NC" : t("IDS_181");
         const std::string type = in.type < 5 ? t(types[in.type]) : std::to_string(in.type);
         const std::string delay = std::to_string(in.delayTime) + " " + (in.delayUnit == 0 ? t("IDS_69") : "s");
-        tableRow({std::to_string(i + 1), escape(fieldUtf8(in.name)), polarity, type, delay,
+        tableRow({std::to_string(i + 1), name(fieldUtf8(in.name)), polarity, type, delay,
                   std::to_string(in.blockMinutes), notify(in.onViolation), notify(in.onRestore)});
     }
     tableEnd();
@@ -237,16 +251,27 @@ void Report::inputsPage()
 void Report::outputsPage()
 {
     section("zakladki.3");
-    tableHead({"#", t("newwyjscia.r0"), t("newwyjscia.r1"), t("newwyjscia.r2"), t("newwyjscia.r3"),
-               t("newwyjscia.r4"), t("newwyjscia.r5"), t("newwyjscia.r6"), t("newwyjscia.r7"), t("newwyjscia.r8"),
-               t("report.switchon"), t("report.switchoff")});
-    for (int i = 0; i < 4; ++i) {
-        const OutEntry& o = c_.out.outputs[i];
-        tableRow({std::to_string(i + 1), escape(fieldUtf8(o.name)), o.polarity ? "NC" : "NO", o.mode ? "BI" : "MONO",
-                  std::to_string(o.onTime), escape(fieldAnsi(o.smsOnText)), escape(fieldAnsi(o.smsOffText)),
-                  yesNo(o.smsCodeRequired), escape(fieldAnsi(o.dtmfOn)), escape(fieldAnsi(o.dtmfOff)),
-                  notify(o.onSwitchOn), notify(o.onSwitchOff)});
-    }
+    // One column per output, the fields as rows, as the page shows an output.
+    const auto& outs = c_.out.outputs;
+    tableHead({"", "1", "2", "3", "4"});
+    auto row = [&](const std::string& caption, auto value) {
+        std::vector<std::string> cells{"<b>" + caption + "</b>"};
+        for (const OutEntry& o : outs)
+            cells.push_back(value(o));
+        tableRow(cells);
+    };
+    row(t("newwyjscia.r0"), [](const OutEntry& o) { return name(fieldUtf8(o.name)); });
+    row(t("newwyjscia.r1"), [](const OutEntry& o) { return std::string(o.polarity ? "NC" : "NO"); });
+    row(t("newwyjscia.r2"), [](const OutEntry& o) { return std::string(o.mode ? "BI" : "MONO"); });
+    row(t("newwyjscia.r3"), [](const OutEntry& o) { return std::to_string(o.onTime); });
+    row(t("newwyjscia.r4"), [](const OutEntry& o) { return escape(fieldAnsi(o.smsOnText)); });
+    row(t("newwyjscia.r5"), [](const OutEntry& o) { return escape(fieldAnsi(o.smsOffText)); });
+    row(t("newwyjscia.r6"), [this](const OutEntry& o) { return yesNo(o.smsCodeRequired); });
+    row(t("newwyjscia.r7"), [](const OutEntry& o) { return escape(fieldAnsi(o.dtmfOn)); });
+    row(t("newwyjscia.r8"), [](const OutEntry& o) { return escape(fieldAnsi(o.dtmfOff)); });
+    row(t("newwyjscia.r9"), [this](const OutEntry& o) { return yesNo(o.confirmClipBySms); });
+    row(t("report.switchon"), [this](const OutEntry& o) { return notify(o.onSwitchOn); });
+    row(t("report.switchoff"), [this](const OutEntry& o) { return notify(o.onSwitchOff); });
     tableEnd();
 }
 
@@ -451,7 +476,8 @@ std::string Report::build()
              "table{border-collapse:collapse;margin-bottom:6pt;}\n"
              "th,td{border:1px solid #999;padding:2px 4px;vertical-align:top;text-align:left;}\n"
              "th{background:#e8eef4;}\n"
-             "pre{font-size:8pt;}\n"
+             "pre{font-size:8pt;} pre.list{font-size:7.5pt;}\n"
+
              "</style></head><body>\n";
     header();
     simPage();

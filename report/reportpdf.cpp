@@ -28,6 +28,8 @@ QByteArray reportPdf(const QString& html, const QString& title)
                                          QPageLayout::Millimeter));
         QTextDocument doc;
         layOutReport(doc, html);
+        // Laid out once, for the page as printed (print() would lay out a copy otherwise).
+        doc.setPageSize(writer.pageLayout().paintRect(QPageLayout::Point).size());
         doc.print(&writer);
     }
     return buffer.data();

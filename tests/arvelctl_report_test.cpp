@@ -30,7 +30,7 @@ Outcome start(const QString& program, const QStringList& args)
             p.readAllStandardError()};
 }
 
-const char* const kSecrets[] = {"8642", "PASSWD1", "1357", "0f1e2d3c4b5a6978", "mailSecret9"};
+const char* const kSecrets[] = {"8642", "PASS12", "1357", "0f1e2d3c4b5a6978", "mailSecret9"};
 
 class ArvelctlReport : public ::testing::Test {
 protected:
@@ -50,7 +50,7 @@ protected:
         putAnsi(c->users.entries[1].name, "Tomasz Nowak", 20);
         putAnsi(c->users.entries[1].phone, "+48602333444", 16);
         putAnsi(c->opt.simPin, "8642", 4);
-        putAnsi(c->comm.commPassword, "PASSWD1", 6);
+        putAnsi(c->comm.commPassword, "PASS12", 6);
         putAnsi(c->comm.userPassword, "1357", 4);
         putAnsi(c->comm.tcpipPassword, "0f1e2d3c4b5a6978", 16);
         putAnsi(c->smtp.password, "mailSecret9", 31);
@@ -61,9 +61,10 @@ protected:
 
     QString pdfText(const QString& pdf)
     {
-        const Outcome t = start(QStandardPaths::findExecutable("pdftotext"), {"-layout", pdf, "-"});
+        const Outcome t = start(QStandardPaths::findExecutable("pdftotext"), {pdf, "-"});
         EXPECT_EQ(t.status, 0) << t.err.toStdString();
-        return QString::fromUtf8(t.out);
+        // Words as a reader sees them, whatever the line breaks of the table cells.
+        return QString::fromUtf8(t.out).simplified();
     }
 };
 

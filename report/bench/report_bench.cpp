@@ -16,7 +16,7 @@ using namespace arvel;
 namespace {
 
 // Every name, number and notification filled; a full Plexa list; a long script.
-std::unique_ptr<Configuration> fullConfiguration()
+std::unique_ptr<Configuration> fullConfiguration(int users = PLEXA_MAX_USERS)
 {
     auto c = std::make_unique<Configuration>();
     c->boardType = BoardPlexa;
@@ -28,8 +28,8 @@ std::unique_ptr<Configuration> fullConfiguration()
     }
     for (int i = 0; i < 4; ++i)
         putUtf8(c->out.outputs[i].name, "Wyjście numer " + std::to_string(i + 1));
-    c->userCount = PLEXA_MAX_USERS;
-    for (int i = 0; i < PLEXA_MAX_USERS; ++i) {
+    c->userCount = users;
+    for (int i = 0; i < users; ++i) {
         putUtf8(c->plexaUsers[static_cast<size_t>(i)].name, "Użytkownik " + std::to_string(i + 1));
         putAnsi(c->plexaUsers[static_cast<size_t>(i)].phone, "+48600" + std::to_string(100000 + i), 16);
         c->plexaUsers[static_cast<size_t>(i)].group = static_cast<char>('a' + i % 8);
@@ -45,9 +45,10 @@ std::unique_ptr<Configuration> fullConfiguration()
     return c;
 }
 
+// The argument: users on the Plexa list (1000 is the whole list).
 void BM_ReportToPdf(benchmark::State& state)
 {
-    const auto c = fullConfiguration();
+    const auto c = fullConfiguration(static_cast<int>(state.range(0)));
     ReportOptions o;
     o.date = "2026-12-15";
     size_t bytes = 0;
@@ -58,7 +59,7 @@ void BM_ReportToPdf(benchmark::State& state)
     }
     state.counters["pdf_kB"] = static_cast<double>(bytes) / 1024.0;
 }
-BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportToPdf)->Arg(0)->Arg(PLEXA_MAX_USERS)->Unit(benchmark::kMillisecond);
 
 void BM_ReportHtml(benchmark::State& state)
 {

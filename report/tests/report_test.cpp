@@ -115,7 +115,8 @@ TEST(ConfigurationReport, PlexaListsItsUsersWithGroups)
     const std::string html = configurationReportHtml(*c, {});
     for (const char* expected : {"PlexaLTE/PS", "Anna Wiśniewska", "+48500100200", "ABC123", "Piotr Zieliński"})
         EXPECT_NE(html.find(expected), std::string::npos) << expected;
-    EXPECT_NE(html.find("<td>c</td>"), std::string::npos);
+    // The list's columns line up in a fixed-width font: number, name, phone, group, key fob.
+    EXPECT_NE(html.find("1      Anna Wiśniewska                 +48500100200      c       ABC123\n"), std::string::npos);
     EXPECT_EQ(html.find("Stary wpis"), std::string::npos);
     EXPECT_NE(html.find(builtinTranslations().text("report.call", LangPolish) + ": b"), std::string::npos);
 }
