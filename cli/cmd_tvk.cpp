@@ -20,6 +20,8 @@ namespace arvelctl {
 
 // The pairing QR code (cmd_tvk_qr.cpp).
 int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
+// The configuration report (cmd_tvk_report.cpp).
+int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
 
 namespace {
 
@@ -35,6 +37,8 @@ const char* kTvkHelp =
     "                                                     a settings file around an image\n"
     "  arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]\n"
     "                                                     the mobile application's pairing code\n"
+    "  arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME]\n"
+    "                                                     the configuration report (secrets masked unless asked)\n"
     "options for every subcommand:\n"
     "  --key-text TEXT   scrambling key text of settings files (default: the standard key)\n"
     "  --iv HEX          scrambling initial vector, 16 hexadecimal digits\n";
@@ -263,11 +267,12 @@ int runTvk(const QStringList& argsIn, Io& io)
     if (sub == "image") return cmdImage(args, key, io);
     if (sub == "pack") return cmdPack(args, key, io);
     if (sub == "qr") return runTvkQr(args, key, io);
+    if (sub == "report") return runTvkReport(args, key, io);
     io.err << "arvelctl tvk: unknown subcommand '" << sub << "'\n" << kTvkHelp;
     return 2;
 }
 
-Registrar reg("tvk", "settings files (.tvk): new, dump, diff, image, pack, qr", runTvk);
+Registrar reg("tvk", "settings files (.tvk): new, dump, diff, image, pack, qr, report", runTvk);
 
 } // namespace
 } // namespace arvelctl

@@ -3,8 +3,11 @@
 #include "config/translations.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace arvelctl {
@@ -64,7 +67,13 @@ static void usage(QTextStream& s)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report lays out text for its PDF, which takes a GUI application; it needs no
+    // screen, so it runs on the offscreen platform.
+    const bool gui = argc > 2 && std::strcmp(argv[1], "tvk") == 0 && std::strcmp(argv[2], "report") == 0;
+    if (gui)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("arvelctl");
     // The tool's own texts are English; messages from the shared table follow them, so that
     // a line never mixes two languages (decoded tables take --lang where offered).
@@ -72,7 +81,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     Io io{out, err};
-    QStringList args = app.arguments();
+    QStringList args = app->arguments();
     args.removeFirst();
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
         usage(out);

@@ -1,4 +1,5 @@
 #include "translations.h"
+#include "languagecodes.h"
 
 #include <atomic>
 
@@ -133,6 +134,23 @@ std::string tr(std::string_view key, std::initializer_list<std::string> args)
             t.replace(at, mark.size(), a);
     }
     return t;
+}
+
+namespace {
+constexpr const char* kLanguageCodes[kLanguageCount] = {"pl", "en", "it", "de", "cs", "sv", "sk"};
+}
+
+const char* languageCode(int lang)
+{
+    return lang >= 1 && lang <= kLanguageCount ? kLanguageCodes[lang - 1] : kLanguageCodes[0];
+}
+
+int languageFromCode(std::string_view code)
+{
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (code == kLanguageCodes[i])
+            return i + 1;
+    return 0;
 }
 
 } // namespace arvel

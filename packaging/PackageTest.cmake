@@ -1,6 +1,6 @@
 # Builds the Debian package of a finished build tree and checks it: contents, desktop
 # entries, and arvelctl started from a root the package was unpacked into.
-# cmake -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DDESKTOP_VALIDATE= -DPKGDIR= -P PackageTest.cmake
+# cmake -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DDESKTOP_VALIDATE= -DPKGDIR= [-DMANUAL=1] -P PackageTest.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -37,6 +37,15 @@ foreach(path
     message(FATAL_ERROR "the package lacks ${path}:\n${listing}")
   endif()
 endforeach()
+# The manual, when the build made one: every language beside the manager.
+if(MANUAL)
+  foreach(lang pl en it de cs sv sk)
+    string(FIND "${listing}" " ./usr/${PKGDIR}/help/manual-${lang}.qch" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the package lacks the manual in ${lang}:\n${listing}")
+    endif()
+  endforeach()
+endif()
 
 run(${DPKG_DEB} -f ${debs} Package Depends)
 if(NOT OUT MATCHES "Package: arvel-lte-manager" OR NOT OUT MATCHES "libqt6")

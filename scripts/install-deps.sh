@@ -13,7 +13,8 @@ PKGS=(build-essential cmake ninja-build
       ffmpeg libavcodec-extra
       zbar-tools python3-openpyxl desktop-file-utils
       xvfb xauth imagemagick
-      libqt6sql6-sqlite libqt6sql6-psql postgresql)
+      libqt6sql6-sqlite libqt6sql6-psql postgresql
+      qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools python3-markdown poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

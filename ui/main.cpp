@@ -3,7 +3,12 @@
 //   ArvelLTEManager --demo[=plexa]  start with an emulated module on a pseudo-terminal
 //   ArvelLTEManager --port DEVICE   use this serial device instead of discovery
 //   ArvelLTEManager FILE.tvk        open this settings file
+//   ArvelLTEManager --help-section ID  only the manual, at a section (the flasher's help)
 #include "tokno.h"
+#include "qtlanguage.h"
+#include "windows/helpwindow.h"
+
+#include "config/translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,6 +47,9 @@ void describe(QCommandLineParser& parser)
     parser.addOption(demo);
     parser.addOption(port);
     parser.addOption(measure);
+    QCommandLineOption helpSection("help-section", "Show only the manual, at this section (\"flasher\", a page's name, …).",
+                                   "id");
+    parser.addOption(helpSection);
     parser.addPositionalArgument("file", "Settings file (.tvk) to open.", "[FILE.tvk]");
 }
 
@@ -97,6 +105,21 @@ int main(int argc, char** argv)
             settings = arvel::AppSettings(QString(), QString());
             o.startDiscovery = false;
             o.askOnClose = false;
+        }
+        if (parser.isSet(helpSection)) {
+            // The flasher links nothing of the manager; its help starts this window alone.
+            arvel::setLanguage(settings.language);
+            arvel::useQtLanguage(settings.language);
+            arvel::HelpWindow help(arvel::helpFolderOf(settings), arvel::helpCacheFolder());
+            if (!help.setLanguage(settings.language)) {
+                QMessageBox::critical(nullptr, "ArvelLTEManager",
+                                      QString::fromStdString(arvel::builtinTranslations().text("IDS_774", settings.language)));
+                return 1;
+            }
+            if (!help.showSection(parser.value(helpSection)))
+                help.showSection(QString());
+            help.show();
+            return app.exec();
         }
         o.settings = settings;
         arvel::Tokno w(std::move(o));

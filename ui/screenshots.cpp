@@ -1,5 +1,5 @@
 // Grabs every page of the manager and every registered tool window into PNG files:
-//   ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--lang N] [--size WxH]
+//   ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--board arvel|plexa] [--lang N] [--size WxH] [--only NAME,NAME…]
 // Pages are named by their object names (wejsciapage.png, …), tool windows and other
 // views by the names they register (Tokno::namedViews). With --demo the window
 // connects to the module emulator and reads it first.
@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSet>
 #include <QStackedWidget>
 #include <QThread>
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     int board = 0;
     int lang = 0;
     QSize size(1520, 860);  // room for the widest page
+    QSet<QString> only;     // the manual's build asks only for the pictures it shows
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -109,14 +111,20 @@ int main(int argc, char** argv)
             demo = true;
         else if (a == "--demo=plexa")
             demo = true, board = 1;
+        else if (a == "--board" && i + 1 < args.size())
+            board = args[++i] == "plexa" ? 1 : 0;
         else if (a == "--lang" && i + 1 < args.size())
             lang = args[++i].toInt();
-        else if (a == "--size" && i + 1 < args.size())
+        else if (a == "--only" && i + 1 < args.size()) {
+            const QStringList names = args[++i].split(',', Qt::SkipEmptyParts);
+            only = QSet<QString>(names.begin(), names.end());
+        } else if (a == "--size" && i + 1 < args.size())
             size = QSize(args[i + 1].section('x', 0, 0).toInt(), args[i + 1].section('x', 1, 1).toInt()), ++i;
         else
             out = a;
     }
     QDir().mkpath(out);
+    auto wanted = [&only](const QString& name) { return only.isEmpty() || only.contains(name); };
 
     arvel::ToknoOptions o;
     arvel::AppSettings settings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
@@ -152,22 +160,24 @@ int main(int argc, char** argv)
         if (selector->item(row)->isHidden())
             continue;
         selector->setCurrentRow(row);
-        pump(300);
         auto* stack = w.findChild<QStackedWidget*>();
         QWidget* current = stack ? stack->currentWidget() : nullptr;
-        if (!current)
+        if (!current || !wanted(current->objectName()))
             continue;
+        pump(300);
         w.grab().save(out + "/" + current->objectName() + ".png");
     }
     // The menus, as they drop down.
     for (QMenu* menu : w.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (menu->objectName().isEmpty())
+        if (menu->objectName().isEmpty() || !wanted("menu-" + menu->objectName()))
             continue;
         emit menu->aboutToShow();
         menu->adjustSize();
         menu->grab().save(out + "/menu-" + menu->objectName() + ".png");
     }
     for (const auto& view : w.namedViews) {
+        if (!wanted(view.name))
+            continue;
         QWidget* shown = view.show ? view.show() : nullptr;
         pump(400);
         if (shown)

@@ -2,7 +2,11 @@
 
 #include "fileio.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -38,6 +42,10 @@ UpdaterDlg::UpdaterDlg(DeviceChoice choice, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* menu = new QMenuBar(this);
     menu->addAction(QStringLiteral("&Arvel"), this, &UpdaterDlg::showAbout);
+    QAction* help = menu->addAction(QStringLiteral("?"), this, &UpdaterDlg::showHelp);
+    help->setObjectName(QStringLiteral("helpAction"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
     layout->setMenuBar(menu);
 
     auto makeButton = [this, layout](const char* text, const char* name) {
@@ -68,6 +76,14 @@ UpdaterDlg::UpdaterDlg(DeviceChoice choice, QWidget* parent)
 
     showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
+    };
+    startHelp = [] {
+        // The manager is installed beside the flasher; in the build tree it is in ui/.
+        const QString dir = QCoreApplication::applicationDirPath();
+        for (const QString& p : {dir + "/ArvelLTEManager", dir + "/../ui/ArvelLTEManager"})
+            if (QFileInfo(p).isExecutable())
+                return QProcess::startDetached(p, {QStringLiteral("--help-section"), QStringLiteral("flasher")});
+        return false;
     };
     chooseFile = [this]() {
         return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Plik flsh (*.flsh)"));
@@ -186,4 +202,10 @@ void UpdaterDlg::done(int result)
         controller_->closing();
     }
     QDialog::done(result);
+}
+
+void UpdaterDlg::showHelp()
+{
+    if (!startHelp || !startHelp())
+        showError(QStringLiteral("Błąd"), QStringLiteral("Nie znaleziono pliku pomocy !"));
 }

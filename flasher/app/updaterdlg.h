@@ -31,6 +31,10 @@ public:
     // Replaceable for tests: the error message box and the file dialog.
     std::function<void(const QString& caption, const QString& text)> showError;
     std::function<QString()> chooseFile;
+    // "?" and F1: the manual's flasher chapter, shown by the manager's help window
+    // (started as "ArvelLTEManager --help-section flasher"); false when it cannot start.
+    std::function<bool()> startHelp;
+    void showHelp();
 
     QPushButton* connectButton() const { return connectButton_; }
     QPushButton* openButton() const { return openButton_; }

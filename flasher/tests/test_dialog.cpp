@@ -3,6 +3,7 @@
 #include "flashtest.h"
 #include "updaterdlg.h"
 
+#include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -112,6 +113,34 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(dlg.holder().sim()->writtenFrames().size(), sent);
         QVERIFY(!dlg.holder().sim()->device().applicationStarted());
+    }
+
+    // F1 and "?" open the manual's flasher chapter; when the manager cannot be started the
+    // dialog says that no help was found, and the update state stays as it was.
+    void helpStartsTheManualOrSaysItIsMissing()
+    {
+        UpdaterDlg dlg(simChoice());
+        int started = 0;
+        bool starts = true;
+        QStringList errors;
+        dlg.startHelp = [&] {
+            ++started;
+            return starts;
+        };
+        dlg.showError = [&](const QString& caption, const QString& text) { errors << caption + "|" + text; };
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, Qt::Key_F1);
+        QCOMPARE(started, 1);
+        QVERIFY(errors.isEmpty());
+        starts = false;
+        auto* help = dlg.findChild<QAction*>(QStringLiteral("helpAction"));
+        QVERIFY(help);
+        help->trigger();
+        QCOMPARE(started, 2);
+        QCOMPARE(errors, QStringList{QStringLiteral("Błąd|Nie znaleziono pliku pomocy !")});
+        QVERIFY(dlg.connectButton()->isEnabled());
+        QVERIFY(!dlg.openButton()->isEnabled());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "pages.h"
+#include "install_help.h"
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
@@ -35,6 +36,8 @@ void installPages(Tokno& w)
     installBackupTools(w);
     installFileHabits(w);
     installSitesTools(w);
+    installHelp(w);
+    installReport(w);
 }
 
 } // namespace arvel

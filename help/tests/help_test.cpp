@@ -1,0 +1,282 @@
+// The manual as built, in the window: F1 reaches the section of every page and tool
+// window in both complete languages, every link and picture resolves, search and the
+// troubleshooting entries answer, and the configuration report previews what the pages hold.
+#include "ui/tests/testsupport.h"
+
+#include "config/languagecodes.h"
+#include "config/texts.h"
+#include "config/translations.h"
+#include "ui/pages/install_help.h"
+#include "ui/translate.h"
+#include "ui/windows/helpwindow.h"
+#include "ui/windows/reportpreview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHelpEngine>
+#include <QHelpLink>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStackedWidget>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+const QString kHelpDir = QStringLiteral(ARVEL_HELP_DIR);
+
+// The window's settings point to a manual folder.
+void setHelpFolder(const QTemporaryDir& dir, const QString& folder)
+{
+    QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+    s.setValue("Help/Folder", folder);
+}
+
+HelpWindow* helpOf(Tokno* w)
+{
+    return w->findChild<HelpWindow*>("helpwindow", Qt::FindDirectChildrenOnly);
+}
+
+// Focuses something inside `w` a user could click into (or the window itself) and presses F1.
+void pressF1In(QWidget* w)
+{
+    QWidget* target = w;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisible() && (c->focusPolicy() & Qt::TabFocus) && c->isEnabled()) {
+            target = c;
+            break;
+        }
+    w->window()->activateWindow();
+    (void)QTest::qWaitForWindowActive(w->window());
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_F1);
+}
+
+bool picturesBuilt()
+{
+    QFile f(kHelpDir + "/pictures");
+    return f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "on";
+}
+
+} // namespace
+
+class HelpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void f1ReachesEveryPageAndToolWindowInBothCompleteLanguages()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        setHelpFolder(dir, kHelpDir);
+        // The Plexa board shows every page (the measurement log too).
+        TestWindow t(dir, 1);
+        t->resize(1366, 740);
+        t->show();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t->changeBoardTimerTick();
+        for (int lang : {LangPolish, LangEnglish}) {
+            t->setLanguageId(lang);
+            const QString code = languageCode(lang);
+            QListWidget* selector = t->pageSelector();
+            int pages = 0;
+            for (int row = 0; row < selector->count(); ++row) {
+                if (selector->item(row)->isHidden())
+                    continue;
+                selector->setCurrentRow(row);
+                const QString name = t->currentPageName();
+                if (name == "emptypage")
+                    continue;
+                ++pages;
+                pressF1In(t->page(name));
+                HelpWindow* help = helpOf(t.w.get());
+                QVERIFY2(help && help->isVisible(), qPrintable(name));
+                QCOMPARE(help->currentUrl().fragment(), name);
+                QVERIFY2(help->currentUrl().host().endsWith("." + code), qPrintable(help->currentUrl().toString()));
+                help->hide();
+            }
+            QCOMPARE(pages, 12);
+            // Every tool window: its own object name is its section.
+            QStringList windows;
+            for (const auto& view : t->namedViews) {
+                QWidget* shown = view.show ? view.show() : nullptr;
+                QTest::qWait(50);
+                if (!shown || !shown->isWindow() || shown == t.w.get() || qobject_cast<QMessageBox*>(shown)) {
+                    if (shown && shown->isWindow() && shown != t.w.get())
+                        shown->close();
+                    continue;
+                }
+                const QString name = shown->objectName();
+                windows << name;
+                pressF1In(shown);
+                HelpWindow* help = helpOf(t.w.get());
+                QVERIFY2(help && help->isVisible(), qPrintable(name));
+                QVERIFY2(help->currentUrl().fragment() == name,
+                         qPrintable(name + " -> " + help->currentUrl().toString()));
+                if (shown != help)
+                    shown->close();
+                help->hide();
+                QTest::qWait(20);
+            }
+            for (const char* expected : {"analogwin", "sendreqwindow", "TkeyFobForm", "Tvirtualsms", "Twinscreen",
+                                         "backupswindow", "comparewindow", "reportpreview", "helpwindow"})
+                QVERIFY2(windows.contains(expected), expected);
+        }
+    }
+
+    void pomocOpensTheStartPageAndAMissingManualSaysSo()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        setHelpFolder(dir, kHelpDir);
+        {
+            TestWindow t(dir, 0);
+            t->action("Pomoc1")->trigger();
+            HelpWindow* help = helpOf(t.w.get());
+            QVERIFY(help && help->isVisible());
+            QVERIFY(help->currentUrl().path().endsWith("/00-start.html"));
+            QCOMPARE(t.beeps.error, 0);
+        }
+        QTemporaryDir empty;
+        setHelpFolder(dir, empty.path());
+        TestWindow t(dir, 0);
+        t->show();
+        t->action("help")->trigger();
+        QCOMPARE(t.beeps.error, 1);
+        QCOMPARE(t->statusPanelText(), T("IDS_774"));
+        QVERIFY(!helpOf(t.w.get()) || !helpOf(t.w.get())->isVisible());
+        QTest::keyClick(t.w.get(), Qt::Key_F1);
+        QCOMPARE(t.beeps.error, 2);
+    }
+
+    void everyLinkAndPictureResolvesInEveryLanguage()
+    {
+        QTemporaryDir cache;
+        const bool pictures = picturesBuilt();
+        static const QRegularExpression ref(R"re((href|src)="([^"]*)")re");
+        static const QRegularExpression ids(R"re(id="([^"]+)")re");
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            QVERIFY(h.setLanguage(lang));
+            QVERIFY2(h.manualFile().endsWith(QString("manual-%1.qch").arg(languageCode(lang))), qPrintable(h.manualFile()));
+            const QList<QUrl> files = h.files();
+            QVERIFY(!files.isEmpty());
+            int checked = 0;
+            for (const QUrl& page : files) {
+                if (!page.path().endsWith(".html"))
+                    continue;
+                const QString text = QString::fromUtf8(h.fileData(page));
+                auto it = ref.globalMatch(text);
+                while (it.hasNext()) {
+                    const auto m = it.next();
+                    const QString target = m.captured(2);
+                    if (target.startsWith("http:") || target.startsWith("https:") || target.startsWith("mailto:"))
+                        continue;
+                    const QUrl url = page.resolved(QUrl(target));
+                    QVERIFY2(!h.fileData(url).isEmpty(), qPrintable(page.toString() + ": " + target));
+                    if (url.hasFragment()) {
+                        const QString other = QString::fromUtf8(h.fileData(url.adjusted(QUrl::RemoveFragment)));
+                        QVERIFY2(other.contains("id=\"" + url.fragment() + "\""), qPrintable(page.toString() + ": " + target));
+                    }
+                    ++checked;
+                }
+                if (!pictures)
+                    QVERIFY2(!text.contains("<img"), qPrintable(page.toString()));
+            }
+            QVERIFY(checked > 0);
+            // Identifiers are unique across the manual, or F1 could land in the wrong place.
+            QStringList seen;
+            for (const QUrl& page : files)
+                if (page.path().endsWith(".html")) {
+                    auto it = ids.globalMatch(QString::fromUtf8(h.fileData(page)));
+                    while (it.hasNext()) {
+                        const QString id = it.next().captured(1);
+                        if (h.knows(id)) {
+                            QVERIFY2(!seen.contains(id), qPrintable(id));
+                            seen << id;
+                        }
+                    }
+                }
+        }
+    }
+
+    void partialLanguagesSayWhereTheTextIsEnglish()
+    {
+        QTemporaryDir cache;
+        HelpWindow h(kHelpDir, cache.path());
+        QVERIFY(h.setLanguage(LangGerman));
+        const QString note = QString::fromStdString(builtinTranslations().text("help.english_note", LangGerman));
+        QVERIFY(h.showSection("wejsciapage"));   // a page's chapter: English in every partial language
+        QVERIFY(h.currentText().contains(note));
+        QVERIFY(h.currentUrl().host().endsWith(".de"));
+    }
+
+    void searchAndTroubleshootingAnswer()
+    {
+        QTemporaryDir cache;
+        for (int lang : {LangPolish, LangEnglish}) {
+            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            QVERIFY(h.setLanguage(lang));
+            const QList<QUrl> found = h.search("dialout");
+            QVERIFY2(std::any_of(found.begin(), found.end(),
+                                 [](const QUrl& u) { return u.path().endsWith("/01-first-connection.html"); }),
+                     qPrintable(QString::number(found.size())));
+            // The message the link shows is a section of the troubleshooting chapter.
+            QVERIFY(h.showSection("IDS_604"));
+            QVERIFY(h.currentUrl().path().endsWith("/90-troubleshooting.html"));
+            QVERIFY(h.currentText().contains(QString::fromStdString(builtinTranslations().text("IDS_604", lang))));
+            // Every heading is an index keyword.
+            QVERIFY(!h.engine()->documentsForKeyword(QString::fromStdString(builtinTranslations().text("IDS_604", lang))).isEmpty());
+        }
+    }
+
+    void languageSwitchKeepsTheSectionShown()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        setHelpFolder(dir, kHelpDir);
+        TestWindow t(dir, 0);
+        t->show();
+        QVERIFY(openHelpAt(*t.w, "commpage"));
+        HelpWindow* help = helpOf(t.w.get());
+        QVERIFY(help->currentUrl().host().endsWith(".pl"));
+        t->setLanguageId(LangEnglish);
+        QCOMPARE(help->currentUrl().fragment(), QString("commpage"));
+        QVERIFY(help->currentUrl().host().endsWith(".en"));
+        QCOMPARE(help->windowTitle(), T("helpwindow"));
+    }
+
+    void reportPreviewShowsWhatThePagesHoldAndMasksSecrets()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            QSettings s(dir.filePath("user/config.ini"), QSettings::IniFormat);
+            s.setValue("Raport/Firma", "Serwis Alarmowy Kowalski");
+        }
+        TestWindow t(dir, 0);
+        putUtf8(t->config().input.inputs[2].name, "Garaż tył");
+        putAnsi(t->config().comm.commPassword, "QWE987", 6);
+        t->StructsToPages();
+        // Typed on a page and not saved: the report shows it all the same.
+        t->notesMemo()->setPlainText("Klucz u sąsiada");
+        t->show();
+        t->action("raportkonfiguracji")->trigger();
+        auto* preview = t->findChild<ReportPreview*>("reportpreview");
+        QVERIFY(preview);
+        QTRY_VERIFY(!preview->html().isEmpty());
+        for (const char* expected : {"Garaż tył", "Klucz u sąsiada", "Serwis Alarmowy Kowalski"})
+            QVERIFY2(preview->html().contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!preview->html().contains("QWE987"));
+        preview->showSecretsBox()->setChecked(true);
+        QTRY_VERIFY(preview->html().contains("QWE987"));
+        QCOMPARE(preview->showSecretsBox()->text(), T("report.showsecrets"));
+        preview->close();
+    }
+};
+
+QTEST_MAIN(HelpTest)
+#include "help_test.moc"

@@ -1,0 +1,50 @@
+#include "reportpdf.h"
+
+#include "config/settingsfile_io.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace arvel {
+
+void layOutReport(QTextDocument& doc, const QString& html)
+{
+    doc.setDocumentMargin(0);
+    doc.setHtml(html);
+}
+
+QByteArray reportPdf(const QString& html, const QString& title)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator("ArvelLTE Manager");
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                         QPageLayout::Millimeter));
+        QTextDocument doc;
+        layOutReport(doc, html);
+        // Laid out once, for the page as printed (print() would lay out a copy otherwise).
+        doc.setPageSize(writer.pageLayout().paintRect(QPageLayout::Point).size());
+        doc.print(&writer);
+    }
+    return buffer.data();
+}
+
+bool writeReportPdf(const QString& html, const QString& title, const QString& path, QString* error)
+{
+    const QByteArray pdf = reportPdf(html, title);
+    std::string why;
+    if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(pdf.begin(), pdf.end()), &why)) {
+        if (error)
+            *error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace arvel

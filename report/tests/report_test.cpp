@@ -1,0 +1,134 @@
+// The configuration report's HTML: what the pages hold, in their order and language,
+// secrets masked unless asked for, and the stored texts unable to break the markup.
+#include "report/report.h"
+
+#include "config/schema.h"
+#include "config/texts.h"
+#include "config/translations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace arvel;
+
+namespace {
+
+std::unique_ptr<Configuration> filledArvel()
+{
+    auto c = std::make_unique<Configuration>();
+    c->boardType = BoardArvel;
+    c->NewConfiguration();
+    c->setIdentityText("ARV0000000000077");
+    putUtf8(c->input.inputs[0].name, "Drzwi wejściowe");
+    putUtf8(c->input.inputs[1].name, "<b>Hol</b> & taras");
+    putUtf8(c->out.outputs[0].name, "Syrena zewnętrzna");
+    putAnsi(c->users.entries[0].name, "Jan Kowalski", 20);
+    putAnsi(c->users.entries[0].phone, "+48601234567", 16);
+    c->input.inputs[0].onViolation.smsTo = 0b101;   // telephones 1 and 3
+    putAnsi(c->opt.simPin, "4711", 4);
+    putAnsi(c->comm.commPassword, "KOM123", 6);
+    putAnsi(c->comm.userPassword, "9876", 4);
+    putAnsi(c->comm.tcpipPassword, "a1b2c3d4e5f6a7b8", 16);
+    putAnsi(c->smtp.password, "smtpSekret", 31);
+    putAnsi(c->gprsCfg.stationKey, "STACJAKLUCZ12345", 16);
+    putAnsi(c->gprsCfg.apnPassword, "apnHaslo", 31);
+    putAnsi(c->logTxt.text, "if I1=1 then O1=1\rend", 2047);
+    return c;
+}
+
+const char* const kSecrets[] = {"4711", "KOM123", "9876", "a1b2c3d4e5f6a7b8", "smtpSekret", "STACJAKLUCZ12345", "apnHaslo"};
+
+TEST(ConfigurationReport, ShowsWhatThePagesHoldInPageOrder)
+{
+    const auto c = filledArvel();
+    ReportOptions o;
+    o.company = "Alarmy Nowak";
+    o.siteName = "Magazyn Północ";
+    o.date = "2026-12-15 10:00";
+    const std::string html = configurationReportHtml(*c, o);
+    for (const char* expected : {"ARV0000000000077", "ArvelLTE/PS", "Alarmy Nowak", "Magazyn Północ", "2026-12-15 10:00",
+                                 "Drzwi wejściowe", "Syrena zewnętrzna", "Jan Kowalski", "+48601234567", "SMS: 1, 3"})
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+    // The script's lines end in CR in the record; the report shows them as lines.
+    EXPECT_NE(html.find("if I1=1 then O1=1\nend"), std::string::npos);
+    // One section per page, in the page list's order.
+    size_t last = 0;
+    for (const char* page : {"zakladki.0", "zakladki.1", "zakladki.2", "zakladki.3", "zakladki.4", "zakladki.5",
+                             "zakladki.6", "zakladki.7", "zakladki.9"}) {
+        const size_t at = html.find("<h2>" + builtinTranslations().text(page, LangPolish) + "</h2>");
+        ASSERT_NE(at, std::string::npos) << page;
+        EXPECT_GT(at, last) << page;
+        last = at;
+    }
+}
+
+TEST(ConfigurationReport, MasksSecretsUnlessAsked)
+{
+    const auto c = filledArvel();
+    ReportOptions o;
+    const std::string masked = configurationReportHtml(*c, o);
+    for (const char* s : kSecrets)
+        EXPECT_EQ(masked.find(s), std::string::npos) << s;
+    EXPECT_NE(masked.find(kMaskedSecret), std::string::npos);
+    o.showSecrets = true;
+    const std::string shown = configurationReportHtml(*c, o);
+    for (const char* s : kSecrets)
+        EXPECT_NE(shown.find(s), std::string::npos) << s;
+}
+
+TEST(ConfigurationReport, StoredTextsCannotBreakTheMarkup)
+{
+    const auto c = filledArvel();
+    const std::string html = configurationReportHtml(*c, {});
+    EXPECT_EQ(html.find("<b>Hol"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;Hol&lt;/b&gt; &amp; taras"), std::string::npos);
+}
+
+TEST(ConfigurationReport, SpeaksTheChosenLanguage)
+{
+    const auto c = filledArvel();
+    ReportOptions o;
+    o.language = LangEnglish;
+    const std::string en = configurationReportHtml(*c, o);
+    EXPECT_NE(en.find("<h2>" + builtinTranslations().text("zakladki.2", LangEnglish) + "</h2>"), std::string::npos);
+    EXPECT_EQ(en.find("<h2>" + builtinTranslations().text("zakladki.2", LangPolish) + "</h2>"), std::string::npos);
+    o.language = LangGerman;
+    const std::string de = configurationReportHtml(*c, o);
+    EXPECT_NE(de.find(builtinTranslations().text("report.title", LangGerman)), std::string::npos);
+}
+
+TEST(ConfigurationReport, PlexaListsItsUsersWithGroups)
+{
+    auto c = std::make_unique<Configuration>();
+    c->boardType = BoardPlexa;
+    c->NewConfiguration();
+    c->userCount = 2;
+    putUtf8(c->plexaUsers[0].name, "Anna Wiśniewska");
+    putAnsi(c->plexaUsers[0].phone, "+48500100200", 16);
+    c->plexaUsers[0].group = 'c';
+    c->plexaUsers[0].keyFob = 0xABC123;
+    putUtf8(c->plexaUsers[1].name, "Piotr Zieliński");
+    // Beyond the count: not a user, not reported.
+    putUtf8(c->plexaUsers[2].name, "Stary wpis");
+    c->input.inputs[0].onViolation.callTo = 0b10;   // group b
+    const std::string html = configurationReportHtml(*c, {});
+    for (const char* expected : {"PlexaLTE/PS", "Anna Wiśniewska", "+48500100200", "ABC123", "Piotr Zieliński"})
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+    // The list's columns line up in a fixed-width font: number, name, phone, group, key fob.
+    EXPECT_NE(html.find("1      Anna Wiśniewska                 +48500100200      c       ABC123\n"), std::string::npos);
+    EXPECT_EQ(html.find("Stary wpis"), std::string::npos);
+    EXPECT_NE(html.find(builtinTranslations().text("report.call", LangPolish) + ": b"), std::string::npos);
+}
+
+TEST(ConfigurationReport, SiteNameComesFromTheInstalledProvider)
+{
+    EXPECT_EQ(siteNameFor("ARV1"), "");
+    setSiteNameProvider([](const std::string& id) { return id == "ARV1" ? std::string("Szkoła nr 5") : std::string(); });
+    EXPECT_EQ(siteNameFor("ARV1"), "Szkoła nr 5");
+    EXPECT_EQ(siteNameFor("ARV2"), "");
+    setSiteNameProvider(nullptr);
+    EXPECT_EQ(siteNameFor("ARV1"), "");
+}
+
+} // namespace

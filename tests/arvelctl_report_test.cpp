@@ -1,0 +1,134 @@
+// arvelctl tvk report: the PDF read back by a real reader (pdftotext) holds what the
+// file holds, in the language asked for, and no secret unless asked.
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace arvel;
+
+namespace {
+
+struct Outcome {
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome start(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+const char* const kSecrets[] = {"8642", "PASS12", "1357", "0f1e2d3c4b5a6978", "mailSecret9"};
+
+class ArvelctlReport : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString writeSite()
+    {
+        auto c = std::make_unique<Configuration>();
+        c->boardType = BoardArvel;
+        c->NewConfiguration();
+        c->InitDatabaseHeader();
+        c->setIdentityText("ARV0000000000123");
+        putUtf8(c->input.inputs[0].name, "Brama wjazdowa");
+        putUtf8(c->input.inputs[7].name, "Czujka ruchu hol");
+        putUtf8(c->out.outputs[2].name, "Oświetlenie posesji");
+        putAnsi(c->users.entries[1].name, "Tomasz Nowak", 20);
+        putAnsi(c->users.entries[1].phone, "+48602333444", 16);
+        putAnsi(c->opt.simPin, "8642", 4);
+        putAnsi(c->comm.commPassword, "PASS12", 6);
+        putAnsi(c->comm.userPassword, "1357", 4);
+        putAnsi(c->comm.tcpipPassword, "0f1e2d3c4b5a6978", 16);
+        putAnsi(c->smtp.password, "mailSecret9", 31);
+        const QString p = path("site.tvk");
+        EXPECT_TRUE(saveSettingsFile(*c, p.toStdString()).ok);
+        return p;
+    }
+
+    QString pdfText(const QString& pdf)
+    {
+        const Outcome t = start(QStandardPaths::findExecutable("pdftotext"), {pdf, "-"});
+        EXPECT_EQ(t.status, 0) << t.err.toStdString();
+        // Words as a reader sees them, whatever the line breaks of the table cells.
+        return QString::fromUtf8(t.out).simplified();
+    }
+};
+
+} // namespace
+
+TEST_F(ArvelctlReport, PdfHoldsTheNamesAndNumbersAndNoSecretUnlessAsked)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString site = writeSite();
+    Outcome r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("r.pdf"), "--lang", "en", "--company", "Nowak Security"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QString text = pdfText(path("r.pdf"));
+    for (const char* expected : {"Brama wjazdowa", "Czujka ruchu hol", "Oświetlenie posesji", "Tomasz Nowak", "+48602333444",
+                                 "ARV0000000000123", "Nowak Security", "Inputs", "Outputs"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    for (const char* s : kSecrets)
+        EXPECT_FALSE(text.contains(s)) << s;
+
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("s.pdf"), "--show-secrets"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    text = pdfText(path("s.pdf"));
+    for (const char* s : kSecrets)
+        EXPECT_TRUE(text.contains(s)) << s;
+    // Polish unless asked otherwise.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Wejścia")));
+}
+
+TEST_F(ArvelctlReport, HtmlOnRequest)
+{
+    const QString site = writeSite();
+    const Outcome r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("r.html"), "--html", "--lang", "de"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile f(path("r.html"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(html.contains("Brama wjazdowa"));
+    EXPECT_TRUE(html.contains("Konfigurationsbericht"));
+}
+
+TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNothing)
+{
+    const QString site = writeSite();
+    QFile junk(path("junk.tvk"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a settings file");
+    junk.close();
+    struct Case {
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"tvk", "report", site}, 2},                                              // no -o
+        {{"tvk", "report", site, "-o", path("x.pdf"), "--lang", "xx"}, 2},
+        {{"tvk", "report", path("missing.tvk"), "-o", path("x.pdf")}, 1},
+        {{"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, 1},
+        {{"tvk", "report", site, "-o", path("no/such/dir/x.pdf")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome r = start(ARVELCTL_PATH, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(path("x.pdf")));
+    }
+}

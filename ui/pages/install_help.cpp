@@ -1,0 +1,150 @@
+// The manual behind "Pomoc" and F1: F1 opens the section of the page or window that has
+// the focus, found by walking up from the focused control to the first object name the
+// manual carries as a section identifier, so no map is kept by hand.
+#include "install_help.h"
+
+#include "ui/tokno.h"
+#include "ui/translate.h"
+#include "ui/windows/helpwindow.h"
+
+#include "config/translations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QKeyEvent>
+#include <QStandardPaths>
+
+namespace arvel {
+
+QString settingsValue(const AppSettings& settings, const QString& key)
+{
+    const QString file = settings.loadedFrom().isEmpty() ? settings.userFile() : settings.loadedFrom();
+    if (file.isEmpty())
+        return {};
+    return QSettings(file, QSettings::IniFormat).value(key).toString().trimmed();
+}
+
+QString helpFolderOf(const AppSettings& settings)
+{
+    const QString folder = settingsValue(settings, "Help/Folder");
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() + "/help" : folder;
+}
+
+QString helpCacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/help";
+}
+
+QString helpSectionFor(const HelpWindow& help, QWidget* focus)
+{
+    for (QWidget* x = focus; x; x = x->parentWidget())
+        if (help.knows(x->objectName()))
+            return x->objectName();
+    return {};
+}
+
+namespace {
+
+HelpWindow* helpWindow(Tokno& w)
+{
+    auto* h = w.findChild<HelpWindow*>("helpwindow", Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new HelpWindow(helpFolderOf(w.settings()), helpCacheFolder(), &w);
+    return h->setLanguage(language()) ? h : nullptr;
+}
+
+// F1 anywhere in the main window or in a window that belongs to it.
+class F1Filter : public QObject {
+public:
+    explicit F1Filter(Tokno& w) : QObject(&w), w_(w) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !belongsToWindow(static_cast<QWidget*>(o)))
+            return false;
+        showHelpFor(static_cast<QWidget*>(o));
+        return true;
+    }
+
+private:
+    bool belongsToWindow(QWidget* x) const
+    {
+        for (; x; x = x->parentWidget())
+            if (x == &w_)
+                return true;
+        return false;
+    }
+    void showHelpFor(QWidget* target)
+    {
+        HelpWindow* h = helpWindow(w_);
+        if (!h) {
+            openHelpAt(w_, QString());   // says that the manual is missing
+            return;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != target->window())
+            focus = target;
+        QString section = helpSectionFor(*h, focus);
+        // Focus on the page list or the tool bar: the page shown is what the user looks at.
+        if (section.isEmpty() && focus->window() == &w_ && h->knows(w_.currentPageName()))
+            section = w_.currentPageName();
+        openHelpAt(w_, section);
+    }
+
+    Tokno& w_;
+};
+
+} // namespace
+
+bool openHelpAt(Tokno& w, const QString& section)
+{
+    HelpWindow* h = helpWindow(w);
+    if (!h) {
+        w.beep(BeepKind::Error);
+        w.statusText(T("IDS_774"));
+        return false;
+    }
+    if (!h->showSection(section))
+        h->showSection(QString());
+    h->show();
+    h->raise();
+    h->activateWindow();
+    return true;
+}
+
+void installHelp(Tokno& w)
+{
+    // "Pomoc" and the tool bar's button open the program's own manual.
+    for (const char* name : {"Pomoc1", "help"})
+        if (QAction* a = w.action(name)) {
+            QObject::disconnect(a, &QAction::triggered, &w, nullptr);
+            QObject::connect(a, &QAction::triggered, &w, [&w] { openHelpAt(w, QString()); });
+        }
+    // F1 reaches the window from any of the program's windows, a modal one too.
+    qApp->installEventFilter(new F1Filter(w));
+    w.languageHooks.push_back([&w] {
+        auto* h = w.findChild<HelpWindow*>("helpwindow", Qt::FindDirectChildrenOnly);
+        if (!h)
+            return;
+        h->retranslate();
+        if (h->isVisible()) {
+            const QString section = h->currentUrl().fragment();
+            if (h->setLanguage(language()) && !h->showSection(section))
+                h->showSection(QString());
+        }
+    });
+    w.namedViews.push_back({"helpwindow", [&w]() -> QWidget* {
+        auto* h = helpWindow(w);
+        if (!h)
+            return nullptr;
+        openHelpAt(w, "wejsciapage");
+        return h;
+    }});
+}
+
+} // namespace arvel

@@ -1,0 +1,24 @@
+// The manual and the configuration report join the main window here (their Qt Help and
+// Qt PrintSupport parts are a library of their own, so the rest of the window does not
+// compile against them).
+#pragma once
+
+#include <QString>
+
+namespace arvel {
+
+class AppSettings;
+class Tokno;
+
+void installHelp(Tokno& w);     // "Pomoc", F1, the help window
+void installReport(Tokno& w);   // File -> "Raport konfiguracji…"
+
+// Opens the manual at a section (a page's or window's object name; empty: the start
+// page), as "Pomoc" and F1 do; false (with the message and the error beep) when no manual is found.
+bool openHelpAt(Tokno& w, const QString& section);
+
+// A value of the program's settings file that only these parts read ("Raport/Firma",
+// "Help/Folder"); empty when it is not set.
+QString settingsValue(const AppSettings& settings, const QString& key);
+
+} // namespace arvel
