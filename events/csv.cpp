@@ -6,7 +6,9 @@ namespace arvel::events {
 
 std::string csvField(const std::string& s)
 {
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
+    // Quoted also when a blank begins or ends it, so that readers keep the blank.
+    const bool edgeBlank = !s.empty() && (s.front() == ' ' || s.back() == ' ');
+    if (!edgeBlank && s.find_first_of(",\"\r\n") == std::string::npos)
         return s;
     std::string q = "\"";
     for (char c : s) {

@@ -54,17 +54,6 @@ std::string recordText(const EventRecord& r, size_t offset)
     return std::string(p + offset, n);
 }
 
-namespace {
-std::string trimmed(std::string s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-} // namespace
-
 EventDecoder::EventDecoder(TextLookup texts, int boardType) : texts_(std::move(texts)), boardType_(boardType)
 {
     // The names are fetched once; the first entry of a code wins.
@@ -269,8 +258,9 @@ EventRow EventDecoder::decode(const EventRecord& r, int index) const
     row[2] = code == 78 ? recordText(r, 9) : names_[static_cast<size_t>(code)];
     if (code == 78)
         src = row[2];
-    row[3] = trimmed(std::move(src));
-    row[4] = trimmed(std::move(add));
+    // As built: some texts begin with a blank (" sygnałem CLIP") and stay so.
+    row[3] = std::move(src);
+    row[4] = std::move(add);
     return row;
 }
 

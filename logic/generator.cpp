@@ -77,8 +77,24 @@ public:
             return s.empty() ? std::string(kEmptyWord) : s;
         };
         auto orGap = [](std::string s) { return s.empty() ? std::string(kEmptyWord) : s; };
-        // A call's result goes to the target when one is chosen.
-        const std::string callPrefix = T.empty() ? std::string() : T + "=";
+        // The target is written before the function. Before a named call that would fuse
+        // with it into one name ("O1WAIT"), so the call's result is assigned to it instead.
+        const bool namedCall = !F.empty() && (isAsciiLetter(F[0]) || isDigit(F[0]));
+        const std::string callPrefix = T.empty() ? std::string() : namedCall ? T + "=" : T;
+
+        // The two row kinds know partly different functions: then-rows and initial
+        // values take WAIT/ARM/DISARM with one argument, SMS/PUSH with a text and
+        // the arithmetic operators; else-rows take WAIT/ARMF/ARMN/DISARM with one
+        // argument and PRINT/PUSH/SMS with a text. Everything else is a call with
+        // the names of all its arguments.
+        const bool elseRow = grid == GenerateIssue::Grid::Else;
+        auto oneOf = [&F](std::initializer_list<const char*> words) {
+            return std::any_of(words.begin(), words.end(), [&F](const char* w) { return F == w; });
+        };
+        const bool singleArgument =
+            elseRow ? oneOf({"WAIT", "ARMF", "ARMN", "DISARM"}) : oneOf({"WAIT", "ARM", "DISARM"});
+        const bool withText = elseRow ? oneOf({"PRINT", "PUSH", "SMS"}) : oneOf({"SMS", "PUSH"});
+        const bool arithmetic = !elseRow && oneOf({"+", "-", "*", "/", "%"});
 
         std::string s;
         if (F == "NOT") {
@@ -95,9 +111,11 @@ public:
             s = target + "=" + join("^");
         } else if (F == "=") {
             s = A[0] == 0 ? target : target + "=" + text(A[0]);
-        } else if (F == "WAIT" || F == "ARM" || F == "DISARM" || F == "ARMF" || F == "ARMN") {
+        } else if (singleArgument) {
             s = callPrefix + F + "(" + text(A[0]) + ")";
-        } else if (F == "SMS" || F == "PUSH" || F == "PRINT") {
+        } else if (withText) {
+            // Without a free text the first argument is the message: a name or a number
+            // the user chose is sent rather than dropped.
             std::string first;
             if (row.textSlot >= 1 && row.textSlot <= 9)
                 first = "\"" + fieldBytes(bin_.textSlots[row.textSlot]) + "\"";
@@ -107,7 +125,7 @@ public:
             if (first.empty() && !a2.empty())
                 first = kEmptyWord;
             s = callPrefix + F + "(" + first + (a2.empty() ? "" : "," + a2) + ")";
-        } else if (F == "+" || F == "-" || F == "*" || F == "/" || F == "%") {
+        } else if (arithmetic) {
             s = target + "=" + target + F + orGap(text(A[0]));
         } else {
             std::string names;
@@ -118,6 +136,10 @@ public:
                     names += ",";
                 names += nameOf(A[i]);
             }
+            // A free text has no name either: refused rather than silently left out.
+            if (row.textSlot >= 1 && row.textSlot <= 9)
+                issues_.push_back(GenerateIssue{GenerateIssue::Kind::NameExpected, grid, rule, rowNo, F,
+                                                "\"" + fieldBytes(bin_.textSlots[row.textSlot]) + "\""});
             s = callPrefix + F + "(" + names + ")";
         }
         return s + ";" + CR;

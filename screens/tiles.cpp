@@ -3,6 +3,7 @@
 #include "config/texts.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace arvel::screens {
 
@@ -177,7 +178,8 @@ TypeName widgetTypeName(int type)
 
 std::string tileName(const ScreenTile& tile)
 {
-    return fieldUtf8(tile.name);
+    // Read on into the unused bytes behind the field, as the module's application does.
+    return fieldBytes(reinterpret_cast<const char*>(&tile) + offsetof(ScreenTile, name), kTileNameReadBytes);
 }
 
 void setTileName(ScreenTile& tile, const std::string& utf8)
@@ -201,7 +203,9 @@ void storeTile(ScreenTile& tile, int index, int type, const std::string& utf8Nam
     tile.row = static_cast<uint8_t>(tileRow(index));
     tile.type = static_cast<uint8_t>(std::clamp(type, 0, kWidgetTypeCount - 1));
     tile.zero = 0;
-    setTileName(tile, utf8Name);
+    // A name nobody changed keeps its bytes (one read beyond the field among them).
+    if (utf8Name != tileName(tile))
+        setTileName(tile, utf8Name);
 }
 
 } // namespace arvel::screens

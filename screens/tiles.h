@@ -14,6 +14,7 @@ namespace arvel::screens {
 constexpr int kTileCount = 12;
 constexpr int kWidgetTypeCount = 60;
 constexpr int kTileNameBytes = 20;   // UTF-8, cut between whole characters
+constexpr int kTileNameReadBytes = 30;  // a stored name is read up to here (into the unused bytes)
 constexpr int kTileColumns = 3;
 
 // Property page of a widget type (editor numbering).

@@ -2,19 +2,56 @@
 
 #include "formgrid.h"
 #include "pagerules.h"
+#include "ui/pages/heldvalue.h"
 
 #include "config/texts.h"
 #include "translate.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace arvel {
 
 namespace {
+// The table's corner button draws no text of its own: this paints it as a header
+// section carrying the button's (translated) text, and widens the row headings to fit.
+class CornerHeading : public QObject {
+public:
+    explicit CornerHeading(QTableWidget* table) : QObject(table), table_(table) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint)
+            return false;
+        auto* b = static_cast<QAbstractButton*>(o);
+        const int wanted = b->fontMetrics().horizontalAdvance(b->text()) + 12;
+        if (table_->verticalHeader()->minimumWidth() < wanted)
+            QTimer::singleShot(0, table_, [t = table_, wanted] { t->verticalHeader()->setMinimumWidth(wanted); });
+        QStyleOptionHeader opt;
+        opt.initFrom(b);
+        opt.rect = b->rect();
+        opt.text = b->text();
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.orientation = Qt::Horizontal;
+        QStylePainter p(b);
+        p.drawControl(QStyle::CE_Header, opt);
+        return true;
+    }
+
+private:
+    QTableWidget* table_;
+};
+
 // The notification text field: 30 bytes of Windows-1250.
 const FieldLimit kTextLimit{30, FieldEncoding::Ansi};
 
@@ -52,6 +89,12 @@ NotifyEditor::NotifyEditor(const QString& prefix, const QString& suffix, QWidget
     recipients_->horizontalHeader()->setMinimumSectionSize(18);
     recipients_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     recipients_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The corner heading ("Tel/e-mail grupa") over the row headings.
+    if (auto* corner = recipients_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        corner->setObjectName(recipients_->objectName() + "_corner");
+        corner->setProperty("trKey", "sendgrid.corner");
+        corner->installEventFilter(new CornerHeading(recipients_));
+    }
     recipients_->setFixedHeight(3 * 22 + recipients_->horizontalHeader()->sizeHint().height() + 4);
     lay->addWidget(recipients_);
 
@@ -119,7 +162,8 @@ void NotifyEditor::setValues(const NotifyValues& v)
     texts_->setChecked(3, v.flash);
     texts_->setChecked(4, v.attachState);
     push_->setChecked(v.push);
-    pushClass_->setCurrentIndex(v.pushClass >= 0 && v.pushClass < 5 ? v.pushClass : -1);
+    // A class the list does not hold shows nothing and is kept unless the user picks one.
+    showChoice(pushClass_, v.pushClass);
 }
 
 NotifyValues NotifyEditor::values()
@@ -135,7 +179,8 @@ NotifyValues NotifyEditor::values()
     v.flash = texts_->checked(3);
     v.attachState = texts_->checked(4);
     v.push = push_->isChecked();
-    v.pushClass = std::max(0, pushClass_->currentIndex());
+    v.pushClass = 0;
+    takeChoice(pushClass_, v.pushClass);
     return v;
 }
 

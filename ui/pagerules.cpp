@@ -93,7 +93,7 @@ void ValuesToNotify(const NotifyValues& v, NotifyStruct& n)
         n.sendFlags |= NotifyAttachState;
     if (v.push)
         n.sendFlags |= NotifyPush;
-    n.pushClass = static_cast<uint8_t>(std::clamp(v.pushClass, 0, 4));
+    n.pushClass = static_cast<uint8_t>(std::clamp(v.pushClass, 0, 255));
 }
 
 // ---- key fob codes --------------------------------------------------------

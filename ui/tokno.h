@@ -160,6 +160,8 @@ public:
     int currentInput() const { return currentInput_; }
     int currentOutput() const { return currentOutput_; }
     int currentAnalog() const { return currentAnalog_; }
+    // The name in the name cell of the shown input into its label, list line and online row.
+    void showInputName();
     void copyInput();
     void pasteInput();
 

@@ -643,6 +643,13 @@ void Tokno::ShowInput(int n)
 
 void Tokno::renameInputLive()
 {
+    showInputName();
+    const int n = currentInput_;
+    inViol_->setMessageText(qs(violationTextFor(n, ss(wejscianew_->text(0)))));
+}
+
+void Tokno::showInputName()
+{
     const int n = currentInput_;
     const std::string name = ss(wejscianew_->text(0));
     const QString line = qs(inputListLine(n, name));
@@ -650,7 +657,6 @@ void Tokno::renameInputLive()
     listawejsc_->item(n)->setText(line);
     if (online_wejscia_)
         setCellText(online_wejscia_, n, 1, qs(name));
-    inViol_->setMessageText(qs(violationTextFor(n, name)));
 }
 
 void Tokno::rebuildInputList()

@@ -250,6 +250,8 @@ TEST(EventDecoder, PolishTextsOfTheTable)
     EXPECT_EQ(a[3], "Linia numer: 5");
     const EventRow b = d.decode(Rec(10, 2, 0).r, 0);
     EXPECT_EQ(b[3], "kodem DTMF");
+    // Texts keep their blanks as the table has them.
+    EXPECT_EQ(d.decode(Rec(10, 0, 0).r, 0)[3], " sygnałem CLIP");
     EXPECT_EQ(b[4], "wyjście nr:1");
     const EventRow c = d.decode(Rec(79, 1, 0).at(11, {20, 1, 168, 192}).r, 0);
     EXPECT_EQ(c[4], "użytk:1 IP:192.168.1.20");

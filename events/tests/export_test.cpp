@@ -230,7 +230,9 @@ TEST(Csv, QuotingFollowsTheStandard)
         const char* in;
         const char* out;
     } cases[] = {{"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                 {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""}, {"zażółć", "zażółć"}};
+                 {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""}, {"zażółć", "zażółć"},
+                 // Edge blanks are quoted so that a reader keeps them.
+                 {" sygnałem CLIP", "\" sygnałem CLIP\""}, {"z numeru: ", "\"z numeru: \""}, {"a b", "a b"}};
     for (auto c : cases)
         EXPECT_EQ(csvField(c.in), c.out) << c.in;
     EXPECT_EQ(toCsv({"h1", "h2"}, std::vector<std::vector<std::string>>{{"1", "x,y"}}),

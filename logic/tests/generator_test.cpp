@@ -100,37 +100,86 @@ TEST(Generator, ArgumentCodes)
     EXPECT_EQ(argumentText(0, bare), "");
 }
 
-TEST(Generator, RowTemplates)
+// Where a row stands: among the initial values, the then-rows or the else-rows of a rule.
+enum class Place { Init, Then, Else };
+
+GeneratedScript genAt(Place place, const LogicFunctionRow& r)
+{
+    LogBinStruct bin{};
+    bin.initRowCount = 1;
+    std::strcpy(bin.textSlots[1], "Alarm");
+    LogicRule& rule = bin.rules[0];
+    rule.condCount = rule.thenCount = rule.elseCount = 1;
+    rule.condVar[0] = static_cast<uint8_t>(lists().conditionVars.indexOf("I1"));
+    rule.condRelation[0] = static_cast<uint8_t>(lists().relations.indexOf("=="));
+    rule.condValue[0] = 1001;
+    switch (place) {
+    case Place::Init: bin.initRows[0] = r; break;
+    case Place::Then: rule.thenRows[0] = r; break;
+    case Place::Else:
+        rule.thenRows[0] = row("M16", "=", {"1"});
+        rule.elseRows[0] = r;
+        break;
+    }
+    return gen(bin);
+}
+
+// Every function of both template lists, row kind by row kind: initial values and
+// then-rows share one list, else-rows have their own.
+TEST(Generator, RowTemplatesByRowKind)
 {
     struct Case {
         LogicFunctionRow r;
-        const char* statement;
+        const char* thenRow;  // also the initial values
+        const char* elseRow;
+        bool thenRefused = false;
+        bool elseRefused = false;
     } cases[] = {
-        {row("M1", "NOT", {"I1"}), "M1=!I1;\r"},
-        {row("M1", "NOT"), "M1;\r"},
-        {row("M1", "AND", {"I1", "I2", "I3"}), "M1=I1&I2&I3;\r"},
-        {row("M1", "AND", {"I1", "", "I3"}), "M1=I1&I3;\r"},
-        {row("M1", "OR", {"I1", "I2"}), "M1=I1|I2;\r"},
-        {row("M1", "NOR", {"I1", "I2"}), "M1=!(I1|I2);\r"},
-        {row("M1", "NAND", {"I1", "I2"}), "M1=!(I1&I2);\r"},
-        {row("M1", "XOR", {"I1", "I2"}), "M1=I1^I2;\r"},
-        {row("L1", "=", {"250"}), "L1=250;\r"},
-        {row("L1", "=", {"-5"}), "L1=-5;\r"},
-        {row("L1", "=", {"aiv1"}), "L1=aiv1;\r"},
-        {row("", "WAIT", {"10"}), "WAIT(10);\r"},
-        {row("", "ARMF", {"2"}), "ARMF(2);\r"},
-        {row("", "SMS", {"", "2"}, 1), "SMS(\"Alarm\",2);\r"},
-        {row("", "SMS", {}, 1), "SMS(\"Alarm\");\r"},
-        {row("", "PUSH", {}, 2), "PUSH(\"Fire #1 in hall\");\r"},
-        {row("", "SMS", {"L1"}), "SMS(L1);\r"},
-        {row("L1", "+", {"1"}), "L1=L1+1;\r"},
-        {row("L2", "%", {"3"}), "L2=L2%3;\r"},
+        {row("M1", "NOT", {"I1"}), "M1=!I1;\r", "M1=!I1;\r"},
+        {row("M1", "NOT"), "M1;\r", "M1;\r"},
+        {row("M1", "AND", {"I1", "I2", "I3"}), "M1=I1&I2&I3;\r", "M1=I1&I2&I3;\r"},
+        {row("M1", "AND", {"I1", "", "I3"}), "M1=I1&I3;\r", "M1=I1&I3;\r"},
+        {row("M1", "OR", {"I1", "I2"}), "M1=I1|I2;\r", "M1=I1|I2;\r"},
+        {row("M1", "NOR", {"I1", "I2"}), "M1=!(I1|I2);\r", "M1=!(I1|I2);\r"},
+        {row("M1", "NAND", {"I1", "I2"}), "M1=!(I1&I2);\r", "M1=!(I1&I2);\r"},
+        {row("M1", "XOR", {"I1", "I2"}), "M1=I1^I2;\r", "M1=I1^I2;\r"},
+        {row("L1", "=", {"250"}), "L1=250;\r", "L1=250;\r"},
+        {row("L1", "=", {"-5"}), "L1=-5;\r", "L1=-5;\r"},
+        {row("L1", "=", {"aiv1"}), "L1=aiv1;\r", "L1=aiv1;\r"},
+        // One argument, or all of their names, depending on the row kind.
+        {row("", "WAIT", {"10", "I2"}), "WAIT(10);\r", "WAIT(10);\r"},
+        {row("", "DISARM", {"I1", "I2"}), "DISARM(I1);\r", "DISARM(I1);\r"},
+        {row("", "ARM", {"I1", "I2"}), "ARM(I1);\r", "ARM(I1,I2);\r"},
+        {row("", "ARM", {"2"}), "ARM(2);\r", "ARM(2);\r", false, true},
+        {row("", "ARMF", {"I1", "", "I3"}), "ARMF(I1,I3);\r", "ARMF(I1);\r"},
+        {row("", "ARMN", {"I1", "I2"}), "ARMN(I1,I2);\r", "ARMN(I1);\r"},
+        {row("", "ARMN", {"5"}), "ARMN(5);\r", "ARMN(5);\r", true, false},
+        // A chosen target takes the call's result.
+        {row("M2", "ARMF", {"I1", "I2"}), "M2=ARMF(I1,I2);\r", "M2=ARMF(I1);\r"},
+        // The free text in quotes and the second argument.
+        {row("", "SMS", {"", "2"}, 1), "SMS(\"Alarm\",2);\r", "SMS(\"Alarm\",2);\r"},
+        {row("", "SMS", {}, 1), "SMS(\"Alarm\");\r", "SMS(\"Alarm\");\r"},
+        {row("", "SMS", {"L1"}), "SMS(L1);\r", "SMS(L1);\r"},
+        {row("", "PUSH", {"", "L2"}, 1), "PUSH(\"Alarm\",L2);\r", "PUSH(\"Alarm\",L2);\r"},
+        {row("", "PRINT", {"", "I2"}, 1), "PRINT(I2);\r", "PRINT(\"Alarm\",I2);\r", true, false},
+        {row("", "PRINT", {"I1", "L2"}), "PRINT(I1,L2);\r", "PRINT(I1,L2);\r"},
+        // Arithmetic on the target; an else-row does not know the operators.
+        {row("L1", "+", {"5"}), "L1=L1+5;\r", "L1+(5);\r", false, true},
+        {row("L1", "-", {"L2"}), "L1=L1-L2;\r", "L1-(L2);\r"},
+        {row("L2", "*", {"3"}), "L2=L2*3;\r", "L2*(3);\r", false, true},
+        {row("L2", "/", {"L3"}), "L2=L2/L3;\r", "L2/(L3);\r"},
+        {row("L2", "%", {"3"}), "L2=L2%3;\r", "L2%(3);\r", false, true},
     };
     for (const auto& c : cases) {
-        const GeneratedScript g = gen(alwaysRule({c.r}));
-        EXPECT_NE(g.text.find(c.statement), std::string::npos) << c.statement << "\n" << readable(g.text);
-        EXPECT_TRUE(g.issues.empty()) << c.statement;
-        EXPECT_FALSE(g.incomplete()) << c.statement;
+        for (Place place : {Place::Init, Place::Then, Place::Else}) {
+            const bool isElse = place == Place::Else;
+            const char* want = isElse ? c.elseRow : c.thenRow;
+            const GeneratedScript g = genAt(place, c.r);
+            const std::string where = std::string(place == Place::Init ? "init " : isElse ? "else " : "then ") + want;
+            EXPECT_NE(g.text.find(want), std::string::npos) << where << "\n" << readable(g.text);
+            EXPECT_EQ(g.issues.empty(), !(isElse ? c.elseRefused : c.thenRefused)) << where;
+            EXPECT_FALSE(g.incomplete()) << where;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -142,6 +143,27 @@ TEST(ScreenTiles, NamesAreCutTo20BytesBetweenWholeCharacters)
     EXPECT_EQ(tileName(t), "Żółta brama ogrod");
     setTileName(t, "1234567890123456789ż");   // the letter would straddle byte 20
     EXPECT_EQ(tileName(t), "1234567890123456789");
+}
+
+TEST(ScreenTiles, StoredNamesAreReadUpTo30BytesAndKeptUntilChanged)
+{
+    ScreenTile t{};
+    std::memset(t.unused39, 0x5A, sizeof t.unused39);
+    // A name that runs on past its field into the unused bytes behind it.
+    char* name = reinterpret_cast<char*>(&t) + offsetof(ScreenTile, name);
+    const std::string longName = "Oswietlenie ogrodu i tarasu";  // 27 bytes
+    std::memcpy(name, longName.c_str(), longName.size() + 1);
+    EXPECT_EQ(tileName(t), longName);
+    std::memset(name, 'y', 31);  // no terminator at all: 30 bytes are read
+    EXPECT_EQ(tileName(t), std::string(30, 'y'));
+
+    // Confirming the window with the name as shown leaves every byte; a changed name is cut to 20.
+    const ScreenTile before = t;
+    storeTile(t, 0, before.type, std::string(30, 'y'));
+    EXPECT_EQ(std::memcmp(&t, &before, sizeof t), 0);
+    storeTile(t, 0, before.type, longName);
+    EXPECT_EQ(tileName(t), "Oswietlenie ogrodu i");
+    EXPECT_EQ(t.unused39[0], 0x5A);
 }
 
 TEST(ScreenTiles, StoringATilePlacesItInTheThreeColumnLayout)

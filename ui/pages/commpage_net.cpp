@@ -400,9 +400,9 @@ QWidget* CommPage::buildEmailTab()
 
 void CommPage::mobileAccessToggled(bool on)
 {
-    // Mail through the bridge needs the mobile connection: losing it while e-mail
-    // is active takes the bridge away.
-    if (!loading_ && !on && email_active_->isChecked())
+    // Mail through the bridge needs the mobile connection: losing it takes the bridge
+    // away, e-mail active or not, so that no tick stays behind a greyed box.
+    if (!loading_ && !on)
         sendemailviabridge_->setChecked(false);
     applyEmailEnabling();
 }
@@ -414,7 +414,8 @@ void CommPage::applyEmailEnabling()
     const bool viaBridge = sendemailviabridge_->isChecked();
     smtpgrid_->setEnabled(!viaBridge);
     email_crypto_box_->setEnabled(!viaBridge);
-    sendemailviabridge_->setEnabled(mobile_->isChecked());
+    // A tick that came with a file or module stays changeable even without the mobile connection.
+    sendemailviabridge_->setEnabled(mobile_->isChecked() || viaBridge);
 }
 
 void CommPage::smtpToPage()

@@ -24,6 +24,11 @@
 
 namespace arvel {
 
+namespace {
+constexpr int kIdLength = 16;                  // the module's ID field
+constexpr int kMaxIdWithDate = kIdLength - 6;  // room for the date "yymmdd"
+} // namespace
+
 ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWidget(parent), w_(w), remote_(remote)
 {
     setObjectName("servicetab");
@@ -36,7 +41,7 @@ ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWid
     caption->setObjectName("boardid_service_label");
     boardid_service_ = new QLineEdit(ids);
     boardid_service_->setObjectName("boardid_service");
-    boardid_service_->setMaxLength(16);
+    boardid_service_->setMaxLength(kIdLength);
     auto* add = named<QPushButton>("DodajID", ids);
     auto* remove = named<QPushButton>("usunid", ids);
     auto* check = named<QPushButton>("sprawdzid", ids);
@@ -93,7 +98,14 @@ void ServicePage::DodajIDClick()
         report(T("service_no_id"), true);
         return;
     }
-    if (id.size() <= 15) {
+    // The date goes behind a short ID; an ID whose date would not fit the module's 16
+    // characters is refused, so that the bridge, this field and the module hold the same ID.
+    if (id.size() > kMaxIdWithDate && id.size() < kIdLength) {
+        w_.beep(BeepKind::Error);
+        report(T("service_id_length").arg(id.size()), true);
+        return;
+    }
+    if (id.size() <= kMaxIdWithDate) {
         const QDate d = today();
         id += QString::asprintf("%02u%02u%02u", static_cast<unsigned>(d.year() - 2000), static_cast<unsigned>(d.month()),
                                 static_cast<unsigned>(d.day()));

@@ -327,8 +327,10 @@ private slots:
             << false << true << false << "tick mobile" << true << false << true << true;
         QTest::newRow("mobile access unticked while e-mail is on: bridge off and shut")
             << true << true << true << "untick mobile" << false << false << false << true;
-        QTest::newRow("mobile access unticked while e-mail is off: bridge kept, shut")
-            << true << false << true << "untick mobile" << false << true << false << false;
+        QTest::newRow("mobile access unticked while e-mail is off: bridge off and shut too")
+            << true << false << true << "untick mobile" << false << false << false << true;
+        QTest::newRow("a bridge tick loaded without mobile access can still be cleared")
+            << false << false << true << "untick bridge" << false << false << false << true;
         QTest::newRow("a click on monitoring unticks mobile access")
             << true << true << true << "click monitoring" << false << false << false << true;
         QTest::newRow("mode 0 ticks mobile access")

@@ -246,6 +246,23 @@ private slots:
         QCOMPARE(t.keyEdit()->text().size(), 16);
         QVERIFY(QTest::qWaitFor([&] { return t.beeps.info == 1; }, 5000));  // a second later
 
+        // Ten characters still take the date (16 in all); eleven to fifteen cannot and are
+        // refused before anything is registered, so that bridge, field and module never differ.
+        s->idEdit()->setText("ARVEL12345");
+        s->DodajIDClick();
+        QCOMPARE(s->idEdit()->text(), QString("ARVEL12345251214"));
+        QVERIFY(t.bridge->isRegistered("ARVEL12345251214"));
+        const int handshakes = t.bridge->stats().serviceHandshakes;
+        const int errorBeeps = t.beeps.error;
+        for (const QString id : {"ARVEL123456", "ARVEL0000025121"}) {
+            s->idEdit()->setText(id);
+            s->DodajIDClick();
+            QCOMPARE(s->idEdit()->text(), id);
+            QCOMPARE(t.w->statusPanelText(), T("service_id_length").arg(id.size()));
+        }
+        QCOMPARE(t.bridge->stats().serviceHandshakes, handshakes);
+        QCOMPARE(t.beeps.error, errorBeeps + 2);
+
         // A 16-character ID goes as it is; a second time the service says so.
         s->idEdit()->setText("ARVEL00000251299");
         s->DodajIDClick();

@@ -16,6 +16,7 @@
 #include "config/translations.h"
 #include "link/status.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QCheckBox>
@@ -682,15 +683,22 @@ private slots:
         unit->setText("kPa/c");
         child<QDoubleSpinBox>(w.w.get(), "analog1_val")->setValue(250.25);
         child<QLineEdit>(w.w.get(), "analog_name")->setText("Zbiornik");
+        w->inputViolation()->setMessageText("Cisnienie za wysokie");
         win->commit();
         const AnalogEntry& e = c.aninp.entries[1];
         QCOMPARE(QString::fromStdString(fieldAnsi(e.unit)), "kPa/c");
         QCOMPARE(e.measured1, uint16_t(400));
         QCOMPARE(e.alarmAThreshold, 250.25f);
         QCOMPARE(win->gauge()->unit(), "kPa/c");
-        // The name goes to the inputs page and renames the input there.
+        // The name goes to the inputs page and renames the input there; the violation text the
+        // user wrote stays, renamed or not.
         QCOMPARE(w->inputGrid()->text(0), "Zbiornik");
         QCOMPARE(w->inputList()->item(7)->text(), "I8. Zbiornik");
+        QCOMPARE(w->inputViolation()->messageText(), "Cisnienie za wysokie");
+        win->load(1);
+        QVERIFY(!win->hasChanges());
+        win->commit();
+        QCOMPARE(w->inputViolation()->messageText(), "Cisnienie za wysokie");
         w->PagesToStructs();
         QCOMPARE(QString::fromStdString(fieldUtf8(c.input.inputs[7].name)), "Zbiornik");
         QCOMPARE(c.aninp.entries[1].alarmAThreshold, 250.25f);
@@ -733,6 +741,58 @@ private slots:
         QCOMPARE(QByteArray(c.aninp.entries[0].onGradient.tcpCode, 2), QByteArray("Z9"));
     }
 
+    void analogWindowAsksBeforeDroppingItsChanges()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = showFilled(w);
+        w->ShowInput(6);
+        Tanalogwin* win = analogWindow(*w.w);
+        QStringList& asked = w.prompter->savePrompts;
+        const QByteArray stored(c.aninp.entries[0].onGradient.tcpCode, 2);
+        QVERIFY(stored != "Z9");
+
+        // Nothing changed: closing asks nothing.
+        onNextModal([&](QWidget*) { win->reject(); });
+        win->OpenAnalog(0);
+        QVERIFY(asked.isEmpty());
+
+        // A notification confirmed with OK is a change of the window, however it is closed.
+        auto editThenClose = [&](const std::function<void()>& closing) {
+            onNextModal([&, closing](QWidget*) {
+                QVERIFY(!win->hasChanges());
+                onNextModal([](QWidget* req) {
+                    qobject_cast<Tsendreqwindow*>(req)->editor()->textGrid()->setText(1, "Z9");
+                    qobject_cast<Tsendreqwindow*>(req)->accept();
+                });
+                win->notificationButton(Tanalogwin::Gradient)->click();
+                QVERIFY(win->hasChanges());
+                closing();
+            });
+            win->OpenAnalog(0);
+        };
+
+        // Cancel keeps the window open with the edit; discard then drops it.
+        w.prompter->saveAnswers = {SaveAnswer::Cancel, SaveAnswer::Discard};
+        editThenClose([&] {
+            QTest::keyClick(win, Qt::Key_Escape);
+            QVERIFY(win->isVisible());
+            QCOMPARE(QByteArray(win->workingEntry().onGradient.tcpCode, 2), QByteArray("Z9"));
+            win->close();
+            QVERIFY(!win->isVisible());
+        });
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.last(), T("analog_unsaved"));
+        QCOMPARE(QByteArray(c.aninp.entries[0].onGradient.tcpCode, 2), stored);
+
+        // Store keeps it, as "Zatwierdź" would.
+        w.prompter->saveAnswers = {SaveAnswer::Save};
+        editThenClose([&] { win->close(); });
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(QByteArray(c.aninp.entries[0].onGradient.tcpCode, 2), QByteArray("Z9"));
+    }
+
     // ---- send-request window ----
 
     void sendRequestOkStoresEveryCell()
@@ -764,6 +824,9 @@ private slots:
             r->editor()->textGrid()->setChecked(4, true);
             r->editor()->pushBox()->setChecked(true);
             r->editor()->pushClassList()->setCurrentIndex(4);
+            auto* corner = r->editor()->recipientGrid()->findChild<QAbstractButton*>("inputs_sendgrid_viol_corner");
+            QVERIFY(corner);
+            QCOMPARE(corner->text(), "Tel/e-mail grupa");
             r->accept();
         });
         QVERIFY(win->OpenSendRequest(T("IDS_709") + "Alarm", n));
@@ -775,6 +838,37 @@ private slots:
         QCOMPARE(n.sendFlags, uint32_t(NotifyAttachState | NotifyPush));
         QCOMPARE(n.pushClass, uint8_t(4));
         QCOMPARE(n.reserved39, uint8_t(0x5A));
+    }
+
+    void aPushClassTheListDoesNotHoldIsKeptUnlessChosen()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Tsendreqwindow* win = sendRequestWindow(w.w.get());
+        NotifyStruct n{};
+        n.pushClass = 7;
+        onNextModal([&](QWidget*) {
+            QCOMPARE(win->editor()->pushClassList()->currentIndex(), -1);
+            win->editor()->textGrid()->setText(0, "Brama");
+            win->accept();
+        });
+        QVERIFY(win->OpenSendRequest("x", n));
+        QCOMPARE(QString::fromStdString(fieldAnsi(n.text)), "Brama");
+        QCOMPARE(n.pushClass, uint8_t(7));
+        onNextModal([&](QWidget*) {
+            win->editor()->pushClassList()->setCurrentIndex(1);
+            win->accept();
+        });
+        QVERIFY(win->OpenSendRequest("x", n));
+        QCOMPARE(n.pushClass, uint8_t(1));
+
+        // The pages' notification editors keep it alike.
+        Configuration& c = w->config();
+        c.input.inputs[0].onRestore.pushClass = 9;
+        w->StructsToPages();
+        w->PagesToStructs();
+        QCOMPARE(c.input.inputs[0].onRestore.pushClass, uint8_t(9));
     }
 
     void sendRequestCancelLeavesTheRecordAsItWas()

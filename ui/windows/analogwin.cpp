@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <numbers>
 
 namespace arvel {
@@ -276,6 +277,7 @@ void Tanalogwin::load(int analog)
     if (w_.currentInput() == inputIndex())
         name = w_.inputGrid()->text(0);
     name_->setText(fitToField(name, {20, FieldEncoding::Utf8}));
+    shownName_ = name_->text();
     showChoice(kind_[0], work_.alarmAKind);
     showChoice(kind_[1], work_.alarmBKind);
     showHeld(threshold_[0], work_.alarmAThreshold);
@@ -298,35 +300,73 @@ void Tanalogwin::load(int analog)
     retranslate();
 }
 
+AnalogEntry Tanalogwin::collected() const
+{
+    AnalogEntry e = work_;
+    takeChoice(kind_[0], e.alarmAKind);
+    takeChoice(kind_[1], e.alarmBKind);
+    takeHeld(threshold_[0], e.alarmAThreshold);
+    takeHeld(threshold_[1], e.alarmBThreshold);
+    takeHeld(gradient_, e.gradientThreshold);
+    takeHeld(hysteresis_, e.hysteresis);
+    takeHeld(delay_, e.delayMs);
+    takeHeld(interval_, e.storeInterval);
+    putBit(e.flags, 1, options_->item(0)->checkState() == Qt::Checked);
+    takeHeld(measured_[0], e.measured1);
+    takeHeld(measured_[1], e.measured2);
+    takeHeld(physical_[0], e.physical1);
+    takeHeld(physical_[1], e.physical2);
+    // The unit as it would be stored: the rest of the field keeps its bytes.
+    if (unit_->text() != QString::fromStdString(fieldAnsi(work_.unit)))
+        putAnsi(e.unit, unit_->text().toStdString(), sizeof e.unit - 1);
+    return e;
+}
+
+bool Tanalogwin::hasChanges() const
+{
+    const AnalogEntry e = collected();
+    return std::memcmp(&e, &w_.config().aninp.entries[analog_], sizeof e) != 0 || name_->text() != shownName_;
+}
+
 void Tanalogwin::commit()
 {
-    takeChoice(kind_[0], work_.alarmAKind);
-    takeChoice(kind_[1], work_.alarmBKind);
-    takeHeld(threshold_[0], work_.alarmAThreshold);
-    takeHeld(threshold_[1], work_.alarmBThreshold);
-    takeHeld(gradient_, work_.gradientThreshold);
-    takeHeld(hysteresis_, work_.hysteresis);
-    takeHeld(delay_, work_.delayMs);
-    takeHeld(interval_, work_.storeInterval);
-    putBit(work_.flags, 1, options_->item(0)->checkState() == Qt::Checked);
-    takeHeld(measured_[0], work_.measured1);
-    takeHeld(measured_[1], work_.measured2);
-    takeHeld(physical_[0], work_.physical1);
-    takeHeld(physical_[1], work_.physical2);
-    putAnsi(work_.unit, unit_->text().toStdString(), sizeof work_.unit - 1);
+    work_ = collected();
     w_.config().aninp.entries[analog_] = work_;
 
-    // The name belongs to the input: into the inputs page when it shows this input (renaming it
-    // everywhere as typing does), otherwise straight into the input's record.
+    // The name belongs to the input: into the inputs page's name cell when it shows this
+    // input, otherwise straight into the input's record. Only a changed name goes there, and
+    // it renames the input without rewriting its violation text.
     const QString name = name_->text();
-    if (w_.currentInput() == inputIndex()) {
-        w_.inputGrid()->setText(0, name);
-        emit w_.inputGrid()->edited(0);
-    } else {
-        putUtf8(w_.config().input.inputs[inputIndex()].name, name.toStdString(), 20);
+    if (name != shownName_) {
+        if (w_.currentInput() == inputIndex()) {
+            w_.inputGrid()->setText(0, name);
+            w_.showInputName();
+        } else {
+            putUtf8(w_.config().input.inputs[inputIndex()].name, name.toStdString(), 20);
+        }
+        shownName_ = name;
     }
     gauge_->setRange(work_.physical1, work_.physical2);
     gauge_->setUnit(QString::fromStdString(fieldAnsi(work_.unit)));
+}
+
+void Tanalogwin::reject()
+{
+    // Closing otherwise than with "Zatwierdź" asks before edits (a notification confirmed
+    // with OK among them) are dropped.
+    if (hasChanges()) {
+        switch (w_.prompter().askSave(this, T("IDS_207"), T("analog_unsaved"))) {
+        case SaveAnswer::Save:
+            commit();
+            accept();
+            return;
+        case SaveAnswer::Discard:
+            break;
+        case SaveAnswer::Cancel:
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 void Tanalogwin::OpenAnalog(int analog)

@@ -2,7 +2,7 @@
 // kinds and thresholds, gradient, hysteresis, delay, storing interval, the scaling
 // to physical values and the unit), a gauge with the live value, and the three
 // alarm notifications. "Zatwierdź" stores the window into the analog entry and
-// the name into the inputs page; closing otherwise changes nothing.
+// the name into the inputs page; closing otherwise asks first when anything changed.
 #pragma once
 
 #include "config/records.h"
@@ -56,6 +56,8 @@ public:
     // The two halves of OpenAnalog and "Zatwierdź", for callers that show the window themselves.
     void load(int analog);
     void commit();
+    // Whether the window holds anything "Zatwierdź" would store (a confirmed notification included).
+    bool hasChanges() const;
 
     enum Notification { AlarmA, AlarmB, Gradient };
     QString notificationTitle(Notification n) const;
@@ -72,13 +74,19 @@ public:
     QPushButton* commitButton() const { return ok_; }
     void retranslate();
 
+    // Closing without "Zatwierdź": asks store / discard / cancel when anything changed.
+    void reject() override;
+
 private:
+    // The entry as the controls would store it.
+    AnalogEntry collected() const;
     void unitToLabels();
     int inputIndex() const { return 6 + analog_; }
 
     Tokno& w_;
     int analog_ = 0;
     AnalogEntry work_{};
+    QString shownName_;  // the name the window was opened with
 
     QLabel* heading_ = nullptr;
     QLineEdit* name_ = nullptr;
