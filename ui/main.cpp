@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     describe(parser);
     parser.process(withDemoValue(app.arguments()));
-    const QCommandLineOption demo("demo"), port("port"), measure("measure-start");
+    const QCommandLineOption demo("demo"), port("port"), measure("measure-start"), helpSection("help-section");
 
     try {
         arvel::ToknoOptions o;
