@@ -650,6 +650,10 @@ void LogicPage::generateClick()
         w_.statusText(T("IDS_686"));
         return;
     }
+    // In the text editor the wizard's script replaces a typed one only when the user agrees.
+    if (wizard_.method == 1 && !programview_->toPlainText().trimmed().isEmpty() &&
+        !w_.prompter().question(this, T("IDS_207"), T("logic_generate_replace")))
+        return;
     gridsToModel();
     editorToModel();
     const GenerationOutcome out = wizard_.generate(w_.config());
@@ -667,7 +671,6 @@ void LogicPage::setMethod(int method)
     wizard_.method = method == 1 ? 1 : 0;
     programview_->setReadOnly(wizard_.method == 0);
     wizardTab_->setEnabled(wizard_.method == 0);
-    generate_->setEnabled(wizard_.method == 0);
     if (methodGroup_->checkedId() != wizard_.method)
         methodGroup_->button(wizard_.method)->setChecked(true);
 }

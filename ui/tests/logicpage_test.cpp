@@ -287,6 +287,18 @@ private slots:
         QCOMPARE(int(t.config->opt.scriptMethod), 1);
         QCOMPARE(QByteArray(t.config->logTxt.text), QByteArray("main() {\rsms(\"ok\");\r}\r"));
 
+        // Only the wizard tab is shut: generating stays open and asks before it replaces a typed script.
+        auto* generate = p->findChild<QPushButton*>("generatescript");
+        QVERIFY(generate && generate->isEnabled());
+        t.prompter->answers.push_back(false);
+        generate->click();
+        QCOMPARE(t.prompter->askedQuestions.size(), 1);
+        QCOMPARE(t.prompter->askedQuestions.last(), T("logic_generate_replace"));
+        QCOMPARE(viewText(p), QString("main() {\nsms(\"ok\");\n}"));
+        t.prompter->answers.push_back(true);
+        generate->click();
+        QVERIFY2(viewText(p).contains("main(){\nwhile(1){\ngbenv();\n};\n};"), qPrintable(viewText(p)));
+
         // Loading a configuration sets the method it was written with.
         t.config->opt.scriptMethod = 0;
         t->StructsToPages();

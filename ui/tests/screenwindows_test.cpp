@@ -149,6 +149,25 @@ private slots:
         }
     }
 
+    void aNewTypeShowsTheTilesStoredParameters()
+    {
+        Main m;
+        TestWindow& a = m.a;
+        Twinscreen* s = m.editor();
+        s->selectTile(4);
+        const QByteArray stored(reinterpret_cast<const char*>(a.config->screen.tiles[4].params), 4);
+        s->chooseType(4);
+        check(s, "outlist_outputs", 0);
+        check(s, "outlist_outputs", 2);
+        // Outputs ticked on the old type's page are not taken over by the new type.
+        s->chooseType(6);
+        QCOMPARE(pageName(s), QString("inputslist"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(a.config->screen.tiles[4].params), 4), stored);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(s->findChild<QListWidget*>("inputslist_inputs")->item(i)->checkState(),
+                     (stored[0] >> i) & 1 ? Qt::Checked : Qt::Unchecked);
+    }
+
     void namesAreCutTo20BytesAndDeleteEmptiesATile()
     {
         Main m;

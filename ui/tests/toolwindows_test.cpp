@@ -12,6 +12,7 @@
 #include "config/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
+#include "link/komunikacja.h"
 #include "link/status.h"
 #include "tools/tests/wavtone.h"
 
@@ -386,9 +387,14 @@ private slots:
 
         c.module->setModemReady(true);
         QTRY_VERIFY_WITH_TIMEOUT(voice->modemReady(), 20000);
+        // Commands the user queued just before still run: the upload queues behind them.
+        const int clockSets = c.module->stats().clockSets;
+        for (int i = 0; i < 3; ++i)
+            c.w()->comm()->queueCommand(CMD_SET_CLOCK, 0);
         voice->slotButton(3)->click();
         QCOMPARE(c.w()->popUpText(), T("IDS_304"));
         QTRY_COMPARE_WITH_TIMEOUT(c.module->voiceFile(3).size(), size_t(7), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().clockSets, clockSets + 3, 20000);
 
         QTRY_VERIFY_WITH_TIMEOUT(!voice->uploadPending(), 20000);
         p.openNames << writeFile(c.dir, "largest.amr", amr(65534));

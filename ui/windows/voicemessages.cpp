@@ -96,7 +96,7 @@ void VoiceMessagesGroup::slotClicked(int slot)
     b.voiceFileSize = static_cast<uint16_t>(n);
     b.voiceFileName = voiceSlotFileName(slot);
     w_.ShowPopUp(T("IDS_304"));
-    comm->clearQueue();
+    // Queued behind whatever the user queued before, which still runs.
     comm->queueCommand(CMD_VOICE_FILE, 0);
     pending_ = true;
     statusesSinceQueued_ = 0;

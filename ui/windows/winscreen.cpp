@@ -481,8 +481,7 @@ void Twinscreen::chooseType(int type)
 {
     if (type < 0 || type >= screens::kWidgetTypeCount)
         return;
-    // What the page shows now belongs to the tile before its type changes.
-    storeParameters(current_);
+    // The new type reads the tile's stored parameters; what the old page showed is not stored.
     tile(current_).type = static_cast<uint8_t>(type);
     setTileIcon(current_);
     updating_ = true;
