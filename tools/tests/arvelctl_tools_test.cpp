@@ -149,8 +149,10 @@ TEST_F(ArvelctlTools, VoiceConvertsAWavAndTheModuleKeepsPlayableAmr)
                                "csv=p=0", kept.fileName()});
     EXPECT_EQ(probe.status, 0) << probe.err.toStdString();
     EXPECT_EQ(probe.out.trimmed(), "amr_nb,8000");
-    // The converted file was temporary.
-    EXPECT_TRUE(QDir(dir.filePath("xdg/ArvelLTEManager")).entryList(QDir::Files).isEmpty());
+    // The converted file was temporary (the sites registry, kept beside it, stays).
+    QStringList left = QDir(dir.filePath("xdg/ArvelLTEManager")).entryList(QDir::Files);
+    left.removeIf([](const QString& name) { return name.startsWith("sites.sqlite"); });
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 TEST_F(ArvelctlTools, VoiceRefusesWhatCannotBeSent)

@@ -17,6 +17,7 @@
 #include "sites/registry.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,9 +40,12 @@ class SitesKeeper {
 public:
     explicit SitesKeeper(Tokno& w) : w_(w) {}
 
-    SiteRegistry* registry()
+    SiteRegistry* registry(bool retryNow = true)
     {
-        if (!registry_) {
+        // A server that cannot be reached is not asked again at every event of the link
+        // (each attempt may wait for its connection time-out); the window asks at once.
+        if (!registry_ && (retryNow || !lastAttempt_.isValid() || lastAttempt_.hasExpired(kRetryMs))) {
+            lastAttempt_.start();
             const QString url = w_.settings().sitesDatabase;
             sites::Fault fault = sites::Fault::None;
             std::string detail;
@@ -68,8 +72,8 @@ public:
         const std::string id = moduleId();
         if (id.empty())
             return;
-        SiteRegistry* r = registry();
-        QString problem = problem_;
+        SiteRegistry* r = registry(false);
+        QString problem = r ? QString() : problem_;
         if (r && !work(*r, id))
             problem = sitesProblemText(r->fault(), r->detail());
         if (!problem.isEmpty()) {
@@ -84,9 +88,11 @@ public:
     TsitesWindow* window = nullptr;
 
 private:
+    static constexpr qint64 kRetryMs = 30000;
     Tokno& w_;
     std::unique_ptr<SiteRegistry> registry_;
     QString problem_;
+    QElapsedTimer lastAttempt_;
 };
 
 int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
