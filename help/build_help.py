@@ -144,7 +144,9 @@ def build_language(args, lang, notes):
                 shutil.copyfile(src, os.path.join(work, target))
                 if target not in files:
                     files.append(target)
-                return '<img%ssrc="%s"%s>' % (m.group(1), target, m.group(3))
+                # The browser pane does not scale pictures to its width; a window's picture
+                # is shown at a width that fits the pane beside the contents.
+                return '<img%ssrc="%s" width="720"%s>' % (m.group(1), target, m.group(3))
             if args.screenshots:
                 return m.group(0)   # left unresolved: the link check reports it
             alt = re.search(r'alt="([^"]*)"', m.group(0))

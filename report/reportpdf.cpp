@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QTextDocument>
 
@@ -14,6 +15,16 @@ void layOutReport(QTextDocument& doc, const QString& html)
 {
     doc.setDocumentMargin(0);
     doc.setHtml(html);
+}
+
+void printReport(const QString& html, QPagedPaintDevice& device)
+{
+    QTextDocument doc;
+    layOutReport(doc, html);
+    // Laid out for the page as printed: print() would otherwise lay out a copy of its own
+    // with 2 cm margins inside the printer's.
+    doc.setPageSize(device.pageLayout().paintRect(QPageLayout::Point).size());
+    doc.print(&device);
 }
 
 QByteArray reportPdf(const QString& html, const QString& title)
@@ -26,11 +37,7 @@ QByteArray reportPdf(const QString& html, const QString& title)
         writer.setCreator("ArvelLTE Manager");
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                                          QPageLayout::Millimeter));
-        QTextDocument doc;
-        layOutReport(doc, html);
-        // Laid out once, for the page as printed (print() would lay out a copy otherwise).
-        doc.setPageSize(writer.pageLayout().paintRect(QPageLayout::Point).size());
-        doc.print(&writer);
+        printReport(html, writer);
     }
     return buffer.data();
 }

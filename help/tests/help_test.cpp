@@ -224,6 +224,9 @@ private slots:
             QVERIFY2(std::any_of(found.begin(), found.end(),
                                  [](const QUrl& u) { return u.path().endsWith("/01-first-connection.html"); }),
                      qPrintable(QString::number(found.size())));
+            // The flasher's "?" asks the manager for this section.
+            QVERIFY(h.showSection("flasher"));
+            QVERIFY(h.currentUrl().path().endsWith("/48-flasher.html"));
             // The message the link shows is a section of the troubleshooting chapter.
             QVERIFY(h.showSection("IDS_604"));
             QVERIFY(h.currentUrl().path().endsWith("/90-troubleshooting.html"));

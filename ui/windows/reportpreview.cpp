@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QToolBar>
 
 namespace arvel {
@@ -36,9 +35,7 @@ ReportPreview::ReportPreview(std::function<QString(bool)> build, QPrinter* print
 void ReportPreview::paint(QPrinter* printer)
 {
     html_ = build_(showSecrets_->isChecked());
-    QTextDocument doc;
-    layOutReport(doc, html_);
-    doc.print(printer);
+    printReport(html_, *printer);
 }
 
 } // namespace arvel
