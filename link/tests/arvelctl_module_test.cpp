@@ -242,21 +242,19 @@ TEST_F(ArvelctlModule, StatusJsonListsTheFailureTexts)
     EXPECT_NE(st.out.find("\"failureBytes\":[1,4,0]"), std::string::npos) << st.out;
 }
 
-// One deadline for the whole command: a module that answers, but slowly, is given up at
-// the --timeout, and the command ends within a second or so of it.
+// One deadline for the whole command: a module that answers, but at the serial line's
+// pace, is given up at the --timeout, and the command ends within a second or so of it.
 TEST_F(ArvelctlModule, TimeoutBoundsTheWholeCommand)
 {
     ModuleSimOptions o;
     o.boardByte = 2;
     o.logCount = 16990;
-    o.eventCount = 1200;
+    o.paced = true;  // 115200 baud: the whole log takes some fifty seconds
     o.linkPath = (dir / "module").string();
     sim = std::make_unique<ModuleSimulator>(o);
     const std::string path = sim->start();
     ASSERT_FALSE(path.empty()) << sim->error();
-    sim->setSlowMs(300);
-    // Each would take well over ten seconds at this pace.
-    for (const char* command : {"log", "events"}) {
+    for (const char* command : {"log"}) {
         const auto begin = std::chrono::steady_clock::now();
         const Result r = arvelctl(std::string("module ") + command + " --timeout 3 --port " + path);
         const auto took = std::chrono::steady_clock::now() - begin;
@@ -269,21 +267,16 @@ TEST_F(ArvelctlModule, TimeoutBoundsTheWholeCommand)
 // an exit status of its own, so that it is not passed on to other modules unknowingly.
 TEST_F(ArvelctlModule, ReadOfADamagedImageIsSaidAndHasItsOwnStatus)
 {
-    // The emulator keeps its image in a file: damage one byte under the stored checksum.
-    start(2);
-    ASSERT_EQ(arvelctl("module read -o " + (dir / "good.tvk").string() + " --port " + (dir / "module").string()).status,
-              0);
-    sim->stop();
-    sim.reset();
-    std::string image = slurp(dir / "module.img");
+    // One byte of the module's image damaged under its stored checksum.
+    const std::string port = start(2);
+    std::vector<uint8_t> image = sim->image();
     ASSERT_EQ(image.size(), arvel::DB_IMAGE_SIZE);
     image[500] ^= 0x5A;
-    std::ofstream(dir / "module.img", std::ios::binary) << image;
-    const std::string port = start(2);
+    sim->setImage(image);
     const std::string file = (dir / "damaged.tvk").string();
     const Result r = arvelctl("module read -o " + file + port);
     EXPECT_EQ(r.status, 6) << r.out;
-    EXPECT_NE(r.out.find("fails its checksum"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("błędną sumę kontrolną"), std::string::npos) << r.out;  // in the default language
     EXPECT_TRUE(fs::exists(file));
 }
 

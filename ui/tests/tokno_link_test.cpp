@@ -61,10 +61,9 @@ private slots:
             m.InitDatabaseHeader();
             putUtf8(m.input.inputs[0].name, name);
             m.StructsToDatabase();
-            std::vector<uint8_t> image(m.image.bytes(), m.image.bytes() + DB_IMAGE_SIZE);
             if (damaged)
-                image[DB_IMAGE_SIZE - 1] ^= 0x01;  // the stored checksum no longer matches
-            return image;
+                m.image.crc ^= 0x0101;  // the stored checksum no longer matches
+            return std::vector<uint8_t>(m.image.bytes(), m.image.bytes() + DB_IMAGE_SIZE);
         };
         c.module->setImage(imageNamed("Uszkodzony", true));
         c.w()->action("module_read")->trigger();
