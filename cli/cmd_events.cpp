@@ -2,6 +2,7 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
+#include "config/languagecodes.h"
 
 #include "events/csv.h"
 #include "events/xlsxexport.h"
@@ -38,12 +39,6 @@ const char* kLogHelp =
 QString q(const std::string& s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-int languageOf(const QString& code)
-{
-    static const QStringList codes = {"pl", "en", "it", "de", "cs", "sv", "sk"};
-    return static_cast<int>(codes.indexOf(code.toLower())) + 1;  // 0 when unknown
 }
 
 // Raw files hold at most sixteen of the module's memories: the event memory keeps
@@ -122,7 +117,7 @@ int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool wit
     const QString lang = takeOption(args, "--lang", &langGiven);
     const QString board = withBoard ? takeOption(args, "--board", &boardGiven) : QString();
     if (langGiven) {
-        c.lang = languageOf(lang);
+        c.lang = languageFromCode(lang.toLower().toStdString());
         if (c.lang == 0) {
             io.err << "arvelctl: --lang takes pl, en, it, de, cs, sv or sk\n";
             return Usage;

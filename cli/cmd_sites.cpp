@@ -1,6 +1,7 @@
 // arvelctl sites: the registry of the modules a technician looks after (list, show,
 // edit, remove, CSV import and export, the event and log history of a module).
 #include "command.h"
+#include "config/languagecodes.h"
 #include "sitesrecord.h"
 
 #include "events/csv.h"
@@ -245,12 +246,6 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
     return Ok;
 }
 
-int languageOf(const QString& code)
-{
-    static const QStringList codes = {"pl", "en", "it", "de", "cs", "sv", "sk"};
-    return static_cast<int>(codes.indexOf(code.toLower())) + 1;
-}
-
 void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
 {
     auto line = [&](const auto& cells) {
@@ -354,7 +349,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     const QString xlsx = takeOption(args, "--xlsx");
     const QString out = takeOption(args, "-o");
     const QString langCode = takeOption(args, "--lang");
-    const int lang = langCode.isEmpty() ? 1 : languageOf(langCode);
+    const int lang = langCode.isEmpty() ? 1 : languageFromCode(langCode.toLower().toStdString());
     if (lang == 0) {
         io.err << "arvelctl: --lang: pl, en, it, de, cs, sv or sk\n";
         return Usage;

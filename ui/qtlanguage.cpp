@@ -2,6 +2,8 @@
 
 #include "translate.h"
 
+#include "config/languagecodes.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -12,7 +14,6 @@ namespace arvel {
 
 namespace {
 
-const char* const kCodes[8] = {"pl", "pl", "en", "it", "de", "cs", "sv", "sk"};
 
 // The standard buttons are translated from our own table: Debian has no Qt 6
 // catalogue for every language (Swedish), and the buttons of the unsaved-changes
@@ -45,7 +46,7 @@ std::unique_ptr<QTranslator>& buttons()
 
 QLocale localeFor(int lang)
 {
-    return QLocale(QString::fromLatin1(kCodes[lang >= 1 && lang <= 7 ? lang : 1]));
+    return QLocale(QString::fromLatin1(languageCode(lang)));
 }
 
 bool useQtLanguage(int lang)
@@ -58,7 +59,7 @@ bool useQtLanguage(int lang)
         qtCatalogue().reset();
     }
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const QString code = QString::fromLatin1(kCodes[lang >= 1 && lang <= 7 ? lang : 1]);
+    const QString code = QString::fromLatin1(languageCode(lang));
     auto t = std::make_unique<QTranslator>();
     bool loaded = false;
     for (const QString& name : {QStringLiteral("qtbase_") + code, QStringLiteral("qt_") + code})
