@@ -38,11 +38,13 @@ void pump(int ms)
 
 
 const char kUsage[] =
-    "usage: ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--lang N] [--size WxH]\n"
+    "usage: ui_screenshots OUTPUT_DIR [--demo[=plexa]] [--board arvel|plexa] [--lang N] [--size WxH] [--only NAME,...]\n"
     "  writes one PNG per page, menu and tool window of the manager into OUTPUT_DIR\n"
     "  --demo[=plexa]  connect to an emulated module (a PlexaLTE/PS one) and read it first\n"
     "  --lang N        language 1-7 (1 Polski, 2 English, 4 Deutsch, 5 Cesky, ...)\n"
-    "  --size WxH      window size (default 1520x860)\n";
+    "  --size WxH      window size (default 1520x860)\n"
+    "  --board B       the board without a module (arvel or plexa)\n"
+    "  --only N,...    only these pictures (names without .png)\n";
 // A few sites as an installer keeps them, for the "Obiekty" window.
 void fillDemoSites(const QString& path)
 {
@@ -88,7 +90,7 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if ((a == "--lang" || a == "--size") && i + 1 < argc) {
+        if ((a == "--lang" || a == "--size" || a == "--board" || a == "--only") && i + 1 < argc) {
             ++i;
             continue;
         }
