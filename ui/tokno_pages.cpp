@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -731,6 +732,11 @@ QWidget* Tokno::buildOutputsPage()
     }
     left->addWidget(newoutcheck_, 1);
     lay->addLayout(left, 1);
+    // As wide as its longest caption in the language shown, so that no source is cut.
+    languageHooks.push_back([this] {
+        newoutcheck_->setMinimumWidth(newoutcheck_->sizeHintForColumn(0) + 2 * newoutcheck_->frameWidth() +
+                                      newoutcheck_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    });
     connect(listawyjsc_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != currentOutput_)
             ShowOutput(row);
