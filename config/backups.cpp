@@ -2,6 +2,7 @@
 
 #include "settingsfile.h"
 #include "settingsfile_io.h"
+#include "translations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,7 +88,7 @@ BackupResult BackupStore::save(const DatabaseImage& image, uint8_t board, const 
     if (!fs::is_directory(dir_, ec)) {
         fs::create_directories(dir_, ec);
         if (ec) {
-            r.detail = "cannot make the folder " + dir_.string() + ": " + ec.message();
+            r.detail = tr("backup.detail.folder", {dir_.string(), ec.message()});
             return r;
         }
         // The backups hold the module's passwords.

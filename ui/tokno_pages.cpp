@@ -5,6 +5,7 @@
 
 #include "fieldlimit.h"
 #include "fieldmarks.h"
+#include "listwidth.h"
 #include "secretedit.h"
 #include "formgrid.h"
 #include "notifyeditor.h"
@@ -31,6 +32,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -94,6 +96,13 @@ void Tokno::buildPages()
         stack_->addWidget(p);
     }
     stack_->addWidget(buildOnlinePage());
+    // The page list keeps its width unless a language's page names need more.
+    languageHooks.push_back([this] {
+        zakladki_->setMinimumWidth(0);
+        zakladki_->setMaximumWidth(QWIDGETSIZE_MAX);
+        fitWidthToItems(zakladki_, 250);
+        zakladki_->setFixedWidth(zakladki_->minimumWidth());
+    });
 }
 
 // ---- SIM page ------------------------------------------------------------------
@@ -737,6 +746,8 @@ QWidget* Tokno::buildOutputsPage()
     }
     left->addWidget(newoutcheck_, 1);
     lay->addLayout(left, 1);
+    // As wide as its longest caption in the language shown, so that no source is cut.
+    languageHooks.push_back([this] { fitWidthToItems(newoutcheck_); });
     connect(listawyjsc_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != currentOutput_)
             ShowOutput(row);

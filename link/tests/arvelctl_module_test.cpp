@@ -237,7 +237,8 @@ TEST_F(ArvelctlModule, StatusJsonListsTheFailureTexts)
     sim->setFailureBytes(0x01, 0x04, 0x00);
     Result st = arvelctl("module status --json" + port);
     ASSERT_EQ(st.status, 0) << st.out;
-    EXPECT_NE(st.out.find("\"failures\":[\"Brak zasilania AC\",\"Brak połączenia z modemem\"]"), std::string::npos)
+    // In the tool's language, like the rest of its output.
+    EXPECT_NE(st.out.find("\"failures\":[\"AC power loss\",\"No connection to modem\"]"), std::string::npos)
         << st.out;
     EXPECT_NE(st.out.find("\"failureBytes\":[1,4,0]"), std::string::npos) << st.out;
 }

@@ -32,7 +32,7 @@ class ArvelctlTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setLanguage(LangPolish);
+        setLanguage(LangEnglish);  // arvelctl's messages are English throughout
         ASSERT_TRUE(dir.isValid());
         voiceDir = dir.filePath("module voices");
         QDir().mkpath(voiceDir);

@@ -2,6 +2,7 @@
 // the system event bar and the two whole-configuration passes. The access,
 // monitoring and e-mail tabs are in commpage_net.cpp.
 #include "commpage.h"
+#include "ui/listwidth.h"
 #include "commpage_parts.h"
 
 #include "ui/fieldlimit.h"
@@ -323,6 +324,7 @@ CommPage::CommPage(Tokno& w, QWidget* parent) : QTabWidget(parent), w_(w)
 
 void CommPage::retranslateTabs()
 {
+    fitWidthToItems(statesms_);
     for (int i = 0; i < count(); ++i)
         setTabText(i, T(widget(i)->objectName()));
 }

@@ -44,7 +44,13 @@ constexpr uint8_t kFlagsBShown = 0xDB;  // bits 0, 1, 3, 4, 6 and 7 (the prepaid
 OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent), cfg_(cfg)
 {
     setObjectName("optionspage_content");
+    // Two columns, each a stack of groups: three of these captions side by side do not fit
+    // a laptop screen, and rows shared across the columns would leave gaps.
     auto* grid = new QGridLayout(this);
+    auto* col0 = new QVBoxLayout;
+    auto* col1 = new QVBoxLayout;
+    grid->addLayout(col0, 0, 0);
+    grid->addLayout(col1, 0, 1);
 
     // SMS control and sending.
     auto* sms = named<QGroupBox>("optsmsgroup", this);
@@ -58,7 +64,7 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     flagsA_[6] = box("echo", sms, sl);
     connect(flagsA_[6], &QCheckBox::toggled, this, [this] { applyEcho(); });
     push_ = box("opt_push", sms, sl);
-    grid->addWidget(sms, 0, 0);
+    col0->addWidget(sms);
 
     // Calls.
     auto* calls = named<QGroupBox>("optcallgroup", this);
@@ -71,7 +77,7 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     cl->addRow(named<QLabel>("callanswer_label", calls), callAnswer_);
     callAnswerTime_ = wholeSpin("callanswertime", 0, 60, calls);
     cl->addRow(named<QLabel>("callanswertime_label", calls), callAnswerTime_);
-    grid->addWidget(calls, 1, 0);
+    col0->addWidget(calls);
 
     // Modem, network and clock.
     auto* clock = named<QGroupBox>("optclockgroup", this);
@@ -90,7 +96,7 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     kl->addRow(named<QLabel>("clockcorr_value_label", clock), clockCorr_);
     timeZone_ = wholeSpin("timezoneedit", -24, 24, clock);
     kl->addRow(named<QLabel>("timezoneedit_label", clock), timeZone_);
-    grid->addWidget(clock, 0, 1);
+    col1->addWidget(clock);
 
     // Prepaid card: the group's own tick is "Kontrola stanu karty typu PREPAID".
     prepaid_ = named<QGroupBox>("prepaidgroup", this);
@@ -110,7 +116,7 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     pl->addRow(named<QLabel>("minmoney_label", prepaid_), minMoney_);
     ussdReport_ = named<QCheckBox>("sendussdreport", prepaid_);
     pl->addRow(ussdReport_);
-    grid->addWidget(prepaid_, 1, 1);
+    col1->addWidget(prepaid_);
 
     // LCD, buzzer and LED.
     auto* lcd = named<QGroupBox>("lcdgroup", this);
@@ -119,25 +125,21 @@ OptionsPage::OptionsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     ll->addRow(named<QLabel>("lcd_baclight_label", lcd), backlight_);
     lcdScreen_ = choiceList("lcd_screen_id", 4, lcd);
     ll->addRow(named<QLabel>("lcd_screen_id_label", lcd), lcdScreen_);
-    // Two columns: three of these captions side by side do not fit a laptop screen.
-    grid->addWidget(lcd, 2, 0);
+    col0->addWidget(lcd);
 
-    auto* signalling = new QWidget(this);
-    auto* sg = new QVBoxLayout(signalling);
-    sg->setContentsMargins(0, 0, 0, 0);
     const char* const kinds[4] = {"t", "ai1alarm", "ai2alarm", "fail"};
-    auto* buzzer = named<QGroupBox>("buzzergroup", signalling);
+    auto* buzzer = named<QGroupBox>("buzzergroup", this);
     auto* bl = new QVBoxLayout(buzzer);
-    auto* led = named<QGroupBox>("ledgroup", signalling);
+    auto* led = named<QGroupBox>("ledgroup", this);
     auto* dl = new QVBoxLayout(led);
     for (int i = 0; i < 4; ++i) {
         buzzer_[i] = box(QString("buzzer_") + kinds[i], buzzer, bl);
         led_[i] = box(QString("ledr_") + kinds[i], led, dl);
     }
-    sg->addWidget(buzzer);
-    sg->addWidget(led);
-    grid->addWidget(signalling, 2, 1);
-    grid->setRowStretch(3, 1);
+    col1->addWidget(buzzer);
+    col0->addWidget(led);
+    col0->addStretch();
+    col1->addStretch();
     retranslateTree(this);
 }
 

@@ -133,7 +133,7 @@ private slots:
         c.w()->action("module_write")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().diffWrites, diffWrites + 1, 20000);
         QCOMPARE(c.t->prompter->askedQuestions.size(), 1);
-        QVERIFY2(c.t->prompter->askedQuestions.last().contains("inputs[0].name"),
+        QVERIFY2(c.t->prompter->askedQuestions.last().contains("Wejścia › Wejście 1 › Nazwa: "),
                  qPrintable(c.t->prompter->askedQuestions.last()));
         QTRY_VERIFY_WITH_TIMEOUT(c.t->beeps.info >= 1 && c.w()->statusPanelText().contains(
                                      arvel::T("IDS_573")), 20000);

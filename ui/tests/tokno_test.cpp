@@ -455,6 +455,9 @@ private slots:
                         if (a->isVisible() && a->horizontalScrollBar()->maximum() > 0)
                             faults << QString("%1 scrolls sideways by %2 px (%3)")
                                           .arg(where).arg(a->horizontalScrollBar()->maximum()).arg(a->objectName());
+                    for (QListWidget* l : t->findChildren<QListWidget*>())
+                        if (l->isVisible() && l->horizontalScrollBar()->maximum() > 0)
+                            faults << QString("%1: the items of %2 are cut").arg(where, l->objectName());
                     for (QWidget* c : t->findChildren<QWidget*>()) {
                         const bool captioned = qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c) ||
                                                qobject_cast<QRadioButton*>(c) || qobject_cast<QPushButton*>(c);

@@ -25,7 +25,7 @@ QString pageCaption(int page) { return page < 0 ? T("compare.general") : T(QStri
 TcompareWindow::TcompareWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("comparewindow");
-    resize(760, 520);
+    resize(940, 520);  // room for a field named as its page names it
     auto* lay = new QVBoxLayout(this);
     summary_ = new QLabel(this);
     summary_->setObjectName("comparesummary");
@@ -36,7 +36,7 @@ TcompareWindow::TcompareWindow(QWidget* parent) : QDialog(parent)
     tree_->setRootIsDecorated(true);
     tree_->setUniformRowHeights(true);
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    tree_->setColumnWidth(0, 320);
+    tree_->setColumnWidth(0, 500);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(summary_);
