@@ -51,12 +51,14 @@ void Tokno::Wczytaj1Click()
 
 void Tokno::Za1Click()
 {
+    clearFailure();
     if (zapisplik(currentFileName, askFileName))
         askFileName = false;
 }
 
 void Tokno::Zapiszjako1Click()
 {
+    clearFailure();
     askFileName = true;
     if (zapisplik(currentFileName, true))
         askFileName = false;
@@ -64,6 +66,8 @@ void Tokno::Zapiszjako1Click()
 
 bool Tokno::zapisplik(QString& fileName, bool ask)
 {
+    if (!pagesStorable())
+        return false;
     if (cfg_.boardType == BoardPlexa) {
         if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
             d->closeOpenEditor();
@@ -108,8 +112,10 @@ void Tokno::odczytplik(QString& fileName)
     const QString path = prompter_->openFileName(this, QString(), fileName, T("IDS_136"));
     if (path.isEmpty())
         return;
-    fileName = path;
-    openSettingsFile(path);
+    clearFailure();
+    // The name changes only when the file opens: a file that fails keeps the window's own.
+    if (openSettingsFile(path) && &fileName != &currentFileName)
+        fileName = path;
 }
 
 bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
