@@ -48,7 +48,7 @@ void Tokno::showFailure(const QString& text)
 {
     if (!failBar_ || text.isEmpty())
         return;
-    QStringList lines = failBar_->isVisible() ? failText_->text().split('\n') : QStringList();
+    QStringList lines = !failBar_->isHidden() ? failText_->text().split('\n') : QStringList();
     lines << QTime::currentTime().toString("HH:mm:ss") + "  " + text;
     while (lines.size() > kFailureLines)
         lines.removeFirst();
@@ -66,7 +66,7 @@ void Tokno::clearFailure()
 
 QString Tokno::failureText() const
 {
-    return failBar_ && failBar_->isVisible() ? failText_->text() : QString();
+    return failBar_ && !failBar_->isHidden() ? failText_->text() : QString();
 }
 
 bool Tokno::isFailureMessage(const std::string& id)

@@ -253,15 +253,20 @@ private slots:
         c.w()->inputGrid()->closeCellEditor();
         QVERIFY(c.w()->hasUnsavedChanges());
 
-        // The cable goes during the write.
-        c.module->dropLineAfter(200);
+        // The module does not confirm the write.
+        c.module->setRefuseAcks(true);
         c.t->prompter->answers = {true};
         c.w()->action("module_write")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(c.w()->failureText().contains(T("IDS_578")), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(c.w()->failureText().contains(T("IDS_578")), qPrintable(c.w()->failureText() + "/" + c.w()->statusPanelText()), 30000);
         // The pop-up is gone after its two seconds; the bar stays.
         QTRY_VERIFY_WITH_TIMEOUT(!c.w()->popUpText().contains(T("IDS_578")) || c.w()->statusPanelText().isEmpty(),
                                  10000);
+        QVERIFY(c.w()->failureText().contains(T("IDS_578")));
+        QVERIFY(c.w()->hasUnsavedChanges());
+        // Then the cable goes.
+        c.module->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!c.w()->moduleConnected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.w()->failureText().contains(T("IDS_604")), 30000);
         QVERIFY(c.w()->failureText().contains(T("IDS_578")));
         QVERIFY(!usb->isChecked());
         QVERIFY(usb->property("connectionState").toString() != "connected");
@@ -270,7 +275,7 @@ private slots:
         QVERIFY(c.w()->isWindowModified());
 
         // The next action takes the bar away.
-        c.w()->action("Wczytaj1")->trigger();  // the open dialog is cancelled
+        c.w()->action("ArvelGSM1")->trigger();
         QCOMPARE(c.w()->failureText(), QString());
     }
 
