@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 namespace arvel {
 
@@ -906,11 +907,35 @@ void Tokno::PagesToStructs()
         keepUntouchedFields(cfg_, heldStored_, heldShown_);
 }
 
+namespace {
+// Collecting the pages only to learn what they give back untouched: nothing is asked or told.
+class SilentPrompter : public Prompter {
+public:
+    bool question(QWidget*, const QString&, const QString&) override { return false; }
+    void error(QWidget*, const QString&, const QString&) override {}
+    void information(QWidget*, const QString&, const QString&) override {}
+    SaveAnswer askSave(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
+    bool errorOkCancel(QWidget*, const QString&, const QString&) override { return false; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString askText(QWidget*, const QString&, const QString&) override { return {}; }
+};
+} // namespace
+
 void Tokno::holdShownRecords()
 {
     const RecordSnapshot stored = snapshotRecords(cfg_);
     dropHeldRecords();
-    PagesToStructs();
+    {
+        std::shared_ptr<Prompter> prompter = std::exchange(prompter_, std::make_shared<SilentPrompter>());
+        auto hook = std::exchange(beepHook, [](BeepKind) {});
+        PagesToStructs();
+        prompter_ = std::move(prompter);
+        beepHook = std::move(hook);
+    }
     heldShown_ = snapshotRecords(cfg_);
     restoreRecords(cfg_, stored);
     heldStored_ = stored;
