@@ -56,9 +56,8 @@ LogDecoder::LogDecoder(TextLookup texts, NumberFormat nf)
 std::vector<std::string> LogDecoder::headers() const
 {
     std::vector<std::string> h;
-    // Columns 10 to 12 have no header text.
     for (int c = 0; c < kLogColumns; ++c)
-        h.push_back(c < 10 ? texts_("loggrid.c" + std::to_string(c)) : std::string());
+        h.push_back(texts_("loggrid.c" + std::to_string(c)));
     return h;
 }
 

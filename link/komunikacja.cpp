@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace arvel {
 
@@ -493,6 +494,7 @@ size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
         in.commPassword = texts.commPassword.empty() ? fieldAnsi(config_.comm.commPassword) : texts.commPassword;
         break;
     case CMD_WRITE_CONFIG: {
+        const bool backup = std::exchange(backupBeforeWrite_, false);
         observer_.busy(true);
         observer_.progressOn(ProgressColour::Sending);
         if (observer_.buildImage(config_) == 0)
@@ -524,6 +526,12 @@ size_t Komunikacja::buildCommand(int code, int arg, uint8_t* frame)
                 frameCode = CMD_WRITE_CONFIG_DIFF;
                 in.imageLength = static_cast<uint16_t>(d);
             }
+        }
+        // The write goes ahead: what the module holds is kept first; no backup, no write.
+        if (backup && !observer_.backupModuleImage(held.get(), kBackupBeforeWrite)) {
+            observer_.busy(false);
+            observer_.progressOff();
+            return 0;
         }
         pendingDiffLength_ = frameCode == CMD_WRITE_CONFIG_DIFF ? in.imageLength : 0;
         in.imageCrc = DatabaseCrc(config_.image.bytes(), DB_IMAGE_SIZE - 4);
@@ -732,6 +740,12 @@ void Komunikacja::runBackup(int purpose, uint8_t* frame)
             exchangeReadConfig();
         }
         readAside_ = false;
+    }
+    // Before a write the user first sees what changes: the backup is kept only once the
+    // write goes ahead (buildCommand).
+    if (purpose == kBackupBeforeWrite && queueLength() > 0) {
+        backupBeforeWrite_ = true;
+        return;
     }
     const auto held = moduleImage();
     if (!observer_.backupModuleImage(held.get(), purpose))

@@ -186,6 +186,7 @@ private:
     int identifyFailures_ = 0;
     std::atomic<int> pendingDiffLength_{0};  // difference list length of the frame being sent
     bool readAside_ = false;                 // the read being run only fills moduleImage_
+    bool backupBeforeWrite_ = false;         // the next write keeps the module's image once it goes ahead
 
     mutable std::mutex imageMutex_;
     std::unique_ptr<DatabaseImage> moduleImage_;  // what the module holds, when known

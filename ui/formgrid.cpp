@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimeEdit>
+#include <QTimer>
 
 namespace arvel {
 
@@ -58,6 +60,13 @@ CellSpec CellSpec::spin(int min, int max, int step)
     return s;
 }
 
+CellSpec CellSpec::time()
+{
+    CellSpec s;
+    s.kind = Time;
+    return s;
+}
+
 CellSpec CellSpec::check()
 {
     CellSpec s;
@@ -81,6 +90,26 @@ CellSpec CellSpec::readOnly()
 }
 
 // ---- GridDelegate ----------------------------------------------------------
+
+namespace {
+// A double click in a time editor selects the whole time, not one of its parts.
+class SelectAllOnDoubleClick : public QObject {
+public:
+    explicit SelectAllOnDoubleClick(QAbstractSpinBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        box_->selectAll();
+        return true;
+    }
+
+private:
+    QAbstractSpinBox* box_;
+};
+} // namespace
 
 GridDelegate::GridDelegate(SpecFn spec, QObject* parent) : QStyledItemDelegate(parent), spec_(std::move(spec)) {}
 
@@ -140,6 +169,17 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         ed = c;
         break;
     }
+    case CellSpec::Time: {
+        auto* te = new QTimeEdit(parent);
+        te->setDisplayFormat("HH:mm:ss");
+        te->setWrapping(true);
+        // Typing replaces the whole time: a double click or opening the cell selects it all.
+        QTimer::singleShot(0, te, [te] { te->selectAll(); });
+        if (auto* line = te->findChild<QLineEdit*>())
+            line->installEventFilter(new SelectAllOnDoubleClick(te));
+        ed = te;
+        break;
+    }
     case CellSpec::Spin: {
         auto* sp = new QSpinBox(parent);
         sp->setRange(s.min, s.max);
@@ -169,8 +209,12 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
             c->setEditText(index.data().toString());
     } else if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
         sp->setValue(index.data(Qt::EditRole).toString().toInt());
+    } else if (auto* te = qobject_cast<QTimeEdit*>(editor)) {
+        const QTime t = QTime::fromString(index.data(Qt::EditRole).toString(), "HH:mm:ss");
+        te->setTime(t.isValid() ? t : QTime(0, 0));
     }
 }
+
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
@@ -189,6 +233,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     } else if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
         sp->interpretText();
         model->setData(index, QString::number(sp->value()), Qt::EditRole);
+    } else if (auto* te = qobject_cast<QTimeEdit*>(editor)) {
+        te->interpretText();
+        model->setData(index, te->time().toString("HH:mm:ss"), Qt::EditRole);
     }
 }
 
@@ -285,7 +332,7 @@ FormGrid::FormGrid(const QString& name, int rows, QWidget* parent) : QTableWidge
         if (updating_)
             return;
         const auto& s = specs_[static_cast<size_t>(it->row())];
-        if (s.kind == CellSpec::Check || s.kind == CellSpec::List || s.kind == CellSpec::Spin)
+        if (s.kind == CellSpec::Check || s.kind == CellSpec::List || s.kind == CellSpec::Spin || s.kind == CellSpec::Time)
             emit edited(it->row());
     });
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -14,7 +14,7 @@ namespace arvel {
 
 // How one cell is edited.
 struct CellSpec {
-    enum Kind { ReadOnly, Text, List, Spin, Check, Radio };
+    enum Kind { ReadOnly, Text, List, Spin, Check, Radio, Time };
     Kind kind = Text;
     FieldLimit limit{32767, FieldEncoding::Utf8};   // text cells: the record field the text goes to
     QString mask;                                   // Qt input mask, empty for none
@@ -37,6 +37,8 @@ struct CellSpec {
     QString itemText(int i) const;
     static CellSpec spin(int min, int max, int step = 1);
     static CellSpec check();
+    // A time of day "HH:mm:ss": the editor cannot hold an incomplete or impossible time.
+    static CellSpec time();
     static CellSpec radio(QStringList keys);
     static CellSpec readOnly();
 };

@@ -160,8 +160,12 @@ void Tokno::buildFrame()
     buildStatusBar();
 
     auto* central = new QWidget(this);
-    auto* lay = new QHBoxLayout(central);
-    lay->setContentsMargins(4, 4, 4, 4);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->addWidget(buildFailureBar(central));
+    auto* lay = new QHBoxLayout;
+    lay->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(lay, 1);
     zakladki_ = new QListWidget(central);
     zakladki_->setObjectName("zakladki");
     zakladki_->setFixedWidth(250);
@@ -461,8 +465,19 @@ void Tokno::setBoardType(int board)
 void Tokno::changeBoardTimerTick()
 {
     if (cfg_.boardType != shownBoardType_) {
-        switchBoardLayout(cfg_.boardType);
-        shownBoardType_ = cfg_.boardType;
+        const uint8_t board = cfg_.boardType;
+        // A module of the other family connected to an untouched window: the pages change
+        // their layout, not the user's configuration, so nothing counts as unsaved.
+        bool untouched = false;
+        if (shownBoardType_ >= 0 && !savedFingerprint_.isEmpty() && !linkBusy_) {
+            cfg_.boardType = static_cast<uint8_t>(shownBoardType_);
+            untouched = configurationFingerprint() == savedFingerprint_;
+            cfg_.boardType = board;
+        }
+        switchBoardLayout(board);
+        shownBoardType_ = board;
+        if (untouched)
+            markSaved();
     }
 }
 
@@ -524,8 +539,13 @@ void Tokno::newConfigurationFor(int board)
     }
     if (!confirmDiscardChanges())
         return;
+    clearFailure();
     setBoardType(board);
     NewConfiguration();
+    // A new configuration belongs to no file: the next save asks for a name.
+    currentFileName.clear();
+    askFileName = true;
+    updateCaption();
 }
 
 void Tokno::NewConfiguration()

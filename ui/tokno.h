@@ -8,6 +8,7 @@
 #include "prompter.h"
 
 #include "config/configuration.h"
+#include "config/heldrecords.h"
 #include "link/commobserver.h"
 
 #include <QByteArray>
@@ -151,6 +152,15 @@ public:
     std::function<void(const QString& path)> compareWithFile;
     // A settings file was opened or saved under `path`.
     std::vector<std::function<void(const QString& path)>> fileHooks;
+    // Reasons why the pages cannot be stored as they are (an incomplete timer row, …); a
+    // file save or module write is refused while any check gives one.
+    std::vector<std::function<QStringList()>> storeChecks;
+    // Runs the checks; false (after saying why) when something cannot be stored.
+    bool pagesStorable();
+    // A failure that stays in view until the user closes it or starts the next action.
+    void showFailure(const QString& text);
+    void clearFailure();
+    QString failureText() const;
     // Starts the flasher program (replaceable for tests); false when it cannot be found.
     std::function<bool()> startFlasher;
 
@@ -216,6 +226,11 @@ public:
     void showIdentified(const ModuleIdentity& id);
     void showNotConnected();
     void setActivity(int colourIndex, bool visible);
+    // The USB button's tick and picture from the connection as it is.
+    enum class LinkShown { Actual, Identified, Ended };
+    void showConnectionState(LinkShown shown = LinkShown::Actual);
+    // Empties the live values of the online page (the module is gone).
+    void clearLiveValues();
 
     // ---- online page ----
     bool saveNetMonitor(const QString& path);
@@ -278,6 +293,8 @@ private:
     bool lastBackupKept_ = true;
 
     void buildFrame();
+    QWidget* buildFailureBar(QWidget* parent);
+    static bool isFailureMessage(const std::string& id);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -366,6 +383,11 @@ private:
     bool closing_ = false;
     bool closeConfirmed_ = false;
 
+    // the records as last shown, and what the pages gave back right after showing them
+    void holdShownRecords();
+    void dropHeldRecords();
+    RecordSnapshot heldStored_, heldShown_;
+
     // unsaved changes
     QByteArray savedFingerprint_;
     QByteArray writingFingerprint_;   // what a module write sends, saved once it is confirmed
@@ -392,6 +414,8 @@ private:
     QStackedWidget* stack_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* popup_ = nullptr;
+    QWidget* failBar_ = nullptr;
+    QLabel* failText_ = nullptr;
     QLabel* about_ = nullptr;
     QProgressBar* advprogress_ = nullptr;
     QProgressBar* wii_ = nullptr;

@@ -53,12 +53,14 @@ void Tokno::Wczytaj1Click()
 
 void Tokno::Za1Click()
 {
+    clearFailure();
     if (zapisplik(currentFileName, askFileName))
         askFileName = false;
 }
 
 void Tokno::Zapiszjako1Click()
 {
+    clearFailure();
     askFileName = true;
     if (zapisplik(currentFileName, true))
         askFileName = false;
@@ -66,7 +68,7 @@ void Tokno::Zapiszjako1Click()
 
 bool Tokno::zapisplik(QString& fileName, bool ask)
 {
-    if (!confirmInvalidFields(*this, "check.ask.save"))
+    if (!pagesStorable() || !confirmInvalidFields(*this, "check.ask.save"))
         return false;
     if (cfg_.boardType == BoardPlexa) {
         if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
@@ -111,8 +113,10 @@ void Tokno::odczytplik(QString& fileName)
     const QString path = askOpenFile(*this, this, FileKind::Settings, QString(), T("IDS_136"));
     if (path.isEmpty())
         return;
-    fileName = path;
-    openSettingsFile(path);
+    clearFailure();
+    // The name changes only when the file opens: a file that fails keeps the window's own.
+    if (openSettingsFile(path) && &fileName != &currentFileName)
+        fileName = path;
 }
 
 bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)

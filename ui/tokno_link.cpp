@@ -67,6 +67,8 @@ public:
                 w_->statusText([key = QString::fromStdString(id)] { return T(key); });
             else
                 w_->statusText(t);
+            if (Tokno::isFailureMessage(id))
+                w_->showFailure(t);
             // The module confirmed a write: what it got is now the saved state.
             if (id == "IDS_573" && !w_->writingFingerprint_.isEmpty()) {
                 w_->savedFingerprint_ = w_->writingFingerprint_;
@@ -75,6 +77,9 @@ public:
             if (id == "IDS_573")
                 for (auto& hook : w_->configurationHooks)
                     hook(true);
+            // A failed write leaves the edits unsaved, and nothing of it may count later.
+            if (id == "IDS_578")
+                w_->writingFingerprint_.clear();
             w_->messagecleartimer_->start();
             QApplication::restoreOverrideCursor();
         });
@@ -129,11 +134,14 @@ public:
     {
         onUi([&] {
             w_->linkBusy_ = on;
-            if (on)
+            if (on) {
                 QApplication::setOverrideCursor(Qt::BusyCursor);
-            else
+            } else {
                 while (QApplication::overrideCursor())
                     QApplication::restoreOverrideCursor();
+                // The mark was not checked while the link was busy: check it now.
+                w_->refreshModifiedMark();
+            }
         });
     }
     void identified(const ModuleIdentity& id) override
@@ -163,6 +171,9 @@ public:
             // checksum is said, after this call, so nobody passes it on unknowingly.
             const bool damaged = !ImageCrcValid(w_->cfg_.image);
             w_->StructsToPages();
+            // The module's configuration belongs to no file: the next save asks for a name.
+            w_->currentFileName.clear();
+            w_->askFileName = true;
             w_->markSaved();
             if (damaged)
                 QTimer::singleShot(0, w_, [w = w_] { w->prompter().error(w, T("IDS_4"), T("IDS_READ_IMAGE_CRC")); });
@@ -230,6 +241,7 @@ public:
     {
         onUi([&] {
             w_->showNotConnected();
+            w_->showConnectionState(Tokno::LinkShown::Ended);
             w_->action("open_comm")->setEnabled(w_->comm_ && w_->comm_->portFound());
             // An unsupported or unrecognised module ends only the connection (its message
             // has been shown): closing the program would throw away unsaved edits.
@@ -344,6 +356,11 @@ void Tokno::findModulePortTick()
 
 void Tokno::opencomm()
 {
+    // The button shows the connection as it is, whatever the click made of its tick.
+    struct Resync {
+        Tokno* w;
+        ~Resync() { w->showConnectionState(); }
+    } resync{this};
     if (!comm_)
         return;
     if (comm_->linkRunning()) {
@@ -358,6 +375,7 @@ void Tokno::opencomm()
     const std::string port = comm_->portName();
     if (port.empty())
         return;
+    clearFailure();
     const OpenResult r = comm_->start(port);
     if (!r.ok) {
         beep(BeepKind::Error);
@@ -365,7 +383,7 @@ void Tokno::opencomm()
         statusText(T("IDS_0") + (r.detail.empty() ? QString() : " (" + QString::fromStdString(r.detail) + ")"));
         return;
     }
-    action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    showConnectionState();
     action("Odczytmenu")->setEnabled(true);
     action("Zapismenu")->setEnabled(true);
     action("remoteconnect")->setEnabled(false);
@@ -414,6 +432,7 @@ void Tokno::queueUsbOnly(int code, int arg, bool clear)
 
 void Tokno::module_readClick()
 {
+    clearFailure();
     // The read replaces the configuration on the pages.
     if (moduleConnected() && !confirmDiscardChanges())
         return;
@@ -427,7 +446,12 @@ void Tokno::module_readClick()
 
 void Tokno::module_writeClick()
 {
-    if (!confirmInvalidFields(*this, "check.ask.write"))
+    clearFailure();
+    if (!moduleConnected()) {
+        beep(BeepKind::Error);
+        return;
+    }
+    if (!pagesStorable() || !confirmInvalidFields(*this, "check.ask.write"))
         return;
     if (!settings_.backupsEnabled) {
         queue(CMD_WRITE_CONFIG, 0, true);
@@ -462,6 +486,7 @@ void Tokno::showIdentified(const ModuleIdentity& id)
     setCellText(online_status_, 8, 0, QString::fromStdString(id.text1));
     setCellText(online_status_, 9, 0, QString::fromStdString(id.text2));
     redrawAll_ = true;
+    showConnectionState(LinkShown::Identified);
     ShowModuleVersions(id.firmwareVersion, id.hardwareVersion, id.structVersion,
                        QString::fromStdString(id.moduleId));
     applyModuleState(true);
@@ -483,13 +508,32 @@ void Tokno::showNotConnected()
     const bool running = linkRunning();
     action("Odczytmenu")->setEnabled(running);
     action("Zapismenu")->setEnabled(running);
-    if (!running) {
-        action("open_comm")->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    if (!running)
         action("remoteconnect")->setEnabled(true);
-    }
+    showConnectionState();
+    // Live values of a module that is gone are not shown as if they were current.
+    clearLiveValues();
     applyModuleState(false);
     for (auto& hook : connectionHooks)
         hook(false);
+}
+
+void Tokno::showConnectionState(LinkShown shown)
+{
+    QAction* a = action("open_comm");
+    if (!a)
+        return;
+    a->setCheckable(true);
+    // The thread reports identification and its end before its own flags follow.
+    const bool connected = shown == LinkShown::Identified || (shown == LinkShown::Actual && moduleConnected());
+    const bool running = connected || (shown == LinkShown::Actual && linkRunning());
+    a->setChecked(connected);
+    // Identified: a tick; the port open while the module is awaited: waiting; otherwise the port.
+    const QStyle::StandardPixmap icon = connected ? QStyle::SP_DialogApplyButton
+                                        : running ? QStyle::SP_BrowserReload
+                                                  : QStyle::SP_DriveNetIcon;
+    a->setIcon(style()->standardIcon(icon));
+    a->setProperty("connectionState", connected ? "connected" : running ? "waiting" : "closed");
 }
 
 void Tokno::applyModuleState(bool connected)

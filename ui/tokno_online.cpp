@@ -304,6 +304,27 @@ void Tokno::showStatus(const StatusView& v, const std::string& netMonitor)
     }
 }
 
+void Tokno::clearLiveValues()
+{
+    for (int n = 0; n < online_wejscia_->rowCount(); ++n)
+        if (QTableWidgetItem* it = online_wejscia_->item(n, 2)) {
+            it->setText(QString());
+            it->setIcon(QIcon());
+        }
+    for (int n = 0; n < online_wyjscia_->rowCount(); ++n)
+        if (QTableWidgetItem* it = online_wyjscia_->item(n, 2))
+            it->setIcon(QIcon());
+    for (int r = 0; r < kStatusRows; ++r) {
+        if (r == 8 || r == 9)
+            continue;  // the identity of the module last connected
+        if (QTableWidgetItem* it = online_status_->item(r, 0)) {
+            it->setText(QString());
+            it->setIcon(QIcon());
+        }
+    }
+    redrawAll_ = true;
+}
+
 bool Tokno::saveNetMonitor(const QString& path)
 {
     QSaveFile f(path);

@@ -12,6 +12,7 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
+#include "config/heldrecords.h"
 #include "config/settingsfile.h"
 #include "config/texts.h"
 #include "config/usercsv.h"
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 namespace arvel {
 
@@ -870,7 +872,6 @@ void Tokno::pageToOutput(int n)
         if (cellChecked(telclip_, 0, k))
             clip |= static_cast<uint16_t>(1u << k);
     o.clipPhones = clip;
-    o.reserved82 = 0;
     uint32_t sources = 0;
     for (int i = 0; i < 21; ++i)
         if (newoutcheck_->item(i)->checkState() == Qt::Checked)
@@ -932,6 +933,48 @@ void Tokno::PagesToStructs()
     // The input kind of inputs 7 and 8 travels to the module in the analog records too.
     cfg_.aninp.entries[0].inputKind = cfg_.input.inputs[6].hardType;
     cfg_.aninp.entries[1].inputKind = cfg_.input.inputs[7].hardType;
+    if (!heldStored_.empty())
+        keepUntouchedFields(cfg_, heldStored_, heldShown_);
+}
+
+namespace {
+// Collecting the pages only to learn what they give back untouched: nothing is asked or told.
+class SilentPrompter : public Prompter {
+public:
+    bool question(QWidget*, const QString&, const QString&) override { return false; }
+    void error(QWidget*, const QString&, const QString&) override {}
+    void information(QWidget*, const QString&, const QString&) override {}
+    SaveAnswer askSave(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
+    bool errorOkCancel(QWidget*, const QString&, const QString&) override { return false; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString askText(QWidget*, const QString&, const QString&) override { return {}; }
+};
+} // namespace
+
+void Tokno::holdShownRecords()
+{
+    const RecordSnapshot stored = snapshotRecords(cfg_);
+    dropHeldRecords();
+    {
+        std::shared_ptr<Prompter> prompter = std::exchange(prompter_, std::make_shared<SilentPrompter>());
+        auto hook = std::exchange(beepHook, [](BeepKind) {});
+        PagesToStructs();
+        prompter_ = std::move(prompter);
+        beepHook = std::move(hook);
+    }
+    heldShown_ = snapshotRecords(cfg_);
+    restoreRecords(cfg_, stored);
+    heldStored_ = stored;
+}
+
+void Tokno::dropHeldRecords()
+{
+    heldStored_ = {};
+    heldShown_ = {};
 }
 
 void Tokno::StructsToPages()
@@ -950,9 +993,12 @@ void Tokno::StructsToPages()
     currentOutput_ = 0;
     inputsToPage(0);
     outputsToPage(0);
+    ScreenToEditorNumbering(cfg_.screen);
+    // What the pages give back untouched is known now: fields the user leaves alone
+    // keep their stored bytes, whatever the controls can show.
+    holdShownRecords();
     // The logic page keeps the rules it shows and stores them again with PagesToStructs.
     cfg_.logBin.ruleCount = 0;
-    ScreenToEditorNumbering(cfg_.screen);
 }
 
 } // namespace arvel

@@ -168,6 +168,9 @@ TEST_F(Exports, WorkbookReadBackGivesNumbersDatesAndTexts)
     EXPECT_EQ(back[0][0], "A2");  // header row frozen
     EXPECT_EQ(back[1][0], "s:ID");
     EXPECT_EQ(back[1][2], "s:Temperatura [°C]");
+    // K1 to M1: the humidity columns are named too.
+    EXPECT_EQ(back[1][10], "s:Wilgotność [%]");
+    EXPECT_EQ(back[1][12], "s:Wilg. alarm (b)");
     EXPECT_EQ(back[2], (std::vector<std::string>{"n:1", "d:2025-03-07 09:05", "n:21.5", "n:1230", "n:0",
                                                  "s:10100000", "n:1", "n:1", "n:1", "n:-75", "n:200", "n:1", "n:1"}));
     EXPECT_EQ(back[3][1], "s:nieustawiony");

@@ -98,14 +98,17 @@ TEST(LogDecoder, NumberFormatThreeSignificantDigitsOneDecimal)
     EXPECT_DOUBLE_EQ(shownValue(21.46f), 21.5);
 }
 
-TEST(LogDecoder, HeadersLeaveTheLastThreeColumnsEmpty)
+TEST(LogDecoder, EveryColumnHasAHeaderHumidityToo)
 {
     const auto h = LogDecoder(tableTexts(1)).headers();
     ASSERT_EQ(h.size(), 13u);
     EXPECT_EQ(h[2], "Temperatura [°C]");
     EXPECT_EQ(h[9], "Net level");
-    EXPECT_EQ(h[10], "");
-    EXPECT_EQ(h[12], "");
+    EXPECT_EQ(h[10], "Wilgotność [%]");
+    EXPECT_EQ(h[11], "Wilg. alarm (a)");
+    EXPECT_EQ(h[12], "Wilg. alarm (b)");
+    const auto de = LogDecoder(tableTexts(4)).headers();
+    EXPECT_EQ(de[10], "Feuchtigkeit [%]");
 }
 
 struct FailureCase {

@@ -388,7 +388,9 @@ QWidget* CommPage::buildEmailTab()
     form->addRow(caption("email_crypto_box_label", p), email_crypto_box_);
     site_name_ = new QLineEdit(p);
     site_name_->setObjectName("site_name");
-    limitEdit(site_name_, {20, FieldEncoding::Ansi});
+    // Sent without Polish letters: the field shows the name so as it is typed.
+    limitEdit(site_name_, {20, FieldEncoding::Ansi},
+              [](const QString& t) { return QString::fromStdString(replacePolishLetters(t.toStdString())); });
     form->addRow(caption("site_name_label", p), site_name_);
     lay->addLayout(form);
     lay->addStretch();

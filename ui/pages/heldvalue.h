@@ -18,10 +18,33 @@
 
 namespace arvel {
 
+// A stored value outside the range the user may choose from is shown as it is: the
+// range widens to hold it, and narrows back to the choosable one as soon as the user
+// changes the value. The box thus never shows a value other than the stored one.
+template <typename Box, typename V>
+void widenToHeld(Box* s, V v)
+{
+    if (!s->property("heldMin").isValid()) {
+        s->setProperty("heldMin", s->minimum());
+        s->setProperty("heldMax", s->maximum());
+        QObject::connect(s, &Box::valueChanged, s, [s] {
+            using R = decltype(s->minimum());
+            const R lo = s->property("heldMin").template value<R>(), hi = s->property("heldMax").template value<R>();
+            if (s->minimum() != lo || s->maximum() != hi)
+                s->setRange(lo, hi);
+        });
+    }
+    using R = decltype(s->minimum());
+    const R lo = s->property("heldMin").template value<R>(), hi = s->property("heldMax").template value<R>();
+    s->setRange(std::min<R>(lo, static_cast<R>(v)), std::max<R>(hi, static_cast<R>(v)));
+}
+
 inline void showHeld(QDoubleSpinBox* s, double v)
 {
     const QSignalBlocker b(s);
-    s->setValue(std::isfinite(v) ? v : 0.0);
+    const double shown = std::isfinite(v) ? v : 0.0;
+    widenToHeld(s, shown);
+    s->setValue(shown);
     s->setProperty("heldShown", s->value());
     s->setProperty("heldFrom", v);
 }
@@ -29,9 +52,26 @@ inline void showHeld(QDoubleSpinBox* s, double v)
 inline void showHeld(QSpinBox* s, long long v)
 {
     const QSignalBlocker b(s);
-    s->setValue(static_cast<int>(std::clamp<long long>(v, s->minimum(), s->maximum())));
+    const int shown = static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
+                                                             std::numeric_limits<int>::max()));
+    widenToHeld(s, shown);
+    s->setValue(shown);
     s->setProperty("heldShown", s->value());
     s->setProperty("heldFrom", v);
+}
+
+// A number stored in steps (0.5 °C, say): what the user typed snaps to the nearest step
+// when the box is left, so the box shows what will be stored.
+inline void keepToSteps(QDoubleSpinBox* s)
+{
+    QObject::connect(s, &QDoubleSpinBox::editingFinished, s, [s] {
+        const double step = s->singleStep();
+        if (step <= 0)
+            return;
+        const double snapped = std::round(s->value() / step) * step;
+        if (snapped != s->value())
+            s->setValue(std::clamp(snapped, s->minimum(), s->maximum()));
+    });
 }
 
 inline bool heldChanged(const QAbstractSpinBox* s)

@@ -35,6 +35,8 @@ void installSettingsPages(Tokno& w)
                             if (!errors.isEmpty())
                                 w.prompter().error(&w, T("IDS_4"), errors.join('\n'));
                         }});
+    // A timer row without its time (or its day, weekly) is refused before a save or write.
+    w.storeChecks.push_back([timers] { return timers->incompleteRows(); });
     w.addPageConverter({[sensors] { sensors->PageToSensors(); }, [sensors] { sensors->SensorsToPage(); }});
 
     w.openAnalogWindow = [&w](int analog) { analogWindow(w)->OpenAnalog(analog); };

@@ -85,7 +85,7 @@ QVariant LogTableModel::headerData(int section, Qt::Orientation o, int role) con
 {
     if (role != Qt::DisplayRole || o != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, o, role);
-    return section < 10 ? T("loggrid.c" + QString::number(section)) : QString();
+    return T("loggrid.c" + QString::number(section));
 }
 
 void LogTableModel::setRecords(const uint8_t* records, int count)

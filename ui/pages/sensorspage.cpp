@@ -76,7 +76,9 @@ struct SensorTab {
     {
         caption(prefix + "_name_label");
         auto* name = named<QLineEdit>(prefix + "_name", box);
-        limitEdit(name, kNameLimit);
+        // The module gets the name without Polish letters: the field shows it so as it is typed.
+        limitEdit(name, kNameLimit,
+                  [](const QString& t) { return QString::fromStdString(replacePolishLetters(t.toStdString())); });
         grid->addWidget(name, row, 1, 1, 2);
         next();
         for (int i = 0; i < 2; ++i) {
@@ -163,6 +165,7 @@ SensorsPage::SensorsPage(Configuration& cfg, QWidget* parent) : QWidget(parent),
     t.caption("t_offset_label");
     // Stored in steps of 0.5 °C in a signed byte.
     offset_ = t.value(realSpin("t_offset", -64, 63.5, 1, t.box, 0.5));
+    keepToSteps(offset_);
     t.unit("[°C]");
     t.next();
     temp_.options = t.options("temp_options");

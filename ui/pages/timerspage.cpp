@@ -107,14 +107,7 @@ TimersPage::TimersPage(Configuration& cfg, QWidget* parent) : QWidget(parent), c
             case ColYear: return CellSpec::spin(2013, 2040);
             case ColMonth: return CellSpec::spin(1, 12);
             case ColDay: return CellSpec::spin(1, 31);
-            case ColTime: {
-                CellSpec s = CellSpec::text(8, "99:99:99;_");
-                // A time editor left blank leaves the cell empty, not its separators.
-                s.onLeave = [](const QString& text) {
-                    return text.contains(QRegularExpression("\\d")) ? text : QString();
-                };
-                return s;
-            }
+            case ColTime: return CellSpec::time();
             default: return CellSpec::list(kDays);
             }
         });
@@ -125,11 +118,18 @@ TimersPage::TimersPage(Configuration& cfg, QWidget* parent) : QWidget(parent), c
             // even number of rows, "0 OFF" when odd.
             const int gridRows = grid(t)->rowCount() + 1;
             setChoiceCell(t, row, ColState, gridRows % 2 == 0 ? 1 : 0);
+            markMissing(t, row);
         };
         buttons->clearRow = [this, t](int row) {
             for (int c = ColYear; c <= ColTime; ++c)
                 setCellText(grid(t), row, c, QString());
+            markMissing(t, row);
         };
+        // Cells a row cannot be stored without are marked until they are filled.
+        connect(g, &QTableWidget::itemChanged, this, [this, t](QTableWidgetItem* it) {
+            if (it->column() == ColTime || it->column() == ColWeekday)
+                markMissing(t, it->row());
+        });
         tl->addWidget(g, 1);
 
         modes_[static_cast<size_t>(t)] = mode;
@@ -194,6 +194,24 @@ void TimersPage::applyModeLook(int t)
         prepareRow(t, r);
 }
 
+void TimersPage::markMissing(int t, int row)
+{
+    QTableWidget* g = grid(t);
+    const int mode = modeOf(t);
+    if (row < 0 || row >= g->rowCount())
+        return;
+    const QSignalBlocker b(g);
+    for (int c : {int(ColTime), int(ColWeekday)}) {
+        QTableWidgetItem* it = g->item(row, c);
+        if (!it || !editable(mode, c))
+            continue;
+        const bool missing = c == ColTime ? !parseTimerTime(it->text()) : choiceIndex(t, row, c) < 0;
+        it->setBackground(missing ? QBrush(QColor(255, 214, 214)) : QBrush());
+        it->setToolTip(missing ? T(c == ColTime ? "timer_no_time" : "timer_no_day") : QString());
+    }
+    g->viewport()->update();
+}
+
 void TimersPage::chooseMode(int t, int mode)
 {
     if (mode < 0 || mode > kModeOff)
@@ -213,6 +231,7 @@ void TimersPage::chooseMode(int t, int mode)
         setCellText(g, 0, c, QString());
     setChoiceCell(t, 0, ColState, mode == kModeOff ? 0 : 1);
     rowButtons(t)->renumber();
+    markMissing(t, 0);
     cfg_.timr.timers[t].mode = static_cast<uint8_t>(mode);
 }
 
@@ -235,6 +254,7 @@ void TimersPage::showTimer(int t, QStringList& errors)
     for (int r = 0; r < rows; ++r) {
         const TimerRow& row = e.rows[r];
         rowButtons(t)->decorateRow(r);
+        g->item(r, ColNumber)->setData(kHeldRow, QByteArray(reinterpret_cast<const char*>(&row), sizeof row));
         prepareRow(t, r);
         setChoiceCell(t, r, ColState, row.state & 1);
         for (int c = ColYear; c <= ColWeekday; ++c)
@@ -260,11 +280,13 @@ void TimersPage::showTimer(int t, QStringList& errors)
             }
         }
         if (e.mode == 2) {
+            // No day of the week: the cell stays empty and asks for one.
             const int day = row.weekday & 0x07;
-            setChoiceCell(t, r, ColWeekday, day <= 6 ? day : 0);
+            setChoiceCell(t, r, ColWeekday, day <= 6 ? day : -1);
             if (day > 6)
                 error(r, "timer_bad_day");
         }
+        markMissing(t, r);
     }
     rowButtons(t)->renumber();
     g->setUpdatesEnabled(true);
@@ -287,34 +309,67 @@ void TimersPage::storeTimer(int t)
     if (mode < 0)
         return;
     QTableWidget* g = grid(t);
-    std::memset(&e, 0, sizeof e);
     e.mode = static_cast<uint8_t>(mode);
     e.rowCount = static_cast<uint8_t>(std::min(g->rowCount(), kMaxRows));
-    if (mode == kModeOff || g->rowCount() == 0)
-        return;
+    // Each row starts from the bytes it was shown from (none for a row the user added) and
+    // takes what its mode shows; the rest of the record, columns hidden in the mode and rows
+    // beyond the count, stays as it was.
     for (int r = 0; r < e.rowCount; ++r) {
-        TimerRow& row = e.rows[r];
-        // A text that is no entry of the action list counts as index -1, whose bit 0 is set.
-        row.state = static_cast<uint8_t>(choiceIndex(t, r, ColState) & 1);
-        if (const auto y = cellNumber(cellText(g, r, ColYear)))
-            row.year = static_cast<uint8_t>((*y - 1900) & 0xFF);
-        if (const auto m = cellNumber(cellText(g, r, ColMonth)))
-            row.month = static_cast<uint8_t>(*m & 0x0F);
-        if (const auto d = cellNumber(cellText(g, r, ColDay)))
-            row.day = static_cast<uint8_t>(*d & 0x1F);
-        const auto time = parseTimerTime(cellText(g, r, ColTime));
-        if (!time) {
-            // What the timer stores from here on is midnight; the later rows stay empty.
-            setCellText(g, r, ColTime, "00:00:00");
-            return;
+        TimerRow row{};
+        if (const QTableWidgetItem* n = g->item(r, ColNumber)) {
+            const QByteArray held = n->data(kHeldRow).toByteArray();
+            if (held.size() == static_cast<int>(sizeof row))
+                std::memcpy(&row, held.constData(), sizeof row);
         }
-        row.hour = static_cast<uint8_t>(time->hour & 0x3F);
-        row.minute = static_cast<uint8_t>(time->minute & 0x3F);
-        row.second = static_cast<uint8_t>(time->second & 0x3F);
-        // No day of the list gives 7, which shows as "Invalid day !" in the weekly mode.
-        const int day = choiceIndex(t, r, ColWeekday);
-        row.weekday = static_cast<uint8_t>((day >= 0 ? day : 7) & 0x07);
+        if (editable(mode, ColState)) {
+            // A text that is no entry of the action list counts as index -1, whose bit 0 is set.
+            row.state = static_cast<uint8_t>((row.state & ~1u) | (choiceIndex(t, r, ColState) & 1));
+        }
+        const auto number = [&](int column, int offset, unsigned mask, uint8_t& field) {
+            if (!editable(mode, column))
+                return;
+            const auto v = cellNumber(cellText(g, r, column));
+            // An empty cell matches any value.
+            field = static_cast<uint8_t>(v ? ((*v - offset) & mask) : 0);
+        };
+        number(ColYear, 1900, 0xFF, row.year);
+        number(ColMonth, 0, 0x0F, row.month);
+        number(ColDay, 0, 0x1F, row.day);
+        if (editable(mode, ColTime)) {
+            // "???" (a stored time that is no time of day) keeps what is stored.
+            if (const auto time = parseTimerTime(cellText(g, r, ColTime))) {
+                row.hour = static_cast<uint8_t>(time->hour & 0x3F);
+                row.minute = static_cast<uint8_t>(time->minute & 0x3F);
+                row.second = static_cast<uint8_t>(time->second & 0x3F);
+            }
+        }
+        if (editable(mode, ColWeekday)) {
+            const int day = choiceIndex(t, r, ColWeekday);
+            if (day >= 0)
+                row.weekday = static_cast<uint8_t>(day);
+        }
+        e.rows[r] = row;
     }
+}
+
+QStringList TimersPage::incompleteRows() const
+{
+    QStringList reasons;
+    for (int t = 0; t < kTimers; ++t) {
+        const int mode = modeOf(t);
+        if (mode < 0 || mode == kModeOff)
+            continue;
+        const QTableWidget* g = grid(t);
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QString where = T("timer_error") + QString::number(t + 1) + " " + T("timer_row") + QString::number(r + 1) + " ";
+            const QString time = cellText(g, r, ColTime);
+            if (!parseTimerTime(time))
+                reasons << where + T(time == "???" ? "timer_bad_time" : "timer_no_time");
+            if (mode == 2 && choiceIndex(t, r, ColWeekday) < 0)
+                reasons << where + T("timer_no_day");
+        }
+    }
+    return reasons;
 }
 
 void TimersPage::PageToTimers()

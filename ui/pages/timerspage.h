@@ -39,6 +39,10 @@ public:
     QStringList TimersToPage();
     void PageToTimers();
 
+    // Rows that cannot be stored as they are (no time, no day in the weekly mode, a stored
+    // time or day that is none), each with its reason; empty when every timer can be stored.
+    QStringList incompleteRows() const;
+
     // Columns the user may edit in a mode (the others stay empty).
     static bool editable(int mode, int column);
 
@@ -60,7 +64,11 @@ private:
     int choiceIndex(int t, int row, int column) const;
     void prepareRow(int t, int row);
     void applyModeLook(int t);
+    void markMissing(int t, int row);
     int modeOf(int t) const;
+
+    // The stored bytes a row was shown from, kept on its number cell.
+    static constexpr int kHeldRow = Qt::UserRole + 1;
 
     Configuration& cfg_;
     QTabWidget* tabs_ = nullptr;

@@ -130,8 +130,8 @@ private slots:
         QCOMPARE(QString::fromStdString(notes), T("backup.note.write"));
         QVERIFY(c.w()->statusPanelText() == T("IDS_573"));
 
-        // Written once: the next backup is what was written, without another read; with
-        // nothing to change the usual question comes (No: nothing is sent).
+        // Written once: the module's image is known without another read; with nothing to
+        // change the usual question comes, and No sends nothing and keeps no backup.
         const auto written = c.module->image();
         const int writes = c.module->stats().wholeWrites + c.module->stats().diffWrites;
         c.w()->action("module_write")->trigger();
@@ -140,11 +140,9 @@ private slots:
         QVERIFY(linkMovedOn(*c.module));
         QCOMPARE(c.module->stats().reads, reads + 1);
         QCOMPARE(c.module->stats().wholeWrites + c.module->stats().diffWrites, writes);
-        kept = backupsOf(c.w());
-        QCOMPARE(kept.size(), size_t(2));
-        QVERIFY(loadedImage(kept[0].path) == written);
+        QCOMPARE(backupsOf(c.w()).size(), size_t(1));
 
-        // Declining the list of changes sends nothing.
+        // Declining the list of changes sends nothing and keeps nothing.
         c.w()->notesMemo()->setPlainText("x");
         c.w()->ShowInput(1);
         QVERIFY(typeIntoCell(c.w()->inputGrid(), 0, 0, "Okno"));
@@ -155,6 +153,7 @@ private slots:
         QVERIFY(linkMovedOn(*c.module));
         QCOMPARE(c.module->stats().wholeWrites + c.module->stats().diffWrites, writes);
         QVERIFY(c.module->image() == written);
+        QCOMPARE(backupsOf(c.w()).size(), size_t(1));
     }
 
     void firmwareUpdateKeepsABackupBeforeTheHandOver()
@@ -198,9 +197,10 @@ private slots:
         c.w()->settings().backupFolder = c.dir.filePath("blocker/backups");
         const auto before = c.module->image();
 
-        c.t->prompter->answers = {false};
+        // The list of changes comes first ("Tak"), then the backup fails and asks.
+        c.t->prompter->answers = {true, false};
         c.w()->action("module_write")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), 2, 20000);
         const QString asked = c.t->prompter->askedQuestions.last();
         QVERIFY2(asked.startsWith(T("backup.failed").section('\n', 0, 0)), qPrintable(asked));
         QVERIFY(asked.endsWith(T("backup.goon.write")));

@@ -725,14 +725,15 @@ private slots:
         QVERIFY(!bridge->isChecked());
         QVERIFY(!echo->isHidden() && !groups->isHidden() && !keyFobPanel->isHidden());
         QCOMPARE(recipients->horizontalHeaderItem(7)->text(), QString("h"));
-        // A Plexa record that claims the bridge leaves the SMTP settings open and stores 0.
+        // A Plexa record that claims the bridge leaves the SMTP settings open; the box is hidden
+        // on this board, so the byte goes back as the module holds it.
         t.config->boardType = BoardPlexa;
         t.config->smtp.viaBridge = 1;
         t->StructsToPages();
         QVERIFY(!bridge->isChecked());
         QVERIFY(child<QWidget>(t.w.get(), "smtpgrid")->isEnabled());
         t->PagesToStructs();
-        QCOMPARE(int(t.config->smtp.viaBridge), 0);
+        QCOMPARE(int(t.config->smtp.viaBridge), 1);
         t.config->boardType = BoardArvel;
 
         t->switchBoardLayout(BoardArvel);

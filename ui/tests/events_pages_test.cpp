@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(model->text(5, 5), QString("10100000"));  // inputs byte 5 in the emulator's record 5
         QVERIFY(rowVisible(page->table(), 16989));
         QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Temperatura [°C]"));
-        QCOMPARE(model->headerData(11, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+        QCOMPARE(model->headerData(11, Qt::Horizontal, Qt::DisplayRole).toString(), T("loggrid.c11"));  // the humidity columns are named
 
         // The chart: thinned but present, alarm marks where the log has them.
         for (int s = 0; s < 3; ++s) {

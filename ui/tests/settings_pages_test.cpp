@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTimeEdit>
 #include <QtTest>
 
 #include <cstring>
@@ -395,7 +396,17 @@ private slots:
         TestWindow w(dir);
         auto* page = w->findChild<TimersPage*>();
         page->chooseMode(0, 3);
-        QVERIFY(typeIntoCell(page->grid(0), 0, TimersPage::ColTime, "07:30:00"));
+        // The time cell is a time editor: it holds a whole time of day, never "07:30:".
+        QTableWidget* g = page->grid(0);
+        g->setCurrentCell(0, TimersPage::ColTime);
+        g->editItem(g->item(0, TimersPage::ColTime));
+        auto* d = qobject_cast<GridDelegate*>(g->itemDelegate());
+        auto* editor = qobject_cast<QTimeEdit*>(d->openEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->displayFormat(), QString("HH:mm:ss"));
+        editor->setTime(QTime(7, 30));
+        d->closeOpenEditor();
+        QCOMPARE(cellText(g, 0, TimersPage::ColTime), QString("07:30:00"));
         w->PagesToStructs();
         const TimerEntry& e = w->config().timr.timers[0];
         QCOMPARE(e.mode, uint8_t(3));
@@ -404,6 +415,35 @@ private slots:
         QCOMPARE(e.rows[0].hour, uint8_t(7));
         QCOMPARE(e.rows[0].minute, uint8_t(30));
         QCOMPARE(e.rows[0].second, uint8_t(0));
+        QVERIFY(page->incompleteRows().isEmpty());
+    }
+
+    void aRowWithoutItsTimeOrDayIsRefusedBeforeTheSave()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        auto* page = w->findChild<TimersPage*>();
+        page->chooseMode(2, 2);  // weekly: a new row has neither time nor day yet
+        QTableWidget* g = page->grid(2);
+        QVERIFY(g->item(0, TimersPage::ColWeekday)->background().color() != QColor(Qt::white));
+        const QString file = dir.filePath("t.tvk");
+        w.prompter->saveNames = {file};
+        w->action("Za1")->trigger();
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(w.prompter->errors.size(), 1);
+        QVERIFY(w.prompter->errors.first().contains("Timera 3 wiersz:1 " + T("timer_no_time")));
+        QVERIFY(w.prompter->errors.first().contains("Timera 3 wiersz:1 " + T("timer_no_day")));
+        QVERIFY(!w->failureText().isEmpty());
+
+        setCellText(g, 0, TimersPage::ColTime, "06:00:00");
+        g->item(0, TimersPage::ColWeekday)->setData(Qt::UserRole, 3);
+        setCellText(g, 0, TimersPage::ColWeekday, T("IDS_54"));
+        QVERIFY(page->incompleteRows().isEmpty());
+        w.prompter->saveNames = {file};
+        w->action("Za1")->trigger();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(w->config().timr.timers[2].rows[0].weekday, uint8_t(3));
     }
 
     void plusAndMinusKeepBetweenOneAndTwentyRowsWithAlternatingStates()
@@ -441,30 +481,32 @@ private slots:
         QCOMPARE(g->item(0, 0)->text(), "1");
     }
 
-    void anImpossibleTimeBecomesMidnightAndEndsTheTimer()
+    void aStoredTimeThatIsNoTimeIsKeptUntilChanged()
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow w(dir);
         Configuration& c = w->config();
         fillTimers(c.timr);
+        c.timr.timers[1].rows[2].hour = 25;  // weekly timer 2, row 3 of 20
+        const TimrStruct stored = c.timr;
         w->StructsToPages();
         auto* page = w->findChild<TimersPage*>();
-        // Weekly timer 2: row 3 of 20 holds 25:00:00.
-        setCellText(page->grid(1), 2, TimersPage::ColTime, "25:00:00");
+        QCOMPARE(cellText(page->grid(1), 2, TimersPage::ColTime), "???");
+        // Another row edited: the "???" row and the rows after it stay as stored.
+        setCellText(page->grid(1), 5, TimersPage::ColTime, "11:12:13");
         w->PagesToStructs();
-        const TimerEntry& e = c.timr.timers[1];
-        QCOMPARE(cellText(page->grid(1), 2, TimersPage::ColTime), "00:00:00");
-        QCOMPARE(e.rowCount, uint8_t(20));
-        QCOMPARE(e.rows[1].hour, uint8_t(1));
-        QCOMPARE(e.rows[2].hour, uint8_t(0));
-        QCOMPARE(e.rows[2].minute, uint8_t(0));
-        for (int r = 3; r < 20; ++r)
-            QVERIFY(std::memcmp(&e.rows[r], "\0\0\0\0\0\0\0\0", 8) == 0);
-        // The other timers are stored as before.
-        TimrStruct expected;
-        fillTimers(expected);
-        QVERIFY(std::memcmp(&c.timr.timers[2], &expected.timers[2], sizeof(TimerEntry)) == 0);
+        TimerEntry expected = stored.timers[1];
+        expected.rows[5].hour = 11, expected.rows[5].minute = 12, expected.rows[5].second = 13;
+        QVERIFY(std::memcmp(&c.timr.timers[1], &expected, sizeof expected) == 0);
+        QCOMPARE(cellText(page->grid(1), 2, TimersPage::ColTime), "???");
+        // Nothing invalid goes on: the row is refused with its reason until it gets a time.
+        QCOMPARE(page->incompleteRows(), QStringList{T("timer_error") + "2 " + T("timer_row") + "3 " + T("timer_bad_time")});
+        setCellText(page->grid(1), 2, TimersPage::ColTime, "00:30:00");
+        QVERIFY(page->incompleteRows().isEmpty());
+        w->PagesToStructs();
+        QCOMPARE(c.timr.timers[1].rows[2].hour, uint8_t(0));
+        QCOMPARE(c.timr.timers[1].rows[2].minute, uint8_t(30));
     }
 
     void storedTimersThatCannotBeShownAreReported()
@@ -481,7 +523,7 @@ private slots:
         w->StructsToPages();
         auto* page = w->findChild<TimersPage*>();
         QCOMPARE(cellText(page->grid(0), 1, TimersPage::ColTime), "???");
-        QCOMPARE(cellText(page->grid(1), 4, TimersPage::ColWeekday), T("IDS_44a"));
+        QCOMPARE(cellText(page->grid(1), 4, TimersPage::ColWeekday), QString());  // asks for a day
         QCOMPARE(cellText(page->grid(3), 0, TimersPage::ColTime), "?????");
         QCOMPARE(w.prompter->errors.size(), 1);
         const QString text = w.prompter->errors.first();
@@ -493,7 +535,7 @@ private slots:
         QVERIFY(std::memcmp(&c.timr.timers[3], &unknown, sizeof unknown) == 0);
     }
 
-    void anOffTimerKeepsItsRowCountAndNoRows()
+    void anOffTimerKeepsItsRowCountAndItsRows()
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
@@ -501,13 +543,14 @@ private slots:
         Configuration& c = w->config();
         fillTimers(c.timr);
         c.timr.timers[3].mode = 5;
+        const TimerEntry stored = c.timr.timers[3];
         w->StructsToPages();
+        // A change on another timer: the switched-off one still goes back as it came.
+        auto* page = w->findChild<TimersPage*>();
+        setCellText(page->grid(0), 0, TimersPage::ColTime, "05:00:00");
         w->PagesToStructs();
-        const TimerEntry& e = c.timr.timers[3];
-        QCOMPARE(e.mode, uint8_t(5));
-        QCOMPARE(e.rowCount, uint8_t(3));
-        for (const TimerRow& r : e.rows)
-            QVERIFY(std::memcmp(&r, "\0\0\0\0\0\0\0\0", 8) == 0);
+        QVERIFY(std::memcmp(&c.timr.timers[3], &stored, sizeof stored) == 0);
+        QCOMPARE(c.timr.timers[0].rows[0].hour, uint8_t(5));
     }
 
     void timerStatesAndDaysSurviveALanguageSwitch()

@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(t->outputGrid()->text(1), QString());
         t->PagesToStructs();
         QCOMPARE(int(o.clipPhones), 0x01FF);
-        QCOMPARE(int(o.reserved82), 0);
+        QCOMPARE(int(o.reserved82), 0x1234);  // the module's reserved word goes back as it came
         QCOMPARE(int(o.polarity), 5);
     }
 
@@ -645,7 +645,8 @@ private slots:
         g->setCurrentCell(3, 0);
         t->PagesToStructs();
         QCOMPARE(t.config->users.entries[2].keyFob, 0x12AB34u);
-        QCOMPARE(int(t.config->opt.phoneRows), 7);
+        // The row count the module keeps is not made up again: it stays as it was.
+        QCOMPARE(int(t.config->opt.phoneRows), 0);
     }
 };
 

@@ -1,0 +1,322 @@
+// What the window shows is what is stored, and what the user did not touch goes back
+// as it came: a read, one edit and a write change exactly that field in the module;
+// New and a module read leave no file name behind; a failed write stays in view.
+#include "testsupport.h"
+
+#include "config/settingsfile_io.h"
+#include "config/texts.h"
+#include "config/translations.h"
+#include "emulator/modulesim/modulesim.h"
+#include "ui/notifyeditor.h"
+#include "ui/translate.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace arvel;
+using namespace arvel::testing;
+
+namespace {
+
+// The image a module holds, built from `c` the way a module keeps it.
+std::vector<uint8_t> imageOf(Configuration& c)
+{
+    c.InitDatabaseHeader();
+    c.StructsToDatabase();
+    return std::vector<uint8_t>(c.image.bytes(), c.image.bytes() + DB_IMAGE_SIZE);
+}
+
+size_t imageOffsetOf(const std::vector<uint8_t>& image, const char* label)
+{
+    DatabaseImage im;
+    std::memcpy(im.bytes(), image.data(), DB_IMAGE_SIZE);
+    for (int i = 0; i < im.labelCount; ++i)
+        if (std::string(im.labels[i].name) == label)
+            return DB_DATA_START + im.labels[i].offset;
+    return 0;
+}
+
+// A module configured beyond what the pages show: reserved words set, a switched-off timer
+// that still holds rows, columns a timer's mode hides, a sum below the choosable range,
+// and bytes between the blocks that nobody writes.
+std::vector<uint8_t> unusualImage(int board)
+{
+    Configuration c;
+    c.boardType = static_cast<uint8_t>(board);
+    c.NewConfiguration();
+    for (auto& o : c.out.outputs)
+        o.reserved82 = 0x1234;
+    TimerEntry& off = c.timr.timers[1];
+    off.mode = 5;
+    off.rowCount = 2;
+    off.rows[0] = {1, 0, 0, 0, 3, 15, 0, 1};
+    off.rows[1] = {0, 0, 0, 0, 4, 45, 0, 2};
+    TimerEntry& daily = c.timr.timers[0];
+    daily.mode = 3;
+    daily.rowCount = 1;
+    daily.rows[0] = {1, 120, 5, 9, 7, 30, 0, 4};  // year, month, day and weekday hidden in this mode
+    c.opt.minMoney = 0;
+    c.opt.phoneRows = 0;
+    c.wire.offset = 3;
+    std::vector<uint8_t> image = imageOf(c);
+    // The gap after the INPUT block and the second USERS block.
+    const size_t gap = imageOffsetOf(image, "INPUT") + sizeof(InputStruct);
+    for (size_t i = 0; i < 8; ++i)
+        image[gap + i] = static_cast<uint8_t>(0xA0 + i);
+    image[DB_DATA_START + 3880 + 5] = 0x5A;
+    DatabaseImage im;
+    std::memcpy(im.bytes(), image.data(), DB_IMAGE_SIZE);
+    im.crc = DatabaseCrc(im.bytes(), DB_IMAGE_SIZE - 4);
+    std::memcpy(image.data(), im.bytes(), DB_IMAGE_SIZE);
+    return image;
+}
+
+bool readModule(ConnectedWindow& c)
+{
+    const int reads = c.module->stats().reads;
+    c.w()->action("module_read")->trigger();
+    return QTest::qWaitFor([&] { return c.module->stats().reads > reads; }, 20000) && linkMovedOn(*c.module);
+}
+
+int writesOf(sim::ModuleSimulator& m)
+{
+    return m.stats().wholeWrites + m.stats().diffWrites;
+}
+
+int backupsIn(const QString& folder)
+{
+    int n = 0;
+    for (QDirIterator it(folder, {"*.tvk"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class StoredTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setLanguage(LangPolish); }
+
+    void readOneEditWriteChangesOnlyTheEditedBytes_data()
+    {
+        QTest::addColumn<int>("boardByte");
+        QTest::addColumn<bool>("unusual");
+        QTest::newRow("Arvel, factory") << 2 << false;
+        QTest::newRow("Plexa, factory") << 3 << false;
+        QTest::newRow("Arvel, beyond the pages") << 2 << true;
+        QTest::newRow("Plexa, beyond the pages") << 3 << true;
+    }
+    void readOneEditWriteChangesOnlyTheEditedBytes()
+    {
+        QFETCH(int, boardByte);
+        QFETCH(bool, unusual);
+        const int board = boardByte == 3 ? BoardPlexa : BoardArvel;
+        ConnectedWindow c(ConnectedWindow::emptyModule(boardByte), board);
+        if (unusual)
+            c.module->setImage(unusualImage(board));
+        QVERIFY(c.connect());
+        QVERIFY(readModule(c));
+        QCOMPARE(c.t->prompter->savePrompts.size(), 0);
+        const std::vector<uint8_t> before = c.module->image();
+
+        c.w()->showPage("wejsciapage");
+        QVERIFY(typeIntoCell(c.w()->inputGrid(), 0, 0, "Brama"));
+        c.w()->inputGrid()->closeCellEditor();
+        const int writes = writesOf(*c.module);
+        c.t->prompter->answers = {true};
+        c.w()->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(writesOf(*c.module) > writes, 20000);
+        QVERIFY(linkMovedOn(*c.module));
+        QCOMPARE(c.module->stats().diffRejected, 0);
+        QVERIFY2(c.t->prompter->askedQuestions.size() == 1, qPrintable(c.t->prompter->askedQuestions.join('|')));
+        const std::vector<uint8_t> after = c.module->image();
+
+        // The name of input 1 and the violation text that follows it; nothing else but the CRC.
+        const size_t input = imageOffsetOf(before, "INPUT");
+        const size_t name = input + offsetof(InputEntry, name);
+        const size_t text = input + offsetof(InputEntry, onViolation) + offsetof(NotifyStruct, text);
+        QStringList stray;
+        bool nameChanged = false;
+        for (size_t i = 0; i < DB_IMAGE_SIZE; ++i) {
+            if (before[i] == after[i] || i == 12396 || i == 12397)
+                continue;
+            if (i >= name && i < name + sizeof(InputEntry::name)) {
+                nameChanged = true;
+                continue;
+            }
+            if (i >= text && i < text + sizeof(NotifyStruct::text))
+                continue;
+            stray << QString("%1: %2 -> %3").arg(i).arg(before[i]).arg(after[i]);
+        }
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.mid(0, 20).join(", ")));
+        QVERIFY(nameChanged);
+        QVERIFY(std::memcmp(after.data() + name, "Brama\0", 6) == 0);
+        QVERIFY(!c.w()->isWindowModified());
+    }
+
+    void theBackupIsKeptOnlyWhenTheWriteGoesAhead()
+    {
+        ConnectedWindow c;
+        QVERIFY(c.connect());
+        QVERIFY(readModule(c));
+        const QString folder = c.t->w->settings().backupFolderPath();
+        QVERIFY(typeIntoCell(c.w()->inputGrid(), 0, 0, "Furtka"));
+        c.w()->inputGrid()->closeCellEditor();
+
+        // "Nie" to the list of changes: nothing sent, nothing backed up.
+        const int writes = writesOf(*c.module);
+        c.t->prompter->answers = {false};
+        c.w()->action("module_write")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), 1, 20000);
+        QVERIFY(linkMovedOn(*c.module));
+        QCOMPARE(writesOf(*c.module), writes);
+        QCOMPARE(backupsIn(folder), 0);
+
+        c.t->prompter->answers = {true};
+        c.w()->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(writesOf(*c.module) > writes, 20000);
+        QCOMPARE(backupsIn(folder), 1);
+    }
+
+    void newOpenAndModuleReadDecideTheFileName()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        const QString site = dir.filePath("site.tvk");
+        w.prompter->saveNames = {site};
+        w->action("Za1")->trigger();
+        QVERIFY(QFile::exists(site));
+        QFile f(site);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        f.close();
+        QVERIFY(w->windowTitle().startsWith("site.tvk"));
+
+        // A file that does not open keeps the window's name.
+        const QString bad = dir.filePath("bad.tvk");
+        QFile b(bad);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("not a settings file");
+        b.close();
+        w.prompter->openNames = {bad};
+        w->action("Wczytaj1")->trigger();
+        QCOMPARE(w->currentFileName, site);
+
+        // New belongs to no file: the title says so and Save asks for a name (cancelled here).
+        w->inputGrid()->setText(0, "Zmiana");
+        w->action("ArvelGSM1")->trigger();
+        QVERIFY(w->currentFileName.isEmpty());
+        QVERIFY(w->windowTitle().startsWith(T("IDS_UNTITLED")));
+        const int dialogs = w.prompter->saveDialogs.size();
+        w->action("Za1")->trigger();
+        QCOMPARE(w.prompter->saveDialogs.size(), dialogs + 1);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), saved);
+    }
+
+    void aModuleReadIsNoFileAndAnotherBoardIsNoEdit()
+    {
+        // The window starts on the Arvel board; the module is a Plexa one.
+        ConnectedWindow c(ConnectedWindow::emptyModule(3), BoardArvel);
+        c.w()->currentFileName = c.dir.filePath("old.tvk");
+        c.w()->askFileName = false;
+        QVERIFY(c.connect());
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->shownBoardType(), int(BoardPlexa), 5000);
+        QVERIFY(readModule(c));
+        QCOMPARE(c.t->prompter->savePrompts.size(), 0);
+        QVERIFY(c.w()->currentFileName.isEmpty());
+        QVERIFY(c.w()->askFileName);
+        QVERIFY(!c.w()->hasUnsavedChanges());
+    }
+
+    void aFailedWriteStaysInViewAndTheLiveValuesGo()
+    {
+        sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
+        o.restartDownMs = 600000;  // the cable stays out
+        ConnectedWindow c(o, BoardArvel);
+        QVERIFY(c.connect());
+        QVERIFY(readModule(c));
+        QAction* usb = c.w()->action("open_comm");
+        QVERIFY(usb->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 10, 0).isEmpty(), 10000);
+        QVERIFY(typeIntoCell(c.w()->inputGrid(), 0, 0, "Brama"));
+        c.w()->inputGrid()->closeCellEditor();
+        QVERIFY(c.w()->hasUnsavedChanges());
+
+        // The module does not confirm the write.
+        c.module->setRefuseAcks(true);
+        c.t->prompter->answers = {true};
+        c.w()->action("module_write")->trigger();
+        QTRY_VERIFY2_WITH_TIMEOUT(c.w()->failureText().contains(T("IDS_578")), qPrintable(c.w()->failureText() + "/" + c.w()->statusPanelText()), 30000);
+        // The pop-up is gone after its two seconds; the bar stays.
+        QTRY_VERIFY_WITH_TIMEOUT(!c.w()->popUpText().contains(T("IDS_578")) || c.w()->statusPanelText().isEmpty(),
+                                 10000);
+        QVERIFY(c.w()->failureText().contains(T("IDS_578")));
+        QVERIFY(c.w()->hasUnsavedChanges());
+        // Then the cable goes.
+        c.module->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.w()->moduleConnected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.w()->failureText().contains(T("IDS_604")), 30000);
+        QVERIFY(c.w()->failureText().contains(T("IDS_578")));
+        QVERIFY(!usb->isChecked());
+        QVERIFY(usb->property("connectionState").toString() != "connected");
+        QCOMPARE(cellText(c.w()->onlineStatus(), 10, 0), QString());  // no frozen clock
+        QVERIFY(c.w()->hasUnsavedChanges());
+        QVERIFY(c.w()->isWindowModified());
+
+        // The next action takes the bar away.
+        c.w()->action("ArvelGSM1")->trigger();
+        QCOMPARE(c.w()->failureText(), QString());
+    }
+
+    void shownIsStored()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        c.opt.minMoney = 0;
+        w->StructsToPages();
+        auto* money = w->findChild<QSpinBox*>("minmoney");
+        QCOMPARE(money->value(), 0);  // what the record holds, though below the choosable 5
+        w->PagesToStructs();
+        QCOMPARE(c.opt.minMoney, uint8_t(0));
+        money->setValue(3);  // the user's change: the choosable range is back
+        QCOMPARE(money->value(), 5);
+        w->PagesToStructs();
+        QCOMPARE(c.opt.minMoney, uint8_t(5));
+
+        // A step of 0.5 °C: 0.7 typed shows 0.5 once the field is left.
+        auto* offset = w->findChild<QDoubleSpinBox*>("t_offset");
+        offset->setFocus();
+        offset->selectAll();
+        QTest::keyClicks(offset, "0,7");
+        emit offset->editingFinished();
+        QCOMPARE(offset->value(), 0.5);
+        w->PagesToStructs();
+        QCOMPARE(int(c.wire.offset), 1);
+
+        // The object name shows the replacement of Polish letters as it is typed.
+        auto* site = w->findChild<QLineEdit*>("site_name");
+        site->setFocus();
+        QTest::keyClicks(site, "Dom ");
+        for (QChar ch : QString("ąćę")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(site, &press);
+        }
+        QCOMPARE(site->text(), QString("Dom ace"));
+    }
+};
+
+QTEST_MAIN(StoredTest)
+#include "stored_test.moc"

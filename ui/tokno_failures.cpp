@@ -1,0 +1,97 @@
+// Failures that must not be missed: besides the short pop-up, a bar above the pages
+// names what failed and stays until the user closes it or starts the next action;
+// and what cannot be stored is refused, with the reasons, before a save or a write.
+#include "tokno.h"
+
+#include "translate.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTime>
+
+namespace arvel {
+
+namespace {
+constexpr int kFailureLines = 4;
+}
+
+QWidget* Tokno::buildFailureBar(QWidget* parent)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName("failbar");
+    bar->setStyleSheet("QFrame#failbar{background:#fde2e1;border:1px solid #c0392b;border-radius:4px;}"
+                       "QLabel{color:#7b1d14;font-weight:bold;}");
+    auto* lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(8, 4, 4, 4);
+    auto* icon = new QLabel(bar);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(20, 20));
+    lay->addWidget(icon);
+    failText_ = new QLabel(bar);
+    failText_->setObjectName("failtext");
+    failText_->setProperty("trKey", "");
+    failText_->setWordWrap(true);
+    failText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lay->addWidget(failText_, 1);
+    auto* ok = new QPushButton(bar);
+    ok->setObjectName("failbar_ok");
+    connect(ok, &QPushButton::clicked, this, [this] { clearFailure(); });
+    lay->addWidget(ok);
+    bar->hide();
+    failBar_ = bar;
+    return bar;
+}
+
+void Tokno::showFailure(const QString& text)
+{
+    if (!failBar_ || text.isEmpty())
+        return;
+    QStringList lines = !failBar_->isHidden() ? failText_->text().split('\n') : QStringList();
+    lines << QTime::currentTime().toString("HH:mm:ss") + "  " + text;
+    while (lines.size() > kFailureLines)
+        lines.removeFirst();
+    failText_->setText(lines.join('\n'));
+    failBar_->show();
+}
+
+void Tokno::clearFailure()
+{
+    if (!failBar_)
+        return;
+    failText_->clear();
+    failBar_->hide();
+}
+
+QString Tokno::failureText() const
+{
+    return failBar_ && !failBar_->isHidden() ? failText_->text() : QString();
+}
+
+bool Tokno::isFailureMessage(const std::string& id)
+{
+    static const char* const kFailures[] = {"IDS_568", "IDS_604", "IDS_580", "IDS_582", "IDS_578", "IDS_171",
+                                            "IDS_561", "IDS_143", "IDS_156", "IDS_170", "IDS_148"};
+    for (const char* f : kFailures)
+        if (id == f)
+            return true;
+    return false;
+}
+
+bool Tokno::pagesStorable()
+{
+    QStringList reasons;
+    for (auto& check : storeChecks)
+        if (check)
+            reasons << check();
+    if (reasons.isEmpty())
+        return true;
+    beep(BeepKind::Error);
+    const QString text = T("IDS_NOT_STORABLE") + "\n\n" + reasons.mid(0, 12).join('\n');
+    showFailure(T("IDS_NOT_STORABLE") + " " + reasons.first());
+    prompter_->error(this, T("IDS_4"), text);
+    return false;
+}
+
+} // namespace arvel
