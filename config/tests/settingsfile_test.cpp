@@ -150,9 +150,9 @@ TEST(SettingsFile, EarlierFormatIsRecognisedBySizeOrSixthByte)
     EXPECT_TRUE(r.earlierFormat);
     EXPECT_EQ(r.identity, "1ARV-OLD");
     EXPECT_EQ(r.messageId, "IDS_141");
-    EXPECT_NE(r.detail.find("69575 bytes follow the end of the settings file (20425 bytes)"),
-              std::string::npos)
-        << r.detail;
+    // The reason names the surplus and the format's size, in whatever language is set.
+    EXPECT_NE(r.detail.find("69575"), std::string::npos) << r.detail;
+    EXPECT_NE(r.detail.find("20425"), std::string::npos) << r.detail;
 }
 
 TEST(SettingsFile, UserCountIsLimitedTo1000)

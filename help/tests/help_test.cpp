@@ -94,7 +94,8 @@ private slots:
                 pressF1In(t->page(name));
                 HelpWindow* help = helpOf(t.w.get());
                 QVERIFY2(help && help->isVisible(), qPrintable(name));
-                QCOMPARE(help->currentUrl().fragment(), name);
+                // The page's chapter, at the page or at the part of it that has focus.
+                QVERIFY2(help->currentUrl().path().endsWith("-" + name + ".html"), qPrintable(help->currentUrl().toString()));
                 QVERIFY2(help->currentUrl().host().endsWith("." + code), qPrintable(help->currentUrl().toString()));
                 help->hide();
             }

@@ -277,7 +277,7 @@ TEST_F(ArvelctlModule, ReadOfADamagedImageIsSaidAndHasItsOwnStatus)
     const std::string file = (dir / "damaged.tvk").string();
     const Result r = arvelctl("module read -o " + file + port);
     EXPECT_EQ(r.status, 6) << r.out;
-    EXPECT_NE(r.out.find("błędną sumę kontrolną"), std::string::npos) << r.out;  // in the default language
+    EXPECT_NE(r.out.find("fails its checksum"), std::string::npos) << r.out;  // in arvelctl's language
     EXPECT_TRUE(fs::exists(file));
 }
 

@@ -17,6 +17,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace arvel {
 
@@ -279,6 +282,18 @@ QList<QUrl> HelpWindow::search(const QString& text)
     disconnect(c);
     for (const auto& r : engine->searchResults(0, engine->searchResultCount()))
         found << r.url();
+    if (found.isEmpty()) {
+        // The background index can come up empty (a collection it could not read); the
+        // chapters themselves still answer: every word of the query, in the text.
+        const QStringList words = text.toLower().split(' ', Qt::SkipEmptyParts);
+        for (const QUrl& url : files()) {
+            if (!url.path().endsWith(".html"))
+                continue;
+            const QString body = QString::fromUtf8(fileData(url)).remove(QRegularExpression("<[^>]*>")).toLower();
+            if (!words.isEmpty() && std::all_of(words.begin(), words.end(), [&body](const QString& w) { return body.contains(w); }))
+                found << url;
+        }
+    }
     return found;
 }
 
