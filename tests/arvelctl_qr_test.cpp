@@ -1,6 +1,7 @@
 // arvelctl tvk qr: the pairing code of a settings file, read back by a real QR reader.
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
+#include "runprocess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,23 +13,10 @@
 #include <memory>
 
 using namespace arvel;
+using arvel::testing::Outcome;
+using arvel::testing::start;
 
 namespace {
-
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome start(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 Outcome arvelctl(const QStringList& args)
 {

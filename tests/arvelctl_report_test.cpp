@@ -2,6 +2,7 @@
 // file holds, in the language asked for, and no secret unless asked.
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
+#include "runprocess.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,23 +13,10 @@
 #include <memory>
 
 using namespace arvel;
+using arvel::testing::Outcome;
+using arvel::testing::start;
 
 namespace {
-
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome start(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 const char* const kSecrets[] = {"8642", "PASS12", "1357", "0f1e2d3c4b5a6978", "mailSecret9"};
 
