@@ -19,10 +19,37 @@ bool writeOutput(Io& io, const QString& path, std::string_view bytes, arvel::New
     std::string why;
     if (!arvel::writeFileReplacing(path.toStdString(), std::vector<uint8_t>(bytes.begin(), bytes.end()), &why,
                                    access)) {
-        io.err << "arvelctl: cannot write " << printable(path) << ": " << QString::fromStdString(why) << "\n";
+        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(path), QString::fromStdString(why)}) << "\n";
         return false;
     }
     return true;
+}
+
+QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column)
+{
+    QString out = txt("cli.usage") + " " + QString::fromUtf8(usage) + "\n";
+    const QString indent(column, ' ');
+    for (const HelpLine& l : lines) {
+        const QStringList description = l.key ? txt(l.key).split('\n') : QStringList();
+        const QString synopsis = QString::fromUtf8(l.synopsis);
+        if (synopsis.isEmpty()) {
+            for (const QString& d : description)
+                out += "  " + d + "\n";
+            continue;
+        }
+        out += "  " + synopsis;
+        qsizetype at = 2 + synopsis.size();
+        for (const QString& d : description) {
+            if (at >= column) {
+                out += "\n";
+                at = 0;
+            }
+            out += QString(column - at, ' ') + d;
+            at = column + d.size();
+        }
+        out += "\n";
+    }
+    return out;
 }
 
 QString printable(const QString& text, bool multiline)

@@ -114,7 +114,7 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
 
 } // namespace
 
-static Registrar registrar("bridge", "service requests to the bridge service (add, remove, check) and link keys",
+static Registrar registrar("bridge", "cli.summary.bridge",
                            bridgeCommand);
 
 } // namespace arvelctl

@@ -191,7 +191,7 @@ int logCommand(const QStringList& args, Io& io)
 
 } // namespace
 
-static Registrar eventsRegistrar("events", "decode a raw event memory file (show)", eventsCommand);
-static Registrar logRegistrar("log", "decode a raw measurement log file (show, CSV, Excel)", logCommand);
+static Registrar eventsRegistrar("events", "cli.summary.events", eventsCommand);
+static Registrar logRegistrar("log", "cli.summary.log", logCommand);
 
 } // namespace arvelctl

@@ -101,7 +101,7 @@ int flsh(const QStringList& argsIn, Io& io)
     return 2;
 }
 
-static Registrar r("flsh", "firmware files of the flasher (info)", flsh);
+static Registrar r("flsh", "cli.summary.flsh", flsh);
 
 } // namespace
 } // namespace arvelctl

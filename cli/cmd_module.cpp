@@ -994,6 +994,6 @@ int moduleCommand(const QStringList& argsIn, Io& io)
 
 } // namespace
 
-static Registrar registrar("module", "talk to a connected module (info, read, write, status, events, log, ...)", moduleCommand);
+static Registrar registrar("module", "cli.summary.module", moduleCommand);
 
 } // namespace arvelctl

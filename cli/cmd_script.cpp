@@ -307,7 +307,7 @@ int scriptCommand(const QStringList& argsIn, Io& io)
     return 2;
 }
 
-Registrar r("script", "logic scripts: generate from a settings file's wizard, run headless", scriptCommand);
+Registrar r("script", "cli.summary.script", scriptCommand);
 
 } // namespace
 } // namespace arvelctl

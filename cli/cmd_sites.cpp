@@ -456,7 +456,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
         io.err << "arvelctl: sites registry: " << faultWords(r->fault()) << ": " << q(r->detail()) << "\n";
 }
 
-static Registrar registrar("sites", "the registry of modules and their sites (list, show, set, import, events, ...)",
+static Registrar registrar("sites", "cli.summary.sites",
                            sitesCommand);
 
 } // namespace arvelctl

@@ -272,7 +272,7 @@ int runTvk(const QStringList& argsIn, Io& io)
     return 2;
 }
 
-Registrar reg("tvk", "settings files (.tvk): new, dump, diff, image, pack, qr, report", runTvk);
+Registrar reg("tvk", "cli.summary.tvk", runTvk);
 
 } // namespace
 } // namespace arvelctl

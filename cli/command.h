@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,22 @@ using CommandFn = int (*)(const QStringList& args, Io& io);
 struct Registrar {
     Registrar(const char* word, const char* summary, CommandFn fn);
 };
+
+// The tool's own texts from the translation table, in the language chosen for this run
+// (--lang, ARVEL_LANG, the manager's language, else Polish); "%1", "%2" … take `args`.
+QString txt(std::string_view key);
+QString txt(std::string_view key, std::initializer_list<QString> args);
+
+// One line of a command's help: the synopsis as it is typed (command words and options
+// are not translated) and the key of its description, which "\n" may split into lines.
+// An empty synopsis makes the description a paragraph of its own, indented by two.
+struct HelpLine {
+    const char* synopsis;
+    const char* key;
+};
+// "usage:" in the run's language and the usage line `usage`, then each line with its
+// description from `column` on (under the synopsis when that is longer).
+QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column = 34);
 
 // Returns the value after "--name" and removes both words; empty when absent.
 // Sets *present when the option was given at all.

@@ -1,9 +1,14 @@
 #include "command.h"
 
+#include "config/languagecodes.h"
 #include "config/translations.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <map>
@@ -51,19 +56,77 @@ bool takeFlag(QStringList& args, const QString& name)
     return args.removeAll(name) > 0;
 }
 
+QString txt(std::string_view key)
+{
+    return QString::fromStdString(arvel::tr(key));
+}
+
+QString txt(std::string_view key, std::initializer_list<QString> args)
+{
+    QString t = txt(key);
+    int n = 1;
+    for (const QString& a : args) {
+        const QString mark = "%" + QString::number(n++);
+        if (const qsizetype at = t.indexOf(mark); at >= 0)
+            t.replace(at, mark.size(), a);
+    }
+    return t;
+}
+
 } // namespace arvelctl
 
 using namespace arvelctl;
 
-static void usage(QTextStream& s)
+namespace {
+
+void usage(QTextStream& s)
 {
-    s << "usage: arvelctl COMMAND ...\n\n"
-         "Service tool for ArvelLTE/PS and PlexaLTE/PS modules and their settings files.\n\n"
-         "commands:\n";
+    s << txt("cli.main.usage") << "\n";
     for (const auto& [word, e] : registry())
-        s << "  " << QString::fromStdString(word).leftJustified(8) << " " << QString::fromStdString(e.summary) << "\n";
-    s << "\n'arvelctl COMMAND --help' describes a command.\n";
+        s << "  " << QString::fromStdString(word).leftJustified(8) << " " << txt(e.summary) << "\n";
+    s << "\n" << txt("cli.main.usage.more") << "\n";
 }
+
+// The language the manager was last set to, from its config.ini (the user's own, else the
+// one beside the programs); 0 when there is none.
+int managerLanguage()
+{
+    const QStringList files{
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini",
+        QCoreApplication::applicationDirPath() + "/config.ini"};
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        bool ok = false;
+        const int lang = QSettings(file, QSettings::IniFormat).value("ID/LANGID").toInt(&ok);
+        return ok && lang >= 1 && lang <= arvel::kLanguageCount ? lang : 0;
+    }
+    return 0;
+}
+
+// The language of this run: "--lang CODE" anywhere on the line (taken out of `args`), else
+// ARVEL_LANG, else the manager's, else the manager's own first language, Polish. A code
+// that names no language leaves `bad` holding it.
+int chooseLanguage(QStringList& args, QString& bad)
+{
+    bool given = false;
+    QString code = takeOption(args, "--lang", &given);
+    if (!given)
+        code = qEnvironmentVariable("ARVEL_LANG");
+    if (!code.isEmpty()) {
+        if (const int lang = arvel::languageFromCode(code.trimmed().toLower().toStdString()))
+            return lang;
+        bad = code;
+        if (!given)
+            bad.prepend("ARVEL_LANG=");
+    } else if (given) {
+        bad = "--lang";
+    }
+    const int manager = managerLanguage();
+    return manager ? manager : arvel::LangPolish;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -75,14 +138,19 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> app =
         gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("arvelctl");
-    // The tool's own texts are English; messages from the shared table follow them, so that
-    // a line never mixes two languages (decoded tables take --lang where offered).
-    arvel::setLanguage(arvel::LangEnglish);
     QTextStream out(stdout);
     QTextStream err(stderr);
     Io io{out, err};
     QStringList args = app->arguments();
     args.removeFirst();
+    // One language for every line of the run: the tool's own texts, the shared messages,
+    // the decoded tables and the report.
+    QString badLanguage;
+    arvel::setLanguage(chooseLanguage(args, badLanguage));
+    if (!badLanguage.isEmpty()) {
+        err << "arvelctl: " << txt("cli.main.badlang", {printable(badLanguage)}) << "\n";
+        return 2;
+    }
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
         usage(out);
         return args.isEmpty() ? 2 : 0;
@@ -90,7 +158,7 @@ int main(int argc, char** argv)
     const std::string word = args.takeFirst().toStdString();
     auto it = registry().find(word);
     if (it == registry().end()) {
-        err << "arvelctl: unknown command '" << QString::fromStdString(word) << "'\n";
+        err << "arvelctl: " << txt("cli.main.unknown", {printable(QString::fromStdString(word))}) << "\n";
         usage(err);
         return 2;
     }
