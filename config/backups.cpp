@@ -2,6 +2,7 @@
 
 #include "settingsfile.h"
 #include "settingsfile_io.h"
+#include "systemerror.h"
 #include "translations.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ BackupResult BackupStore::save(const DatabaseImage& image, uint8_t board, const 
     if (!fs::is_directory(dir_, ec)) {
         fs::create_directories(dir_, ec);
         if (ec) {
-            r.detail = tr("backup.detail.folder", {dir_.string(), ec.message()});
+            r.detail = tr("backup.detail.folder", {dir_.string(), systemErrorText(ec)});
             return r;
         }
         // The backups hold the module's passwords.

@@ -1,5 +1,6 @@
 #include "settingsfile_io.h"
 
+#include "systemerror.h"
 #include "translations.h"
 
 #include <cerrno>
@@ -35,12 +36,12 @@ int openRegularFile(const std::filesystem::path& path, struct stat& st, std::str
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error)
-            *error = errno == ENOENT ? "no such file" : std::strerror(errno);
+            *error = systemErrorText(errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (error)
-            *error = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
+            *error = S_ISDIR(st.st_mode) ? systemErrorText(EISDIR) : tr("file.notregular");
         ::close(fd);
         return -1;
     }
@@ -61,7 +62,7 @@ bool readUpTo(int fd, size_t limit, std::vector<uint8_t>& out, std::string* erro
             if (errno == EINTR)
                 continue;
             if (error)
-                *error = std::strerror(errno);
+                *error = systemErrorText(errno);
             return false;
         }
         if (n == 0)
@@ -91,7 +92,7 @@ std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         if (error)
-            *error = "not a regular file";
+            *error = tr("file.notregular");
         return std::nullopt;
     }
     std::ifstream f(path, std::ios::binary);
@@ -114,7 +115,7 @@ std::optional<std::vector<uint8_t>> readInputFile(const std::filesystem::path& p
         return std::nullopt;
     if (bytes->size() > maxBytes || size > maxBytes) {
         if (error)
-            *error = "file too large (at most " + std::to_string(maxBytes) + " bytes)";
+            *error = tr("file.toolarge", {std::to_string(maxBytes)});
         return std::nullopt;
     }
     return bytes;
@@ -136,13 +137,13 @@ std::filesystem::path finalTarget(const std::filesystem::path& path, std::string
         std::filesystem::path next = std::filesystem::read_symlink(p, ec);
         if (ec) {
             if (error)
-                *error = ec.message();
+                *error = systemErrorText(ec);
             return {};
         }
         p = next.is_absolute() ? next : (p.has_parent_path() ? p.parent_path() : std::filesystem::path(".")) / next;
     }
     if (error)
-        *error = "too many levels of symbolic links";
+        *error = systemErrorText(ELOOP);
     return {};
 }
 
@@ -179,7 +180,7 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         if (error)
-            *error = "not a regular file";
+            *error = tr("file.notregular");
         return false;
     }
     const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -196,7 +197,7 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
     }
     if (fd < 0) {
         if (error)
-            *error = std::strerror(errno);
+            *error = systemErrorText(errno);
         return false;
     }
     auto failWith = [&](const std::string& why) {
@@ -209,11 +210,11 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
     };
     std::string why;
     if (!fill(tmp, fd, &why))
-        return failWith(why.empty() ? "write failed" : why);
+        return failWith(why.empty() ? tr("file.writefailed") : why);
     // The filler may have written through the path: the file must still be ours.
     struct stat now {};
     if (::fstat(fd, &now) != 0)
-        return failWith(std::strerror(errno));
+        return failWith(systemErrorText(errno));
     if (exists) {
         // The replacement keeps the protection of the file it replaces (a settings file
         // made readable only by its owner holds passwords), and its owner where allowed.
@@ -222,21 +223,21 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
             (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
         if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return failWith(std::strerror(errno));
+            return failWith(systemErrorText(errno));
     } else if (access == NewFileAccess::Shared) {
         if (::fchmod(fd, 0666 & ~currentUmask()) != 0)
-            return failWith(std::strerror(errno));
+            return failWith(systemErrorText(errno));
     }
     // Make the new contents durable before they replace the old file.
     if (::fsync(fd) != 0)
-        return failWith(errno == ENOSPC ? "write failed (disk full)" : std::strerror(errno));
+        return failWith(systemErrorText(errno));
     if (::close(fd) != 0) {
         fd = -1;
-        return failWith(std::strerror(errno));
+        return failWith(systemErrorText(errno));
     }
     fd = -1;
     if (::rename(tmp.c_str(), path.c_str()) != 0)
-        return failWith(std::strerror(errno));
+        return failWith(systemErrorText(errno));
     return true;
 #else
     (void)access;
@@ -256,7 +257,7 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
     if (ec) {
         std::filesystem::remove(tmp, ec);
         if (error)
-            *error = "cannot replace the file";
+            *error = tr("file.notreplaced");
         return false;
     }
     return true;
@@ -277,7 +278,7 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uin
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
-                    *why = errno == ENOSPC ? "write failed (disk full)" : std::strerror(errno);
+                    *why = systemErrorText(errno);
                     return false;
                 }
                 done += static_cast<size_t>(n);
@@ -288,7 +289,7 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uin
             std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
             f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             if (!f)
-                *why = "write failed (disk full?)";
+                *why = tr("file.writefailed");
             return static_cast<bool>(f);
 #endif
         },

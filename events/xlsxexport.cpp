@@ -1,6 +1,7 @@
 #include "xlsxexport.h"
 
 #include "config/settingsfile_io.h"
+#include "config/translations.h"
 
 #include <xlsxwriter.h>
 
@@ -27,7 +28,7 @@ bool writeWorkbook(const std::string& path, const uint8_t* records, int count, c
     options.constant_memory = LXW_TRUE;  // rows go out in order: the sheet is not held in memory
     lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
     if (!wb) {
-        *error = "cannot create the workbook";
+        *error = tr("xlsx.cannotcreate");
         return false;
     }
     lxw_format* bold = workbook_add_format(wb);
@@ -88,7 +89,7 @@ bool writeWorkbook(const std::string& path, const uint8_t* records, int count, c
     } while (first < count);
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR) {
-        *error = lxw_strerror(e);
+        *error = tr("xlsx.failed", {std::to_string(static_cast<int>(e))});
         return false;
     }
     return true;

@@ -429,7 +429,7 @@ int Komunikacja::identifyModule()
     if (id.board != 2 && id.board != 3) {
         // Ending only the connection keeps the user's unsaved edits.
         const bool older = id.board == 0 || id.board == 1;
-        const std::string text = older ? "Nieobsługiwany sprzęt, proszę użyć programu ArvelGSMManager" : "Nierozpoznane urządzenie";
+        const std::string text = tr(older ? "ident.oldhardware" : "ident.unknowndevice");
         sayText("", text);
         observer_.beep(Beep::Error);
         observer_.errorBox("IDS_4", text);

@@ -1,5 +1,7 @@
 #include "portdiscovery.h"
 
+#include "config/translations.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -24,8 +26,7 @@ std::string permissionDetail(const std::string& device)
 {
     if (::access(device.c_str(), R_OK | W_OK) == 0)
         return {};
-    return "no permission to open " + device +
-           ": add your user to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+    return tr("port.nopermission", {device});
 }
 
 } // namespace
@@ -61,13 +62,13 @@ PortChoice findModulePort(const std::string& explicitPort, const DiscoveryRoots&
             c.device = explicitPort;
             c.detail = permissionDetail(explicitPort);
         } else {
-            c.detail = explicitPort + " does not exist";
+            c.detail = tr("port.missing", {explicitPort});
         }
         return c;
     }
     const auto ports = listModulePorts(roots);
     if (ports.empty()) {
-        c.detail = "no USB modem port (ttyACM bound to cdc_acm) found";
+        c.detail = tr("port.none");
         return c;
     }
     c.found = true;

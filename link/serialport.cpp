@@ -2,6 +2,9 @@
 
 #include "link.h"
 
+#include "config/systemerror.h"
+#include "config/translations.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -360,18 +363,17 @@ std::string describeOpenError(const std::string& port, int osError)
     switch (osError) {
     case EACCES:
     case EPERM:
-        return "no permission to open " + port +
-               ": add your user to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+        return tr("port.nopermission", {port});
     case EBUSY:
-        return port + " is in use by another program (ModemManager probes new ttyACM ports for a few seconds)";
+        return tr("port.busy", {port});
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return port + " does not exist (module unplugged?)";
+        return tr("port.unplugged", {port});
     case 0:
-        return "cannot open " + port;
+        return tr("port.cannotopen", {port});
     default:
-        return "cannot open " + port + ": " + std::strerror(osError);
+        return tr("port.cannotopenwhy", {port, systemErrorText(osError)});
     }
 }
 

@@ -50,9 +50,9 @@ std::string rowTemperature(const StatusRecord& s)
     std::string text = t == 85.0f ? tr("IDS_530") : roundedFixed(t, 3, 1);
     text += "\xC2\xB0" "C ";
     switch (s.humidity) {
-    case 255: text += "Błąd"; break;
+    case 255: text += tr("status.hum.error"); break;
     case 254: break;
-    case 253: text += "not ready"; break;
+    case 253: text += tr("status.hum.notready"); break;
     default: text += std::to_string(s.humidity) + "%"; break;
     }
     return text;

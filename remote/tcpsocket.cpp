@@ -1,5 +1,8 @@
 #include "tcpsocket.h"
 
+#include "config/systemerror.h"
+#include "config/translations.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -88,7 +91,7 @@ bool TcpSocket::connectTo(const std::string& host, uint16_t port, int timeoutMs)
     peerClosed_ = false;
     error_.clear();
     if (host.empty()) {
-        error_ = "no host given";
+        error_ = tr("net.nohost");
         return false;
     }
     addrinfo hints{};
@@ -98,15 +101,15 @@ bool TcpSocket::connectTo(const std::string& host, uint16_t port, int timeoutMs)
     const std::string service = std::to_string(port);
     const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
     if (rc != 0) {
-        error_ = "cannot resolve " + host + ": " + ::gai_strerror(rc);
+        error_ = tr("net.resolve", {host, lookupErrorText(rc, errno)});
         return false;
     }
     const int64_t deadline = clock_->nowMs() + timeoutMs;
-    std::string why = "no address";
+    std::string why = lookupErrorText(EAI_NONAME, 0);
     for (addrinfo* a = list; a; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {
-            why = std::strerror(errno);
+            why = systemErrorText(errno);
             continue;
         }
         setNonBlocking(fd);
@@ -144,13 +147,13 @@ bool TcpSocket::connectTo(const std::string& host, uint16_t port, int timeoutMs)
             ::freeaddrinfo(list);
             return true;
         }
-        why = errno == ETIMEDOUT ? "timed out" : errno == EINTR ? "interrupted" : std::strerror(errno);
+        why = systemErrorText(errno);
         ::close(fd);
         if (interrupted_ || clock_->nowMs() >= deadline)
             break;
     }
     ::freeaddrinfo(list);
-    error_ = "cannot connect to " + host + ":" + service + ": " + why;
+    error_ = tr("net.connect", {host + ":" + service, why});
     return false;
 }
 
@@ -221,13 +224,13 @@ bool TcpSocket::fill(int timeoutMs)
             return true;
         }
         if (n == 0) {
-            fail("connection closed by the peer", true);
+            fail(tr("net.peerclosed"), true);
             return false;
         }
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            fail(std::string("read failed: ") + std::strerror(errno), true);
+            fail(tr("net.readfailed", {systemErrorText(errno)}), true);
             return false;
         }
         if (!waitFor(POLLIN, timeoutMs))
@@ -249,7 +252,7 @@ bool TcpSocket::putBytes(const uint8_t* data, size_t length)
     while (done < length) {
         const int fd = fd_;
         if (fd < 0 || interrupted_) {
-            fail("not connected", false);
+            fail(tr("net.notconnected"), false);
             return false;
         }
         const ssize_t n = ::send(fd, data + done, length - done, MSG_NOSIGNAL);
@@ -262,12 +265,12 @@ bool TcpSocket::putBytes(const uint8_t* data, size_t length)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitFor(POLLOUT, readTimeoutMs_)) {
-                fail("write timed out", false);
+                fail(tr("net.writetimeout"), false);
                 return false;
             }
             continue;
         }
-        fail(std::string("write failed: ") + std::strerror(errno), true);
+        fail(tr("net.writefailed", {systemErrorText(errno)}), true);
         return false;
     }
     return true;
@@ -286,14 +289,14 @@ void TcpSocket::drain()
             continue;
         }
         if (n == 0)
-            fail("connection closed by the peer", true);
+            fail(tr("net.peerclosed"), true);
         return;
     }
 }
 
 std::string TcpSocket::timeoutText() const
 {
-    return deadlineMs_ >= 0 && cutByDeadline_ ? "no complete answer within the time allowed" : "read timed out";
+    return deadlineMs_ >= 0 && cutByDeadline_ ? tr("net.noanswer") : tr("net.readtimeout");
 }
 
 bool TcpSocket::readExact(uint8_t* dest, size_t n)
@@ -326,7 +329,7 @@ std::optional<std::string> TcpSocket::readLine(size_t maxLength)
         if (c == '\n')
             break;
         if (line.size() >= maxLength) {
-            error_ = "line too long";
+            error_ = tr("net.linetoolong");
             return std::nullopt;
         }
         line += static_cast<char>(c);

@@ -1,5 +1,7 @@
 #include "dburl.h"
 
+#include "config/translations.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -58,7 +60,7 @@ std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
         if (url.starts_with("//"))
             url.remove_prefix(2);
         if (url.empty()) {
-            why = "no file after sqlite:";
+            why = tr("db.url.nofile");
             return std::nullopt;
         }
         t.path = std::string(url);
@@ -73,7 +75,7 @@ std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
         t.path = std::string(url);
         return t;
     } else {
-        why = "unknown database kind (use sqlite:PATH or postgresql://USER@HOST/DB)";
+        why = tr("db.url.kind");
         return std::nullopt;
     }
     t.kind = DbTarget::Kind::Postgres;
@@ -84,23 +86,23 @@ std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
     }
     const size_t slash = rest.find('/');
     if (slash == std::string_view::npos || slash + 1 >= rest.size()) {
-        why = "no database name (postgresql://USER@HOST/DB)";
+        why = tr("db.url.noname");
         return std::nullopt;
     }
     std::string_view authority = rest.substr(0, slash);
     if (!percentDecode(rest.substr(slash + 1), t.database) || t.database.find('/') != std::string::npos) {
-        why = "the database name is not valid";
+        why = tr("db.url.badname");
         return std::nullopt;
     }
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
         std::string_view userinfo = authority.substr(0, at);
         authority = authority.substr(at + 1);
         if (userinfo.find(':') != std::string_view::npos) {
-            why = "a password does not belong in the database name; put it in ~/.pgpass or PGPASSWORD";
+            why = tr("db.url.password");
             return std::nullopt;
         }
         if (!percentDecode(userinfo, t.user)) {
-            why = "the user name is not valid";
+            why = tr("db.url.user");
             return std::nullopt;
         }
     }
@@ -109,13 +111,13 @@ std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
     if (authority.starts_with("[")) {
         const size_t close = authority.find(']');
         if (close == std::string_view::npos) {
-            why = "the host is not valid";
+            why = tr("db.url.host");
             return std::nullopt;
         }
         hostPart = authority.substr(1, close - 1);
         if (close + 1 < authority.size()) {
             if (authority[close + 1] != ':') {
-                why = "the host is not valid";
+                why = tr("db.url.host");
                 return std::nullopt;
             }
             portPart = authority.substr(close + 2);
@@ -125,11 +127,11 @@ std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
         portPart = authority.substr(colon + 1);
     }
     if (!percentDecode(hostPart, t.host)) {
-        why = "the host is not valid";
+        why = tr("db.url.host");
         return std::nullopt;
     }
     if (!portPart.empty() && !parsePort(portPart, t.port)) {
-        why = "the port is not a number from 1 to 65535";
+        why = tr("db.url.port");
         return std::nullopt;
     }
     while (!query.empty()) {
@@ -140,23 +142,23 @@ std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
         const std::string_view key = item.substr(0, eq);
         std::string value;
         if (eq == std::string_view::npos || !percentDecode(item.substr(eq + 1), value)) {
-            why = "the option '" + std::string(key) + "' has no valid value";
+            why = tr("db.url.value", {std::string(key)});
             return std::nullopt;
         }
         if (key == "host") {
             t.host = value;
         } else if (key == "port") {
             if (!parsePort(value, t.port)) {
-                why = "the port is not a number from 1 to 65535";
+                why = tr("db.url.port");
                 return std::nullopt;
             }
         } else if (key == "password") {
-            why = "a password does not belong in the database name; put it in ~/.pgpass or PGPASSWORD";
+            why = tr("db.url.password");
             return std::nullopt;
         } else if (key == "user") {
             t.user = value;
         } else {
-            why = "unknown option '" + std::string(key) + "'";
+            why = tr("db.url.option", {std::string(key)});
             return std::nullopt;
         }
     }

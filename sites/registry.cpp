@@ -6,6 +6,9 @@
 
 #include "dburl.h"
 
+#include "config/systemerror.h"
+#include "config/translations.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -101,14 +104,14 @@ bool prepareSqliteFile(const std::string& path, std::string& detail)
     const QString dir = info.absolutePath();
     if (!QDir(dir).exists()) {
         if (!QDir().mkpath(dir)) {
-            detail = "cannot make the folder " + ss(dir);
+            detail = tr("db.nofolder", {ss(dir)});
             return false;
         }
         ::chmod(dir.toLocal8Bit().constData(), 0700);
     }
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {
-        detail = "cannot make " + path + ": " + std::strerror(errno);
+        detail = tr("db.cannotmake", {path, systemErrorText(errno)});
         return false;
     }
     if (fd >= 0)
@@ -263,8 +266,7 @@ struct SiteRegistry::Impl {
         if (version > kSchemaVersion) {
             db.rollback();
             fault = Fault::TooNew;
-            detail = "schema version " + std::to_string(version) + ", this program knows up to " +
-                     std::to_string(kSchemaVersion);
+            detail = tr("db.toonew", {std::to_string(version), std::to_string(kSchemaVersion)});
             return false;
         }
         for (int v = version; v < kSchemaVersion; ++v)
@@ -457,8 +459,7 @@ std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& 
     d->db = QSqlDatabase::addDatabase(d->postgres() ? "QPSQL" : "QSQLITE", d->connection);
     if (!d->db.isValid()) {
         fault = Fault::CannotOpen;
-        detail = std::string("the Qt SQL driver for ") + (d->postgres() ? "PostgreSQL" : "SQLite") +
-                 " is not installed";
+        detail = tr("db.nodriver", {d->postgres() ? "PostgreSQL" : "SQLite"});
         return nullptr;
     }
     if (!d->connect() || !d->prepareSchema()) {

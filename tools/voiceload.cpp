@@ -102,7 +102,7 @@ VoiceLoad loadVoiceFile(const QString& path, const QString& dataDir, const Voice
     std::string why;
     const auto read = readFilePrefix(source.toStdString(), kVoiceFileMaxBytes + 1, size, &why);
     if (!read)
-        return failed("IDS_141", shown + ": " + (why == "not a regular file" ? T("IDS_141c") : QString::fromStdString(why)));
+        return failed("IDS_141", shown + ": " + (why == tr("file.notregular") ? T("IDS_141c") : QString::fromStdString(why)));
     VoiceLoad r;
     r.converted = converted;
     if (size > kVoiceFileMaxBytes) {

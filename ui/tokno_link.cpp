@@ -12,6 +12,7 @@
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
 #include "config/image.h"
+#include "config/systemerror.h"
 #include "config/texts.h"
 
 #include <QAction>
@@ -287,7 +288,7 @@ void Tokno::startDemo()
     const std::string path = demo_->start();
     if (path.empty()) {
         beep(BeepKind::Error);
-        statusText(QString::fromStdString("demo: " + demo_->error()));
+        statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demo_->errorNumber()))));
         demo_.reset();
         return;
     }

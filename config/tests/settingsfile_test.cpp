@@ -3,6 +3,7 @@
 #include "config/settingsfile.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
+#include "config/systemerror.h"
 #include "config/translations.h"
 
 #include <gtest/gtest.h>
@@ -406,7 +407,7 @@ TEST(SettingsFile, WritingReplacesOnlyRegularFilesAndKeepsTheirMode)
     const auto fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(writeFileReplacing(fifo, bytes, &why));
-    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_EQ(why, tr("file.notregular"));
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     const auto sub = dir / "folder";
     std::filesystem::create_directory(sub);
@@ -481,7 +482,7 @@ TEST(SettingsFileIo, InputFilesAreRegularAndBounded)
     std::string why;
     EXPECT_EQ(readInputFile(file, 100, &why).value_or(std::vector<uint8_t>{}).size(), 100u);
     EXPECT_FALSE(readInputFile(file, 99, &why));
-    EXPECT_NE(why.find("too large"), std::string::npos) << why;
+    EXPECT_EQ(why, tr("file.toolarge", {"99"}));
     // What never ends or never answers is refused at once, through a link too.
     const auto fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -492,8 +493,45 @@ TEST(SettingsFileIo, InputFilesAreRegularAndBounded)
         EXPECT_FALSE(why.empty());
     }
     EXPECT_FALSE(readInputFile(dir / "missing", 10, &why));
-    EXPECT_EQ(why, "no such file");
+    EXPECT_EQ(why, tr("sys.ENOENT"));
     // A file whose size is not known in advance is bounded by what it gives.
     EXPECT_FALSE(readInputFile("/proc/self/maps", 10, &why));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsFileIo, ReasonsAreInTheProgramsLanguage)
+{
+    // What the system says about a file reaches the window inside a translated message:
+    // it is said in the same language, never in the system's English.
+    const auto dir = std::filesystem::temp_directory_path() / ("arvel-reasons-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        int lang;
+        std::string missing, folder, fifo, unknown;
+    } cases[] = {
+        {LangEnglish, "no such file or folder", "this is a folder", "not a regular file", "system error 4242"},
+        {LangGerman, "Datei oder Ordner nicht vorhanden", "das ist ein Ordner", "keine normale Datei", "Systemfehler 4242"},
+        {LangPolish, "nie ma takiego pliku ani folderu", "to jest folder", "to nie jest zwykły plik", "błąd systemu 4242"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setLanguage(c.lang);
+        std::string why;
+        EXPECT_FALSE(readInputFile(dir / "missing", 10, &why));
+        EXPECT_EQ(why, c.missing);
+        EXPECT_FALSE(readInputFile(dir, 10, &why));
+        EXPECT_EQ(why, c.folder);
+        EXPECT_FALSE(writeFileReplacing(fifo, {1}, &why));
+        EXPECT_EQ(why, c.fifo);
+        EXPECT_EQ(systemErrorText(4242).rfind(c.unknown, 0), 0u) << systemErrorText(4242);
+        // A settings file that cannot be read names the file and the reason in one language.
+        Configuration config;
+        const SettingsFileLoad r = loadSettingsFile(config, dir / "missing.tvk");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.detail.find(c.missing), std::string::npos) << r.detail;
+    }
+    setLanguage(LangPolish);
     std::filesystem::remove_all(dir);
 }

@@ -127,6 +127,7 @@ struct BridgeSimulator::Impl {
     std::thread acceptThread;
     std::atomic<bool> running{false};
     std::string startError;
+    int startErrno = 0;
 
     struct Worker {
         std::thread thread;
@@ -509,11 +510,14 @@ bool BridgeSimulator::start()
         return true;
     d->startError.clear();
     d->loadRegistry();
+    errno = 0;
     d->moduleListen = listenOn(d->o.listen, d->o.modulePort, &d->startError);
+    d->startErrno = errno;
     if (d->moduleListen < 0)
         return false;
     d->serviceListen = listenOn(d->o.listen, d->o.servicePort, &d->startError);
     if (d->serviceListen < 0 || ::pipe2(d->wake, O_CLOEXEC) != 0) {
+        d->startErrno = errno;
         if (d->startError.empty())
             d->startError = std::strerror(errno);
         ::close(d->moduleListen);
@@ -564,6 +568,7 @@ void BridgeSimulator::stop()
 }
 
 std::string BridgeSimulator::error() const { return d->startError; }
+int BridgeSimulator::errorNumber() const { return d->startErrno; }
 uint16_t BridgeSimulator::modulePort() const { return d->moduleListen >= 0 ? boundPort(d->moduleListen) : 0; }
 uint16_t BridgeSimulator::servicePort() const { return d->serviceListen >= 0 ? boundPort(d->serviceListen) : 0; }
 

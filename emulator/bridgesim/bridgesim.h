@@ -60,6 +60,9 @@ public:
     bool start();
     void stop();
     std::string error() const;
+    // The system's error number behind a failed start (0 when none), for a program that
+    // says the reason in its own language.
+    int errorNumber() const;
     uint16_t modulePort() const;
     uint16_t servicePort() const;
 

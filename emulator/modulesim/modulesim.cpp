@@ -114,6 +114,7 @@ struct ModuleSimulator::Impl {
     int slave = -1;
     std::string slaveName;
     std::string startError;
+    int startErrno = 0;
 
     // faults
     std::atomic<bool> silent{false};
@@ -1243,8 +1244,12 @@ std::string ModuleSimulator::start()
         return path();
     d->prepareState();
     d->startError.clear();
-    if (!d->openPty(&d->startError))
+    d->startErrno = 0;
+    errno = 0;
+    if (!d->openPty(&d->startError)) {
+        d->startErrno = errno;
         return {};
+    }
     d->running = true;
     d->link.portFault = false;
     d->thread = std::thread([this] { d->serve(); });
@@ -1317,6 +1322,7 @@ std::string ModuleSimulator::path() const
 
 std::string ModuleSimulator::slavePath() const { return d->slaveName; }
 std::string ModuleSimulator::error() const { return d->startError; }
+int ModuleSimulator::errorNumber() const { return d->startErrno; }
 bool ModuleSimulator::running() const { return d->running; }
 
 void ModuleSimulator::setSilent(bool on) { d->silent = on; }

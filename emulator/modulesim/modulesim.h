@@ -97,6 +97,9 @@ public:
     std::string path() const;
     std::string slavePath() const;
     std::string error() const;
+    // The system's error number behind a failed start (0 when none), for a program that
+    // says the reason in its own language.
+    int errorNumber() const;
     bool running() const;
 
     // ---- faults ----

@@ -3,6 +3,7 @@
 #include "events/csv.h"
 #include "events/eventdecoder.h"
 #include "events/xlsxexport.h"
+#include "config/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST_F(Exports, ExportsReplaceOnlyWhenWhole)
     std::string why;
     EXPECT_FALSE(writeFile(fifo.string(), "a", &why));
     EXPECT_FALSE(writeLogXlsx(fifo.string(), buf.data(), 3, tableTexts(1), &why));
-    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_EQ(why, arvel::tr("file.notregular"));
     EXPECT_TRUE(fs::is_fifo(fifo));
     // The directory cannot take the temporary file: the good workbook stays whole.
     ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);

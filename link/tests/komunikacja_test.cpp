@@ -738,7 +738,7 @@ TEST_F(LinkWithModule, PortThatCannotOpenSaysWhy)
     const OpenResult r = k.start((dir / "nothing").string());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.messageId, "IDS_0");
-    EXPECT_NE(r.detail.find("does not exist"), std::string::npos);
+    EXPECT_EQ(r.detail, (dir / "nothing").string() + " nie istnieje (moduł odłączony?)");
     EXPECT_FALSE(k.linkRunning());
 }
 

@@ -2,6 +2,7 @@
 #include "link/link.h"
 #include "link/portdiscovery.h"
 #include "link/serialport.h"
+#include "config/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,18 @@ TEST(PortDiscovery, ExplicitPortWins)
     EXPECT_EQ(c.device, port.string());
     EXPECT_TRUE(c.detail.empty());
 
+    // The reasons are in the program's language.
+    setLanguage(LangEnglish);
     const PortChoice missing = findModulePort((dir.path / "gone").string());
     EXPECT_FALSE(missing.found);
-    EXPECT_NE(missing.detail.find("does not exist"), std::string::npos);
+    EXPECT_EQ(missing.detail, (dir.path / "gone").string() + " does not exist");
+    const PortChoice none = findModulePort("", DiscoveryRoots{(dir.path / "none").string(), "/dev"});
+    EXPECT_EQ(none.detail, "no USB modem port (ttyACM bound to cdc_acm) found");
+    setLanguage(LangGerman);
+    EXPECT_EQ(findModulePort("", DiscoveryRoots{(dir.path / "none").string(), "/dev"}).detail,
+              "kein USB-Modemanschluss gefunden (ttyACM mit dem Treiber cdc_acm)");
+    EXPECT_EQ(describeOpenError("/dev/ttyACM0", EBUSY),
+              "/dev/ttyACM0 wird von einem anderen Programm benutzt (ModemManager prüft neue ttyACM-Anschlüsse "
+              "einige Sekunden lang)");
+    setLanguage(LangPolish);
 }

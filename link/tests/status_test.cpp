@@ -39,7 +39,7 @@ TEST_F(StatusTexts, TemperatureAndHumidity)
     } cases[] = {
         {-999.0f, 45, tr("IDS_433")},
         {85.0f, 254, tr("IDS_530") + "°C "},
-        {21.46f, 253, "21.5°C not ready"},
+        {21.46f, 253, "21.5°C niegotowy"},
         {21.46f, 255, "21.5°C Błąd"},
         {-5.04f, 61, "-5.0°C 61%"},
         {123.4f, 254, "123.0°C "},
@@ -50,6 +50,15 @@ TEST_F(StatusTexts, TemperatureAndHumidity)
         s.humidity = c.humidity;
         EXPECT_EQ(statusRowText(s, 6), c.expected) << c.temperature;
     }
+    // The sensor's states follow the chosen language like the rest of the row.
+    setLanguage(LangGerman);
+    StatusRecord s = loggedIn();
+    s.temperature = 21.46f;
+    s.humidity = 253;
+    EXPECT_EQ(statusRowText(s, 6), "21.5°C nicht bereit");
+    s.humidity = 255;
+    EXPECT_EQ(statusRowText(s, 6), "21.5°C Fehler");
+    setLanguage(LangPolish);
 }
 
 TEST_F(StatusTexts, ModuleStateRowTakesTheFirstFault)

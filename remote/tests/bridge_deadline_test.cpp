@@ -2,6 +2,7 @@
 // fake server on loopback). The client's clock runs ten times faster than real time,
 // so its four-second time-outs last 400 ms.
 #include "remote/bridgeclient.h"
+#include "config/translations.h"
 
 #include "fakeservice.h"
 
@@ -63,7 +64,7 @@ TEST(BridgeDeadline, ADrippingServiceCannotHoldTheHandshake)
             EXPECT_EQ(client.bridgeConnect("127.0.0.1", service.port(), bridgeId("ARVSIM0000000001"),
                                            bridgeDeviceType(0)),
                       BRIDGE_FAILED);
-            EXPECT_EQ(client.lastError(), "no complete answer within the time allowed");
+            EXPECT_EQ(client.lastError(), tr("net.noanswer"));
             client.bridgeDisconnect();
         } else {
             BridgeSettings s;

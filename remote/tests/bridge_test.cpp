@@ -356,11 +356,18 @@ TEST(BridgeClient, ServiceRequestsKeepTheRegistry)
     again->setAnswer("LIMIT");
     EXPECT_EQ(client.bridgeRequest(settingsOf(*again), "CHECK_DEVICE", "PLX123", 1), "LIMIT");
     EXPECT_EQ(again->stats().serviceRequests, 0);
-    // Nobody at the address: no answer, and a reason.
     BridgeSettings nowhere = settingsOf(*again);
     nowhere.servicePort = closedPort();
+    // Nobody at the address: no answer, and a reason in the program's language.
+    setLanguage(LangEnglish);
     EXPECT_EQ(client.bridgeRequest(nowhere, "CHECK_DEVICE", "PLX123", 1), "");
-    EXPECT_NE(client.lastError().find("cannot connect"), std::string::npos) << client.lastError();
+    EXPECT_EQ(client.lastError(), "cannot connect to 127.0.0.1:" + std::to_string(nowhere.servicePort) +
+                                      ": connection refused");
+    setLanguage(LangGerman);
+    EXPECT_EQ(client.bridgeRequest(nowhere, "CHECK_DEVICE", "PLX123", 1), "");
+    EXPECT_EQ(client.lastError(), "keine Verbindung zu 127.0.0.1:" + std::to_string(nowhere.servicePort) +
+                                      ": Verbindung abgelehnt");
+    setLanguage(LangPolish);
     fs::remove_all(dir);
 }
 

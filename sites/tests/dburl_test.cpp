@@ -1,7 +1,9 @@
 #include "sites/dburl.h"
+#include "config/translations.h"
 
 #include <gtest/gtest.h>
 
+using namespace arvel;
 using namespace arvel::sites;
 
 TEST(DbUrl, NamesOfBothKinds)
@@ -40,6 +42,7 @@ TEST(DbUrl, NamesOfBothKinds)
 
 TEST(DbUrl, RefusedNamesSayWhy)
 {
+    setLanguage(LangEnglish);
     struct Case {
         const char* url;
         const char* reasonPart;
@@ -62,4 +65,10 @@ TEST(DbUrl, RefusedNamesSayWhy)
         EXPECT_FALSE(parseDbUrl(c.url, why));
         EXPECT_NE(why.find(c.reasonPart), std::string::npos) << why;
     }
+    // The reasons follow the program's language.
+    setLanguage(LangGerman);
+    std::string why;
+    EXPECT_FALSE(parseDbUrl("postgresql://tech@host/db?colour=red", why));
+    EXPECT_EQ(why, "unbekannte Option 'colour'");
+    setLanguage(LangPolish);
 }

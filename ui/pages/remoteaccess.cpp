@@ -7,6 +7,7 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
+#include "config/systemerror.h"
 #include "config/texts.h"
 
 #include <QAction>
@@ -351,7 +352,7 @@ void RemoteAccess::startDemoBridge()
     o.serviceId = serviceId;
     demoBridge_ = std::make_unique<sim::BridgeSimulator>(o);
     if (!demoBridge_->start()) {
-        w_.statusText("demo: " + QString::fromStdString(demoBridge_->error()));
+        w_.statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demoBridge_->errorNumber()))));
         demoBridge_.reset();
         return;
     }

@@ -224,6 +224,29 @@ private slots:
         QCOMPARE(f.readAll(), saved);
     }
 
+    void fileFailuresAreSaidInTheWindowsLanguage()
+    {
+        // The reason the system gives for a failed open or save is part of the message, and
+        // the message is German: so is the reason.
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        w->setLanguageId(LangGerman);
+        w.prompter->openNames = {dir.filePath("missing.tvk")};
+        w->action("Wczytaj1")->trigger();
+        QVERIFY(!w.prompter->errors.isEmpty());
+        QString text = w.prompter->errors.last();
+        QVERIFY2(text.contains("missing.tvk: ") && text.contains("Datei oder Ordner nicht vorhanden"), qPrintable(text));
+        QVERIFY2(!text.contains("such file", Qt::CaseInsensitive), qPrintable(text));
+
+        w.prompter->saveNames = {dir.filePath("no-folder/site.tvk")};
+        w->action("Za1")->trigger();
+        text = w.prompter->errors.last();
+        QVERIFY2(text.contains("Datei oder Ordner nicht vorhanden"), qPrintable(text));
+        QVERIFY(!QFile::exists(dir.filePath("no-folder/site.tvk")));
+        w->setLanguageId(LangPolish);
+    }
+
     void aModuleReadIsNoFileAndAnotherBoardIsNoEdit()
     {
         // The window starts on the Arvel board; the module is a Plexa one.
