@@ -3,6 +3,8 @@
 #include "logic/stepcontrol.h"
 #include "logic/wizard.h"
 
+#include "config/translations.h"
+
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -31,7 +33,7 @@ std::string applySetting(SimulatorState& sim, std::string_view setting)
 {
     const size_t eq = setting.find('=');
     if (eq == std::string_view::npos || eq == 0)
-        return "expected NAME=VALUE, got '" + std::string(setting) + "'";
+        return tr("script.set.form", {std::string(setting)});
     std::string name(setting.substr(0, eq));
     for (char& c : name)
         if (c >= 'A' && c <= 'Z')
@@ -40,7 +42,7 @@ std::string applySetting(SimulatorState& sim, std::string_view setting)
     int32_t v = 0;
     const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
     if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-        return "'" + std::string(value) + "' is not a whole number (" + name + ")";
+        return tr("script.set.number", {std::string(value), name});
     auto index = [&](char prefix, int count) {
         if (name.size() < 2 || name[0] != prefix)
             return 0;
@@ -68,8 +70,8 @@ std::string applySetting(SimulatorState& sim, std::string_view setting)
         return {};
     }
     if (flag >= 0)
-        return name + " is a calendar timer: its state comes from the timer settings and the clock";
-    return "unknown name '" + name + "'";
+        return tr("script.set.calendar", {name});
+    return tr("script.set.unknown", {name});
 }
 
 std::string applySettings(SimulatorState& sim, std::string_view settings)
@@ -136,17 +138,17 @@ RunResult runHeadless(std::string_view script, SimulatorState& sim, const TimrSt
 
 std::string formatState(const SimulatorView& v)
 {
-    std::string s = "sms: " + v.sms + "\n";
-    s += "outputs:";
+    std::string s = tr("script.state.sms") + " " + v.sms + "\n";
+    s += tr("script.state.outputs");
     for (size_t i = 0; i < v.outputs.size(); ++i)
         s += " O" + std::to_string(i + 1) + "=" + std::to_string(v.outputs[i]);
-    s += "\nmarkers:";
+    s += "\n" + tr("script.state.markers");
     for (size_t i = 0; i < v.markers.size(); ++i)
         s += " M" + std::to_string(i + 1) + "=" + (v.markers[i] ? std::to_string(*v.markers[i] ? 1 : 0) : "-");
     s += "\nL:";
     for (size_t i = 0; i < v.lValues.size(); ++i)
         s += " L" + std::to_string(i + 1) + "=" + (v.lValues[i] ? std::to_string(*v.lValues[i]) : "-");
-    s += "\ntime: " + std::to_string(v.elapsedTicks / 10) + " s\n";
+    s += "\n" + tr("script.state.time", {std::to_string(v.elapsedTicks / 10)}) + "\n";
     return s;
 }
 
@@ -154,19 +156,18 @@ std::string describeEnd(const RunResult& r)
 {
     switch (r.end) {
     case RunResult::End::Returned:
-        return "script ended after " + std::to_string(r.steps) + " steps";
+        return tr("script.end.returned", {std::to_string(r.steps)});
     case RunResult::End::Stopped:
-        return "run stopped after " + std::to_string(r.steps) + " steps";
+        return tr("script.end.stopped", {std::to_string(r.steps)});
     case RunResult::End::BudgetUsedUp:
-        return "step budget used up after " + std::to_string(r.steps) + " steps (" + std::to_string(r.statements) +
-               " statements); the script was still running";
+        return tr("script.end.budget", {std::to_string(r.steps), std::to_string(r.statements)});
     case RunResult::End::Error:
         break;
     }
-    std::string s = "error " + std::to_string(r.errorIndex) + " (" + scriptErrorName(r.errorIndex) + ") at line " +
-                    std::to_string(r.errorLine);
+    std::string s = tr("script.end.error", {std::to_string(r.errorIndex), scriptErrorText(r.errorIndex),
+                                            std::to_string(r.errorLine)});
     if (!r.errorToken.empty())
-        s += " near '" + r.errorToken + "'";
+        s += " " + tr("script.end.near", {r.errorToken});
     return s;
 }
 

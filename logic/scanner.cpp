@@ -1,5 +1,7 @@
 #include "logic/scanner.h"
 
+#include "config/translations.h"
+
 #include <array>
 #include <cstring>
 
@@ -52,44 +54,13 @@ const std::array<KeywordEntry, 9>& keywords()
     return k;
 }
 
-const char* const kErrorNames[kScriptErrorCount] = {
-    "syntax error",
-    "unbalanced parentheses",
-    "no expression present",
-    "equals sign expected",
-    "not a variable",
-    "parameter error",
-    "semicolon expected",
-    "unbalanced braces",
-    "function undefined",
-    "type specifier expected",
-    "too many nested function calls",
-    "return without call",
-    "parentheses expected",
-    "while expected",
-    "closing quote expected",
-    "not a string",
-    "too many local variables",
-    "quote expected",
-    "unknown character",
-    "comment not closed",
-    "token too long",
-    "name too long",
-    "too many global variables",
-    "too many functions",
-    "division by zero",
-    "nesting too deep",
-    "too many arguments",
-    "argument missing",
-};
-
 } // namespace
 
-const char* scriptErrorName(int index)
+std::string scriptErrorText(int index)
 {
     if (index < 0 || index >= kScriptErrorCount)
-        return "unknown error";
-    return kErrorNames[index];
+        return tr("script.err.unknown");
+    return tr("script.err." + std::to_string(index));
 }
 
 uint64_t nameKey(std::string_view lowerName)

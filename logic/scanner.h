@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace arvel::logic {
@@ -45,7 +46,7 @@ enum ScriptError : int {
 constexpr int kScriptErrorCount = 28;
 
 // The fixed name of an error index ("syntax error", ...); "unknown error" outside the table.
-const char* scriptErrorName(int index);
+std::string scriptErrorText(int index);
 
 enum class TokenKind : uint8_t { Delimiter, Identifier, Number, Keyword, String, Block, Finished };
 

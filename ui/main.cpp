@@ -4,6 +4,7 @@
 //   ArvelLTEManager --port DEVICE   use this serial device instead of discovery
 //   ArvelLTEManager FILE.tvk        open this settings file
 //   ArvelLTEManager --help-section ID  only the manual, at a section (the flasher's help)
+#include "appsettings.h"
 #include "tokno.h"
 #include "qtlanguage.h"
 #include "windows/helpwindow.h"
@@ -35,22 +36,28 @@ long residentKb()
 } // namespace
 
 namespace {
+QString text(const char* key)
+{
+    return QString::fromStdString(arvel::tr(key));
+}
+
+// The usage is said in the manager's language, like its window.
 void describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription("ArvelLTE/PS and PlexaLTE/PS module manager");
+    parser.setApplicationDescription(text("manager.usage.description"));
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption demo("demo", "Start with an emulated module (\"plexa\" for a PlexaLTE/PS).", "board", "arvel");
-    QCommandLineOption port("port", "Serial device of the module (instead of discovery).", "device");
+    QCommandLineOption demo("demo", text("manager.usage.demo"), "board", "arvel");
+    QCommandLineOption port("port", text("manager.usage.port"), "device");
+    // For the start-time benchmark only.
     QCommandLineOption measure("measure-start", "Print the time until the window is shown and the memory then, and quit.");
     measure.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(demo);
     parser.addOption(port);
     parser.addOption(measure);
-    QCommandLineOption helpSection("help-section", "Show only the manual, at this section (\"flasher\", a page's name, …).",
-                                   "id");
+    QCommandLineOption helpSection("help-section", text("manager.usage.helpsection"), "id");
     parser.addOption(helpSection);
-    parser.addPositionalArgument("file", "Settings file (.tvk) to open.", "[FILE.tvk]");
+    parser.addPositionalArgument("file", text("manager.usage.file"), "[FILE.tvk]");
 }
 
 // --demo without a value is the common case.
@@ -78,6 +85,10 @@ int main(int argc, char** argv)
         // work without a display.
         QCoreApplication plain(argc, argv);
         nameApplication();
+        arvel::AppSettings settings;
+        settings.load();
+        arvel::setLanguage(settings.language);
+        arvel::useQtLanguage(settings.language);
         QCommandLineParser early;
         describe(early);
         early.process(withDemoValue(plain.arguments()));

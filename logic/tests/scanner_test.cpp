@@ -1,10 +1,12 @@
 #include "logic/scanner.h"
+#include "config/translations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using namespace arvel;
 using namespace arvel::logic;
 
 namespace {
@@ -131,13 +133,20 @@ TEST(Scanner, FaultsEndTheScanWithAnError)
     EXPECT_EQ(error, -1);
 }
 
-TEST(Scanner, ErrorNamesFollowTheTable)
+TEST(Scanner, ErrorNamesFollowTheTableInTheProgramsLanguage)
 {
-    EXPECT_STREQ(scriptErrorName(0), "syntax error");
-    EXPECT_STREQ(scriptErrorName(4), "not a variable");
-    EXPECT_STREQ(scriptErrorName(17), "quote expected");
-    EXPECT_STREQ(scriptErrorName(24), "division by zero");
-    EXPECT_STREQ(scriptErrorName(99), "unknown error");
+    setLanguage(LangEnglish);
+    EXPECT_EQ(scriptErrorText(0), "syntax error");
+    EXPECT_EQ(scriptErrorText(4), "not a variable");
+    EXPECT_EQ(scriptErrorText(17), "quote expected");
+    EXPECT_EQ(scriptErrorText(24), "division by zero");
+    EXPECT_EQ(scriptErrorText(27), "argument missing");
+    EXPECT_EQ(scriptErrorText(99), "unknown error");
+    setLanguage(LangGerman);
+    EXPECT_EQ(scriptErrorText(4), "keine Variable");
+    EXPECT_EQ(scriptErrorText(-1), "unbekannter Fehler");
+    setLanguage(LangPolish);
+    EXPECT_EQ(scriptErrorText(24), "dzielenie przez zero");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include "logic/interpretertask.h"
+#include "config/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+using namespace arvel;
 using namespace arvel::logic;
 using namespace arvel::logic::test;
 
@@ -172,6 +174,7 @@ TEST(Headless, SettingsAndScriptFiles)
 
 TEST(Headless, RunReportsItsEnd)
 {
+    setLanguage(LangEnglish);
     SimulatorState sim;
     HeadlessOptions o;
     o.steps = 10;
@@ -180,6 +183,10 @@ TEST(Headless, RunReportsItsEnd)
     EXPECT_NE(describeEnd(r).find("budget"), std::string::npos);
     r = runHeadless(cr("main(){\nb = 1;\n};\n"), sim, calendarOff(), o);
     EXPECT_EQ(describeEnd(r), "error 4 (not a variable) at line 2 near 'b'");
+    // Said in the program's language, the error's name too.
+    setLanguage(LangGerman);
+    EXPECT_EQ(describeEnd(r), "Fehler 4 (keine Variable) in Zeile 2 bei 'b'");
+    setLanguage(LangPolish);
 }
 
 TEST(Headless, BudgetBoundsEveryNestingLevelAndLongWaitsJumpTheClock)

@@ -118,7 +118,7 @@ LogicPage::LogicPage(Tokno& window, WordLists lists, QWidget* parent)
     host.timerCount = [this] { return static_cast<int>(w_.config().logBin.timerRowCount); };
     host.failed = [this](const RunResult& r) {
         runFailed(r.errorLine, T("IDS_LOGIC_RUN_ERROR")
-                                   .arg(QString::fromLatin1(scriptErrorName(r.errorIndex)))
+                                   .arg(qs(scriptErrorText(r.errorIndex)))
                                    .arg(r.errorLine)
                                    .arg(qs(ansiToUtf8(r.errorToken))));
     };

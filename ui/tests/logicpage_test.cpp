@@ -261,7 +261,7 @@ private slots:
         QVERIFY(waitFor([&] { return !t.prompter->errors.isEmpty(); }));
         const QString box = t.prompter->errors.front();
         QVERIFY2(box.startsWith(T("IDS_4") + "|" + T("IDS_903")), qPrintable(box));
-        QVERIFY2(box.contains("not a variable") && box.contains("wiersz 3") && box.contains("„b”"), qPrintable(box));
+        QVERIFY2(box.contains("to nie jest zmienna") && box.contains("wiersz 3") && box.contains("„b”"), qPrintable(box));
         QCOMPARE(p->programView()->markedLine(), 3);
         // Editing the script clears the mark.
         p->programView()->appendPlainText("/* */");
