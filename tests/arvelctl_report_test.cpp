@@ -73,14 +73,14 @@ TEST_F(ArvelctlReport, PdfHoldsTheNamesAndNumbersAndNoSecretUnlessAsked)
         EXPECT_FALSE(text.contains(s)) << s;
 
     // Without --lang the report is in the run's language, as the messages are.
-    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("s.pdf"), "--show-secrets"}, {"ARVEL_LANG=pl"});
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("s.pdf"), "--show-secrets"}, {"ARVEL_LANG=it"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(r.out), "zapisano " + path("s.pdf") + "\n");
+    EXPECT_EQ(QString::fromUtf8(r.out), "scritto " + path("s.pdf") + "\n");
     text = pdfText(path("s.pdf"));
     for (const char* s : kSecrets)
         EXPECT_TRUE(text.contains(s)) << s;
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Wejścia")));
-    EXPECT_FALSE(text.contains("Inputs"));
+    EXPECT_TRUE(text.contains("Ingressi")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Inputs") || text.contains(QString::fromUtf8("Wejścia")));
 }
 
 TEST_F(ArvelctlReport, HtmlOnRequest)
