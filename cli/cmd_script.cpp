@@ -26,28 +26,24 @@ using namespace arvel::logic;
 namespace arvelctl {
 namespace {
 
-const char* kScriptHelp =
-    "usage:\n"
-    "  arvelctl script generate FILE.tvk [--data DIR]\n"
-    "      prints the script that the file's logic wizard tables generate\n"
-    "  arvelctl script run SCRIPT.txt [--tvk FILE] [--set I1=1,aiv1=250,...] [--steps N]\n"
-    "                     [--paced] [--trace] [--time \"YYYY-MM-DD HH:MM:SS\"] [--timeout S]\n"
-    "      runs a script as the simulator does and prints the SMS line, outputs,\n"
-    "      markers, L values and the error, if any\n"
-    "options of run:\n"
-    "  --tvk FILE   calendar timers and timer count from a settings file (default:\n"
-    "               calendar timers off, all 10 timers counting)\n"
-    "  --set LIST   inputs I1-I8, output boxes O1-O4, aiv1 aiv2 tv sec fcd uzv nlv,\n"
-    "               flags tla tha tlb thb ac bf aia1 aia2 aib1 aib2 log jmg as al\n"
-    "  --steps N    step budget, 1 to 100000000 (default 1000): step checks and the\n"
-    "               statements of every nesting level; the run ends normally when used up\n"
-    "  --timeout S  wall-clock limit in seconds, 0.001 to 86400 (default 10); a run stopped\n"
-    "               by it exits 3\n"
-    "  --paced      real pace: 30 ms per step and a real 100 ms tick\n"
-    "  --trace      prints the state after every step\n"
-    "  --time T     the clock at the start (default: now); unpaced runs advance it\n"
-    "               by 30 ms per step and by the pauses of wait()\n"
-    "  --data DIR   folder of the word lists (default: the program's data folder)\n";
+QString scriptHelp()
+{
+    return helpText("arvelctl script generate|run ...",
+                    {{"arvelctl script generate FILE.tvk [--data DIR]", "cli.script.help.generate"},
+                     {"arvelctl script run SCRIPT.txt [--tvk FILE] [--set I1=1,aiv1=250,...] [--steps N]\n"
+                      "                     [--paced] [--trace] [--time \"YYYY-MM-DD HH:MM:SS\"] [--timeout S]",
+                      "cli.script.help.run"},
+                     {"", "cli.script.help.runoptions"},
+                     {"--tvk FILE", "cli.script.help.tvk"},
+                     {"--set LIST", "cli.script.help.set"},
+                     {"--steps N", "cli.script.help.steps"},
+                     {"--timeout S", "cli.script.help.timeout"},
+                     {"--paced", "cli.script.help.paced"},
+                     {"--trace", "cli.script.help.trace"},
+                     {"--time T", "cli.script.help.time"},
+                     {"--data DIR", "cli.script.help.data"}},
+                    15);
+}
 
 QString dataDirectory(const QString& given)
 {
@@ -66,13 +62,13 @@ int generate(QStringList args, Io& io)
 {
     const QString dataDir = dataDirectory(takeOption(args, "--data"));
     if (args.size() != 1) {
-        io.err << kScriptHelp;
+        io.err << scriptHelp();
         return 2;
     }
     Configuration config;
     const SettingsFileLoad load = loadSettingsFile(config, args.first().toStdString());
     if (!load.ok) {
-        io.err << "arvelctl script: " << args.first() << ": " << QString::fromStdString(tr(load.messageId));
+        io.err << "arvelctl script: " << printable(args.first()) << ": " << QString::fromStdString(tr(load.messageId));
         if (!load.detail.empty())
             io.err << " (" << QString::fromStdString(load.detail) << ")";
         io.err << "\n";
@@ -87,10 +83,10 @@ int generate(QStringList args, Io& io)
     }
     LogicWizard wizard(lists.lists);
     if (const WizardStatus s = wizard.showLogic(config); !s.ok)
-        io.err << QString::fromStdString(tr(s.messageId)) << " (timer row " << QString::fromStdString(s.detail)
-               << ")\n";
+        io.err << QString::fromStdString(tr(s.messageId)) << " ("
+               << txt("cli.script.timerrow", {QString::fromStdString(s.detail)}) << ")\n";
     if (config.opt.scriptMethod == 1)
-        io.err << "note: the file's script was written in the text editor; these are its wizard tables\n";
+        io.err << txt("cli.script.editornote") << "\n";
     const GeneratedScript g = generateScript(config.logBin, wizard.lists(), wizard.timerRows,
                                              static_cast<int>(wizard.ruleNames.size()));
     io.out << fromScriptBytes(g.text);
@@ -115,7 +111,7 @@ int generate(QStringList args, Io& io)
 
 std::string traceLine(const SimulatorView& v, uint64_t step)
 {
-    std::string s = "step " + std::to_string(step) + " t=" + std::to_string(v.elapsedTicks / 10) + "." +
+    std::string s = txt("cli.script.trace.step", {QString::number(step)}).toStdString() + " t=" + std::to_string(v.elapsedTicks / 10) + "." +
                     std::to_string(v.elapsedTicks % 10) + "s";
     for (size_t i = 0; i < v.outputs.size(); ++i)
         s += " O" + std::to_string(i + 1) + "=" + std::to_string(v.outputs[i]);
@@ -158,7 +154,7 @@ int run(QStringList args, Io& io)
     const bool paced = takeFlag(args, "--paced");
     const bool trace = takeFlag(args, "--trace");
     if (args.size() != 1) {
-        io.err << kScriptHelp;
+        io.err << scriptHelp();
         return 2;
     }
     constexpr uint64_t kMaxSteps = 100'000'000;
@@ -167,7 +163,7 @@ int run(QStringList args, Io& io)
         bool ok = false;
         steps = stepsText.toULongLong(&ok);
         if (!ok || steps < 1 || steps > kMaxSteps) {
-            io.err << "arvelctl script: --steps takes a whole number from 1 to " << kMaxSteps << "\n";
+            io.err << "arvelctl script: " << txt("cli.script.steps", {QString::number(kMaxSteps)}) << "\n";
             return 2;
         }
     }
@@ -177,7 +173,7 @@ int run(QStringList args, Io& io)
         timeoutSeconds = timeoutText.toDouble(&ok);
         // The watchdog counts whole milliseconds: less than one would switch it off.
         if (!ok || !(timeoutSeconds >= 0.001) || timeoutSeconds > 86400) {
-            io.err << "arvelctl script: --timeout takes seconds, from 0.001 to 86400\n";
+            io.err << "arvelctl script: " << txt("cli.script.timeout") << "\n";
             return 2;
         }
     }
@@ -199,8 +195,8 @@ int run(QStringList args, Io& io)
     bool cut = false;
     const std::string script = scriptFromFile(text, &cut);
     if (cut)
-        io.err << QString::fromStdString(tr("IDS_813")) << " (the script is cut at " << kMaxScriptLength
-               << " characters)\n";
+        io.err << QString::fromStdString(tr("IDS_813")) << " ("
+               << txt("cli.script.cut", {QString::number(kMaxScriptLength)}) << ")\n";
 
     SimulatorState sim;
     TimrStruct calendar{};
@@ -211,7 +207,10 @@ int run(QStringList args, Io& io)
         Configuration config;
         const SettingsFileLoad load = loadSettingsFile(config, tvk.toStdString());
         if (!load.ok) {
-            io.err << "arvelctl script: " << tvk << ": " << QString::fromStdString(tr(load.messageId)) << "\n";
+            io.err << "arvelctl script: " << printable(tvk) << ": " << QString::fromStdString(tr(load.messageId));
+            if (!load.detail.empty())
+                io.err << " (" << QString::fromStdString(load.detail) << ")";
+            io.err << "\n";
             return 1;
         }
         calendar = config.timr;
@@ -258,7 +257,7 @@ int run(QStringList args, Io& io)
         options.timedOut = &timedOut;
         if (hasTime) {
             if (!parseTime(timeText, options.start)) {
-                io.err << "arvelctl script: --time takes \"YYYY-MM-DD HH:MM:SS\"\n";
+                io.err << "arvelctl script: " << txt("cli.script.time") << "\n";
                 return 2;
             }
         } else {
@@ -285,7 +284,7 @@ int run(QStringList args, Io& io)
     }
     io.out << end << "\n";
     if (timedOut) {
-        io.err << "arvelctl script: stopped after the time limit of " << timeoutSeconds << " s\n";
+        io.err << "arvelctl script: " << txt("cli.script.timedout", {QString::number(timeoutSeconds)}) << "\n";
         return 3;
     }
     return 0;
@@ -294,8 +293,8 @@ int run(QStringList args, Io& io)
 int scriptCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
-    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
-        (args.isEmpty() ? io.err : io.out) << kScriptHelp;
+    if (args.isEmpty() || args.contains("--help") || args.contains("-h")) {
+        (args.isEmpty() ? io.err : io.out) << scriptHelp();
         return args.isEmpty() ? 2 : 0;
     }
     const QString sub = args.takeFirst();
@@ -303,7 +302,7 @@ int scriptCommand(const QStringList& argsIn, Io& io)
         return generate(args, io);
     if (sub == "run")
         return run(args, io);
-    io.err << "arvelctl script: unknown subcommand '" << sub << "'\n" << kScriptHelp;
+    io.err << "arvelctl script: " << txt("cli.script.unknown", {printable(sub)}) << "\n" << scriptHelp();
     return 2;
 }
 

@@ -22,26 +22,31 @@ namespace arvelctl {
 int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
 int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+QString tvkQrHelp();
+QString tvkReportHelp();
 
 namespace {
 
-const char* kTvkHelp =
-    "usage:\n"
-    "  arvelctl tvk new --board arvel|plexa -o FILE       new default configuration\n"
-    "  arvelctl tvk dump FILE [--json] [--show-secrets]   everything the file holds (passwords,\n"
-    "                                                     PIN and keys shown as \u2022\u2022\u2022\u2022 unless asked for)\n"
-    "  arvelctl tvk diff A B [--json] [--show-secrets]  what differs from A in B, field by field\n"
-    "                                                     (exit 0 equal, 1 different, 2 usage, 3 unreadable file)\n"
-    "  arvelctl tvk image FILE -o IMAGE.bin               the plain 12400-byte image\n"
-    "  arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]\n"
-    "                                                     a settings file around an image\n"
-    "  arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]\n"
-    "                                                     the mobile application's pairing code\n"
-    "  arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME]\n"
-    "                                                     the configuration report (secrets masked unless asked)\n"
-    "options for every subcommand:\n"
-    "  --key-text TEXT   scrambling key text of settings files (default: the standard key)\n"
-    "  --iv HEX          scrambling initial vector, 16 hexadecimal digits\n";
+QString tvkHelp()
+{
+    const QString commands =
+        helpText("arvelctl tvk new|dump|diff|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
+                 {{"arvelctl tvk new --board arvel|plexa -o FILE", "cli.tvk.help.new"},
+                  {"arvelctl tvk dump FILE [--json] [--show-secrets]", "cli.tvk.help.dump"},
+                  {"arvelctl tvk diff A B [--json] [--show-secrets]", "cli.tvk.help.diff"},
+                  {"arvelctl tvk image FILE -o IMAGE.bin", "cli.tvk.help.image"},
+                  {"arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]",
+                   "cli.tvk.help.pack"},
+                  {"arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]", "cli.tvk.help.qr"},
+                  {"arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME]",
+                   "cli.tvk.help.report"},
+                  {"", "cli.tvk.help.options"}},
+                 53);
+    // The options have short synopses: a narrower column of their own, without a second "usage:" line.
+    const QString options =
+        helpText("", {{"--key-text TEXT", "cli.tvk.help.keytext"}, {"--iv HEX", "cli.tvk.help.iv"}}, 20);
+    return commands + options.mid(options.indexOf('\n') + 1);
+}
 
 QJsonValue toJson(const DumpValue& v)
 {
@@ -102,7 +107,7 @@ bool takeKey(QStringList& args, ScrambleKey& key, Io& io)
     const QString ivHex = takeOption(args, "--iv", &hasIv);
     std::array<uint8_t, 8> iv = kDefaultScrambleIv;
     if (hasIv && !parseScrambleIv(ivHex.toStdString(), iv)) {
-        io.err << "arvelctl: --iv needs 16 hexadecimal digits\n";
+        io.err << "arvelctl: " << txt("cli.tvk.iv") << "\n";
         return false;
     }
     key = ScrambleKey::fromText(hasText ? text.toStdString() : std::string(kDefaultSettingsKeyText), iv);
@@ -113,12 +118,12 @@ bool takeKey(QStringList& args, ScrambleKey& key, Io& io)
 bool loadNamedFile(const QStringList& args, const ScrambleKey& key, Configuration& c, SettingsFileLoad& r, Io& io)
 {
     if (args.size() != 1) {
-        io.err << kTvkHelp;
+        io.err << tvkHelp();
         return false;
     }
     r = loadSettingsFile(c, args.first().toStdString(), std::nullopt, key);
     if (!r.ok)
-        io.err << "arvelctl: " << args.first() << ": " << QString::fromStdString(tr(r.messageId)) << " ("
+        io.err << "arvelctl: " << printable(args.first()) << ": " << QString::fromStdString(tr(r.messageId)) << " ("
                << QString::fromStdString(r.detail) << ")\n";
     return r.ok;
 }
@@ -137,7 +142,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     const QString out = takeOption(args, "-o");
     uint8_t board = BoardArvel;
     if (!hasBoard || !parseBoard(boardText, board) || out.isEmpty() || !args.isEmpty()) {
-        io.err << kTvkHelp;
+        io.err << tvkHelp();
         return 2;
     }
     auto c = std::make_unique<Configuration>();
@@ -154,7 +159,9 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
         io.err << "arvelctl: " << QString::fromStdString(tr(r.messageId)) << " (" << QString::fromStdString(r.detail) << ")\n";
         return 1;
     }
-    io.out << "written " << out << " (" << r.bytesWritten << " bytes, " << (board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS") << ")\n";
+    io.out << txt("cli.tvk.written.board", {printable(out), QString::number(r.bytesWritten),
+                                            board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS"})
+           << "\n";
     return 0;
 }
 
@@ -183,7 +190,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     CompareOptions options;
     options.showSecrets = takeFlag(args, "--show-secrets");
     if (args.size() != 2) {
-        io.err << kTvkHelp;
+        io.err << tvkHelp();
         return 2;
     }
     auto a = std::make_unique<Configuration>();
@@ -200,7 +207,7 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     if (out.isEmpty()) {
-        io.err << kTvkHelp;
+        io.err << tvkHelp();
         return 2;
     }
     auto c = std::make_unique<Configuration>();
@@ -209,7 +216,7 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
         return args.size() != 1 ? 2 : 1;
     if (!writeBytes(out, r.fileImage, io))
         return 1;
-    io.out << "written " << out << " (" << r.fileImage.size() << " bytes)\n";
+    io.out << txt("cli.tvk.written.bytes", {printable(out), QString::number(r.fileImage.size())}) << "\n";
     return 0;
 }
 
@@ -222,31 +229,33 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     const bool force = takeFlag(args, "--force");
     uint8_t board = BoardArvel;
     if (args.size() != 1 || out.isEmpty() || (hasBoard && !parseBoard(boardText, board))) {
-        io.err << kTvkHelp;
+        io.err << tvkHelp();
         return 2;
     }
     size_t size = 0;
     std::string error;
     const auto bytes = readFilePrefix(args.first().toStdString(), DB_IMAGE_SIZE + 1, size, &error);
     if (!bytes) {
-        io.err << "arvelctl: cannot read " << args.first() << ": " << QString::fromStdString(error) << "\n";
+        io.err << "arvelctl: " << txt("cli.tvk.cannotread", {printable(args.first()), QString::fromStdString(error)})
+               << "\n";
         return 1;
     }
     if (size != DB_IMAGE_SIZE) {
-        io.err << "arvelctl: " << args.first() << ": an image has " << DB_IMAGE_SIZE << " bytes, this file has " << size << "\n";
+        io.err << "arvelctl: " << printable(args.first()) << ": "
+               << txt("cli.tvk.imagesize", {QString::number(DB_IMAGE_SIZE), QString::number(size)}) << "\n";
         return 1;
     }
     auto c = std::make_unique<Configuration>();
     std::memcpy(c->image.bytes(), bytes->data(), DB_IMAGE_SIZE);
     if (!ImageCrcValid(c->image) && !force) {
-        io.err << "arvelctl: " << args.first() << ": the image's checksum does not match (use --force to pack it anyway)\n";
+        io.err << "arvelctl: " << printable(args.first()) << ": " << txt("cli.tvk.imagecrc") << "\n";
         return 1;
     }
     c->boardType = board;
     c->setIdentityText(identity.toStdString());
     if (!writeBytes(out, encodeSettingsFile(*c, key), io))
         return 1;
-    io.out << "written " << out << " (" << TVK_FILE_SIZE << " bytes)\n";
+    io.out << txt("cli.tvk.written.bytes", {printable(out), QString::number(TVK_FILE_SIZE)}) << "\n";
     return 0;
 }
 
@@ -254,10 +263,15 @@ int runTvk(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
-        (args.isEmpty() ? io.err : io.out) << kTvkHelp;
+        (args.isEmpty() ? io.err : io.out) << tvkHelp();
         return args.isEmpty() ? 2 : 0;
     }
     const QString sub = args.takeFirst();
+    // "arvelctl tvk qr --help": the help of that subcommand, on standard output.
+    if (args.contains("--help") || args.contains("-h")) {
+        io.out << (sub == "qr" ? tvkQrHelp() : sub == "report" ? tvkReportHelp() : tvkHelp());
+        return 0;
+    }
     ScrambleKey key;
     if (!takeKey(args, key, io))
         return 2;
@@ -268,7 +282,7 @@ int runTvk(const QStringList& argsIn, Io& io)
     if (sub == "pack") return cmdPack(args, key, io);
     if (sub == "qr") return runTvkQr(args, key, io);
     if (sub == "report") return runTvkReport(args, key, io);
-    io.err << "arvelctl tvk: unknown subcommand '" << sub << "'\n" << kTvkHelp;
+    io.err << "arvelctl tvk: " << txt("cli.tvk.unknown", {printable(sub)}) << "\n" << tvkHelp();
     return 2;
 }
 

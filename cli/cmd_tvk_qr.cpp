@@ -18,15 +18,6 @@ using namespace arvel;
 namespace arvelctl {
 
 namespace {
-const char* const kQrUsage =
-    "usage: arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]\n"
-    "  --id MODULE_ID   the module ID in the code (default: the identity text the file carries):\n"
-    "                   1 to 16 printable ASCII characters, without ';'\n"
-    "  -o QR.png        writes the code as a PNG\n"
-    "  --scale N        pixels per module, 1-64 (default 8)\n"
-    "  --print          prints the payload text\n"
-    "A payload longer than 511 bytes (the code's limit) is refused, not cut.\n";
-
 // The module ID as the module and the bridge carry it: at most 16 characters of plain
 // ASCII. A ';' would add fields to the payload, a control character would reach the app.
 bool validModuleId(const std::string& id)
@@ -36,6 +27,17 @@ bool validModuleId(const std::string& id)
     return std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ';'; });
 }
 } // namespace
+
+QString tvkQrHelp()
+{
+    return helpText("arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]",
+                    {{"--id MODULE_ID", "cli.tvk.qr.help.id"},
+                     {"-o QR.png", "cli.tvk.qr.help.output"},
+                     {"--scale N", "cli.tvk.qr.help.scale"},
+                     {"--print", "cli.tvk.qr.help.print"},
+                     {"", "cli.tvk.qr.help.limit"}},
+                    19);
+}
 
 int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
 {
@@ -47,31 +49,29 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
     bool scaleOk = true;
     const int scale = hasScale ? scaleText.toInt(&scaleOk) : 8;
     if (args.size() != 1 || (out.isEmpty() && !print) || !scaleOk || scale < 1 || scale > 64) {
-        io.err << kQrUsage;
+        io.err << tvkQrHelp();
         return 2;
     }
     if (hasId && !validModuleId(id.toStdString())) {
-        io.err << "arvelctl: --id takes the module ID: 1 to 16 printable ASCII characters, without ';'\n";
+        io.err << "arvelctl: " << txt("cli.tvk.qr.badid") << "\n";
         return 2;
     }
     auto c = std::make_unique<Configuration>();
     const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
     if (!r.ok) {
-        io.err << "arvelctl: " << args.first() << ": " << QString::fromStdString(tr(r.messageId)) << " ("
+        io.err << "arvelctl: " << printable(args.first()) << ": " << QString::fromStdString(tr(r.messageId)) << " ("
                << QString::fromStdString(r.detail) << ")\n";
         return 1;
     }
     // The module ID is not among the records: the identity text the file carries, unless given.
     const std::string moduleId = hasId ? id.toStdString() : c->identityText();
     if (!hasId && !moduleId.empty() && !validModuleId(moduleId)) {
-        io.err << "arvelctl: the file's identity text \"" << printable(moduleId)
-               << "\" is no module ID (1 to 16 printable ASCII characters, without ';'); give one with --id\n";
+        io.err << "arvelctl: " << txt("cli.tvk.qr.badidentity", {printable(moduleId)}) << "\n";
         return 1;
     }
     const screens::PairingData data = screens::pairingDataOf(*c, moduleId);
     if (!screens::pairingPayloadFits(data)) {
-        io.err << "arvelctl: the pairing data are longer than the " << screens::kPairingPayloadMax
-               << " bytes the code holds; nothing written\n";
+        io.err << "arvelctl: " << txt("cli.tvk.qr.toolong", {QString::number(screens::kPairingPayloadMax)}) << "\n";
         return 1;
     }
     const std::string payload = screens::pairingPayload(data);
@@ -81,7 +81,7 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
         return 0;
     const auto qr = screens::encodeQr(payload);
     if (!qr) {
-        io.err << "arvelctl: the pairing data do not fit a QR code\n";
+        io.err << "arvelctl: " << txt("cli.tvk.qr.nofit") << "\n";
         return 1;
     }
     const screens::Raster raster = screens::rasterQr(*qr, scale, 4);
@@ -93,15 +93,16 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
-        io.err << "arvelctl: cannot encode the PNG\n";
+        io.err << "arvelctl: " << txt("cli.tvk.qr.png") << "\n";
         return 1;
     }
     if (!writeOutput(io, out, std::string_view(png.constData(), static_cast<size_t>(png.size())),
                      NewFileAccess::Private))
         return 1;
     if (!print)
-        io.out << "written " << out << " (QR version " << qr->version << ", " << raster.width << " x " << raster.height
-               << " pixels)\n";
+        io.out << txt("cli.tvk.qr.written", {printable(out), QString::number(qr->version),
+                                             QString::number(raster.width), QString::number(raster.height)})
+               << "\n";
     return 0;
 }
 

@@ -80,6 +80,19 @@ TEST_F(ArvelctlDiff, FilesCompareFieldByFieldWithExitStatus)
     EXPECT_EQ(text.out.find("Struct"), std::string::npos) << "a record name shown";
     EXPECT_EQ(text.out.find("tajne"), std::string::npos) << "a secret shown without being asked for";
 
+    // The page names follow the run's language: --lang wherever it stands, else ARVEL_LANG.
+    const Result viaOption = arvelctl("--lang de tvk diff " + a + " " + b);
+    const Result viaVariable =
+        arvel::testing::runProgram("ARVEL_LANG=de " + std::string(ARVELCTL_PATH) + " tvk diff " + a + " " + b);
+    for (const Result& de : {viaOption, viaVariable}) {
+        EXPECT_EQ(de.status, 1) << de.out;
+        EXPECT_NE(de.out.find("Eingänge › Eingang 3 › Name: \"Drzwi\" → \"Okno\"\n"), std::string::npos) << de.out;
+        EXPECT_NE(de.out.find("› Klingelzeit [s]: 30 → 45\n"), std::string::npos) << de.out;
+        EXPECT_NE(de.out.find("› SMTP-Passwort: geändert\n"), std::string::npos) << de.out;
+        EXPECT_EQ(de.out.find("Input"), std::string::npos) << de.out;
+        EXPECT_EQ(de.out.find("changed"), std::string::npos) << de.out;
+    }
+
     Result json = arvelctl("tvk diff " + a + " " + b + " --json --show-secrets");
     EXPECT_EQ(json.status, 1);
     const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array();

@@ -18,9 +18,9 @@ using arvel::testing::start;
 
 namespace {
 
-Outcome arvelctl(const QStringList& args)
+Outcome arvelctl(const QStringList& args, const QStringList& environment = {})
 {
-    return start(ARVELCTL_PATH, args);
+    return start(ARVELCTL_PATH, args, environment);
 }
 
 class ArvelctlQr : public ::testing::Test {
@@ -104,6 +104,27 @@ TEST_F(ArvelctlQr, BadArgumentsAndUnreadableFilesFailWithAMessage)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path("b.png")));
+}
+
+// The refusals and the result in the run's language, the payload as it is.
+TEST_F(ArvelctlQr, MessagesAreInTheChosenLanguage)
+{
+    const QString site = writeSite();
+    Outcome r = arvelctl({"tvk", "qr", site, "--id", "ID;9999;", "--print"}, {"ARVEL_LANG=pl"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(QString::fromUtf8(r.err),
+              QString::fromUtf8("arvelctl: --id przyjmuje ID modułu: od 1 do 16 drukowalnych znaków ASCII, bez ';'\n"));
+    r = arvelctl({"--lang", "de", "tvk", "qr", site, "-o", path("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith((path("a.png") + " geschrieben (QR-Version ").toUtf8())) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("pixels")) << r.out.toStdString();
+    r = arvelctl({"tvk", "qr", site, "--print", "--lang", "cs"});
+    EXPECT_EQ(r.out, "4321;Q1W2E3R4T5Y6U7I8;+48600700800;PLX0000000000042;+48501000002;\n");
+    // Neither -o nor --print: the help, in Swedish.
+    r = arvelctl({"tvk", "qr", site}, {"ARVEL_LANG=sv"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("användning: arvelctl tvk qr FILE").toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8("skriver koden som en PNG-bild").toUtf8())) << r.err.toStdString();
 }
 
 // The code holds the module's passwords: the picture is its owner's alone.

@@ -72,13 +72,15 @@ TEST_F(ArvelctlReport, PdfHoldsTheNamesAndNumbersAndNoSecretUnlessAsked)
     for (const char* s : kSecrets)
         EXPECT_FALSE(text.contains(s)) << s;
 
-    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("s.pdf"), "--show-secrets"});
+    // Without --lang the report is in the run's language, as the messages are.
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("s.pdf"), "--show-secrets"}, {"ARVEL_LANG=it"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out), "scritto " + path("s.pdf") + "\n");
     text = pdfText(path("s.pdf"));
     for (const char* s : kSecrets)
         EXPECT_TRUE(text.contains(s)) << s;
-    // Polish unless asked otherwise.
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Wejścia")));
+    EXPECT_TRUE(text.contains("Ingressi")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Inputs") || text.contains(QString::fromUtf8("Wejścia")));
 }
 
 TEST_F(ArvelctlReport, HtmlOnRequest)
@@ -119,4 +121,16 @@ TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNot
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_FALSE(QFile::exists(path("x.pdf")));
     }
+    // In another language: the help and the reason in it, no English words of them.
+    Outcome r = start(ARVELCTL_PATH, {"--lang", "de", "tvk", "report", site});
+    EXPECT_EQ(r.status, 2);
+    QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.startsWith("Aufruf: arvelctl tvk report FILE -o REPORT.pdf")) << err.toStdString();
+    EXPECT_TRUE(err.contains("schreibt HTML statt PDF")) << err.toStdString();
+    EXPECT_FALSE(err.contains("usage") || err.contains("writes")) << err.toStdString();
+    r = start(ARVELCTL_PATH, {"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, {"ARVEL_LANG=pl"});
+    EXPECT_EQ(r.status, 1);
+    err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(QString::fromUtf8("To nie jest plik z ustawieniami urządzenia!"))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("x.pdf")));
 }

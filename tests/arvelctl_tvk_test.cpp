@@ -1,5 +1,6 @@
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
+#include "runprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,19 +18,12 @@ using namespace arvel;
 
 namespace {
 
-struct CliRun {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = arvel::testing::Outcome;
 
-CliRun arvelctl(const QStringList& args)
+// `environment`: "NAME=value" entries for this run (the tests run with ARVEL_LANG=en).
+CliRun arvelctl(const QStringList& args, const QStringList& environment = {})
 {
-    QProcess p;
-    p.start(ARVELCTL_PATH, args);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return arvel::testing::start(ARVELCTL_PATH, args, environment);
 }
 
 class ArvelctlTvk : public ::testing::Test {
@@ -229,4 +223,91 @@ TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
     ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
     EXPECT_EQ(modeOf("p.tvk"), 0640u);
     ::umask(mask);
+}
+
+// Every message of the command and its help come in the run's language (--lang anywhere on
+// the line, else ARVEL_LANG), with no English words left in them; field paths stay as they are.
+TEST_F(ArvelctlTvk, MessagesAreInTheChosenLanguage)
+{
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("a.tvk")}).status, 0);
+    ASSERT_EQ(arvelctl({"tvk", "image", path("a.tvk"), "-o", path("a.bin")}).status, 0);
+    QFile image(path("a.bin"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    QByteArray damaged = image.readAll();
+    damaged[100] = static_cast<char>(damaged[100] ^ 0x01);
+    QFile bad(path("bad.bin"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(damaged);
+    bad.close();
+
+    struct Case {
+        QStringList environment;
+        QStringList args;
+        int status;
+        QString expect;
+        QStringList english;  // words of the English message that must not show
+    };
+    const Case cases[] = {
+        {{}, {"--lang", "de", "tvk", "pack", path("a.tvk"), "-o", path("x.tvk")}, 1,
+         "ein Abbild hat 12400 Bytes, diese Datei hat 88422", {"image has", "this file"}},
+        {{"ARVEL_LANG=pl"}, {"tvk", "frobnicate"}, 2, "arvelctl tvk: nieznane podpolecenie 'frobnicate'",
+         {"unknown", "usage:", "default configuration"}},
+        // --lang beats the variable, wherever it stands.
+        {{"ARVEL_LANG=pl"}, {"tvk", "pack", path("bad.bin"), "-o", path("x.tvk"), "--lang", "sk"}, 1,
+         QString::fromUtf8("kontrolný súčet obrazu nesúhlasí (--force ho napriek tomu zabalí)"), {"checksum", "anyway"}},
+        {{}, {"tvk", "dump", path("a.tvk"), "--iv", "123", "--lang", "it"}, 2, "--iv richiede 16 cifre esadecimali",
+         {"needs", "hexadecimal"}},
+        {{}, {"--lang", "cs", "tvk", "new", "--board", "other", "-o", path("x.tvk")}, 2,
+         QString::fromUtf8("použití: arvelctl tvk"), {"usage:", "default configuration", "unreadable"}},
+        {{"ARVEL_LANG=de"}, {"tvk", "image", path("a.tvk"), "-o", path("b.bin")}, 0,
+         path("b.bin") + " geschrieben (12400 Bytes)", {"written"}},
+        {{"ARVEL_LANG=sv"}, {"tvk", "new", "--board", "plexa", "-o", path("n.tvk")}, 0,
+         "skrev " + path("n.tvk") + " (88422 byte, PlexaLTE/PS)", {"written", "bytes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.environment + c.args).join(' ').toStdString());
+        const CliRun r = arvelctl(c.args, c.environment);
+        EXPECT_EQ(r.status, c.status);
+        const QString text = QString::fromUtf8(r.out + r.err);
+        EXPECT_TRUE(text.contains(c.expect)) << text.toStdString();
+        for (const QString& word : c.english)
+            EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << word.toStdString();
+        EXPECT_FALSE(QFile::exists(path("x.tvk")));
+    }
+    // The dump's field lines are data: the same in every language (and a new file's default
+    // names are the manager's first language's, whatever the tool speaks).
+    const CliRun dump = arvelctl({"--lang", "de", "tvk", "dump", path("n.tvk")});
+    EXPECT_TRUE(QString::fromUtf8(dump.out).contains(QString::fromUtf8("InputStruct.inputs[0].name = \"Wejście 1\"")))
+        << dump.out.toStdString();
+}
+
+// The help of every command: in each language it exits 0, reads differently from the English
+// one, and keeps every synopsis (command words and options are typed as they are).
+TEST(ArvelctlHelp, EveryCommandInEveryLanguage)
+{
+    const QStringList commands[] = {{"tvk", "--help"},    {"tvk", "qr", "--help"},  {"tvk", "report", "--help"},
+                                    {"tvk", "pack", "-h"}, {"script", "--help"}, {"script", "run", "--help"}};
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const CliRun english = arvelctl(QStringList{"--lang", "en"} + command);
+        ASSERT_EQ(english.status, 0);
+        const QString en = QString::fromUtf8(english.out);
+        ASSERT_TRUE(en.startsWith("usage: arvelctl ")) << en.toStdString();
+        QStringList synopses;
+        for (const QString& line : en.split('\n'))
+            if (line.startsWith("  arvelctl ") || line.startsWith("  -"))
+                synopses << line.trimmed().section("  ", 0, 0);
+        ASSERT_FALSE(synopses.isEmpty());
+        for (const char* code : {"pl", "it", "de", "cs", "sv", "sk"}) {
+            SCOPED_TRACE(code);
+            const CliRun r = arvelctl(QStringList{"--lang", code} + command);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            const QString help = QString::fromUtf8(r.out);
+            EXPECT_NE(help, en);
+            EXPECT_FALSE(help.startsWith("usage:")) << help.toStdString();
+            for (const QString& synopsis : synopses)
+                EXPECT_TRUE(help.contains(synopsis)) << synopsis.toStdString();
+        }
+    }
 }

@@ -14,9 +14,14 @@ struct Outcome {
     QByteArray err;
 };
 
-inline Outcome start(const QString& program, const QStringList& args)
+// `environment` holds "NAME=value" entries set on top of this process's environment.
+inline Outcome start(const QString& program, const QStringList& args, const QStringList& environment = {})
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : environment)
+        env.insert(e.section('=', 0, 0), e.section('=', 1));
+    p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
