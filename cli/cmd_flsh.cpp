@@ -81,7 +81,8 @@ int info(QStringList& args, Io& io)
         };
         if (range.valid) {
             rows.emplace_back(txt("cli.flsh.start"), hex(range.start, 8));
-            rows.emplace_back(txt("cli.flsh.length"), QString::number(range.length) + " (" + hex(range.length, 0) + ")");
+            rows.emplace_back(txt("cli.flsh.length"),
+                              QString::number(range.length) + " (" + hex(range.length, 0) + ")");
             rows.emplace_back(txt("cli.flsh.imagecrc"), hex(range.crc, 4));
         } else {
             rows.emplace_back(txt("cli.flsh.range"), none);

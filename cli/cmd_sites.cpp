@@ -148,9 +148,9 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
     }
     for (int i : hits) {
         const Site& s = (*all)[static_cast<size_t>(i)];
+        const QString board = s.board == 1 ? "plexa" : s.board == 0 ? "arvel" : "";
         io.out << printable(s.moduleId).leftJustified(17) << printable(s.name).leftJustified(24) << " "
-               << printable(s.customer).leftJustified(20) << " " << QString(s.board == 1 ? "plexa" : s.board == 0 ? "arvel" : "")
-                                                                .leftJustified(6)
+               << printable(s.customer).leftJustified(20) << " " << board.leftJustified(6)
                << version(s.firmware).leftJustified(5) << timeText(s.lastContact) << "\n";
     }
     return Ok;
