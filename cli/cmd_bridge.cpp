@@ -36,28 +36,32 @@ QString secretOption(QStringList& args, const QString& option, const char* varia
 
 namespace {
 
-const char* kBridgeHelp =
-    "usage: arvelctl bridge add|remove|check ID --bridge HOST[:PORT] [--service-id S] [--board arvel|plexa] [--verbose]\n"
-    "       arvelctl bridge keygen\n"
-    "  add ID      register a module ID at the bridge service (ADD_DEVICE)\n"
-    "  remove ID   remove it (REMOVE_DEVICE)\n"
-    "  check ID    ask about it (CHECK_DEVICE)\n"
-    "  keygen      print a new 16-character link key (64 bits from the kernel's random source)\n"
-    "The service port defaults to 8082. The service identity comes from --service-id or from\n"
-    "the environment variable ARVEL_SERVICE_ID. The answer line is printed; the exit status is\n"
-    "0 only for \"OK\", 1 for any other answer, 2 usage, 3 the service could not be reached.\n";
+QString bridgeHelp()
+{
+    // The second form lines up under the first, after "usage:" in the run's language.
+    const QByteArray usage = "arvelctl bridge add|remove|check ID --bridge HOST[:PORT] [--service-id S] "
+                             "[--board arvel|plexa] [--verbose]\n" +
+                             QByteArray(txt("cli.usage").size() + 1, ' ') + "arvelctl bridge keygen";
+    return helpText(usage.constData(),
+                    {{"add ID", "cli.bridge.help.add"},
+                     {"remove ID", "cli.bridge.help.remove"},
+                     {"check ID", "cli.bridge.help.check"},
+                     {"keygen", "cli.bridge.help.keygen"},
+                     {"", "cli.bridge.help.more"}},
+                    14);
+}
 
 int bridgeCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || takeFlag(args, "--help") || takeFlag(args, "-h")) {
-        (args.isEmpty() && argsIn.isEmpty() ? io.err : io.out) << kBridgeHelp;
+        (args.isEmpty() && argsIn.isEmpty() ? io.err : io.out) << bridgeHelp();
         return argsIn.isEmpty() ? 2 : 0;
     }
     const QString word = args.takeFirst();
     if (word == "keygen") {
         if (!args.isEmpty()) {
-            io.err << "arvelctl: bridge keygen takes no arguments\n";
+            io.err << "arvelctl: " << txt("cli.bridge.keygenargs") << "\n";
             return 2;
         }
         char key[17];
@@ -68,7 +72,7 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
     static const QMap<QString, QString> words = {
         {"add", "ADD_DEVICE"}, {"remove", "REMOVE_DEVICE"}, {"check", "CHECK_DEVICE"}};
     if (!words.contains(word)) {
-        io.err << "arvelctl: unknown bridge command '" << word << "'\n" << kBridgeHelp;
+        io.err << "arvelctl: " << txt("cli.bridge.unknown", {printable(word)}) << "\n" << bridgeHelp();
         return 2;
     }
     const QString bridge = takeOption(args, "--bridge");
@@ -76,32 +80,35 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
     const QString board = takeOption(args, "--board");
     const bool verbose = takeFlag(args, "--verbose");
     if (args.size() != 1 || args.first().isEmpty()) {
-        io.err << "arvelctl: usage: arvelctl bridge " << word << " ID --bridge HOST[:PORT]\n";
+        io.err << "arvelctl: " << txt("cli.usage") << " arvelctl bridge " << word << " ID --bridge HOST[:PORT]\n";
         return 2;
     }
     BridgeSettings s;
     if (bridge.isEmpty() || !parseHostPort(bridge, kBridgeServicePort, s.host, s.servicePort)) {
-        io.err << "arvelctl: --bridge HOST[:PORT] names the bridge service\n";
+        io.err << "arvelctl: " << txt("cli.bridge.nobridge") << "\n";
         return 2;
     }
     if (serviceId.isEmpty()) {
-        io.err << "arvelctl: no service identity: give --service-id or set ARVEL_SERVICE_ID\n";
+        io.err << "arvelctl: " << txt("cli.bridge.noserviceid") << "\n";
         return 2;
     }
     if (!board.isEmpty() && board != "arvel" && board != "plexa") {
-        io.err << "arvelctl: --board is arvel or plexa\n";
+        io.err << "arvelctl: " << txt("cli.bridge.board") << "\n";
         return 2;
     }
     s.serviceId = serviceId.toStdString();
     const int boardType = board == "plexa" ? 1 : 0;
     if (verbose)
-        io.err << "bridge: " << words[word] << " " << printable(args.first()) << " at " << QString::fromStdString(s.host) << ":"
-               << s.servicePort << ", service identity " << QString::fromStdString(maskSecret(s.serviceId)) << "\n";
+        io.err << "bridge: "
+               << txt("cli.bridge.verbose", {words[word], printable(args.first()),
+                                             printable(s.host) + ":" + QString::number(s.servicePort),
+                                             QString::fromStdString(maskSecret(s.serviceId))})
+               << "\n";
     TCPBridgeClient client;
     const std::string answer = client.bridgeRequest(s, words[word].toStdString(), args.first().toStdString(), boardType);
     if (answer.empty() && client.lastError().empty()) {
         // Reached, the handshake accepted, and then an empty line: an answer, but no "OK".
-        io.err << "arvelctl: the bridge service answered nothing to " << words[word] << "\n";
+        io.err << "arvelctl: " << txt("cli.bridge.noanswer", {words[word]}) << "\n";
         return 1;
     }
     if (answer.empty()) {

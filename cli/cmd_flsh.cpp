@@ -2,21 +2,25 @@
 #include "command.h"
 
 #include "bootlink.h"
-#include "fileio.h"
 #include "flashfile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace arvelctl {
 namespace {
 
-const char* kFlshHelp =
-    "usage:\n"
-    "  arvelctl flsh info FILE [--json]   software version, product code, expected CRC, line and\n"
-    "                                     record counts, the verification range and the image CRC\n"
-    "exit status: 0 for a file the flasher would program, 1 when it cannot be read or would be\n"
-    "refused (the reason is shown), 2 for a usage error.\n";
+QString flshHelp()
+{
+    return helpText("arvelctl flsh info FILE [--json]", {{"", "cli.flsh.help.info"}, {"", "cli.flsh.help.exit"}});
+}
+
+// The flasher's limit for a firmware file.
+constexpr size_t kMaxFlsh = 64u << 20;
 
 QString hex(quint32 v, int width)
 {
@@ -27,17 +31,15 @@ int info(QStringList& args, Io& io)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 1) {
-        io.err << kFlshHelp;
+        io.err << flshHelp();
         return 2;
     }
-    std::string why;
-    auto bytes = arvel::flash::readWholeFile(args.first().toStdString(), 64u << 20, &why);
-    if (!bytes) {
-        io.err << "arvelctl flsh: cannot read " << args.first() << ": " << QString::fromStdString(why) << "\n";
+    // Read as every input of the tool is, so the reason of a failure is in the run's language.
+    const auto bytes = readInput(io, args.first(), kMaxFlsh);
+    if (!bytes)
         return 1;
-    }
     arvel::flash::FlashFile file;
-    file.load(args.first().toStdString(), std::move(*bytes));
+    file.load(args.first().toStdString(), bytes->toStdString());
     const auto range = file.computeRange();
     const QString version = QString::fromUtf8(file.softwareVersion().c_str());
     const QString problem = QString::fromStdString(file.problem());
@@ -64,24 +66,34 @@ int info(QStringList& args, Io& io)
         o.insert(QStringLiteral("problem"), problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
         io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
     } else {
-        // The version is the file's own text: no control character reaches the terminal.
-        io.out << "file:             " << printable(args.first()) << "\n"
-               << "software version: " << (file.hasSoftwareVersion() ? printable(version) : QStringLiteral("(none)"))
-               << "\n"
-               << "product code:     " << file.productCode() << " ("
-               << QString::fromStdString(arvel::flash::productName(file.productCode())) << ")\n"
-               << "expected CRC:     " << (file.hasExpectedCrc() ? hex(file.expectedCrc(), 4) : QStringLiteral("(none)"))
-               << "\n"
-               << "lines:            " << file.lineCount() << "\n"
-               << "records:          " << file.recordCount() << "\n";
-        if (range.valid)
-            io.out << "range start:      " << hex(range.start, 8) << "\n"
-                   << "range length:     " << range.length << " (" << hex(range.length, 0) << ")\n"
-                   << "image CRC:        " << hex(range.crc, 4) << "\n";
-        else
-            io.out << "range:            (none)\n";
+        // The labels are the tool's; the file's problem and the product's name are the
+        // flasher's own words, shown as it gives them. The version is the file's own text:
+        // no control character reaches the terminal.
+        const QString none = txt("cli.flsh.none");
+        std::vector<std::pair<QString, QString>> rows = {
+            {txt("cli.flsh.file"), printable(args.first())},
+            {txt("cli.flsh.version"), file.hasSoftwareVersion() ? printable(version) : none},
+            {txt("cli.flsh.product"), QString::number(file.productCode()) + " (" +
+                                          QString::fromStdString(arvel::flash::productName(file.productCode())) + ")"},
+            {txt("cli.flsh.expectedcrc"), file.hasExpectedCrc() ? hex(file.expectedCrc(), 4) : none},
+            {txt("cli.flsh.lines"), QString::number(file.lineCount())},
+            {txt("cli.flsh.records"), QString::number(file.recordCount())},
+        };
+        if (range.valid) {
+            rows.emplace_back(txt("cli.flsh.start"), hex(range.start, 8));
+            rows.emplace_back(txt("cli.flsh.length"),
+                              QString::number(range.length) + " (" + hex(range.length, 0) + ")");
+            rows.emplace_back(txt("cli.flsh.imagecrc"), hex(range.crc, 4));
+        } else {
+            rows.emplace_back(txt("cli.flsh.range"), none);
+        }
         if (!problem.isEmpty())
-            io.out << "refused:          " << problem << "\n";
+            rows.emplace_back(txt("cli.flsh.refused"), printable(problem));
+        qsizetype width = 0;
+        for (const auto& row : rows)
+            width = std::max(width, row.first.size() + 2);
+        for (const auto& [label, value] : rows)
+            io.out << (label + ":").leftJustified(width) << value << "\n";
     }
     const bool programmable = problem.isEmpty() && file.hasSoftwareVersion();
     return programmable ? 0 : 1;
@@ -91,13 +103,13 @@ int flsh(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        io.out << kFlshHelp;
+        (args.isEmpty() ? io.err : io.out) << flshHelp();
         return args.isEmpty() ? 2 : 0;
     }
     const QString sub = args.takeFirst();
     if (sub == QLatin1String("info"))
         return info(args, io);
-    io.err << "arvelctl flsh: unknown subcommand '" << sub << "'\n" << kFlshHelp;
+    io.err << "arvelctl flsh: " << txt("cli.flsh.unknown", {printable(sub)}) << "\n" << flshHelp();
     return 2;
 }
 

@@ -1,7 +1,7 @@
 // arvelctl sites: the registry of the modules a technician looks after (list, show,
 // edit, remove, CSV import and export, the event and log history of a module).
 #include "command.h"
-#include "config/languagecodes.h"
+#include "config/translations.h"
 #include "sitesrecord.h"
 
 #include "events/csv.h"
@@ -15,14 +15,17 @@
 #include "config/usercsv.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace arvel;
 using namespace arvel::sites;
@@ -32,28 +35,25 @@ namespace {
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2, FileError = 4 };
 
-const char* kSitesHelp =
-    "usage: arvelctl sites COMMAND [--db URL]\n"
-    "  list [--search TEXT] [--json]   every site (link keys masked)\n"
-    "  show ID [--json] [--show-secrets]\n"
-    "                                  one site; its link key only with --show-secrets\n"
-    "  set ID [--name T] [--customer T] [--address T] [--notes T] [--phone NUMBER] [--key-file F]\n"
-    "                                  edits a site (made when new); the link key is read from the\n"
-    "                                  first line of F, never from the command line\n"
-    "  remove ID                       removes a site with its event and log history\n"
-    "  import CSV                      takes sites from a CSV file with a heading (module_id, name,\n"
-    "                                  customer, address, phone, notes, link_key); refused rows are\n"
-    "                                  listed with their line, the others taken\n"
-    "  export -o CSV [--with-keys]     writes every site as CSV (link keys only with --with-keys)\n"
-    "  events ID [--since YYYY-MM-DD] [--csv F] [--lang CODE]\n"
-    "                                  the module's event history, every read merged\n"
-    "  log ID [--csv F] [--xlsx F] [--lang CODE]\n"
-    "                                  the module's measurement log history\n"
-    "  --db URL: sqlite:PATH, or postgresql://USER@HOST[:PORT]/DB, or\n"
-    "  postgresql://USER@/DB?host=/socket/dir (password from ~/.pgpass or PGPASSWORD).\n"
-    "  Without --db: Sites/Database of the manager's config.ini, else\n"
-    "  ~/.local/share/ArvelLTEManager/sites.sqlite.\n"
-    "Exit status: 0 done, 1 not found or the database refused, 2 usage, 4 file error.\n";
+QString sitesHelp()
+{
+    return helpText("arvelctl sites COMMAND [--db URL]",
+                    {{"list [--search TEXT] [--json]", "cli.sites.help.list"},
+                     {"show ID [--json] [--show-secrets]", "cli.sites.help.show"},
+                     {"set ID [--name T] [--customer T] [--address T] [--notes T] [--phone NUMBER] [--key-file F]",
+                      "cli.sites.help.set"},
+                     {"remove ID", "cli.sites.help.remove"},
+                     {"import CSV", "cli.sites.help.import"},
+                     {"export -o CSV [--with-keys]", "cli.sites.help.export"},
+                     {"events ID [--since YYYY-MM-DD] [--csv F] [--lang CODE]", "cli.sites.help.events"},
+                     {"log ID [--csv F] [--xlsx F] [--lang CODE]", "cli.sites.help.log"},
+                     {"", "cli.sites.help.db"},
+                     {"", "cli.sites.help.exit"}});
+}
+
+// A link key file holds one line; a sites CSV a few thousand rows at most.
+constexpr size_t kMaxKeyFile = 4096;
+constexpr size_t kMaxSitesCsv = 64u << 20;
 
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string u(const QString& s) { return s.toUtf8().toStdString(); }
@@ -63,18 +63,37 @@ QString configFile()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
 }
 
-const char* faultWords(Fault f)
+// The same words as the sites window uses for the registry's refusals.
+QString faultWords(Fault f)
 {
     switch (f) {
-    case Fault::BadUrl: return "the database name is not valid";
-    case Fault::CannotOpen: return "the database cannot be opened";
-    case Fault::Damaged: return "the database file is damaged";
-    case Fault::TooNew: return "the database was made by a newer version of this program and is left as it is";
-    case Fault::ReadOnly: return "the database can be read but not written";
-    case Fault::Busy: return "another program holds the database";
-    case Fault::Lost: return "the database server went away";
-    default: return "the database refused";
+    case Fault::BadUrl: return txt("sites.fault.url");
+    case Fault::CannotOpen: return txt("sites.fault.open");
+    case Fault::Damaged: return txt("sites.fault.damaged");
+    case Fault::TooNew: return txt("sites.fault.toonew");
+    case Fault::ReadOnly: return txt("sites.fault.readonly");
+    case Fault::Busy: return txt("sites.fault.busy");
+    case Fault::Lost: return txt("sites.fault.lost");
+    default: return txt("sites.fault.failed");
     }
+}
+
+int noSite(Io& io, const std::string& id)
+{
+    io.err << "arvelctl: " << txt("cli.sites.nosite", {printable(id)}) << "\n";
+    return Failed;
+}
+
+int usageOf(Io& io, const QString& synopsis)
+{
+    io.err << "arvelctl: " << txt("cli.usage") << " arvelctl sites " << synopsis << "\n";
+    return Usage;
+}
+
+int unknownOption(Io& io, const QString& option)
+{
+    io.err << "arvelctl: " << txt("cli.sites.unknownoption", {printable(option)}) << "\n" << sitesHelp();
+    return Usage;
 }
 
 int refused(Io& io, const SiteRegistry& r)
@@ -129,9 +148,9 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
     }
     for (int i : hits) {
         const Site& s = (*all)[static_cast<size_t>(i)];
-        io.out << q(s.moduleId).leftJustified(17) << q(s.name).leftJustified(24) << " "
-               << q(s.customer).leftJustified(20) << " " << QString(s.board == 1 ? "plexa" : s.board == 0 ? "arvel" : "")
-                                                                .leftJustified(6)
+        const QString board = s.board == 1 ? "plexa" : s.board == 0 ? "arvel" : "";
+        io.out << printable(s.moduleId).leftJustified(17) << printable(s.name).leftJustified(24) << " "
+               << printable(s.customer).leftJustified(20) << " " << board.leftJustified(6)
                << version(s.firmware).leftJustified(5) << timeText(s.lastContact) << "\n";
     }
     return Ok;
@@ -143,20 +162,43 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
     if (!s) {
         if (r.fault() != Fault::None)
             return refused(io, r);
-        io.err << "arvelctl: no site " << q(id) << "\n";
-        return Failed;
+        return noSite(io, id);
     }
     const QJsonObject o = siteJson(*s, showSecrets);
     if (json) {
         io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
         return Ok;
     }
-    for (const char* key : {"module_id", "name", "customer", "address", "phone", "notes", "link_key", "board",
-                            "firmware", "hardware", "structure", "last_contact", "last_contact_via", "last_read",
-                            "last_write", "last_backup"})
-        io.out << QString(key).leftJustified(17) << o[key].toString() << "\n";
+    // For a person: the window's names of the fields beside the values the JSON gives
+    // (the site's texts through printable: someone else typed them).
+    const QString via = s->lastVia == Via::Usb      ? txt("sites.via.usb")
+                        : s->lastVia == Via::Remote ? txt("sites.via.remote")
+                                                    : QString();
+    std::vector<std::pair<QString, QString>> rows = {
+        {txt("siteslist.c0"), o["module_id"].toString()},
+        {txt("sitename"), o["name"].toString()},
+        {txt("sitecustomer"), o["customer"].toString()},
+        {txt("siteaddress"), o["address"].toString()},
+        {txt("sitephone"), o["phone"].toString()},
+        {txt("sitenotes"), o["notes"].toString()},
+        {txt("sitelinkkey"), o["link_key"].toString()},
+        {txt("siteslist.c4"), o["board"].toString()},
+        {txt("siteslist.c5"), o["firmware"].toString()},
+        {txt("siteslist.c6"), o["hardware"].toString()},
+        {txt("cli.sites.field.structure"), o["structure"].toString()},
+        {txt("siteslist.c8"), o["last_contact"].toString()},
+        {txt("cli.sites.field.via"), via},
+        {txt("siteslist.c9"), o["last_read"].toString()},
+        {txt("siteslist.c10"), o["last_write"].toString()},
+        {txt("cli.sites.field.backup"), o["last_backup"].toString()},
+    };
     if (const auto n = r.eventCount(id))
-        io.out << QString("events").leftJustified(17) << *n << "\n";
+        rows.emplace_back(txt("cli.sites.field.events"), QString::number(*n));
+    qsizetype width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.first.size() + 2);
+    for (const auto& [label, value] : rows)
+        io.out << (label + ":").leftJustified(width) << printable(value) << "\n";
     return Ok;
 }
 
@@ -174,29 +216,25 @@ int cmdSet(Io& io, SiteRegistry& r, const std::string& id, QStringList& args)
     }
     const QString keyFile = takeOption(args, "--key-file", &present);
     if (present) {
-        QFile f(keyFile);
-        if (!f.open(QIODevice::ReadOnly)) {
-            io.err << "arvelctl: cannot read " << keyFile << ": " << f.errorString() << "\n";
+        const auto bytes = readInput(io, keyFile, kMaxKeyFile);
+        if (!bytes)
             return FileError;
-        }
-        const std::string key = u(QString::fromUtf8(f.readLine()).trimmed());
+        const std::string key = u(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
         if (!key.empty() && !validLinkKey(key)) {
-            io.err << "arvelctl: the link key in " << keyFile << " is not 16 letters or digits\n";
+            io.err << "arvelctl: " << txt("cli.sites.badkeyfile", {printable(keyFile)}) << "\n";
             return Usage;
         }
         d.linkKey = key;
     }
-    if (!args.isEmpty()) {
-        io.err << "arvelctl: unknown option '" << args.first() << "'\n" << kSitesHelp;
-        return Usage;
-    }
+    if (!args.isEmpty())
+        return unknownOption(io, args.first());
     if (d.phone && !validPhoneNumber(*d.phone)) {
-        io.err << "arvelctl: the SIM number is not digits with an optional leading +, at most 16\n";
+        io.err << "arvelctl: " << txt("cli.sites.badphone") << "\n";
         return Usage;
     }
     for (const auto* f : {&d.name, &d.customer, &d.address, &d.notes})
         if (*f && (*f)->size() > kMaxText) {
-            io.err << "arvelctl: a text is longer than " << kMaxText << " bytes\n";
+            io.err << "arvelctl: " << txt("cli.sites.toolong", {QString::number(kMaxText)}) << "\n";
             return Usage;
         }
     if (!r.saveDetails(id, d))
@@ -206,30 +244,31 @@ int cmdSet(Io& io, SiteRegistry& r, const std::string& id, QStringList& args)
 
 int cmdImport(Io& io, SiteRegistry& r, const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        io.err << "arvelctl: cannot read " << path << ": " << f.errorString() << "\n";
+    const auto bytes = readInput(io, path, kMaxSitesCsv);
+    if (!bytes)
         return FileError;
-    }
-    const SiteCsvImport in = readSiteCsv(f.readAll().toStdString());
+    const SiteCsvImport in = readSiteCsv(bytes->toStdString());
+    const QString name = printable(path);
     if (in.error != CsvError::None) {
-        io.err << "arvelctl: " << path << ": line " << in.errorLine << ": "
-               << (in.error == CsvError::UnclosedQuote ? "a quoted field is not closed" : "a stray quote")
-               << "; nothing taken\n";
+        const QString why = txt(in.error == CsvError::UnclosedQuote ? "cli.sites.csv.unclosed" : "cli.sites.csv.stray");
+        io.err << "arvelctl: " << txt("cli.sites.csv.broken", {name, QString::number(in.errorLine), why}) << "\n";
         return FileError;
     }
     if (in.noHeading) {
-        io.err << "arvelctl: " << path << ": the first line must name the columns, module_id among them; nothing taken\n";
+        io.err << "arvelctl: " << txt("cli.sites.csv.noheading", {name}) << "\n";
         return FileError;
     }
-    for (const SiteCsvRefusal& x : in.refused)
-        io.err << path << ": line " << x.line << ": " << faultText(x.fault) << "\n";
+    // A refused row in the window's words.
+    for (const SiteCsvRefusal& x : in.refused) {
+        const std::string fault = "sites.csvfault." + std::to_string(static_cast<int>(x.fault));
+        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
+    }
     std::vector<std::pair<std::string, SiteDetails>> rows;
     for (const SiteCsvRow& row : in.rows)
         rows.emplace_back(row.moduleId, row.details);
     if (!rows.empty() && !r.saveDetails(rows))
         return refused(io, r);
-    io.out << rows.size() << " sites taken, " << in.refused.size() << " rows refused\n";
+    io.out << txt("cli.sites.imported", {QString::number(rows.size()), QString::number(in.refused.size())}) << "\n";
     return in.refused.empty() ? Ok : Failed;
 }
 
@@ -238,11 +277,10 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    if (!events::writeFile(path.toStdString(), writeSiteCsv(*all, withKeys))) {
-        io.err << "arvelctl: " << path << ": cannot write the file\n";
+    // Link keys are secrets: a new file that holds them is its owner's alone.
+    if (!writeOutput(io, path, writeSiteCsv(*all, withKeys), withKeys ? NewFileAccess::Private : NewFileAccess::Shared))
         return FileError;
-    }
-    io.out << all->size() << " sites -> " << path << "\n";
+    io.out << txt("cli.sites.exported", {QString::number(all->size()), printable(path)}) << "\n";
     return Ok;
 }
 
@@ -259,13 +297,13 @@ void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
         line(row);
 }
 
-int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv, int lang)
+int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
 {
     int64_t from = 0;
     if (!since.isEmpty()) {
         const QDate d = QDate::fromString(since, "yyyy-MM-dd");
         if (!d.isValid()) {
-            io.err << "arvelctl: --since wants a date as YYYY-MM-DD\n";
+            io.err << "arvelctl: " << txt("cli.sites.since") << "\n";
             return Usage;
         }
         from = ((static_cast<int64_t>(d.year()) * 100 + d.month()) * 100 + d.day()) * 1000000;
@@ -274,21 +312,18 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     if (!site) {
         if (r.fault() != Fault::None)
             return refused(io, r);
-        io.err << "arvelctl: no site " << q(id) << "\n";
-        return Failed;
+        return noSite(io, id);
     }
     const auto records = r.events(id, from);
     if (!records)
         return refused(io, r);
     const int n = static_cast<int>(records->size() / kEventBytes);
-    const auto texts = events::tableTexts(lang);
+    const auto texts = events::tableTexts(language());
     const int board = site->board == 1 ? 1 : 0;
     if (!csv.isEmpty()) {
-        if (!events::writeFile(csv.toStdString(), events::eventTableCsv(records->data(), n, texts, board))) {
-            io.err << "arvelctl: " << csv << ": cannot write the file\n";
+        if (!writeOutput(io, csv, events::eventTableCsv(records->data(), n, texts, board)))
             return FileError;
-        }
-        io.out << n << " events -> " << csv << "\n";
+        io.out << txt("cli.sites.events.written", {QString::number(n), printable(csv)}) << "\n";
         return Ok;
     }
     const events::EventDecoder decoder(texts, board);
@@ -296,30 +331,30 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     return Ok;
 }
 
-int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx, int lang)
+int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
 {
     const auto site = r.site(id);
     if (!site) {
         if (r.fault() != Fault::None)
             return refused(io, r);
-        io.err << "arvelctl: no site " << q(id) << "\n";
-        return Failed;
+        return noSite(io, id);
     }
     const auto records = r.log(id);
     if (!records)
         return refused(io, r);
     const int n = static_cast<int>(records->size() / kLogBytes);
-    const auto texts = events::tableTexts(lang);
-    if (!csv.isEmpty() && !events::writeFile(csv.toStdString(), events::logTableCsv(records->data(), n, texts))) {
-        io.err << "arvelctl: " << csv << ": cannot write the file\n";
+    const auto texts = events::tableTexts(language());
+    if (!csv.isEmpty() && !writeOutput(io, csv, events::logTableCsv(records->data(), n, texts)))
         return FileError;
-    }
-    if (!xlsx.isEmpty() && !events::writeLogXlsx(xlsx.toStdString(), records->data(), n, texts)) {
-        io.err << "arvelctl: " << xlsx << ": cannot write the file\n";
-        return FileError;
+    if (!xlsx.isEmpty()) {
+        std::string why;
+        if (!events::writeLogXlsx(xlsx.toStdString(), records->data(), n, texts, &why)) {
+            io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(xlsx), QString::fromStdString(why)}) << "\n";
+            return FileError;
+        }
     }
     if (!csv.isEmpty() || !xlsx.isEmpty()) {
-        io.out << n << " log records\n";
+        io.out << txt("cli.sites.log.written", {QString::number(n)}) << "\n";
         return Ok;
     }
     const events::LogDecoder decoder(texts);
@@ -335,7 +370,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
-        (args.isEmpty() ? io.err : io.out) << kSitesHelp;
+        (args.isEmpty() ? io.err : io.out) << sitesHelp();
         return args.isEmpty() ? Usage : Ok;
     }
     const QString word = args.takeFirst();
@@ -348,42 +383,28 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     const QString csv = takeOption(args, "--csv");
     const QString xlsx = takeOption(args, "--xlsx");
     const QString out = takeOption(args, "-o");
-    const QString langCode = takeOption(args, "--lang");
-    const int lang = langCode.isEmpty() ? 1 : languageFromCode(langCode.toLower().toStdString());
-    if (lang == 0) {
-        io.err << "arvelctl: --lang: pl, en, it, de, cs, sv or sk\n";
-        return Usage;
-    }
     static const QStringList needsId = {"show", "set", "remove", "events", "log"};
     static const QStringList known = {"list", "show", "set", "remove", "import", "export", "events", "log"};
     if (!known.contains(word)) {
-        io.err << "arvelctl: unknown sites command '" << word << "'\n" << kSitesHelp;
+        io.err << "arvelctl: " << txt("cli.sites.unknown", {printable(word)}) << "\n" << sitesHelp();
         return Usage;
     }
     std::string id;
     if (needsId.contains(word)) {
-        if (args.isEmpty() || args.first().startsWith("--")) {
-            io.err << "arvelctl: usage: arvelctl sites " << word << " ID ...\n";
-            return Usage;
-        }
+        if (args.isEmpty() || args.first().startsWith("--"))
+            return usageOf(io, word + " ID ...");
         id = u(args.takeFirst());
     }
     QString file;
     if (word == "import") {
-        if (args.size() != 1) {
-            io.err << "arvelctl: usage: arvelctl sites import CSV\n";
-            return Usage;
-        }
+        if (args.size() != 1)
+            return usageOf(io, "import CSV");
         file = args.takeFirst();
     }
-    if (word == "export" && out.isEmpty()) {
-        io.err << "arvelctl: usage: arvelctl sites export -o CSV\n";
-        return Usage;
-    }
-    if (word != "set" && !args.isEmpty()) {
-        io.err << "arvelctl: unknown option '" << args.first() << "'\n" << kSitesHelp;
-        return Usage;
-    }
+    if (word == "export" && out.isEmpty())
+        return usageOf(io, "export -o CSV");
+    if (word != "set" && !args.isEmpty())
+        return unknownOption(io, args.first());
     auto registry = openSites(io, db);
     if (!registry)
         return Failed;
@@ -399,16 +420,15 @@ int sitesCommand(const QStringList& argsIn, Io& io)
             return Ok;
         if (r.fault() != Fault::None)
             return refused(io, r);
-        io.err << "arvelctl: no site " << q(id) << "\n";
-        return Failed;
+        return noSite(io, id);
     }
     if (word == "import")
         return cmdImport(io, r, file);
     if (word == "export")
         return cmdExport(io, r, out, withKeys);
     if (word == "events")
-        return cmdEvents(io, r, id, since, csv, lang);
-    return cmdLog(io, r, id, csv, xlsx, lang);
+        return cmdEvents(io, r, id, since, csv);
+    return cmdLog(io, r, id, csv, xlsx);
 }
 
 } // namespace
@@ -423,7 +443,7 @@ std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
     std::string detail;
     auto r = SiteRegistry::open(name, f, detail);
     if (!r)
-        io.err << "arvelctl: sites registry: " << faultWords(f) << ": " << q(detail) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), q(detail)}) << "\n";
     return r;
 }
 
@@ -453,7 +473,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.log && w.logCount > 0)
         ok = r->mergeLog(id, w.log, w.logCount).ok;
     if (!ok)
-        io.err << "arvelctl: sites registry: " << faultWords(r->fault()) << ": " << q(r->detail()) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), q(r->detail())}) << "\n";
 }
 
 static Registrar registrar("sites", "cli.summary.sites",

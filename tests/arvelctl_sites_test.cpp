@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace arvel;
@@ -89,6 +90,13 @@ TEST_F(ArvelctlSites, ModuleCommandsKeepTheModuleAndItsEventsOnce)
     const Result events = arvelctl("sites events ARVSIM0000000001 --csv " + csv.string() + db);
     ASSERT_EQ(events.status, 0) << events.out;
     EXPECT_NE(events.out.find("30 events"), std::string::npos) << events.out;
+    // The history's table speaks the run's language (it used to be Polish whatever was chosen).
+    const Result english = arvelctl("sites events ARVSIM0000000001" + db);
+    ASSERT_EQ(english.status, 0) << english.out;
+    EXPECT_EQ(english.out.rfind("ID\tDate and time\tEvent\t", 0), 0u) << english.out;
+    const Result german = arvelctl("--lang de sites events ARVSIM0000000001" + db);
+    ASSERT_EQ(german.status, 0) << german.out;
+    EXPECT_EQ(german.out.rfind("ID\tDatum und Uhrzeit\tEreignis\t", 0), 0u) << german.out;
 
     // --no-registry leaves it alone.
     const std::string other = " --db sqlite:" + (dir / "other.sqlite").string();
@@ -165,6 +173,72 @@ TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("module ID: ARVSIM0000000001"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
+}
+
+// What a person reads comes in the run's language; what a machine reads does not change.
+TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
+{
+    const struct {
+        std::string command;  // before the database option
+        int status;
+        std::vector<std::string> says;
+        std::string notSays;  // the English of the same message
+    } cases[] = {
+        {"--lang de sites show NOPE", 1, {"arvelctl: kein Objekt NOPE\n"}, "no site"},
+        {"ARVEL_LANG=pl " ARVELCTL_PATH " sites set A1 --phone 12ab", 2, {"numer karty SIM może zawierać tylko cyfry"},
+         "SIM number"},
+        {"sites --lang cs events A1 --since 2024", 2, {"--since vyžaduje datum ve tvaru YYYY-MM-DD"}, "wants a date"},
+        {"--lang sv sites frob", 2, {"okänt kommando för objektregistret 'frob'", "användning: arvelctl sites"},
+         "unknown sites command"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const bool withEnv = c.command.rfind("ARVEL_LANG=", 0) == 0;
+        const Result r = withEnv ? arvel::testing::runProgram(c.command + db) : arvelctl(c.command + db);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        for (const std::string& text : c.says)
+            EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.notSays), std::string::npos) << r.out;
+    }
+
+    // An import with a refused row: the row in the window's words, the summary translated.
+    writeText(dir / "in.csv", "module_id;name\r\nB2;Sklep\r\n;bez ID\r\nC3;Biuro\r\n");
+    Result r = arvel::testing::runProgram("ARVEL_LANG=pl " ARVELCTL_PATH " sites import " + (dir / "in.csv").string() + db);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("in.csv: wiersz 3: ID modułu puste"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("przyjęto obiektów: 2, odrzucono wierszy: 1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("taken"), std::string::npos) << r.out;
+
+    // Labels for a person, the same JSON for a program.
+    r = arvelctl("--lang de sites show B2" + db);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Objektname:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("module_id"), std::string::npos) << r.out;
+    const Result json1 = arvelctl("--lang de sites show B2 --json" + db);
+    const Result json2 = arvelctl("--lang en sites show B2 --json" + db);
+    EXPECT_EQ(json1.out, json2.out);
+    EXPECT_EQ(json(json1).object()["name"].toString(), "Sklep");
+
+    // A damaged database, told in German, left as it is.
+    writeText(dir / "damaged.sqlite", std::string(4096, 'x'));
+    r = arvelctl("--lang de sites list --db sqlite:" + (dir / "damaged.sqlite").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Objektregister: die Datenbankdatei ist beschädigt"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
+}
+
+TEST(ArvelctlSitesHelp, EveryLanguageHasItsOwnHelp)
+{
+    const Result english = arvelctl("--lang en sites --help");
+    ASSERT_EQ(english.status, 0) << english.out;
+    for (const char* lang : {"pl", "it", "de", "cs", "sv", "sk"}) {
+        SCOPED_TRACE(lang);
+        const Result r = arvelctl(std::string("--lang ") + lang + " sites --help");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out, english.out);
+        // Command words and options stay as they are typed.
+        EXPECT_NE(r.out.find("export -o CSV [--with-keys]"), std::string::npos) << r.out;
+    }
 }
 
 int main(int argc, char** argv)

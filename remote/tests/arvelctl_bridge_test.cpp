@@ -123,11 +123,15 @@ TEST(ArvelctlBridgeAnswers, EmptyAndControlAnswersAreToldAsTheyAre)
 {
     const struct {
         std::string line;
+        std::string env;
         int status;
         std::string says;
     } cases[] = {
-        {"\r\n", 1, "arvelctl: the bridge service answered nothing to CHECK_DEVICE\n"},
-        {"OK\x1b[2J\r\n", 1, "OK\\x1b[2J\n"},
+        {"\r\n", "", 1, "arvelctl: the bridge service answered nothing to CHECK_DEVICE\n"},
+        {"\r\n", "ARVEL_LANG=pl", 1, "arvelctl: usługa pośrednicząca nie dała żadnej odpowiedzi na CHECK_DEVICE\n"},
+        {"OK\x1b[2J\r\n", "", 1, "OK\\x1b[2J\n"},
+        // The service's answer is a word for programs: never translated.
+        {"NOT_REGISTERED\r\n", "ARVEL_LANG=de", 1, "NOT_REGISTERED\n"},
     };
     for (const auto& c : cases) {
         arvel::testing::FakeService service([&](int fd, const std::atomic<bool>&) {
@@ -139,9 +143,45 @@ TEST(ArvelctlBridgeAnswers, EmptyAndControlAnswersAreToldAsTheyAre)
             arvel::testing::sendText(fd, c.line);
         });
         const Result r = arvelctl("bridge check ARVCLI0000000099 --bridge 127.0.0.1:" + std::to_string(service.port()) +
-                                  " --service-id " + kServiceId);
+                                      " --service-id " + kServiceId,
+                                  c.env);
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_EQ(r.out, c.says);
+    }
+}
+
+// Refusals and the help in the chosen language; command words, options and variables as typed.
+TEST(ArvelctlBridgeLanguages, MessagesAndHelpSpeakTheChosenLanguage)
+{
+    const struct {
+        std::string args, env;
+        std::string says, notSays;
+    } refusals[] = {
+        {"--lang de bridge add ARVCLI0000000099 --bridge 127.0.0.1", "env -u ARVEL_SERVICE_ID",
+         "arvelctl: keine Dienstkennung: --service-id angeben oder ARVEL_SERVICE_ID setzen\n", "no service identity"},
+        {"bridge check X --bridge 127.0.0.1:0 --service-id S", "ARVEL_LANG=pl",
+         "arvelctl: --bridge HOST[:PORT] wskazuje usługę pośredniczącą (port 1..65535)\n", "names the bridge service"},
+        {"bridge keygen now --lang it", "", "arvelctl: bridge keygen non accetta argomenti\n", "takes no"},
+        {"--lang sk bridge add X --bridge h --service-id S --board nokia", "", "arvelctl: --board je arvel alebo plexa\n",
+         "--board is"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.args);
+        const Result r = arvelctl(c.args, c.env);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(r.out, c.says);
+        EXPECT_EQ(r.out.find(c.notSays), std::string::npos) << r.out;
+    }
+
+    const Result english = arvelctl("bridge --help --lang en");
+    ASSERT_EQ(english.status, 0) << english.out;
+    for (const char* lang : {"pl", "it", "de", "cs", "sv", "sk"}) {
+        SCOPED_TRACE(lang);
+        const Result r = arvelctl(std::string("bridge --help --lang ") + lang);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out, english.out);
+        EXPECT_NE(r.out.find("  check ID    "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("ARVEL_SERVICE_ID"), std::string::npos) << r.out;
     }
 }
 
