@@ -136,18 +136,4 @@ std::string writeSiteCsv(const std::vector<Site>& sites, bool withKeys)
     return out;
 }
 
-const char* faultText(SiteCsvFault f)
-{
-    switch (f) {
-    case SiteCsvFault::FieldCount: return "not as many fields as the heading";
-    case SiteCsvFault::ModuleId: return "the module ID is empty, longer than 16 characters or not plain text";
-    case SiteCsvFault::Duplicate: return "the module ID stands in an earlier row";
-    case SiteCsvFault::Phone: return "the SIM number is not digits with an optional leading +, at most 16";
-    case SiteCsvFault::LinkKey: return "the link key is not 16 letters or digits";
-    case SiteCsvFault::TooLong: return "a text is too long";
-    case SiteCsvFault::NotUtf8: return "a text is not UTF-8";
-    }
-    return "";
-}
-
 } // namespace arvel::sites

@@ -49,7 +49,4 @@ SiteCsvImport readSiteCsv(std::string_view text);
 // The sites with a heading; link keys only when `withKeys`.
 std::string writeSiteCsv(const std::vector<Site>& sites, bool withKeys);
 
-// English reason for the command line.
-const char* faultText(SiteCsvFault f);
-
 } // namespace arvel::sites
