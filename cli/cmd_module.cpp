@@ -386,8 +386,12 @@ void printCaptioned(Io& io, const Captioned& lines)
     qsizetype width = 0;
     for (const auto& [key, value] : lines)
         width = std::max(width, txt(key).size() + 1);
-    for (const auto& [key, value] : lines)
-        io.out << (txt(key) + ":").leftJustified(width + 1) << value << "\n";
+    for (const auto& [key, value] : lines) {
+        QString line = (txt(key) + ":").leftJustified(width + 1) + value;
+        while (line.endsWith(' '))
+            line.chop(1);
+        io.out << line << "\n";
+    }
 }
 
 // ---- subcommands ----
@@ -517,7 +521,7 @@ QJsonObject statusJson(const CliObserver& o)
 // an alarm, an analog input's value), the outputs, the failures and the NetMonitor text.
 void printStatus(Io& io, const CliObserver& o)
 {
-    const auto row = [&](int r) { return printable(o.view_.rows[static_cast<size_t>(r)]); };
+    const auto row = [&](int r) { return printable(o.view_.rows[static_cast<size_t>(r)]).trimmed(); };
     QString inputs, outputs, failures;
     for (const auto& c : o.view_.inputs)
         inputs += (c.analog ? printable(c.text) : QString(c.image == 2 ? "A" : c.image ? "1" : "0")) + " ";
