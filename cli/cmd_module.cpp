@@ -622,7 +622,8 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
         std::vector<PlexaRow> rows;
         for (int i = 0; i < c.userCount; ++i)
             rows.push_back(plexaRowFromUser(c.plexaUsers[static_cast<size_t>(i)]));
-        // The header is the one the window's export writes and its import expects.
+        // The columns named as the file format names them (the import skips this line);
+        // a file is read by programs as well, so the heading is not translated.
         const QByteArray text = ("Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + q(plexaRowsToCsv(rows))).toUtf8();
         // Names and telephone numbers: a new file is the owner's alone.
         if (!writeBytes(io, path, reinterpret_cast<const uint8_t*>(text.constData()), static_cast<size_t>(text.size()),
@@ -640,12 +641,13 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     const QByteArray& bytes = *read;
     const UserCsvImport file = readUserCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (file.error != CsvError::None) {
-        io.err << "arvelctl: " << printable(path) << ":" << file.errorLine << ": " << q(tr(csvErrorTextId(file.error))) << "\n";
+        io.err << "arvelctl: " << printable(path) << ":" << file.errorLine << ": "
+               << q(tr(csvErrorTextId(file.error))) << "\n";
         return FileError;
     }
     for (const UserCsvRefusal& refused : file.refused)
-        io.err << "arvelctl: " << printable(path) << ":" << refused.line << ": " << q(tr(userCsvFaultTextId(refused.fault)))
-               << "\n";
+        io.err << "arvelctl: " << printable(path) << ":" << refused.line << ": "
+               << q(tr(userCsvFaultTextId(refused.fault))) << "\n";
     if (!file.refused.empty())
         return FileError;
     int n = 0;
@@ -877,7 +879,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         fileConfig->NewConfiguration();
         const SettingsFileLoad l = loadSettingsFile(*fileConfig, args.first().toStdString());
         if (!l.ok) {
-            io.err << "arvelctl: " << printable(args.first()) << ": " << q(tr(l.messageId)) << " (" << q(l.detail) << ")\n";
+            io.err << "arvelctl: " << printable(args.first()) << ": " << q(tr(l.messageId)) << " (" << q(l.detail)
+                   << ")\n";
             return FileError;
         }
     }
@@ -900,7 +903,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         bool okSlot = false;
         voiceSlot = args.size() == 2 ? args[0].toInt(&okSlot) : 0;
         if (!okSlot || voiceSlot < 1 || voiceSlot > kVoiceSlots) {
-            io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module voice SLOT FILE.amr|FILE.wav (SLOT = 1..8)\n";
+            io.err << "arvelctl: " << txt("cli.usage")
+                   << " arvelctl module voice SLOT FILE.amr|FILE.wav (SLOT = 1..8)\n";
             return Usage;
         }
         voice = loadVoiceFile(args[1], voiceDataDirectory());
@@ -943,8 +947,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     if (c != Ok)
         return c;
     if ((word == "write" || word == "diff") && fileConfig->boardType != s.config().boardType) {
-        io.err << "arvelctl: " << txt(fileConfig->boardType ? "cli.module.board.fileplexa" : "cli.module.board.filearvel")
-               << "\n";
+        const char* which = fileConfig->boardType ? "cli.module.board.fileplexa" : "cli.module.board.filearvel";
+        io.err << "arvelctl: " << txt(which) << "\n";
         return Failed;
     }
 
