@@ -2,7 +2,7 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
-#include "config/languagecodes.h"
+#include "config/translations.h"
 
 #include "events/csv.h"
 #include "events/xlsxexport.h"
@@ -18,23 +18,29 @@ namespace {
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2, FileError = 4 };
 
-const char* kEventsHelp =
-    "usage: arvelctl events show RAW [--csv FILE] [--lang CODE] [--board arvel|plexa]\n"
-    "  Decodes a raw event memory (64-byte records) into the five columns of the event table\n"
-    "  and prints them, or writes them to FILE as CSV (UTF-8, RFC 4180).\n"
-    "  --lang: pl (default), en, it, de, cs, sv, sk. --board: who called (code 46) is shown as\n"
-    "  a telephone number (arvel, default) or a group letter (plexa).\n"
-    "  RAW is a regular file of at most 1,228,800 bytes (sixteen event memories).\n"
-    "Exit status: 0 done, 2 usage, 4 file error.\n";
+QString eventsHelp()
+{
+    return helpText("arvelctl events show RAW [--csv FILE] [--lang CODE] [--board arvel|plexa]",
+                    {{"", "cli.events.help.events"},
+                     {"--csv FILE", "cli.events.help.csv"},
+                     {"--lang CODE", "cli.events.help.lang"},
+                     {"--board arvel|plexa", "cli.events.help.board"},
+                     {"", "cli.events.help.eventsraw"},
+                     {"", "cli.events.help.exit"}},
+                    24);
+}
 
-const char* kLogHelp =
-    "usage: arvelctl log show RAW [--csv FILE] [--xlsx FILE] [--lang CODE]\n"
-    "  Decodes a raw measurement log (32-byte records) into the thirteen columns of the log\n"
-    "  table and prints them, or writes them to FILE as CSV and/or an Excel workbook.\n"
-    "  --lang: pl (default), en, it, de, cs, sv, sk. The workbook continues on further sheets\n"
-    "  past the 1,048,575 records one sheet holds.\n"
-    "  RAW is a regular file of at most 8,698,880 bytes (sixteen measurement logs).\n"
-    "Exit status: 0 done, 2 usage, 4 file error.\n";
+QString logHelp()
+{
+    return helpText("arvelctl log show RAW [--csv FILE] [--xlsx FILE] [--lang CODE]",
+                    {{"", "cli.events.help.log"},
+                     {"--csv FILE", "cli.events.help.csv"},
+                     {"--xlsx FILE", "cli.events.help.xlsx"},
+                     {"--lang CODE", "cli.events.help.lang"},
+                     {"", "cli.events.help.lograw"},
+                     {"", "cli.events.help.exit"}},
+                    24);
+}
 
 QString q(const std::string& s)
 {
@@ -53,8 +59,8 @@ bool readRecords(Io& io, const QString& path, size_t recordSize, size_t limit, s
         return false;
     const QByteArray& b = *read;
     if (b.size() % static_cast<qsizetype>(recordSize) != 0)
-        io.err << "arvelctl: " << printable(path) << ": " << (b.size() % static_cast<qsizetype>(recordSize))
-               << " bytes after the last whole record are left out\n";
+        io.err << "arvelctl: " << printable(path) << ": "
+               << txt("cli.events.partial", {QString::number(b.size() % static_cast<qsizetype>(recordSize))}) << "\n";
     out.assign(b.begin(), b.begin() + (b.size() / static_cast<qsizetype>(recordSize)) * static_cast<qsizetype>(recordSize));
     return true;
 }
@@ -91,7 +97,7 @@ void printTable(Io& io, const std::vector<std::string>& header, const std::vecto
 
 struct Common {
     QString raw, csv, xlsx;
-    int lang = 1;
+    int lang = language();
     int board = 0;
     std::vector<uint8_t> records;
     int count = 0;
@@ -99,33 +105,25 @@ struct Common {
 
 // Parses "show RAW [options]" and reads RAW's records; returns Ok to go on, an exit
 // status to stop with (a message given), or -1 when the help was asked for.
-int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool withXlsx, size_t recordSize,
+int prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool withXlsx, size_t recordSize,
             size_t limit, Common& c)
 {
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
-        io.out << help;
+        (args.isEmpty() ? io.err : io.out) << help;
         return args.isEmpty() ? Usage : -1;
     }
     if (args.takeFirst() != "show") {
         io.err << help;
         return Usage;
     }
-    bool langGiven = false, boardGiven = false;
+    bool boardGiven = false;
     c.csv = takeOption(args, "--csv");
     if (withXlsx)
         c.xlsx = takeOption(args, "--xlsx");
-    const QString lang = takeOption(args, "--lang", &langGiven);
     const QString board = withBoard ? takeOption(args, "--board", &boardGiven) : QString();
-    if (langGiven) {
-        c.lang = languageFromCode(lang.toLower().toStdString());
-        if (c.lang == 0) {
-            io.err << "arvelctl: --lang takes pl, en, it, de, cs, sv or sk\n";
-            return Usage;
-        }
-    }
     if (boardGiven) {
         if (board != "arvel" && board != "plexa") {
-            io.err << "arvelctl: --board takes arvel or plexa\n";
+            io.err << "arvelctl: " << txt("cli.events.badboard") << "\n";
             return Usage;
         }
         c.board = board == "plexa" ? 1 : 0;
@@ -144,7 +142,7 @@ int prepare(QStringList args, Io& io, const char* help, bool withBoard, bool wit
 int eventsCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, kEventsHelp, true, false, sizeof(events::EventRecord), kEventsFileLimit, c);
+    const int p = prepare(args, io, eventsHelp(), true, false, sizeof(events::EventRecord), kEventsFileLimit, c);
     if (p != Ok)
         return p < 0 ? Ok : p;
     const uint8_t* raw = c.records.data();
@@ -163,7 +161,7 @@ int eventsCommand(const QStringList& args, Io& io)
 int logCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, kLogHelp, false, true, sizeof(events::LogRecord), kLogFileLimit, c);
+    const int p = prepare(args, io, logHelp(), false, true, sizeof(events::LogRecord), kLogFileLimit, c);
     if (p != Ok)
         return p < 0 ? Ok : p;
     const uint8_t* raw = c.records.data();
@@ -173,7 +171,7 @@ int logCommand(const QStringList& args, Io& io)
         return FileError;
     std::string why;
     if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts, &why)) {
-        io.err << "arvelctl: cannot write " << printable(c.xlsx) << ": " << q(why) << "\n";
+        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(c.xlsx), q(why)}) << "\n";
         return FileError;
     }
     if (!c.csv.isEmpty() || !c.xlsx.isEmpty())

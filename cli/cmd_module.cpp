@@ -38,53 +38,37 @@ using namespace arvel;
 namespace arvelctl {
 namespace {
 
-const char* kModuleHelp =
-    "usage: arvelctl module COMMAND [--port PATH | --bridge HOST[:PORT] --id ID --key KEY] [--timeout SECONDS]\n"
-    "  --timeout S: the whole command (finding the module included) ends within S seconds; the\n"
-    "  default is one minute plus the command's own time (log 600 s, users and voice 300 s, sms,\n"
-    "  test-sms and self-test 60 s, the others 30 s); status --watch runs until stopped\n"
-    "  info                          identity of the connected module\n"
-    "  read -o FILE.tvk [--force]    read the configuration into a settings file\n"
-    "  write FILE.tvk [--diff] [--force]\n"
-    "                                write a settings file's configuration (whole image;\n"
-    "                                --diff reads the module first and sends only the changes when they fit)\n"
-    "                                read and write refuse a module whose configuration structure is newer\n"
-    "                                than this program understands, unless --force is given\n"
-    "  The module's communication password: --password-file FILE (first line) or the environment\n"
-    "  variable ARVEL_PASSWORD (recommended: other users can see a --password P in the process list)\n"
-    "  diff FILE.tvk [--json] [--show-secrets]\n"
-    "                                read the module and list the fields where it differs from the\n"
-    "                                file (file value -> module value); exit 0 same, 1 different\n"
-    "  status [--watch] [--count N] [--json]\n"
-    "                                live status (--watch: every poll until Ctrl+C or N records)\n"
-    "  events [--last100] [-o RAW] [--csv FILE]\n"
-    "                                event memory; RAW keeps the 64-byte records as they came,\n"
-    "                                FILE gets the decoded event table (see 'arvelctl events')\n"
-    "  log [--last1000] [-o RAW] [--csv FILE]\n"
-    "                                measurement log; RAW keeps the 32-byte records,\n"
-    "                                FILE gets the decoded log table (see 'arvelctl log')\n"
-    "  users read CSV | users write CSV\n"
-    "                                Plexa user list to or from a CSV file\n"
-    "  clock                         set the module clock from this computer's clock\n"
-    "  output on|off N               switch output N (1-4)\n"
-    "  sms TEXT                      send TEXT to the module as an SMS command (such as \"7294 stan\")\n"
-    "                                and print the module's answer\n"
-    "  test-sms TEXT                 send a test SMS\n"
-    "  voice SLOT FILE.amr|FILE.wav  load a voice message into the modem's slot 1-8 (a WAV file is\n"
-    "                                converted to AMR by ffmpeg first)\n"
-    "  self-test                     run the module's self-test and print its report\n"
-    "  restart                       restart the module\n"
-    "Without --port the first USB modem port (ttyACM bound to cdc_acm) is used.\n"
-    "Through the bridge service (module port 8080 unless given) the module must have dialled in:\n"
-    "  --bridge HOST[:PORT] --id ID --key KEY [--wait S] [--board arvel|plexa] [--verbose]\n"
-    "  ID is the module's 16-character ID, KEY its 16-character link key (or the environment\n"
-    "  variable ARVEL_LINK_KEY); --wait S keeps asking for S seconds while the module is not there;\n"
-    "  --board tells the family the bridge expects (default arvel).\n"
-    "What a command learns (identity, configuration read or write, events, log) is recorded in the\n"
-    "sites registry (see 'arvelctl sites'; --db URL names it); --no-registry leaves it alone.\n"
-    "Exit status: 0 done, 1 the module refused or the transfer failed, 2 usage,\n"
-    "3 no module (port missing, not openable, no answer, not at the bridge), 4 file error;\n"
-    "diff: 1 means the module differs, 5 that the module could not be read.\n";
+// Command words, options and placeholders are typed as they are; the descriptions come
+// in the run's language.
+QString moduleHelp()
+{
+    return helpText(
+        "arvelctl module COMMAND [--port PATH | --bridge HOST[:PORT] --id ID --key KEY] [--timeout SECONDS]",
+        {{"", "cli.module.help.timeout"},
+         {"info", "cli.module.help.info"},
+         {"read -o FILE.tvk [--force]", "cli.module.help.read"},
+         {"write FILE.tvk [--diff] [--force]", "cli.module.help.write"},
+         {"", "cli.module.help.password"},
+         {"diff FILE.tvk [--json] [--show-secrets]", "cli.module.help.diff"},
+         {"status [--watch] [--count N] [--json]", "cli.module.help.status"},
+         {"events [--last100] [-o RAW] [--csv FILE]", "cli.module.help.events"},
+         {"log [--last1000] [-o RAW] [--csv FILE]", "cli.module.help.log"},
+         {"users read CSV | users write CSV", "cli.module.help.users"},
+         {"clock", "cli.module.help.clock"},
+         {"output on|off N", "cli.module.help.output"},
+         {"sms TEXT", "cli.module.help.sms"},
+         {"test-sms TEXT", "cli.module.help.testsms"},
+         {"voice SLOT FILE.amr|FILE.wav", "cli.module.help.voice"},
+         {"self-test", "cli.module.help.selftest"},
+         {"restart", "cli.module.help.restart"},
+         {"", "cli.module.help.port"},
+         {"", "cli.module.help.bridge"},
+         {"  --bridge HOST[:PORT] --id ID --key KEY [--wait S] [--board arvel|plexa] [--verbose]", nullptr},
+         {"", "cli.module.help.bridgeoptions"},
+         {"", "cli.module.help.registry"},
+         {"", "cli.module.help.exit"}},
+        32);
+}
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5, DamagedImage = 6 };
 
@@ -267,7 +251,7 @@ public:
     {
         const PortChoice port = findModulePort(portOption.toStdString());
         if (!port.found) {
-            io_.err << "arvelctl: no module found: " << printable(port.detail) << " (give the port with --port)\n";
+            io_.err << "arvelctl: " << txt("cli.module.noport", {printable(port.detail)}) << "\n";
             return NoModule;
         }
         comm_ = std::make_unique<Komunikacja>(obs_, *config_);
@@ -277,20 +261,20 @@ public:
             io_.err << "arvelctl: " << q(tr(r.messageId)) << "\n  " << printable(r.detail) << "\n";
             return NoModule;
         }
-        return waitIdentified(q(port.device));
+        return waitIdentified(txt("cli.module.noanswer", {printable(port.device), q(tr("IDS_571"))}));
     }
 
-    int waitIdentified(const QString& where)
+    // `silent` says why the module is given up when it does not identify itself in time.
+    int waitIdentified(const QString& silent)
     {
         obs_.waitUntil(deadline_, [&] { return obs_.identified_ || obs_.ended_; });
         if (obs_.ended_) {
             io_.err << "arvelctl: "
-                    << printable(obs_.texts_.empty() ? std::string("connection ended") : obs_.texts_.back()) << "\n";
+                    << (obs_.texts_.empty() ? txt("cli.module.ended") : printable(obs_.texts_.back())) << "\n";
             return NoModule;
         }
         if (!obs_.identified_) {
-            io_.err << "arvelctl: the module on " << printable(where) << " does not answer ("
-                    << q(tr(bridge_ ? "IDS_568" : "IDS_571")) << ")\n";
+            io_.err << "arvelctl: " << silent << "\n";
             return NoModule;
         }
         // The first status tells whether the module takes only whole images.
@@ -307,20 +291,22 @@ public:
         std::string host;
         uint16_t port = 0;
         if (!parseHostPort(bridge, kBridgeModulePort, host, port)) {
-            io_.err << "arvelctl: --bridge HOST[:PORT] names the bridge service\n";
+            io_.err << "arvelctl: " << txt("cli.module.bridgehost") << "\n";
             return Usage;
         }
         if (verbose)
-            io_.err << "bridge: " << q(host) << ":" << port << ", module " << printable(id) << ", link key "
-                    << q(maskSecret(key.toStdString())) << "\n";
+            io_.err << txt("cli.module.verbose.target", {q(host) + ":" + QString::number(port), printable(id),
+                                                         q(maskSecret(key.toStdString()))})
+                    << "\n";
         bridge_ = std::make_unique<TCPBridgeClient>();
         const auto until = SteadyClock::now() + std::chrono::seconds(waitSeconds);
         int r;
         for (;;) {
             r = bridge_->bridgeConnect(host, port, bridgeId(id.toStdString()), bridgeDeviceType(boardType));
             if (verbose)
-                io_.err << "bridge: answer "
-                        << printable(r == BRIDGE_FAILED ? bridge_->lastError() : bridgeResultText(r)) << "\n";
+                io_.err << txt("cli.module.verbose.answer",
+                               {printable(r == BRIDGE_FAILED ? bridge_->lastError() : bridgeResultText(r))})
+                        << "\n";
             if (r == BRIDGE_OK || r == BRIDGE_FAILED || SteadyClock::now() >= until || g_interrupted)
                 break;
             bridge_->bridgeDisconnect();
@@ -339,7 +325,7 @@ public:
         comm_ = std::make_unique<Komunikacja>(obs_, *config_);
         bridge_->socket().setFaultFlag(&comm_->link().portFault);
         comm_->startRemote(bridge_->socket(), ScrambleKey::fromText(key.toStdString(), kDefaultScrambleIv));
-        return waitIdentified("the bridge");
+        return waitIdentified(txt("cli.module.noanswer.bridge", {q(tr("IDS_568"))}));
     }
 
     // Queues a command and waits, at most until the deadline, for one of the outcome
@@ -376,10 +362,11 @@ void setPassword(Configuration& c, const QString& password)
         putAnsi(c.comm.commPassword, password.toStdString(), 6);
 }
 
-int failWith(Io& io, const std::string& outcome, const char* what)
+// `doing` is the key of what was under way, for the case that the module says nothing.
+int failWith(Io& io, const std::string& outcome, const char* doing)
 {
     if (outcome.empty())
-        io.err << "arvelctl: " << what << ": no answer from the module\n";
+        io.err << "arvelctl: " << txt("cli.module.noreply", {txt(doing)}) << "\n";
     else
         io.err << "arvelctl: " << q(outcome.rfind("IDS_", 0) == 0 ? tr(outcome) : outcome) << "\n";
     return Failed;
@@ -391,19 +378,39 @@ bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n,
     return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(data), n), access);
 }
 
+// Lines of "caption: value", the values aligned one column past the longest caption
+// (the captions' lengths differ from language to language).
+using Captioned = std::vector<std::pair<const char*, QString>>;
+void printCaptioned(Io& io, const Captioned& lines)
+{
+    qsizetype width = 0;
+    for (const auto& [key, value] : lines)
+        width = std::max(width, txt(key).size() + 1);
+    for (const auto& [key, value] : lines) {
+        QString line = (txt(key) + ":").leftJustified(width + 1) + value;
+        while (line.endsWith(' '))
+            line.chop(1);
+        io.out << line << "\n";
+    }
+}
+
 // ---- subcommands ----
 
 int cmdInfo(Session& s, Io& io)
 {
     const ModuleIdentity id = s.observer().identity_;
-    io.out << "board:     " << (id.boardType ? "PlexaLTE/PS (plexa)" : "ArvelLTE/PS (arvel)") << "\n"
-           << "firmware:  " << QString::number(id.firmwareVersion / 10.0, 'f', 1) << "\n"
-           << "hardware:  " << QString::number(id.hardwareVersion / 10.0, 'f', 1) << "\n"
-           << "structure: " << QString::number(id.structVersion / 10.0, 'f', 1)
-           << (id.structTooNew ? "  (newer than this program understands)" : "") << "\n"
-           << "module ID: " << printable(id.moduleId) << "\n"
-           << "text 1:    " << printable(id.text1) << "\n"
-           << "text 2:    " << printable(id.text2) << "\n";
+    const QString structure = QString::number(id.structVersion / 10.0, 'f', 1) +
+                              (id.structTooNew ? " (" + txt("cli.module.info.toonew") + ")" : QString());
+    const Captioned lines = {
+        {"cli.module.info.board", id.boardType ? "PlexaLTE/PS (plexa)" : "ArvelLTE/PS (arvel)"},
+        {"cli.module.info.firmware", QString::number(id.firmwareVersion / 10.0, 'f', 1)},
+        {"cli.module.info.hardware", QString::number(id.hardwareVersion / 10.0, 'f', 1)},
+        {"cli.module.info.structure", structure},
+        {"cli.module.info.id", printable(id.moduleId)},
+        {"cli.module.info.text1", printable(id.text1)},
+        {"cli.module.info.text2", printable(id.text2)},
+    };
+    printCaptioned(io, lines);
     return Ok;
 }
 
@@ -412,7 +419,7 @@ int cmdRead(Session& s, Io& io, const QString& out, const QString& password)
     setPassword(s.config(), password);
     const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
     if (r != "IDS_133")
-        return failWith(io, r, "reading the configuration");
+        return failWith(io, r, "cli.module.doing.read");
     // Kept as read, but never passed on unknowingly: saved, the image gets a fresh
     // checksum and its damage could no longer be seen.
     const auto read = s.comm().moduleImage();
@@ -436,7 +443,7 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
         setPassword(s.config(), password);
         const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
         if (r != "IDS_133")
-            return failWith(io, r, "reading the module before the write");
+            return failWith(io, r, "cli.module.doing.readfirst");
     }
     // The file's records go into the image on the communication thread, when the write is built.
     s.observer().imageBuilder = [&file](Configuration& c) {
@@ -448,18 +455,15 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
     };
     const std::string r = s.run(CMD_WRITE_CONFIG, 0, {"IDS_573", "IDS_578", "Błąd konwersji struktur do bazy danych !"});
     if (s.observer().askedUnchanged_) {
-        io.out << q(tr("IDS_559")) << " (the module already holds this configuration; nothing sent)\n";
+        io.out << q(tr("IDS_559")) << " (" << txt("cli.module.write.unchanged") << ")\n";
         return Ok;
     }
     if (r != "IDS_573")
-        return failWith(io, r, "writing the configuration");
+        return failWith(io, r, "cli.module.doing.write");
     const int d = s.comm().lastWriteDiffLength();
-    io.out << q(tr("IDS_573"));
-    if (d > 0)
-        io.out << " (" << d / 3 << " changed bytes sent as a difference list)";
-    else
-        io.out << " (whole image)";
-    io.out << "\n";
+    io.out << q(tr("IDS_573")) << " ("
+           << (d > 0 ? txt("cli.module.write.difflist", {QString::number(d / 3)}) : txt("cli.module.write.whole"))
+           << ")\n";
     return Ok;
 }
 
@@ -473,7 +477,7 @@ int cmdDiff(Session& s, Io& io, const Configuration& file, bool json, bool showS
     setPassword(s.config(), password);
     const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
     if (r != "IDS_133") {
-        failWith(io, r, "reading the configuration");
+        failWith(io, r, "cli.module.doing.read");
         return ReadFailed;
     }
     // The module keeps neither the notes nor (in its image) the Plexa user list.
@@ -513,27 +517,29 @@ QJsonObject statusJson(const CliObserver& o)
     return j;
 }
 
+// The rows under the captions the online page gives them, then the inputs (0, 1, A for
+// an alarm, an analog input's value), the outputs, the failures and the NetMonitor text.
 void printStatus(Io& io, const CliObserver& o)
 {
-    static const char* captions[kStatusRows] = {"modem", "operator", "signal", "supply [V]", "row 4", "GPRS/LTE",
-                                                "temperature", "activity", "", "", "clock", "", ""};
-    for (int r = 0; r < kStatusRows; ++r)
-        if (captions[r][0])
-            io.out << QString(captions[r]).leftJustified(12) << " " << printable(o.view_.rows[static_cast<size_t>(r)])
-                   << "\n";
-    io.out << "inputs       ";
+    const auto row = [&](int r) { return printable(o.view_.rows[static_cast<size_t>(r)]).trimmed(); };
+    QString inputs, outputs, failures;
     for (const auto& c : o.view_.inputs)
-        io.out << (c.analog ? printable(c.text) : QString(c.image == 2 ? "A" : c.image ? "1" : "0")) << " ";
-    io.out << "\noutputs      ";
+        inputs += (c.analog ? printable(c.text) : QString(c.image == 2 ? "A" : c.image ? "1" : "0")) + " ";
     for (int v : o.view_.outputImages)
-        io.out << v << " ";
-    io.out << "\nfailures     ";
-    const auto failures = failureTexts(o.record_);
-    for (size_t i = 0; i < failures.size(); ++i)
-        io.out << (i ? "; " : "") << q(failures[i]);
-    io.out << (failures.empty() ? "-" : "") << "\n";
+        outputs += QString::number(v) + " ";
+    for (const auto& f : failureTexts(o.record_))
+        failures += (failures.isEmpty() ? "" : "; ") + q(f);
+    Captioned lines = {
+        {"online_status.r0", row(0)},  {"online_status.r1", row(1)}, {"online_status.r2", row(2)},
+        {"online_status.r3", row(3)},  {"online_status.r4", row(4)}, {"online_status.r5", row(5)},
+        {"online_status.r6", row(6)},  {"online_status.r7", row(7)}, {"online_status.r10", row(10)},
+        {"cli.module.status.inputs", inputs.trimmed()},
+        {"cli.module.status.outputs", outputs.trimmed()},
+        {"cli.module.status.failures", failures.isEmpty() ? "-" : failures},
+    };
     if (!o.net_.empty())
-        io.out << "netmonitor   " << printable(o.net_) << "\n";
+        lines.emplace_back("netmonitorgroup", printable(o.net_));
+    printCaptioned(io, lines);
 }
 
 int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
@@ -547,7 +553,7 @@ int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
         if (!o.waitUntil(until, [&] { return o.statuses_ > seen; })) {
             if (g_interrupted || (watch && shown > 0 && SteadyClock::now() >= s.deadline()))
                 return Ok;
-            return failWith(io, "", "status");
+            return failWith(io, "", "cli.module.doing.status");
         }
         std::lock_guard<std::mutex> g(o.m_);
         seen = o.statuses_;
@@ -568,16 +574,16 @@ int cmdEvents(Session& s, Io& io, bool last100, const QString& raw, const QStrin
 {
     const std::string r = s.run(CMD_READ_EVENTS, last100 ? 0 : 1, {"IDS_563", "IDS_561"});
     if (r != "IDS_563")
-        return failWith(io, r, "reading events");
+        return failWith(io, r, "cli.module.doing.events");
     const LinkBuffers& b = s.comm().buffers();
     const int n = b.eventCount;
     io.out << q(tr("IDS_563")) << ": " << n << "\n";
     if (!raw.isEmpty() && !writeBytes(io, raw, b.events.data(), static_cast<size_t>(n) * LinkBuffers::kEventRecord))
         return FileError;
     if (!csv.isEmpty()) {
-        // Decoded tables are Polish, as `events show` makes them unless asked otherwise.
+        // In the run's language, as `events show` decodes the raw file kept beside it.
         const std::string text =
-            events::eventTableCsv(b.events.data(), n, events::tableTexts(LangPolish), s.config().boardType);
+            events::eventTableCsv(b.events.data(), n, events::tableTexts(language()), s.config().boardType);
         if (!writeBytes(io, csv, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
             return FileError;
     }
@@ -588,14 +594,14 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
 {
     const std::string r = s.run(CMD_READ_LOG, last1000 ? 0 : 1, {"IDS_145", "IDS_143"});
     if (r != "IDS_145")
-        return failWith(io, r, "reading the log");
+        return failWith(io, r, "cli.module.doing.log");
     const LinkBuffers& b = s.comm().buffers();
     const int n = b.logCount;
     io.out << q(tr("IDS_145")) << ": " << n << "\n";
     if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
         return FileError;
     if (!csv.isEmpty()) {
-        const std::string text = events::logTableCsv(b.log.data(), n, events::tableTexts(LangPolish));
+        const std::string text = events::logTableCsv(b.log.data(), n, events::tableTexts(language()));
         if (!writeBytes(io, csv, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
             return FileError;
     }
@@ -606,22 +612,24 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
 {
     Configuration& c = s.config();
     if (c.boardType != BoardPlexa) {
-        io.err << "arvelctl: the user list belongs to Plexa modules; this one is an Arvel module\n";
+        io.err << "arvelctl: " << txt("cli.module.users.arvel") << "\n";
         return Failed;
     }
     if (mode == "read") {
         const std::string r = s.run(CMD_READ_USERS, 0, {"IDS_167", "IDS_170"});
         if (r != "IDS_167")
-            return failWith(io, r, "reading the user list");
+            return failWith(io, r, "cli.module.doing.readusers");
         std::vector<PlexaRow> rows;
         for (int i = 0; i < c.userCount; ++i)
             rows.push_back(plexaRowFromUser(c.plexaUsers[static_cast<size_t>(i)]));
+        // The columns named as the file format names them (the import skips this line);
+        // a file is read by programs as well, so the heading is not translated.
         const QByteArray text = ("Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + q(plexaRowsToCsv(rows))).toUtf8();
         // Names and telephone numbers: a new file is the owner's alone.
         if (!writeBytes(io, path, reinterpret_cast<const uint8_t*>(text.constData()), static_cast<size_t>(text.size()),
                         NewFileAccess::Private))
             return FileError;
-        io.out << q(tr("IDS_167")) << ": " << c.userCount << " -> " << path << "\n";
+        io.out << q(tr("IDS_167")).trimmed() << ": " << c.userCount << " -> " << printable(path) << "\n";
         return Ok;
     }
     // A thousand users take some 60 kB; a megabyte leaves room for any spacing.
@@ -633,12 +641,13 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     const QByteArray& bytes = *read;
     const UserCsvImport file = readUserCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (file.error != CsvError::None) {
-        io.err << "arvelctl: " << path << ":" << file.errorLine << ": " << q(tr(csvErrorTextId(file.error))) << "\n";
+        io.err << "arvelctl: " << printable(path) << ":" << file.errorLine << ": "
+               << q(tr(csvErrorTextId(file.error))) << "\n";
         return FileError;
     }
     for (const UserCsvRefusal& refused : file.refused)
-        io.err << "arvelctl: " << path << ":" << refused.line << ": " << q(tr(userCsvFaultTextId(refused.fault)))
-               << "\n";
+        io.err << "arvelctl: " << printable(path) << ":" << refused.line << ": "
+               << q(tr(userCsvFaultTextId(refused.fault))) << "\n";
     if (!file.refused.empty())
         return FileError;
     int n = 0;
@@ -647,7 +656,7 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     c.userCount = n;
     const std::string r = s.run(CMD_WRITE_USERS, 0, {"IDS_153", "IDS_156"});
     if (r != "IDS_153")
-        return failWith(io, r, "writing the user list");
+        return failWith(io, r, "cli.module.doing.writeusers");
     io.out << q(tr("IDS_153")) << ": " << n << "\n";
     return Ok;
 }
@@ -673,7 +682,7 @@ int cmdVirtualSms(Session& s, Io& io, const QString& text)
     {
         std::lock_guard<std::mutex> g(o.m_);
         if (o.smsReplies_.size() <= before)
-            return failWith(io, "", "sms");
+            return failWith(io, "", "cli.module.doing.sms");
         reply = o.smsReplies_[before];
     }
     io.out << printable(ansiToUtf8(reply), true) << "\n";
@@ -700,7 +709,7 @@ int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
     io.out.flush();
     const std::string r = s.run(CMD_VOICE_FILE, 0, {"IDS_190", "IDS_148"});
     if (r != "IDS_190")
-        return failWith(io, r, "loading the voice message");
+        return failWith(io, r, "cli.module.doing.voice");
     io.out << q(tr("IDS_190")) << ": " << q(b.voiceFileName) << ", " << voice.data.size() << " B\n";
     return Ok;
 }
@@ -710,7 +719,7 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
     if (word == "clock") {
         const std::string r = s.run(CMD_SET_CLOCK, 0, {"IDS_590"});
         if (r != "IDS_590")
-            return failWith(io, r, "setting the clock");
+            return failWith(io, r, "cli.module.doing.clock");
         io.out << q(tr("IDS_590")) << "\n";
         return Ok;
     }
@@ -718,25 +727,25 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         bool okN = false;
         const int n = args.size() == 2 ? args[1].toInt(&okN) : 0;
         if (args.size() != 2 || (args[0] != "on" && args[0] != "off") || !okN || n < 1 || n > 4) {
-            io.err << "arvelctl: usage: arvelctl module output on|off N (N = 1..4)\n";
+            io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module output on|off N (N = 1..4)\n";
             return Usage;
         }
         const bool on = args[0] == "on";
         if (!s.runQuiet(on ? CMD_OUTPUT_ON : CMD_OUTPUT_OFF, n - 1))
-            return failWith(io, "", "switching the output");
+            return failWith(io, "", "cli.module.doing.output");
         const bool state = s.observer().view_.outputImages[static_cast<size_t>(n - 1)] == 1;
-        io.out << "output " << n << ": " << (state ? "on" : "off") << "\n";
+        io.out << txt(state ? "cli.module.output.on" : "cli.module.output.off", {QString::number(n)}) << "\n";
         return state == on ? Ok : Failed;
     }
     if (word == "test-sms") {
         if (args.isEmpty()) {
-            io.err << "arvelctl: usage: arvelctl module test-sms TEXT\n";
+            io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module test-sms TEXT\n";
             return Usage;
         }
         s.comm().setCommandText(&CommandTexts::testSms, args.join(' ').toStdString());
         const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"});
         if (r != "IDS_86")
-            return failWith(io, r, "sending the test SMS");
+            return failWith(io, r, "cli.module.doing.testsms");
         io.out << q(tr("IDS_86")) << "\n";
         return Ok;
     }
@@ -744,33 +753,34 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         const std::string r = s.run(CMD_SELF_TEST, 0, {"Test OK ", "Błąd testowania !!!"});
         io.out << printable(s.comm().buffers().selfTestReport, true) << "\n";
         if (r != "Test OK ")
-            return failWith(io, r, "self-test");
-        io.out << "Test OK\n";
+            return failWith(io, r, "cli.module.doing.selftest");
+        io.out << txt("cli.module.selftest.ok") << "\n";
         return Ok;
     }
     if (word == "restart") {
         const std::string r = s.run(CMD_MODULE_RESTART, 0, {"IDS_603"});
         if (r != "IDS_603")
-            return failWith(io, r, "restarting the module");
+            return failWith(io, r, "cli.module.doing.restart");
         io.out << q(tr("IDS_603")) << "\n";
         return Ok;
     }
-    io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
+    io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();
     return Usage;
 }
 
 // A text for one of the module's fields, checked in the bytes it stores (Windows-1250,
-// at most maxBytes): never cut or altered on the way. Prints why it does not fit.
-bool moduleTextFits(Io& io, const QString& text, size_t maxBytes, const char* what)
+// at most maxBytes): never cut or altered on the way. Prints why it does not fit; the
+// messages are "<what>.chars" and "<what>.long".
+bool moduleTextFits(Io& io, const QString& text, size_t maxBytes, const std::string& what)
 {
     const std::string utf8 = text.toStdString();
     const std::string ansi = utf8ToAnsi(utf8);
     if (ansiToUtf8(ansi) != utf8) {
-        io.err << "arvelctl: the " << what << " holds characters the module cannot store (such as emoji)\n";
+        io.err << "arvelctl: " << txt(what + ".chars") << "\n";
         return false;
     }
     if (ansi.size() > maxBytes) {
-        io.err << "arvelctl: the " << what << " has at most " << maxBytes << " characters, this one " << ansi.size()
+        io.err << "arvelctl: " << txt(what + ".long", {QString::number(maxBytes), QString::number(ansi.size())})
                << "\n";
         return false;
     }
@@ -793,7 +803,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || takeFlag(args, "--help") || takeFlag(args, "-h")) {
-        (args.isEmpty() ? io.err : io.out) << kModuleHelp;
+        (args.isEmpty() ? io.err : io.out) << moduleHelp();
         return args.isEmpty() && argsIn.isEmpty() ? Usage : Ok;
     }
     const QString port = takeOption(args, "--port");
@@ -811,8 +821,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);
         if (!port.isEmpty() || bridgeIdText.size() != 16 || linkKey.isEmpty() || linkKey.size() > 16 || !okWait ||
             w < 0 || (!board.isEmpty() && board != "arvel" && board != "plexa")) {
-            io.err << "arvelctl: through the bridge: --bridge HOST[:PORT] --id ID (16 characters) --key KEY "
-                      "(at most 16 characters) [--wait S] [--board arvel|plexa], without --port\n";
+            io.err << "arvelctl: " << txt("cli.module.bridgeusage") << "\n";
             return Usage;
         }
     }
@@ -821,11 +830,11 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     bool timeoutOk = true;
     const int timeout = hasTimeout ? timeoutText.toInt(&timeoutOk) : 0;
     if (hasTimeout && (!timeoutOk || timeout <= 0 || timeout > 86400)) {
-        io.err << "arvelctl: --timeout takes a whole number of seconds, 1 to 86400\n";
+        io.err << "arvelctl: " << txt("cli.module.badtimeout") << "\n";
         return Usage;
     }
     if (args.isEmpty()) {
-        io.err << kModuleHelp;
+        io.err << moduleHelp();
         return Usage;
     }
     const QString word = args.takeFirst();
@@ -851,40 +860,41 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     const QString countText = takeOption(args, "--count");
     const int count = countText.toInt();
     if (!password.isEmpty() && password.size() > 6) {
-        io.err << "arvelctl: the password has at most 6 characters\n";
+        io.err << "arvelctl: " << txt("cli.module.longpassword") << "\n";
         return Usage;
     }
 
     // Check the arguments and the files before touching the module.
     auto fileConfig = std::make_unique<Configuration>();
     if (word == "read" && out.isEmpty()) {
-        io.err << "arvelctl: usage: arvelctl module read -o FILE.tvk\n";
+        io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module read -o FILE.tvk [--force]\n";
         return Usage;
     }
     const bool showSecrets = takeFlag(args, "--show-secrets");
     if (word == "write" || word == "diff") {
         if (args.size() != 1) {
-            io.err << "arvelctl: usage: arvelctl module " << word << " FILE.tvk\n";
+            io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module " << word << " FILE.tvk\n";
             return Usage;
         }
         fileConfig->NewConfiguration();
         const SettingsFileLoad l = loadSettingsFile(*fileConfig, args.first().toStdString());
         if (!l.ok) {
-            io.err << "arvelctl: " << args.first() << ": " << q(tr(l.messageId)) << " (" << q(l.detail) << ")\n";
+            io.err << "arvelctl: " << printable(args.first()) << ": " << q(tr(l.messageId)) << " (" << q(l.detail)
+                   << ")\n";
             return FileError;
         }
     }
     if (word == "users" && (args.size() != 2 || (args[0] != "read" && args[0] != "write"))) {
-        io.err << "arvelctl: usage: arvelctl module users read|write FILE.csv\n";
+        io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module users read|write FILE.csv\n";
         return Usage;
     }
     if (word == "sms" && args.isEmpty()) {
-        io.err << "arvelctl: usage: arvelctl module sms TEXT\n";
+        io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module sms TEXT\n";
         return Usage;
     }
-    if (word == "sms" && !moduleTextFits(io, args.join(' '), 159, "SMS text"))
+    if (word == "sms" && !moduleTextFits(io, args.join(' '), 159, "cli.module.sms"))
         return Usage;
-    if (word == "test-sms" && !args.isEmpty() && !moduleTextFits(io, args.join(' '), 49, "test SMS text"))
+    if (word == "test-sms" && !args.isEmpty() && !moduleTextFits(io, args.join(' '), 49, "cli.module.testsms"))
         return Usage;
     // A voice file is checked (and a WAV file converted) before the module is touched.
     VoiceLoad voice;
@@ -893,7 +903,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         bool okSlot = false;
         voiceSlot = args.size() == 2 ? args[0].toInt(&okSlot) : 0;
         if (!okSlot || voiceSlot < 1 || voiceSlot > kVoiceSlots) {
-            io.err << "arvelctl: usage: arvelctl module voice SLOT FILE.amr|FILE.wav (SLOT = 1..8)\n";
+            io.err << "arvelctl: " << txt("cli.usage")
+                   << " arvelctl module voice SLOT FILE.amr|FILE.wav (SLOT = 1..8)\n";
             return Usage;
         }
         voice = loadVoiceFile(args[1], voiceDataDirectory());
@@ -907,12 +918,13 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     static const QStringList known = {"info", "read", "write", "diff", "status", "events", "log", "users", "clock",
                                       "output", "sms", "test-sms", "voice", "self-test", "restart"};
     if (!known.contains(word)) {
-        io.err << "arvelctl: unknown module command '" << word << "'\n" << kModuleHelp;
+        io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();
         return Usage;
     }
 
-    if (!bridge.isEmpty() && word == "sms") {
-        io.err << "arvelctl: the test SMS is sent over USB only\n";
+    // The module takes these only on USB (and the SMS command is not offered remotely).
+    if (!bridge.isEmpty() && (word == "sms" || word == "test-sms" || word == "restart")) {
+        io.err << "arvelctl: " << txt("cli.module.usbonly", {word}) << "\n";
         return Usage;
     }
 
@@ -935,8 +947,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     if (c != Ok)
         return c;
     if ((word == "write" || word == "diff") && fileConfig->boardType != s.config().boardType) {
-        io.err << "arvelctl: the file is for " << (fileConfig->boardType ? "a Plexa" : "an Arvel")
-               << " module, the connected module is " << (s.config().boardType ? "a Plexa" : "an Arvel") << " module\n";
+        const char* which = fileConfig->boardType ? "cli.module.board.fileplexa" : "cli.module.board.filearvel";
+        io.err << "arvelctl: " << txt(which) << "\n";
         return Failed;
     }
 
@@ -948,7 +960,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         if ((word == "read" || word == "write" || word == "diff") && s.observer().identity_.structTooNew && !force) {
             const ModuleIdentity& id = s.observer().identity_;
             io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
-                   << QString::number(id.structVersion / 10.0, 'f', 1) << "); use --force to go on anyway\n";
+                   << QString::number(id.structVersion / 10.0, 'f', 1) << "); " << txt("cli.module.force") << "\n";
             return Failed;
         }
         if (word == "read")

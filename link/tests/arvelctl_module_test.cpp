@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,12 @@ using Result = arvel::testing::ProgramResult;
 Result arvelctl(const std::string& args)
 {
     return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
+}
+
+// The same in the language of ARVEL_LANG=`lang`.
+Result arvelctlIn(const std::string& lang, const std::string& args)
+{
+    return arvel::testing::runProgram("ARVEL_LANG=" + lang + " " + std::string(ARVELCTL_PATH) + " " + args);
 }
 
 std::string slurp(const fs::path& p)
@@ -194,28 +201,36 @@ TEST_F(ArvelctlModule, PasswordFromAFileOrTheEnvironment)
 
 
 // The module commands write the decoded tables; the offline commands decode the raw
-// files they keep into the very same tables.
+// files they keep into the very same tables, both in the language of the run.
 TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
 {
     const std::string port = start(2);
     const std::string raw = (dir / "events.raw").string();
-    Result ev = arvelctl("module events -o " + raw + " --csv " + (dir / "online.csv").string() + port);
+    Result ev = arvelctl("module events -o " + raw + " --csv " + (dir / "online.csv").string() + " --lang pl" + port);
     ASSERT_EQ(ev.status, 0) << ev.out;
     EXPECT_EQ(fs::file_size(raw), 250u * 64);
-    Result off = arvelctl("events show " + raw + " --csv " + (dir / "offline.csv").string());
+    Result off = arvelctlIn("pl", "events show " + raw + " --csv " + (dir / "offline.csv").string());
     ASSERT_EQ(off.status, 0) << off.out;
     const std::string online = slurp(dir / "online.csv");
     EXPECT_EQ(online, slurp(dir / "offline.csv"));
     EXPECT_EQ(online.rfind("\xEF\xBB\xBFID,Data i czas,Zdarzenie,Źródło,Dodatkowe informacje\r\n", 0), 0u);
+    ASSERT_EQ(arvelctl("module events --csv " + (dir / "online-en.csv").string() + port).status, 0);
+    EXPECT_EQ(slurp(dir / "online-en.csv").rfind("\xEF\xBB\xBFID,Date and time,", 0), 0u)
+        << slurp(dir / "online-en.csv").substr(0, 80);
 
-    Result table = arvelctl("events show " + raw);
+    Result table = arvelctl("events show " + raw + " --lang pl");
     EXPECT_EQ(table.status, 0);
     EXPECT_NE(table.out.find("Początek zdarzeń"), std::string::npos);
     EXPECT_NE(table.out.find("Linia numer: 1"), std::string::npos);
-    Result english = arvelctl("events show " + raw + " --lang en --board plexa");
+    // Without --lang the table is in the run's language (ARVEL_LANG=en here).
+    Result english = arvelctl("events show " + raw + " --board plexa");
     EXPECT_EQ(english.status, 0);
     EXPECT_NE(english.out.find("Start of events"), std::string::npos);
     EXPECT_NE(english.out.find("Zone alarm"), std::string::npos);
+    Result german = arvelctlIn("de", "events show " + raw);
+    EXPECT_NE(german.out.find("Datum und Uhrzeit"), std::string::npos) << german.out.substr(0, 300);
+    EXPECT_EQ(german.out.find("Start of events"), std::string::npos) << german.out.substr(0, 300);
+    EXPECT_EQ(german.out.find("Początek zdarzeń"), std::string::npos) << german.out.substr(0, 300);
 
     const std::string logRaw = (dir / "log.raw").string();
     Result log = arvelctl("module log -o " + logRaw + " --csv " + (dir / "log-online.csv").string() + port);
@@ -229,6 +244,50 @@ TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
     Result logTable = arvelctl("log show " + logRaw + " --lang de");
     EXPECT_NE(logTable.out.find("Temperatur [°C]"), std::string::npos);
     EXPECT_NE(logTable.out.find("1500  "), std::string::npos);
+}
+
+// What a person reads comes in the run's language; what a program reads (--json, the
+// values) stays as it is.
+TEST_F(ArvelctlModule, StatusInfoAndResultsInTheChosenLanguage)
+{
+    const std::string port = start(2);
+    sim->setFailureBytes(0x01, 0x00, 0x00);
+    const Result status = arvelctl("module status --lang de" + port);
+    ASSERT_EQ(status.status, 0) << status.out;
+    for (const char* german : {"Netzbetreiber", "Versorgung [V]", "Eingänge", "Ausgänge", "Störungen"})
+        EXPECT_NE(status.out.find(german), std::string::npos) << german << "\n" << status.out;
+    for (const char* english : {"inputs", "outputs", "failures", "Operator", "Supply"})
+        EXPECT_EQ(status.out.find(english), std::string::npos) << english << "\n" << status.out;
+    // The captions differ in length; the values still start in one column (counted in
+    // characters, as the terminal shows them).
+    const auto column = [&](const std::string& caption) {
+        const size_t at = status.out.find(caption + ":");
+        EXPECT_NE(at, std::string::npos) << caption;
+        const size_t lineStart = status.out.rfind('\n', at) + 1;
+        const size_t value = status.out.find_first_not_of(' ', at + caption.size() + 1);
+        return std::count_if(status.out.begin() + static_cast<long>(lineStart),
+                             status.out.begin() + static_cast<long>(value),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    EXPECT_EQ(column("Netzbetreiber"), column("Eingänge"));
+
+    const Result json = arvelctlIn("pl", "module status --json" + port);
+    ASSERT_EQ(json.status, 0) << json.out;
+    EXPECT_NE(json.out.find("\"failures\":[\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"failureBytes\":[1,0,0]"), std::string::npos) << json.out;
+
+    const Result info = arvelctlIn("pl", "module info" + port);
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("ID modułu:"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("ARVSIM0000000001"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("module ID"), std::string::npos) << info.out;
+
+    const std::string file = (dir / "m.tvk").string();
+    ASSERT_EQ(arvelctl("module read -o " + file + port).status, 0);
+    const Result write = arvelctl("module write " + file + " --lang cs" + port);
+    EXPECT_EQ(write.status, 0) << write.out;
+    EXPECT_NE(write.out.find("celý obraz"), std::string::npos) << write.out;
+    EXPECT_EQ(write.out.find("whole image"), std::string::npos) << write.out;
 }
 
 TEST_F(ArvelctlModule, StatusJsonListsTheFailureTexts)
@@ -359,5 +418,61 @@ TEST(ArvelctlOffline, EndlessInputsAndOddOutputsAreRefused)
     EXPECT_NE(shown.out.find("A\\x1b[2JB"), std::string::npos) << shown.out;
     ASSERT_EQ(arvelctl("events show " + (dir / "text.raw").string() + " --csv " + (dir / "good.csv").string()).status, 0);
     EXPECT_NE(slurp(dir / "good.csv").find("A\x1b[2JB"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// The help of each command in each language: it is there, and (but for English itself)
+// not the English one.
+TEST(ArvelctlOffline, HelpInEveryLanguage)
+{
+    for (const char* command : {"module", "events", "log"}) {
+        const Result english = arvelctl(std::string(command) + " --help --lang en");
+        ASSERT_EQ(english.status, 0) << command << "\n" << english.out;
+        EXPECT_EQ(english.out.rfind("usage: arvelctl ", 0), 0u) << english.out;
+        for (const char* lang : {"pl", "it", "de", "cs", "sv", "sk"}) {
+            const Result help = arvelctl(std::string(command) + " --help --lang " + lang);
+            EXPECT_EQ(help.status, 0) << command << " " << lang << "\n" << help.out;
+            EXPECT_NE(help.out, english.out) << command << " " << lang;
+            EXPECT_EQ(help.out.find("usage:"), std::string::npos) << command << " " << lang;
+            EXPECT_EQ(help.out.find("Exit status"), std::string::npos) << command << " " << lang;
+        }
+    }
+}
+
+// Refusals before any module is touched, in the language of --lang or ARVEL_LANG, with
+// none of the English message left.
+TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
+{
+    char tmpl[] = "/tmp/arvelctl-lang-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "partial.raw", std::ios::binary) << std::string(64 + 5, '\0');
+    const std::string partial = (dir / "partial.raw").string();
+    const struct {
+        std::string lang, args;
+        int status;
+        const char* says;
+        const char* english;
+    } cases[] = {
+        {"en", "module info --timeout 0 --lang de", 2, "--timeout erwartet eine ganze Zahl von Sekunden",
+         "takes a whole number"},
+        {"pl", "module frobnicate", 2, "nieznane polecenie modułu 'frobnicate'", "unknown module command"},
+        {"pl", "module frobnicate", 2, "użycie: arvelctl module", "usage:"},
+        {"cs", "module info --port " + (dir / "missing").string(), 3, "modul nenalezen:", "no module found"},
+        {"it", "module read --port /dev/null", 2, "uso: arvelctl module read -o FILE.tvk", "usage:"},
+        {"en", "module info --password 1234567 --port /dev/null --lang sk", 2, "heslo má najviac 6 znakov",
+         "at most 6 characters"},
+        {"de", "module test-sms x --bridge localhost --id ARVSIM0000000001 --key 0123456789abcdef", 2,
+         "'test-sms' geht nur über USB", "over USB only"},
+        {"sv", "events show x.raw --board other", 2, "--board tar arvel eller plexa", "takes"},
+        {"sv", "events show " + partial, 0, "5 byte efter den sista hela posten utelämnas", "left out"},
+        {"de", "log show " + partial + " --xlsx /nonexistent/dir/x.xlsx", 4, "kann nicht geschrieben werden",
+         "cannot write"},
+    };
+    for (const auto& c : cases) {
+        const Result r = arvelctlIn(c.lang, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find(c.english), std::string::npos) << c.args << "\n" << r.out;
+    }
     fs::remove_all(dir);
 }

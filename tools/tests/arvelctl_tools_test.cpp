@@ -239,3 +239,46 @@ TEST_F(ArvelctlTools, SmsTextsThatTheModuleCannotStoreAreRefused)
     const Outcome r = arvelctl({"module", "test-sms", QString::fromUtf8("Zażółć ") + QString(42, 'x')});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
 }
+
+// The voice and SMS commands speak the language of --lang: the module's own messages
+// and the tool's refusals alike, with none of the English left.
+TEST_F(ArvelctlTools, VoiceAndSmsSpeakTheChosenLanguage)
+{
+    start(false);
+    const auto in = [](int lang, const char* id) {
+        setLanguage(lang);
+        const QString text = T(id);
+        setLanguage(LangEnglish);
+        return text;
+    };
+    const QString hello = write("hello.amr", QByteArray("#!AMR\n\x3c", 7));
+    Outcome r = arvelctl({"module", "voice", "1", hello, "--lang", "de"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(in(LangGerman, "IDS_305"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(T("IDS_305"))) << r.err.toStdString();
+
+    sim->setModemReady(true);
+    r = arvelctl({"module", "voice", "1", hello, "--lang", "pl"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(in(LangPolish, "IDS_304"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(in(LangPolish, "IDS_190"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(T("IDS_190"))) << r.out.toStdString();
+
+    const struct {
+        QStringList args;
+        const char* says;
+        const char* english;
+    } refusals[] = {
+        {{"module", "voice", "9", hello, "--lang", "sv"}, "användning: arvelctl module voice SLOT", "usage:"},
+        {{"module", "sms", QString(160, 'x'), "--lang", "pl"}, "tekst SMS ma najwyżej 159 znaków, ten ma 160",
+         "at most"},
+        {{"module", "test-sms", QString::fromUtf8("Alarm \xF0\x9F\x94\xA5"), "--lang", "it"},
+         "contiene caratteri che il modulo non può memorizzare", "cannot store"},
+    };
+    for (const auto& c : refusals) {
+        r = arvelctl(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').left(30).toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(c.english)) << r.err.toStdString();
+    }
+}
