@@ -27,6 +27,33 @@ QString hex(quint32 v, int width)
     return QStringLiteral("0x%1").arg(v, width, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
 }
 
+// Why the file must not be programmed, said in the run's language (the flasher's own
+// words are Polish); empty when it may be.
+QString problemText(const arvel::flash::FlashFile& file)
+{
+    using P = arvel::flash::FlashFile::Problem;
+    const QString line = QString::number(file.problemLine());
+    const QString address = hex(file.problemAddress(), 8);
+    switch (file.problemKind()) {
+    case P::None: return {};
+    case P::LongLine: return txt("cli.flsh.problem.longline", {line});
+    case P::DamagedRecord: return txt("cli.flsh.problem.damaged", {line});
+    case P::OutsideImage: return txt("cli.flsh.problem.outside", {line, address});
+    case P::WrittenTwice: return txt("cli.flsh.problem.twice", {line, address});
+    case P::NoData: return txt("cli.flsh.problem.nodata");
+    case P::NoCrcLine: return txt("cli.flsh.problem.nocrc");
+    case P::CrcMismatch:
+        return txt("cli.flsh.problem.crc", {hex(file.problemAddress(), 4), hex(file.expectedCrc(), 4)});
+    }
+    return QString::fromStdString(file.problem());
+}
+
+QString productText(int code)
+{
+    return arvel::flash::knownProduct(code) ? QString::fromStdString(arvel::flash::productName(code))
+                                            : txt("cli.flsh.unknownproduct");
+}
+
 int info(QStringList& args, Io& io)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
@@ -42,7 +69,7 @@ int info(QStringList& args, Io& io)
     file.load(args.first().toStdString(), bytes->toStdString());
     const auto range = file.computeRange();
     const QString version = QString::fromUtf8(file.softwareVersion().c_str());
-    const QString problem = QString::fromStdString(file.problem());
+    const QString problem = problemText(file);
 
     if (json) {
         QJsonObject o;
@@ -63,18 +90,16 @@ int info(QStringList& args, Io& io)
         } else {
             o.insert(QStringLiteral("range"), QJsonValue());
         }
-        o.insert(QStringLiteral("problem"), problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
+        o.insert(QStringLiteral("problem"),
+                 problem.isEmpty() ? QJsonValue() : QJsonValue(QString::fromStdString(file.problem())));
         io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
     } else {
-        // The labels are the tool's; the file's problem and the product's name are the
-        // flasher's own words, shown as it gives them. The version is the file's own text:
-        // no control character reaches the terminal.
+        // The version is the file's own text: no control character reaches the terminal.
         const QString none = txt("cli.flsh.none");
         std::vector<std::pair<QString, QString>> rows = {
             {txt("cli.flsh.file"), printable(args.first())},
             {txt("cli.flsh.version"), file.hasSoftwareVersion() ? printable(version) : none},
-            {txt("cli.flsh.product"), QString::number(file.productCode()) + " (" +
-                                          QString::fromStdString(arvel::flash::productName(file.productCode())) + ")"},
+            {txt("cli.flsh.product"), QString::number(file.productCode()) + " (" + productText(file.productCode()) + ")"},
             {txt("cli.flsh.expectedcrc"), file.hasExpectedCrc() ? hex(file.expectedCrc(), 4) : none},
             {txt("cli.flsh.lines"), QString::number(file.lineCount())},
             {txt("cli.flsh.records"), QString::number(file.recordCount())},

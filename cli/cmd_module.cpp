@@ -453,7 +453,7 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
         c.screen = file.screen; c.logBin = file.logBin; c.hum = file.hum;
         return c.StructsToDatabase();
     };
-    const std::string r = s.run(CMD_WRITE_CONFIG, 0, {"IDS_573", "IDS_578", "Błąd konwersji struktur do bazy danych !"});
+    const std::string r = s.run(CMD_WRITE_CONFIG, 0, {"IDS_573", "IDS_578", tr("build.failed")});
     if (s.observer().askedUnchanged_) {
         io.out << q(tr("IDS_559")) << " (" << txt("cli.module.write.unchanged") << ")\n";
         return Ok;
@@ -750,9 +750,9 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         return Ok;
     }
     if (word == "self-test") {
-        const std::string r = s.run(CMD_SELF_TEST, 0, {"Test OK ", "Błąd testowania !!!"});
+        const std::string r = s.run(CMD_SELF_TEST, 0, {tr("selftest.ok"), tr("selftest.failed")});
         io.out << printable(s.comm().buffers().selfTestReport, true) << "\n";
-        if (r != "Test OK ")
+        if (r != tr("selftest.ok"))
             return failWith(io, r, "cli.module.doing.selftest");
         io.out << txt("cli.module.selftest.ok") << "\n";
         return Ok;

@@ -177,7 +177,7 @@ uint16_t Configuration::StructsToDatabase()
     ScreenToEditorNumbering(screen);
     if (!ok) {
         if (statusMessage)
-            statusMessage("Błąd konwersji struktur do bazy danych !");
+            statusMessage(tr("build.failed"));
         return 0;
     }
     const uint32_t size = std::clamp<uint32_t>(image.imageSize, 4, DB_IMAGE_SIZE);

@@ -1058,12 +1058,12 @@ void Komunikacja::exchangeSelfTest()
         observer_.netMonitorLine(text);
         if (text.find("blad") != std::string::npos) {
             observer_.beep(Beep::Error);
-            const std::string msg = "Błąd testowania !!!";
+            const std::string msg = tr("selftest.failed");
             observer_.netMonitorLine(msg);
             sayText("", msg);
         } else {
             observer_.beep(Beep::Information);
-            sayText("", "Test OK ");
+            sayText("", tr("selftest.ok"));
         }
     }
     observer_.activity(Activity::Idle, true);

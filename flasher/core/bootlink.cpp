@@ -25,6 +25,12 @@ std::string productName(int productIndex)
     return "Nieznany (" + std::to_string(productIndex) + ")";
 }
 
+bool knownProduct(int productIndex)
+{
+    return productIndex > 0 && productIndex < static_cast<int>(kProductTable.size()) &&
+           *kProductTable[static_cast<std::size_t>(productIndex)] != '\0';
+}
+
 BootLink::BootLink(Clock& clock)
     : clock_(clock)
 {

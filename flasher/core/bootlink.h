@@ -53,6 +53,8 @@ struct BootEvent {
 
 // Names of the products by the index the bootloader reports.
 std::string productName(int productIndex);
+// Whether the table names the product (the others are "Nieznany").
+bool knownProduct(int productIndex);
 
 class BootLink {
 public:

@@ -95,6 +95,9 @@ void FlashFile::load(std::string path, std::string content)
     hasExpectedCrc_ = false;
     recordCount_ = 0;
     problem_.clear();
+    problemKind_ = Problem::None;
+    problemLine_ = 0;
+    problemAddress_ = 0;
     scan();
     checkDataPart();
     rewind();
@@ -146,7 +149,7 @@ void FlashFile::scan()
             // A line of any kind past the read limit is refused whole: its tail must never
             // be taken for a line of its own (a marker hidden there would count).
             if (problem_.empty())
-                problem_ = format("Zbyt długa linia %d pliku", lineCount_);
+                refuse(Problem::LongLine, format("Zbyt długa linia %d pliku", lineCount_), lineCount_);
             while (!complete && readPiece(kScanPiece, &complete)) {
             }
             continue;
@@ -183,6 +186,14 @@ bool FlashFile::parseCrcLine(std::string_view line)
 
 // Walks the data part the way the programming pass and the range computation will
 // and records the first reason it must not be programmed.
+void FlashFile::refuse(Problem kind, std::string text, int line, std::uint32_t address)
+{
+    problemKind_ = kind;
+    problem_ = std::move(text);
+    problemLine_ = line;
+    problemAddress_ = address;
+}
+
 void FlashFile::checkDataPart()
 {
     if (!problem_.empty())
@@ -202,12 +213,12 @@ void FlashFile::checkDataPart()
             break;
         }
         if (!complete) {
-            problem_ = format("Zbyt długa linia %d pliku", lineNo);
+            refuse(Problem::LongLine, format("Zbyt długa linia %d pliku", lineNo), lineNo);
             return;
         }
         // An odd number of digits leaves half a byte: the record is damaged.
         if (!decodeRecord(*piece, record_) || (piece->size() - 1) % 2 != 0) {
-            problem_ = format("Uszkodzony rekord w linii %d pliku", lineNo);
+            refuse(Problem::DamagedRecord, format("Uszkodzony rekord w linii %d pliku", lineNo), lineNo);
             return;
         }
         if (record_.empty())
@@ -216,7 +227,7 @@ void FlashFile::checkDataPart()
         for (auto b : record_)
             sum += b;
         if (record_.size() < 5 || record_[0] + 5u != record_.size() || (sum & 0xFF) != 0) {
-            problem_ = format("Uszkodzony rekord w linii %d pliku", lineNo);
+            refuse(Problem::DamagedRecord, format("Uszkodzony rekord w linii %d pliku", lineNo), lineNo);
             return;
         }
         ++recordCount_;
@@ -226,12 +237,16 @@ void FlashFile::checkDataPart()
             if (address >= kBootFlashBase)
                 continue;
             if (address < kImageBase || address - kImageBase + record_[0] > kImageSize) {
-                problem_ = format("Rekord poza pamięcią programu urządzenia: linia %d, adres 0x%08X", lineNo, address);
+                refuse(Problem::OutsideImage,
+                       format("Rekord poza pamięcią programu urządzenia: linia %d, adres 0x%08X", lineNo, address), lineNo,
+                       address);
                 return;
             }
             for (std::uint32_t i = 0; i < record_[0]; ++i) {
                 if (written[address - kImageBase + i]) {
-                    problem_ = format("Rekord w linii %d zapisuje ponownie adres 0x%08X", lineNo, address + i);
+                    refuse(Problem::WrittenTwice,
+                           format("Rekord w linii %d zapisuje ponownie adres 0x%08X", lineNo, address + i), lineNo,
+                           address + i);
                     return;
                 }
                 written[address - kImageBase + i] = true;
@@ -239,7 +254,7 @@ void FlashFile::checkDataPart()
             ++dataRecords;
         } else if (type == 0x02 || type == 0x04) {
             if (record_[0] < 2) {
-                problem_ = format("Uszkodzony rekord w linii %d pliku", lineNo);
+                refuse(Problem::DamagedRecord, format("Uszkodzony rekord w linii %d pliku", lineNo), lineNo);
                 return;
             }
             const std::uint32_t value = static_cast<std::uint32_t>(record_[4]) << 8 | record_[5];
@@ -250,11 +265,11 @@ void FlashFile::checkDataPart()
         }
     }
     if (dataRecords == 0) {
-        problem_ = "Plik nie zawiera danych do zaprogramowania";
+        refuse(Problem::NoData, "Plik nie zawiera danych do zaprogramowania");
         return;
     }
     if (!hasExpectedCrc_) {
-        problem_ = "Brak linii z CRC (=) za rekordami pliku";
+        refuse(Problem::NoCrcLine, "Brak linii z CRC (=) za rekordami pliku");
         return;
     }
     // The device will report the CRC of exactly this range; a file whose own records do
@@ -264,7 +279,7 @@ void FlashFile::checkDataPart()
         char buf[160];
         std::snprintf(buf, sizeof buf, "CRC rekordów pliku %04X nie zgadza się z CRC w linii = (%04X)", range.crc,
                       expectedCrc_);
-        problem_ = buf;
+        refuse(Problem::CrcMismatch, buf, 0, range.crc);
     }
 }
 

@@ -61,6 +61,12 @@ public:
     // Why the data part must not be programmed (damaged record, record outside the
     // image, no data, no CRC line); empty when it may be.
     const std::string& problem() const { return problem_; }
+    // The same as a kind with its line and address (the records' own CRC for CrcMismatch),
+    // for a program that says it in another language.
+    enum class Problem { None, LongLine, DamagedRecord, OutsideImage, WrittenTwice, NoData, NoCrcLine, CrcMismatch };
+    Problem problemKind() const { return problemKind_; }
+    int problemLine() const { return problemLine_; }
+    std::uint32_t problemAddress() const { return problemAddress_; }
     // The image of the last computeRange (0xFF where nothing was written).
     std::span<const std::uint8_t> image() const { return image_; }
 
@@ -74,6 +80,7 @@ private:
     std::optional<std::string_view> readPiece(std::size_t maxPiece, bool* complete = nullptr);
     void scan();
     void checkDataPart();
+    void refuse(Problem kind, std::string text, int line = 0, std::uint32_t address = 0);
     bool parseCrcLine(std::string_view line);
 
     std::string path_;
@@ -91,6 +98,9 @@ private:
     int recordsRead_ = 0;
     int recordCount_ = 0;
     std::string problem_;
+    Problem problemKind_ = Problem::None;
+    int problemLine_ = 0;
+    std::uint32_t problemAddress_ = 0;
 
     std::vector<std::uint8_t> record_;
     std::vector<std::uint8_t> image_;

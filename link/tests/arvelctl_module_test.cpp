@@ -139,7 +139,7 @@ TEST_F(ArvelctlModule, UsersOutputsAndSelfTest)
     sim->setFailureBytes(1, 0, 0);
     Result test = arvelctl("module self-test" + port);
     EXPECT_EQ(test.status, 1) << test.out;
-    EXPECT_NE(test.out.find("Błąd testowania !!!"), std::string::npos);
+    EXPECT_NE(test.out.find("Self-test failed!!!"), std::string::npos) << test.out;
 
     Result status = arvelctl("module status --json" + port);
     EXPECT_EQ(status.status, 0) << status.out;

@@ -646,7 +646,7 @@ TEST_F(LinkWithModule, ServiceCommands)
 
     sim->setFailureBytes(0, 0, 4);
     run(CMD_SELF_TEST);
-    ASSERT_TRUE(waitFor("Błąd testowania !!!"));
+    ASSERT_TRUE(waitFor("Błąd testowania!!!"));
     EXPECT_NE(comm->buffers().selfTestReport.find("blad"), std::string::npos);
 
     run(CMD_CLEAR_EVENTS);
