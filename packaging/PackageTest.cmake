@@ -59,8 +59,8 @@ if(NOT OUT STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate:\n${OUT}")
 endif()
 
-run(${WORK_DIR}/root/usr/bin/arvelctl --help)
-if(NOT OUT MATCHES "usage: arvelctl COMMAND" OR NOT OUT MATCHES "tvk")
+run(${WORK_DIR}/root/usr/bin/arvelctl --lang en --help)
+if(NOT OUT MATCHES "usage: arvelctl \\[--lang CODE\\] COMMAND" OR NOT OUT MATCHES "tvk")
   message(FATAL_ERROR "arvelctl --help from the unpacked package said:\n${OUT}")
 endif()
 # The link in bin leads to the program beside its data folder.

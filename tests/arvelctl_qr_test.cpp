@@ -64,7 +64,7 @@ TEST_F(ArvelctlQr, TheWrittenCodeDecodesToThePayload)
     if (zbarimg.isEmpty())
         GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     const QString site = writeSite();
-    for (const QString& scale : {"2", "8"}) {
+    for (const QString& scale : {QStringLiteral("2"), QStringLiteral("8")}) {
         SCOPED_TRACE(scale.toStdString());
         const QString png = path("qr" + scale + ".png");
         const Outcome r = arvelctl({"tvk", "qr", site, "-o", png, "--scale", scale});

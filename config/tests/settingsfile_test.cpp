@@ -255,8 +255,9 @@ TEST(SettingsFile, CutFilesAndForeignKeysAreRefusedWithTheReason)
     auto e = freshConfiguration(BoardArvel);
     const auto r = loadSettingsFile(*e, std::span<const uint8_t>(whole), whole.size(), std::nullopt, other);
     EXPECT_FALSE(r.ok);
-    if (r.messageId == "IDS_141")
+    if (r.messageId == "IDS_141") {
         EXPECT_NE(r.detail.find("another key"), std::string::npos) << r.detail;
+    }
 
     // The reason is in the active language like the message it follows.
     setLanguage(LangGerman);
