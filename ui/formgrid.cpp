@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -109,6 +110,26 @@ protected:
 private:
     QAbstractSpinBox* box_;
 };
+
+// A time editor in which typing over the whole selected time starts a new time at the hours
+// ("0730" gives 07:30:00): the plain editor would take the first digit for the whole text
+// and refuse it, so typing over a selected cell did nothing.
+class WholeTimeEdit : public QTimeEdit {
+public:
+    using QTimeEdit::QTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QLineEdit* line = lineEdit();
+        if (line && !e->text().isEmpty() && e->text().front().isDigit() &&
+            line->selectedText().size() == line->text().size() && line->hasSelectedText()) {
+            setTime(QTime(0, 0));
+            setSelectedSection(QDateTimeEdit::HourSection);
+        }
+        QTimeEdit::keyPressEvent(e);
+    }
+};
 } // namespace
 
 GridDelegate::GridDelegate(SpecFn spec, QObject* parent) : QStyledItemDelegate(parent), spec_(std::move(spec)) {}
@@ -170,7 +191,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         break;
     }
     case CellSpec::Time: {
-        auto* te = new QTimeEdit(parent);
+        auto* te = new WholeTimeEdit(parent);
         te->setDisplayFormat("HH:mm:ss");
         te->setWrapping(true);
         // Typing replaces the whole time: a double click or opening the cell selects it all.

@@ -418,6 +418,31 @@ private slots:
         QVERIFY(page->incompleteRows().isEmpty());
     }
 
+    void aTimeTypedAsDigitsIsAWholeTime()
+    {
+        // A technician types "0730" into the cell opened on a stored time: the editor holds
+        // 07:30:00, never a half time such as "07:30:" nor the old time.
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.w.get()));
+        w->showPage("timerypage");
+        auto* page = w->findChild<TimersPage*>();
+        page->chooseMode(0, 3);
+        QTableWidget* g = page->grid(0);
+        g->item(0, TimersPage::ColTime)->setText("18:45:10");
+        g->setCurrentCell(0, TimersPage::ColTime);
+        g->editItem(g->item(0, TimersPage::ColTime));
+        auto* d = qobject_cast<GridDelegate*>(g->itemDelegate());
+        auto* editor = qobject_cast<QTimeEdit*>(d->openEditor());
+        QVERIFY(editor);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(editor, "0730");
+        d->closeOpenEditor();
+        QCOMPARE(cellText(g, 0, TimersPage::ColTime), QString("07:30:00"));
+    }
+
     void aRowWithoutItsTimeOrDayIsRefusedBeforeTheSave()
     {
         QTemporaryDir dir;
