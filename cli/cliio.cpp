@@ -1,6 +1,8 @@
 // The files and the terminal output of arvelctl.
 #include "command.h"
 
+#include <algorithm>
+
 namespace arvelctl {
 
 std::optional<QByteArray> readInput(Io& io, const QString& path, size_t maxBytes)
@@ -50,6 +52,19 @@ QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int c
         out += "\n";
     }
     return out;
+}
+
+void printCaptioned(Io& io, const std::vector<std::pair<QString, QString>>& lines)
+{
+    qsizetype width = 0;
+    for (const auto& [caption, value] : lines)
+        width = std::max(width, caption.size() + 1);
+    for (const auto& [caption, value] : lines) {
+        QString line = (caption + ":").leftJustified(width + 1) + value;
+        while (line.endsWith(' '))
+            line.chop(1);
+        io.out << line << "\n";
+    }
 }
 
 QString printable(const QString& text, bool multiline)

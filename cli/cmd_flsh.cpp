@@ -114,11 +114,7 @@ int info(QStringList& args, Io& io)
         }
         if (!problem.isEmpty())
             rows.emplace_back(txt("cli.flsh.refused"), printable(problem));
-        qsizetype width = 0;
-        for (const auto& row : rows)
-            width = std::max(width, row.first.size() + 2);
-        for (const auto& [label, value] : rows)
-            io.out << (label + ":").leftJustified(width) << value << "\n";
+        printCaptioned(io, rows);
     }
     const bool programmable = problem.isEmpty() && file.hasSoftwareVersion();
     return programmable ? 0 : 1;

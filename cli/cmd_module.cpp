@@ -378,20 +378,14 @@ bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n,
     return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(data), n), access);
 }
 
-// Lines of "caption: value", the values aligned one column past the longest caption
-// (the captions' lengths differ from language to language).
+// Lines of a caption (by its key) and a value.
 using Captioned = std::vector<std::pair<const char*, QString>>;
-void printCaptioned(Io& io, const Captioned& lines)
+void printCaptionKeys(Io& io, const Captioned& lines)
 {
-    qsizetype width = 0;
+    std::vector<std::pair<QString, QString>> rows;
     for (const auto& [key, value] : lines)
-        width = std::max(width, txt(key).size() + 1);
-    for (const auto& [key, value] : lines) {
-        QString line = (txt(key) + ":").leftJustified(width + 1) + value;
-        while (line.endsWith(' '))
-            line.chop(1);
-        io.out << line << "\n";
-    }
+        rows.emplace_back(txt(key), value);
+    printCaptioned(io, rows);
 }
 
 // ---- subcommands ----
@@ -410,7 +404,7 @@ int cmdInfo(Session& s, Io& io)
         {"cli.module.info.text1", printable(id.text1)},
         {"cli.module.info.text2", printable(id.text2)},
     };
-    printCaptioned(io, lines);
+    printCaptionKeys(io, lines);
     return Ok;
 }
 
@@ -539,7 +533,7 @@ void printStatus(Io& io, const CliObserver& o)
     };
     if (!o.net_.empty())
         lines.emplace_back("netmonitorgroup", printable(o.net_));
-    printCaptioned(io, lines);
+    printCaptionKeys(io, lines);
 }
 
 int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)

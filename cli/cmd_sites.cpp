@@ -194,11 +194,9 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
     };
     if (const auto n = r.eventCount(id))
         rows.emplace_back(txt("cli.sites.field.events"), QString::number(*n));
-    qsizetype width = 0;
-    for (const auto& row : rows)
-        width = std::max(width, row.first.size() + 2);
-    for (const auto& [label, value] : rows)
-        io.out << (label + ":").leftJustified(width) << printable(value) << "\n";
+    for (auto& row : rows)
+        row.second = printable(row.second);
+    printCaptioned(io, rows);
     return Ok;
 }
 

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace arvelctl {
 
@@ -65,6 +67,10 @@ std::optional<QByteArray> readInput(Io& io, const QString& path, size_t maxBytes
 // previous file whole, and what is not a regular file is refused. Prints the reason.
 bool writeOutput(Io& io, const QString& path, std::string_view bytes,
                  arvel::NewFileAccess access = arvel::NewFileAccess::Shared);
+
+// Lines of "caption: value", the values aligned one column past the longest caption (the
+// captions' lengths differ from language to language); blanks at a line's end are dropped.
+void printCaptioned(Io& io, const std::vector<std::pair<QString, QString>>& lines);
 
 // Text from a module or a file as the terminal may show it: control characters (an
 // escape sequence would drive the terminal) are written as \xNN; line breaks and tabs
