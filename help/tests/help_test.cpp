@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHelpEngine>
 #include <QHelpLink>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -225,6 +226,23 @@ private slots:
             QVERIFY2(std::any_of(found.begin(), found.end(),
                                  [](const QUrl& u) { return u.path().endsWith("/01-first-connection.html"); }),
                      qPrintable(QString::number(found.size())));
+            // The search tab answers as the function does: the chapters by their titles, and
+            // choosing one shows it.
+            h.showSearch("dialout");
+            auto* results = h.findChild<QListWidget*>("help_results");
+            QVERIFY(results);
+            QCOMPARE(results->count(), found.size());
+            QListWidgetItem* first = nullptr;
+            for (int i = 0; i < results->count(); ++i)
+                if (results->item(i)->data(Qt::UserRole).toUrl().path().endsWith("/01-first-connection.html"))
+                    first = results->item(i);
+            QVERIFY(first && !first->text().endsWith(".html"));
+            emit results->itemActivated(first);
+            QVERIFY(h.currentUrl().path().endsWith("/01-first-connection.html"));
+            h.showSearch("zzqxnothing dialout");
+            QCOMPARE(results->count(), 0);
+            QCOMPARE(h.findChild<QLabel*>("help_searchnote")->text(),
+                     QString::fromStdString(arvel::tr("help.search.none")));
             // The flasher's "?" asks the manager for this section.
             QVERIFY(h.showSection("flasher"));
             QVERIFY(h.currentUrl().path().endsWith("/48-flasher.html"));

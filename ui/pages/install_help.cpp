@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QKeyEvent>
 #include <QStandardPaths>
+#include <QTabWidget>
 
 namespace arvel {
 
@@ -143,6 +144,17 @@ void installHelp(Tokno& w)
         if (!h)
             return nullptr;
         openHelpAt(w, "wejsciapage");
+        return h;
+    }});
+    // The search tab with an answer, for the manual's pictures and a look at it.
+    w.namedViews.push_back({"helpsearch", [&w]() -> QWidget* {
+        auto* h = helpWindow(w);
+        if (!h)
+            return nullptr;
+        openHelpAt(w, "wejsciapage");
+        if (auto* tabs = h->findChild<QTabWidget*>("help_tabs"))
+            tabs->setCurrentIndex(2);
+        h->showSearch("dialout");
         return h;
     }});
 }

@@ -5,24 +5,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
-#include <QHelpSearchEngine>
-#include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,7 +90,6 @@ HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
 
 HelpWindow::~HelpWindow()
 {
-    stopIndexing();
     // The engine's widgets read its models: they go first.
     while (tabs_->count())
         delete tabs_->widget(0);
@@ -122,16 +118,16 @@ bool HelpWindow::setLanguage(int lang)
         return false;
     }
 
-    stopIndexing();
     while (tabs_->count())
         delete tabs_->widget(0);
     static_cast<HelpBrowser*>(browser_)->engine = nullptr;
     engine_.reset();
+    chapters_.clear();
 
-    // The collection and the search index are the window's own, in a writable place.
+    // The collection is the window's own, in a writable place.
     QDir().mkpath(cacheFolder_);
     auto engine = std::make_unique<QHelpEngine>(QDir(cacheFolder_).filePath(QString("manual-%1.qhc").arg(code)));
-    engine->setReadOnly(false);   // the collection registers the manual and keeps the index
+    engine->setReadOnly(false);   // the collection registers the manual
     if (!engine->setupData()) {
         qWarning("help: %s", qPrintable(engine->error()));
         return false;
@@ -149,15 +145,6 @@ bool HelpWindow::setLanguage(int lang)
     namespace_ = ns;
     static_cast<HelpBrowser*>(browser_)->engine = engine_.get();
     buildPanes();
-    indexing_ = false;
-    indexed_ = false;
-    QHelpSearchEngine* search = engine_->searchEngine();
-    connect(search, &QHelpSearchEngine::indexingStarted, this, [this] { indexing_ = true; });
-    connect(search, &QHelpSearchEngine::indexingFinished, this, [this] {
-        indexing_ = false;
-        indexed_ = true;
-    });
-    search->reindexDocumentation();
     return true;
 }
 
@@ -187,18 +174,26 @@ void HelpWindow::buildPanes()
     });
     tabs_->addTab(indexPane, QString());
 
+    // The search is the window's own: Qt's full-text index of the help file came up empty.
     auto* searchPane = new QWidget;
     auto* sl = new QVBoxLayout(searchPane);
     sl->setContentsMargins(2, 2, 2, 2);
-    QHelpSearchEngine* engine = engine_->searchEngine();
-    QHelpSearchQueryWidget* query = engine->queryWidget();
-    query->setObjectName("help_query");
-    QHelpSearchResultWidget* results = engine->resultWidget();
-    results->setObjectName("help_results");
-    sl->addWidget(query);
-    sl->addWidget(results, 1);
-    connect(query, &QHelpSearchQueryWidget::search, this, [engine, query] { engine->search(query->searchInput()); });
-    connect(results, &QHelpSearchResultWidget::requestShowLink, this, [this](const QUrl& u) { showUrl(u); });
+    searchInput_ = new QLineEdit(searchPane);
+    searchInput_->setObjectName("help_query");
+    searchInput_->setClearButtonEnabled(true);
+    searchResults_ = new QListWidget(searchPane);
+    searchResults_->setObjectName("help_results");
+    searchNote_ = new QLabel(searchPane);
+    searchNote_->setObjectName("help_searchnote");
+    searchNote_->setWordWrap(true);
+    sl->addWidget(searchInput_);
+    sl->addWidget(searchNote_);
+    sl->addWidget(searchResults_, 1);
+    connect(searchInput_, &QLineEdit::returnPressed, this, [this] { showSearch(searchInput_->text()); });
+    connect(searchResults_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { showUrl(item->data(Qt::UserRole).toUrl()); });
+    connect(searchResults_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { showUrl(item->data(Qt::UserRole).toUrl()); });
     tabs_->addTab(searchPane, QString());
     retranslate();
 }
@@ -243,58 +238,69 @@ QString HelpWindow::currentText() const
     return browser_->toPlainText();
 }
 
-// Lets the program run (bounded) until `done` holds.
-static bool waitFor(const std::function<bool()>& done, int ms)
+const std::vector<HelpWindow::Chapter>& HelpWindow::chapters() const
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+    if (chapters_.empty() && engine_) {
+        for (const QUrl& url : files()) {
+            if (!url.path().endsWith(".html"))
+                continue;
+            const QString html = QString::fromUtf8(fileData(url));
+            const QRegularExpressionMatch title =
+                QRegularExpression("<title>(.*?)</title>", QRegularExpression::DotMatchesEverythingOption).match(html);
+            Chapter c;
+            c.url = url;
+            c.title = title.hasMatch() ? QTextDocumentFragment::fromHtml(title.captured(1)).toPlainText().trimmed()
+                                       : url.fileName();
+            c.text = QTextDocumentFragment::fromHtml(html).toPlainText().toLower();
+            chapters_.push_back(std::move(c));
+        }
+        std::sort(chapters_.begin(), chapters_.end(),
+                  [](const Chapter& a, const Chapter& b) { return a.url.path() < b.url.path(); });
     }
-    return true;
-}
-
-void HelpWindow::stopIndexing()
-{
-    if (!engine_ || !indexing_)
-        return;
-    engine_->searchEngine()->cancelIndexing();
-    // The indexer's thread reads the engine's collection: it ends before the engine goes.
-    waitFor([this] { return !indexing_; }, 10000);
+    return chapters_;
 }
 
 QList<QUrl> HelpWindow::search(const QString& text)
 {
-    QList<QUrl> found;
-    if (!engine_)
-        return found;
-    QHelpSearchEngine* engine = engine_->searchEngine();
-    // The index is made in the background after the manual is loaded.
-    waitFor([this] { return indexed_ && !indexing_; }, 30000);
-    bool finished = false;
-    auto c = connect(engine, &QHelpSearchEngine::searchingFinished, this, [&finished] { finished = true; });
-    engine->queryWidget()->setSearchInput(text);
-    engine->search(text);
-    waitFor([&finished] { return finished; }, 30000);
-    disconnect(c);
-    for (const auto& r : engine->searchResults(0, engine->searchResultCount()))
-        found << r.url();
-    if (found.isEmpty()) {
-        // The background index can come up empty (a collection it could not read); the
-        // chapters themselves still answer: every word of the query, in the text.
-        const QStringList words = text.toLower().split(' ', Qt::SkipEmptyParts);
-        for (const QUrl& url : files()) {
-            if (!url.path().endsWith(".html"))
-                continue;
-            const QString body = QString::fromUtf8(fileData(url)).remove(QRegularExpression("<[^>]*>")).toLower();
-            if (!words.isEmpty() && std::all_of(words.begin(), words.end(), [&body](const QString& w) { return body.contains(w); }))
-                found << url;
+    // Every word of the query in the chapter's text; the chapters that say them most come first.
+    const QStringList words = text.toLower().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    std::vector<std::pair<qsizetype, QUrl>> hits;
+    if (!words.isEmpty())
+        for (const Chapter& c : chapters()) {
+            qsizetype count = 0;
+            for (const QString& w : words) {
+                const qsizetype n = c.text.count(w);
+                if (n == 0) {
+                    count = 0;
+                    break;
+                }
+                count += n;
+            }
+            if (count > 0)
+                hits.emplace_back(count, c.url);
         }
-    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<QUrl> found;
+    for (const auto& h : hits)
+        found << h.second;
     return found;
+}
+
+void HelpWindow::showSearch(const QString& text)
+{
+    searchInput_->setText(text);
+    searchResults_->clear();
+    const QList<QUrl> found = search(text);
+    for (const QUrl& url : found) {
+        const auto it = std::find_if(chapters().begin(), chapters().end(), [&url](const Chapter& c) { return c.url == url; });
+        auto* item = new QListWidgetItem(it != chapters().end() ? it->title : url.fileName(), searchResults_);
+        item->setData(Qt::UserRole, url);
+    }
+    searchNote_->setText(text.trimmed().isEmpty() ? QString()
+                         : found.isEmpty()       ? T("help.search.none")
+                                                 : T("help.search.found").arg(found.size()));
+    if (!found.isEmpty())
+        searchResults_->setCurrentRow(0);
 }
 
 QList<QUrl> HelpWindow::files() const
@@ -316,6 +322,8 @@ void HelpWindow::retranslate()
     const char* keys[3] = {"help.contents", "help.index", "help.search"};
     for (int i = 0; i < tabs_->count() && i < 3; ++i)
         tabs_->setTabText(i, T(keys[i]));
+    if (searchInput_)
+        searchInput_->setPlaceholderText(T("help.search.hint"));
 }
 
 } // namespace arvel

@@ -8,9 +8,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QHelpEngine;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QStackedWidget;
 class QTabWidget;
 class QTextBrowser;
@@ -22,7 +25,7 @@ class AppSettings;
 class HelpWindow;
 
 // Where the manual is (the setting Help/Folder, else "help" beside the program) and
-// where the help window keeps its collection and search index.
+// where the help window keeps its collection.
 QString helpFolderOf(const AppSettings& settings);
 QString helpCacheFolder();
 // The identifier of the section for a focused control: the first object name, walking
@@ -33,7 +36,7 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     // `helpFolder` holds the manual files; `cacheFolder` is where the window keeps its
-    // collection and search index (the installed folder may be read-only).
+    // collection (the installed folder may be read-only).
     HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent = nullptr);
     ~HelpWindow() override;
 
@@ -51,8 +54,11 @@ public:
     QUrl currentUrl() const;
     QString currentText() const;
 
-    // Full-text search: the URLs of the pages that hold `text` (waits for the index).
+    // Full-text search: the URLs of the chapters that hold every word of `text`, the
+    // chapters that say them most first.
     QList<QUrl> search(const QString& text);
+    // The same in the window's search pane (the query, the chapters found, a note).
+    void showSearch(const QString& text);
     // Every file of the manual and its bytes (for checks of links and pictures).
     QList<QUrl> files() const;
     QByteArray fileData(const QUrl& url) const;
@@ -61,8 +67,14 @@ public:
     QHelpEngine* engine() const { return engine_.get(); }
 
 private:
+    struct Chapter {
+        QUrl url;
+        QString title;
+        QString text;  // plain, lower case
+    };
     void buildPanes();
-    void stopIndexing();
+    // The manual's chapters, read once per language.
+    const std::vector<Chapter>& chapters() const;
     QUrl startPage() const;
 
     QString helpFolder_;
@@ -71,11 +83,13 @@ private:
     QString qch_;
     QString namespace_;
     std::unique_ptr<QHelpEngine> engine_;
-    bool indexing_ = false;   // the search index is being made
-    bool indexed_ = false;
+    mutable std::vector<Chapter> chapters_;
 
     QTabWidget* tabs_ = nullptr;
     QLineEdit* indexFilter_ = nullptr;
+    QLineEdit* searchInput_ = nullptr;
+    QLabel* searchNote_ = nullptr;
+    QListWidget* searchResults_ = nullptr;
     QTextBrowser* browser_ = nullptr;
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
