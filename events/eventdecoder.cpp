@@ -27,15 +27,8 @@ const std::array<EventName, 91> kEventNames = {{
     {0, ""},
 }};
 
-const std::array<const char*, 19> kScriptErrorNames = {
-    "syntax error",          "unbalanced parentheses", "no expression present",
-    "equals sign expected",  "not a variable",         "parameter error",
-    "semicolon expected",    "unbalanced braces",      "function undefined",
-    "type specifier expected", "too many nested function calls", "return without call",
-    "parentheses expected",  "while expected",         "closing quote expected",
-    "not a string",          "too many local variables", "quote expected",
-    "runtime",
-};
+// The module's script errors: the script language's table and one more, a failure at run time.
+constexpr size_t kScriptErrorCount = 19;
 
 TextLookup tableTexts(int language)
 {
@@ -204,12 +197,12 @@ void EventDecoder::decodeCode(const EventRecord& r, std::string& src, std::strin
         src = t(p1 == 1 ? "IDS_435" : "IDS_436");
         break;
     case 77:
-        if (p1 >= kScriptErrorNames.size()) {
+        if (p1 >= kScriptErrorCount) {
             src = "?";
             add = "?";
         } else {
             src = fmt("IDS_434", {static_cast<long long>(p2)});
-            add = kScriptErrorNames[p1];
+            add = t(p1 == kScriptErrorCount - 1 ? std::string("script.err.runtime") : "script.err." + std::to_string(p1));
         }
         break;
     case 79:

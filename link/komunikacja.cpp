@@ -637,7 +637,7 @@ void Komunikacja::runExchange(int code, int arg)
     case CMD_MODULE_RESTART: exchangeModuleRestart(); break;
     case CMD_WRITE_ID: {
         const bool ok = waitAck(link_, 1) == 1;
-        sayText("", ok ? "ID wpisany do urządzenia" : "Błąd zapisu ID !!!");
+        sayText("", tr(ok ? "id.written" : "id.writefailed"));
         observer_.beep(ok ? Beep::Information : Beep::Error);
         observer_.progressOff();
         queueCommand(CMD_WRITE_CONFIG);
