@@ -137,6 +137,7 @@ struct BridgeSimulator::Impl {
 
     mutable std::mutex m;  // everything below
     std::string answer;
+    std::optional<std::string> requestReply;
     long dropAfter = -1;
     int dropGeneration = 0;  // changes with every setDropAfter
     std::map<std::string, uint32_t> registry;
@@ -490,6 +491,8 @@ struct BridgeSimulator::Impl {
             } else {
                 reply = "OTHER_PROBLEM";
             }
+            if (requestReply)
+                reply = *requestReply;
         }
         say("service request " + *word + " " + requestId + ": " + reply);
         s.writeLine(reply);
@@ -576,6 +579,12 @@ void BridgeSimulator::setAnswer(const std::string& line)
 {
     std::lock_guard<std::mutex> g(d->m);
     d->answer = line;
+}
+
+void BridgeSimulator::setRequestReply(std::optional<std::string> line)
+{
+    std::lock_guard<std::mutex> g(d->m);
+    d->requestReply = std::move(line);
 }
 
 void BridgeSimulator::setDropAfter(long bytes)

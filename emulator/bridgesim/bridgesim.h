@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,9 @@ public:
 
     // ---- behaviour, changeable while running ----
     void setAnswer(const std::string& line);  // "" answers truly again
+    // The line a service request is answered with ("" too), instead of the registry's answer;
+    // nullopt answers truly again.
+    void setRequestReply(std::optional<std::string> line);
     void setDropAfter(long bytes);            // -1: never
 
     // ---- registry ----

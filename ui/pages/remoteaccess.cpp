@@ -322,7 +322,8 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const std::string answer = client_.bridgeRequest(s, word, id, w_.boardType());
     QApplication::restoreOverrideCursor();
-    if (answer.empty()) {
+    // A service that answered an empty line answered; only a failed exchange leaves a reason.
+    if (answer.empty() && !client_.lastError().empty()) {
         w_.beep(BeepKind::Error);
         w_.prompter().error(&w_, T("IDS_4"), T("IDS_109") + "\n" + QString::fromStdString(client_.lastError()));
         return std::nullopt;

@@ -302,6 +302,14 @@ private slots:
         s->importIds(t.dir.filePath("missing.txt"));
         QCOMPARE(t.prompter->errors.last(), T("IDS_268") + "|" + T("IDS_4"));
 
+        // An empty answer line is the service's answer, not a service out of reach.
+        t.bridge->setRequestReply("");
+        const int errorDialogs = t.prompter->errors.size();
+        s->sprawdzidClick();
+        QCOMPARE(t.w->popUpText(), T("service_check_popup"));
+        QCOMPARE(t.prompter->errors.size(), errorDialogs);
+        t.bridge->setRequestReply(std::nullopt);
+
         // "Losuj klucz".
         const QString old = t.keyEdit()->text();
         s->findChild<QPushButton*>("generate")->click();
