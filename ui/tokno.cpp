@@ -657,11 +657,10 @@ void Tokno::fillOperatorList()
 
 void Tokno::helpClick()
 {
-    const QString dir = QCoreApplication::applicationDirPath() + "/data/";
-    for (const QString& name : {QString("ArvelGSM_Manager_help"), QString("ArvelGSM_Manager_help.exe")}) {
-        const QFileInfo fi(dir + name);
-        if (fi.isFile() && fi.isExecutable() && QProcess::startDetached(fi.absoluteFilePath(), {}))
-            return;
+    // The manual is the program's own window; without it the manual is missing.
+    if (openHelp) {
+        openHelp();
+        return;
     }
     beep(BeepKind::Error);
     statusText(T("IDS_774"));

@@ -116,6 +116,7 @@ public:
     // ---- seams for the pages and windows of later work ----
     std::vector<std::function<void(int board)>> boardSwitchHooks;   // run by the board-type switch
     std::function<void(int analog)> openAnalogWindow;               // "Parametry wejścia analogowego"
+    std::function<void()> openHelp;                                 // "Pomoc" and the help button
     std::vector<std::function<void(StatusRecord&)>> statusHooks;    // key-fob window, failure list, …
     std::vector<std::function<void()>> languageHooks;               // texts built from pieces, after a switch
     std::vector<std::function<void()>> newConfigurationHooks;       // File -> New, before the pages show it

@@ -121,11 +121,7 @@ bool openHelpAt(Tokno& w, const QString& section)
 void installHelp(Tokno& w)
 {
     // "Pomoc" and the tool bar's button open the program's own manual.
-    for (const char* name : {"Pomoc1", "help"})
-        if (QAction* a = w.action(name)) {
-            QObject::disconnect(a, &QAction::triggered, &w, nullptr);
-            QObject::connect(a, &QAction::triggered, &w, [&w] { openHelpAt(w, QString()); });
-        }
+    w.openHelp = [&w] { openHelpAt(w, QString()); };
     // F1 reaches the window from any of the program's windows, a modal one too.
     qApp->installEventFilter(new F1Filter(w));
     w.languageHooks.push_back([&w] {
