@@ -1,4 +1,5 @@
 #include "backupswindow.h"
+#include "backupchoice.h"
 
 #include "ui/translate.h"
 
@@ -55,18 +56,7 @@ TbackupsWindow::TbackupsWindow(QWidget* parent) : QDialog(parent)
     lay->addLayout(buttons);
 
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TbackupsWindow::updateButtons);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (!selectedPath().isEmpty())
-            emit compareRequested(selectedPath());
-    });
-    connect(open_, &QPushButton::clicked, this, [this] {
-        if (!selectedPath().isEmpty())
-            emit openRequested(selectedPath());
-    });
-    connect(compare_, &QPushButton::clicked, this, [this] {
-        if (!selectedPath().isEmpty())
-            emit compareRequested(selectedPath());
-    });
+    connectBackupChoice(this, list_, open_, compare_, &TbackupsWindow::selectedPath);
     connect(folderButton_, &QPushButton::clicked, this, [this] {
         QDir().mkpath(folder_);
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder_));

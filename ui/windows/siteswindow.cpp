@@ -1,4 +1,5 @@
 #include "siteswindow.h"
+#include "backupchoice.h"
 
 #include "ui/prompter.h"
 #include "ui/translate.h"
@@ -395,18 +396,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
             [this](bool on) { linkKey_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(save_, &QPushButton::clicked, this, &TsitesWindow::saveDetails);
     connect(backups_, &QListWidget::itemSelectionChanged, this, &TsitesWindow::updateButtons);
-    connect(backups_, &QListWidget::itemDoubleClicked, this, [this] {
-        if (!selectedBackup().isEmpty())
-            emit compareRequested(selectedBackup());
-    });
-    connect(open_, &QPushButton::clicked, this, [this] {
-        if (!selectedBackup().isEmpty())
-            emit openRequested(selectedBackup());
-    });
-    connect(compare_, &QPushButton::clicked, this, [this] {
-        if (!selectedBackup().isEmpty())
-            emit compareRequested(selectedBackup());
-    });
+    connectBackupChoice(this, backups_, open_, compare_, &TsitesWindow::selectedBackup);
     connect(remote_, &QPushButton::clicked, this, [this] {
         if (const auto s = selectedSite())
             emit remoteRequested(*s);
