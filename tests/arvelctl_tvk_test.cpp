@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,41 @@ TEST_F(ArvelctlTvk, MessagesAreInTheChosenLanguage)
     const CliRun dump = arvelctl({"--lang", "de", "tvk", "dump", path("n.tvk")});
     EXPECT_TRUE(QString::fromUtf8(dump.out).contains(QString::fromUtf8("InputStruct.inputs[0].name = \"Wejście 1\"")))
         << dump.out.toStdString();
+}
+
+// Without --lang and ARVEL_LANG the tool speaks the language last chosen in the manager (its
+// config.ini), and without that the manager's first language, Polish; a code that names no
+// language is refused.
+TEST_F(ArvelctlTvk, WithoutAChoiceItSpeaksTheManagersLanguage)
+{
+    const QString home = path("config");
+    QDir().mkpath(home + "/ArvelLTEManager");
+    QFile ini(home + "/ArvelLTEManager/config.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ID]\nLANGID=4\n");
+    ini.close();
+    const QStringList managers{"ARVEL_LANG=", "XDG_CONFIG_HOME=" + home};
+    const QStringList none{"ARVEL_LANG=", "XDG_CONFIG_HOME=" + path("nothing")};
+    const QString missing = path("missing.tvk");
+    struct Case {
+        QStringList environment;
+        QStringList args;
+        int status;
+        QString expect;
+    } cases[] = {
+        {managers, {"tvk", "dump", missing}, 1, "Datei oder Ordner nicht vorhanden"},
+        {managers, {"--lang", "en", "tvk", "dump", missing}, 1, "no such file or folder"},
+        {none, {"tvk", "dump", missing}, 1, QString::fromUtf8("nie ma takiego pliku ani folderu")},
+        {none, {"--lang", "xx", "tvk", "dump", missing}, 2, QString::fromUtf8("nieznany język xx")},
+        {{"ARVEL_LANG=klingon", "XDG_CONFIG_HOME=" + home}, {"tvk", "dump", missing}, 2,
+         "unbekannte Sprache ARVEL_LANG=klingon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.environment + c.args).join(' ').toStdString());
+        const CliRun r = arvelctl(c.args, c.environment);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.expect)) << r.err.toStdString();
+    }
 }
 
 // The help of every command: in each language it exits 0, reads differently from the English
