@@ -1,6 +1,8 @@
 // The files and the terminal output of arvelctl.
 #include "command.h"
 
+#include "config/translations.h"
+
 #include <algorithm>
 
 namespace arvelctl {
@@ -14,6 +16,19 @@ std::optional<QByteArray> readInput(Io& io, const QString& path, size_t maxBytes
         return std::nullopt;
     }
     return QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+}
+
+arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configuration& config, const arvel::ScrambleKey& key,
+                  const char* prefix)
+{
+    const arvel::SettingsFileLoad r = arvel::loadSettingsFile(config, path.toStdString(), std::nullopt, key);
+    if (!r.ok) {
+        io.err << prefix << ": " << printable(path) << ": " << QString::fromStdString(arvel::tr(r.messageId));
+        if (!r.detail.empty())
+            io.err << " (" << printable(r.detail) << ")";
+        io.err << "\n";
+    }
+    return r;
 }
 
 bool writeOutput(Io& io, const QString& path, std::string_view bytes, arvel::NewFileAccess access)

@@ -871,12 +871,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
             return Usage;
         }
         fileConfig->NewConfiguration();
-        const SettingsFileLoad l = loadSettingsFile(*fileConfig, args.first().toStdString());
-        if (!l.ok) {
-            io.err << "arvelctl: " << printable(args.first()) << ": " << q(tr(l.messageId)) << " (" << q(l.detail)
-                   << ")\n";
+        if (!loadSettings(io, args.first(), *fileConfig).ok)
             return FileError;
-        }
     }
     if (word == "users" && (args.size() != 2 || (args[0] != "read" && args[0] != "write"))) {
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module users read|write FILE.csv\n";

@@ -66,14 +66,8 @@ int generate(QStringList args, Io& io)
         return 2;
     }
     Configuration config;
-    const SettingsFileLoad load = loadSettingsFile(config, args.first().toStdString());
-    if (!load.ok) {
-        io.err << "arvelctl script: " << printable(args.first()) << ": " << QString::fromStdString(tr(load.messageId));
-        if (!load.detail.empty())
-            io.err << " (" << QString::fromStdString(load.detail) << ")";
-        io.err << "\n";
+    if (!loadSettings(io, args.first(), config, defaultSettingsFileKey(), "arvelctl script").ok)
         return 1;
-    }
     const WordListsLoad lists = loadWordLists(dataDir.toStdString());
     if (!lists.ok()) {
         io.err << QString::fromStdString(tr("IDS_807")) << ":";
@@ -205,14 +199,8 @@ int run(QStringList args, Io& io)
     sim.setTimerCount(kTimerCount);
     if (hasTvk) {
         Configuration config;
-        const SettingsFileLoad load = loadSettingsFile(config, tvk.toStdString());
-        if (!load.ok) {
-            io.err << "arvelctl script: " << printable(tvk) << ": " << QString::fromStdString(tr(load.messageId));
-            if (!load.detail.empty())
-                io.err << " (" << QString::fromStdString(load.detail) << ")";
-            io.err << "\n";
+        if (!loadSettings(io, tvk, config, defaultSettingsFileKey(), "arvelctl script").ok)
             return 1;
-        }
         calendar = config.timr;
         sim.setTimerCount(config.logBin.timerRowCount);
     }

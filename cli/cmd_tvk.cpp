@@ -121,10 +121,7 @@ bool loadNamedFile(const QStringList& args, const ScrambleKey& key, Configuratio
         io.err << tvkHelp();
         return false;
     }
-    r = loadSettingsFile(c, args.first().toStdString(), std::nullopt, key);
-    if (!r.ok)
-        io.err << "arvelctl: " << printable(args.first()) << ": " << QString::fromStdString(tr(r.messageId)) << " ("
-               << QString::fromStdString(r.detail) << ")\n";
+    r = loadSettings(io, args.first(), c, key);
     return r.ok;
 }
 

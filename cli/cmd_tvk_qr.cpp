@@ -57,12 +57,8 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
         return 2;
     }
     auto c = std::make_unique<Configuration>();
-    const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
-    if (!r.ok) {
-        io.err << "arvelctl: " << printable(args.first()) << ": " << QString::fromStdString(tr(r.messageId)) << " ("
-               << QString::fromStdString(r.detail) << ")\n";
+    if (!loadSettings(io, args.first(), *c, key).ok)
         return 1;
-    }
     // The module ID is not among the records: the identity text the file carries, unless given.
     const std::string moduleId = hasId ? id.toStdString() : c->identityText();
     if (!hasId && !moduleId.empty() && !validModuleId(moduleId)) {

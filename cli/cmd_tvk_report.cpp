@@ -41,12 +41,8 @@ int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
         return 2;
     }
     auto c = std::make_unique<Configuration>();
-    const auto r = loadSettingsFile(*c, args.first().toStdString(), std::nullopt, key);
-    if (!r.ok) {
-        io.err << "arvelctl: " << printable(args.first()) << ": " << QString::fromStdString(tr(r.messageId)) << " ("
-               << QString::fromStdString(r.detail) << ")\n";
+    if (!loadSettings(io, args.first(), *c, key).ok)
         return 1;
-    }
     options.company = company.toStdString();
     options.siteName = siteNameFor(c->identityText());
     options.date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();

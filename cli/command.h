@@ -63,6 +63,10 @@ QString secretOption(QStringList& args, const QString& option, const char* varia
 // printed ("arvelctl: PATH: reason") and nullopt returned.
 std::optional<QByteArray> readInput(Io& io, const QString& path, size_t maxBytes);
 
+// Every settings file the tool reads: on failure "PREFIX: PATH: message (reason)" is printed.
+arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configuration& config,
+                  const arvel::ScrambleKey& key = arvel::defaultSettingsFileKey(), const char* prefix = "arvelctl");
+
 // Every output file of the tool, through the atomic writer: a full disk leaves the
 // previous file whole, and what is not a regular file is refused. Prints the reason.
 bool writeOutput(Io& io, const QString& path, std::string_view bytes,
