@@ -16,8 +16,6 @@ using namespace arvel;
 namespace arvelctl {
 namespace {
 
-enum Exit { Ok = 0, Failed = 1, Usage = 2, FileError = 4 };
-
 QString eventsHelp()
 {
     return helpText("arvelctl events show RAW [--csv FILE] [--lang CODE] [--board arvel|plexa]",

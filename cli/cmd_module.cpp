@@ -70,8 +70,6 @@ QString moduleHelp()
         32);
 }
 
-enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5, DamagedImage = 6 };
-
 using SteadyClock = std::chrono::steady_clock;
 using SteadyTime = SteadyClock::time_point;
 // "No deadline": far enough never to come, near enough for every clock arithmetic.

@@ -33,8 +33,6 @@ using namespace arvel::sites;
 namespace arvelctl {
 namespace {
 
-enum Exit { Ok = 0, Failed = 1, Usage = 2, FileError = 4 };
-
 QString sitesHelp()
 {
     return helpText("arvelctl sites COMMAND [--db URL]",

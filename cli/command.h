@@ -20,6 +20,9 @@
 
 namespace arvelctl {
 
+// The tool's exit statuses (the module's commands use all of them).
+enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5, DamagedImage = 6 };
+
 struct Io {
     QTextStream& out;
     QTextStream& err;
