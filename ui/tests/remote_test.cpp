@@ -323,20 +323,11 @@ private slots:
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
-        ToknoOptions o;
-        auto config = std::make_unique<Configuration>();
-        o.configuration = config.get();
-        AppSettings s(dir.filePath("user/config.ini"), QString());
-        s.backupFolder = dir.filePath("backups");
-        s.boardType = BoardPlexa;
-        o.settings = s;
-        o.smsCenterFile = dir.filePath("smscenter.txt");
-        o.startDiscovery = false;
-        o.askOnClose = false;
-        o.demo = true;
-        o.demoKeyFobEveryMs = 200;
-        o.prompter = std::make_shared<ScriptedPrompter>();
-        Tokno w(std::move(o));
+        TestWindow t(dir, BoardPlexa, {}, [](ToknoOptions& o) {
+            o.demo = true;
+            o.demoKeyFobEveryMs = 200;
+        });
+        Tokno& w = *t.w;
         QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
         w.opencomm();
         QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
@@ -353,18 +344,8 @@ private slots:
     {
         QTemporaryDir dir;
         writeSmsCenters(dir);
-        ToknoOptions o;
-        auto config = std::make_unique<Configuration>();
-        o.configuration = config.get();
-        AppSettings s(dir.filePath("user/config.ini"), QString());
-        s.backupFolder = dir.filePath("backups");
-        o.settings = s;
-        o.smsCenterFile = dir.filePath("smscenter.txt");
-        o.startDiscovery = false;
-        o.askOnClose = false;
-        o.demo = true;
-        o.prompter = std::make_shared<ScriptedPrompter>();
-        Tokno w(std::move(o));
+        TestWindow t(dir, -1, {}, [](ToknoOptions& o) { o.demo = true; });
+        Tokno& w = *t.w;
         auto* remote = w.findChild<RemoteAccess*>("remoteaccess");
         QVERIFY(remote && remote->demoBridge());
         QCOMPARE(w.settings().bridgeHost, QString("127.0.0.1"));
