@@ -21,10 +21,7 @@ using Result = arvel::testing::ProgramResult;
 
 namespace {
 
-Result arvelctl(const std::string& args)
-{
-    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
-}
+using arvel::testing::arvelctl;
 
 class ArvelctlDiff : public ::testing::Test {
 protected:

@@ -24,10 +24,7 @@ using Result = arvel::testing::ProgramResult;
 
 namespace {
 
-Result arvelctl(const std::string& args)
-{
-    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
-}
+using arvel::testing::arvelctl;
 
 QJsonDocument json(const Result& r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)); }
 

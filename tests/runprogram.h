@@ -29,4 +29,12 @@ inline ProgramResult runProgram(const std::string& commandLine)
     return r;
 }
 
+#ifdef ARVELCTL_PATH
+// arvelctl with these arguments; `environment` ("NAME=value …") is set for this run alone.
+inline ProgramResult arvelctl(const std::string& args, const std::string& environment = {})
+{
+    return runProgram((environment.empty() ? std::string() : environment + " ") + ARVELCTL_PATH + " " + args);
+}
+#endif
+
 } // namespace arvel::testing

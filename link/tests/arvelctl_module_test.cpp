@@ -23,15 +23,12 @@ namespace {
 
 using Result = arvel::testing::ProgramResult;
 
-Result arvelctl(const std::string& args)
-{
-    return arvel::testing::runProgram(std::string(ARVELCTL_PATH) + " " + args);
-}
+using arvel::testing::arvelctl;
 
 // The same in the language of ARVEL_LANG=`lang`.
 Result arvelctlIn(const std::string& lang, const std::string& args)
 {
-    return arvel::testing::runProgram("ARVEL_LANG=" + lang + " " + std::string(ARVELCTL_PATH) + " " + args);
+    return arvelctl(args, "ARVEL_LANG=" + lang);
 }
 
 std::string slurp(const fs::path& p)

@@ -25,10 +25,7 @@ const std::string kKey = "k3y0f7h3m0du1e99";
 
 using Result = arvel::testing::ProgramResult;
 
-Result arvelctl(const std::string& args, const std::string& env = {})
-{
-    return arvel::testing::runProgram(env + " " + std::string(ARVELCTL_PATH) + " " + args);
-}
+using arvel::testing::arvelctl;
 
 class ArvelctlBridge : public ::testing::Test {
 protected:
