@@ -80,12 +80,13 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    arvel::AppSettings settings{QString(), QString()};
     {
         // Usage, version and wrong arguments are answered before any window exists, so they
-        // work without a display.
+        // work without a display; they are said in the manager's language.
         QCoreApplication plain(argc, argv);
         nameApplication();
-        arvel::AppSettings settings;
+        settings = arvel::AppSettings();
         settings.load();
         arvel::setLanguage(settings.language);
         arvel::useQtLanguage(settings.language);
@@ -103,8 +104,6 @@ int main(int argc, char** argv)
 
     try {
         arvel::ToknoOptions o;
-        arvel::AppSettings settings;
-        settings.load();
         if (parser.isSet(port))
             o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {
