@@ -63,14 +63,10 @@ QString txt(std::string_view key)
 
 QString txt(std::string_view key, std::initializer_list<QString> args)
 {
-    QString t = txt(key);
-    int n = 1;
-    for (const QString& a : args) {
-        const QString mark = "%" + QString::number(n++);
-        if (const qsizetype at = t.indexOf(mark); at >= 0)
-            t.replace(at, mark.size(), a);
-    }
-    return t;
+    std::vector<std::string> utf8;
+    for (const QString& a : args)
+        utf8.push_back(a.toStdString());
+    return QString::fromStdString(arvel::tr(key, utf8));
 }
 
 } // namespace arvelctl

@@ -126,6 +126,11 @@ std::string tr(std::string_view key)
 
 std::string tr(std::string_view key, std::initializer_list<std::string> args)
 {
+    return tr(key, std::vector<std::string>(args));
+}
+
+std::string tr(std::string_view key, const std::vector<std::string>& args)
+{
     std::string t = tr(key);
     int n = 1;
     for (const std::string& a : args) {

@@ -53,5 +53,6 @@ int language();
 std::string tr(std::string_view key);
 // The same with "%1", "%2" … replaced by `args` in order.
 std::string tr(std::string_view key, std::initializer_list<std::string> args);
+std::string tr(std::string_view key, const std::vector<std::string>& args);
 
 } // namespace arvel

@@ -183,9 +183,11 @@ TEST(FieldNames, DifferencesReadAsThePagesShowThem)
     // A Plexa board names the recipients by group; English captions in English.
     setLanguage(LangEnglish);
     a->boardType = b->boardType = BoardPlexa;
-    for (const auto& d : compareConfigurations(*a, *b))
-        if (d.path == "OutStruct.outputs[1].onSwitchOn.smsTo")
+    for (const auto& d : compareConfigurations(*a, *b)) {
+        if (d.path == "OutStruct.outputs[1].onSwitchOn.smsTo") {
             EXPECT_EQ(describeDifference(d, BoardPlexa, false),
                       "Output 2 › Notification of output switched on › SMS to: (none) → a, c");
+        }
+    }
     setLanguage(LangPolish);
 }

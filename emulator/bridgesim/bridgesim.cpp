@@ -513,11 +513,13 @@ bool BridgeSimulator::start()
         return true;
     d->startError.clear();
     d->loadRegistry();
+    d->startErrno = 0;
     errno = 0;
     d->moduleListen = listenOn(d->o.listen, d->o.modulePort, &d->startError);
-    d->startErrno = errno;
-    if (d->moduleListen < 0)
+    if (d->moduleListen < 0) {
+        d->startErrno = errno;
         return false;
+    }
     d->serviceListen = listenOn(d->o.listen, d->o.servicePort, &d->startError);
     if (d->serviceListen < 0 || ::pipe2(d->wake, O_CLOEXEC) != 0) {
         d->startErrno = errno;
