@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "config/schema.h"
+#include "config/screendefaults.h"
 #include "config/texts.h"
 #include "config/translations.h"
 #include "screens/tiles.h"
@@ -440,7 +441,7 @@ void Report::screenTiles()
         const ScreenTile& tile = screen.tiles[i];
         if (tile.type == 0)
             continue;
-        const screens::TypeName tn = screens::widgetTypeName(tile.type);
+        const WidgetTypeName tn = widgetTypeName(tile.type);
         const std::string typeName = tn.key.empty() ? escape(tn.fixed) : t(tn.key);
         tableRow({std::to_string(i + 1), typeName, escape(screens::tileName(tile))});
     }
