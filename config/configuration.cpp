@@ -396,9 +396,10 @@ WidgetTypeName widgetTypeName(int type)
         return {"Twinscreen.IDS_1", {}};
     if (type == 34)
         return {"Twinscreen.IDS_2", {}};
-    if (type >= 35 && type <= 58)
+    // 13–26 and 35–59 switch an output; their pictures tell them apart, the name is the same.
+    if ((type >= 13 && type <= 26) || (type >= 35 && type <= 59))
         return {"IDS_149", {}};
-    return {};  // 13–26 and 59: the picture alone tells them apart
+    return {};
 }
 
 void ScreenToModuleNumbering(ScreenStruct& screen)

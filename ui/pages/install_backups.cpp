@@ -9,6 +9,7 @@
 
 #include "config/backups.h"
 #include "config/compare.h"
+#include "config/fieldnames.h"
 #include "config/texts.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
@@ -40,12 +41,13 @@ std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
 // The question before a write: how many fields change, the first of them, and whether to go on.
 QString writeChangesText(const std::vector<ConfigDifference>& diffs, int board)
 {
+    const std::vector<ShownDifference> shown = showDifferences(diffs, board);
     QStringList lines;
-    for (size_t i = 0; i < diffs.size() && i < kShortListLines; ++i)
-        lines << "• " + TcompareWindow::describe(diffs[i], board);
-    if (diffs.size() > kShortListLines)
-        lines << T("writechanges.more").arg(diffs.size() - kShortListLines);
-    return T("writechanges").arg(diffs.size()) + "\n\n" + lines.join('\n') + "\n\n" + T("writechanges.ask");
+    for (size_t i = 0; i < shown.size() && i < kShortListLines; ++i)
+        lines << "• " + QString::fromStdString(describeDifference(shown[i]));
+    if (shown.size() > kShortListLines)
+        lines << T("writechanges.more").arg(shown.size() - kShortListLines);
+    return T("writechanges").arg(shown.size()) + "\n\n" + lines.join('\n') + "\n\n" + T("writechanges.ask");
 }
 
 // The module's configuration against the image about to be written: the short list and

@@ -8,6 +8,7 @@
 #include "ui/translate.h"
 
 #include "config/configuration.h"
+#include "config/fieldnames.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,8 +26,16 @@ namespace arvel {
 
 namespace {
 
-const QStringList kActions = {"IDS_31", "IDS_32"};  // "0 OFF", "1 ON"
-const QStringList kDays = {"IDS_44a", "IDS_45", "IDS_51", "IDS_54", "IDS_57", "IDS_61", "IDS_63"};
+// The items of the state and weekday lists, as the lists of differences name them.
+QStringList choiceKeys(const char* path)
+{
+    QStringList out;
+    for (const std::string& k : fieldChoiceKeys(path))
+        out << QString::fromStdString(k);
+    return out;
+}
+const QStringList kActions = choiceKeys("TimrStruct.timers.rows.state");   // "0 OFF", "1 ON"
+const QStringList kDays = choiceKeys("TimrStruct.timers.rows.weekday");
 constexpr int kModeOff = 5;
 constexpr int kColumns = 9;
 
