@@ -18,7 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
+#include <QDialog>
 
 #include <ctime>
 #include <memory>
@@ -26,8 +26,6 @@
 namespace arvel {
 
 namespace {
-
-constexpr int kShortListLines = 12;
 
 std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
 {
@@ -38,20 +36,24 @@ std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
     return c;
 }
 
-// The question before a write: how many fields change, the first of them, and whether to go on.
-QString writeChangesText(const std::vector<ConfigDifference>& diffs, int board)
+// The question before a write: how many fields change, every one of them, and whether to go on.
+struct WriteChanges {
+    QString heading;
+    QStringList lines;
+    QString ask;
+};
+
+WriteChanges writeChanges(const std::vector<ConfigDifference>& diffs, int board)
 {
     const std::vector<ShownDifference> shown = showDifferences(diffs, board);
-    QStringList lines;
-    for (size_t i = 0; i < shown.size() && i < kShortListLines; ++i)
-        lines << "• " + QString::fromStdString(describeDifference(shown[i]));
-    if (shown.size() > kShortListLines)
-        lines << T("writechanges.more").arg(shown.size() - kShortListLines);
-    return T("writechanges").arg(shown.size()) + "\n\n" + lines.join('\n') + "\n\n" + T("writechanges.ask");
+    WriteChanges q{T("writechanges").arg(shown.size()), {}, T("writechanges.ask")};
+    for (const ShownDifference& d : shown)
+        q.lines << QString::fromStdString(describeDifference(d));
+    return q;
 }
 
-// The module's configuration against the image about to be written: the short list and
-// a Yes/No question when anything differs.
+// The module's configuration against the image about to be written: the list and a
+// Yes/No question when anything differs.
 WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const DatabaseImage& moduleImage)
 {
     CompareOptions options;
@@ -60,8 +62,9 @@ WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const Databas
     const auto diffs = compareConfigurations(*decoded(moduleImage), *decoded(config.image), options);
     if (diffs.empty())
         return WriteConfirm::NothingToShow;
-    return w.prompter().question(&w, T("IDS_207"), writeChangesText(diffs, w.boardType())) ? WriteConfirm::Confirmed
-                                                                            : WriteConfirm::Declined;
+    const WriteChanges q = writeChanges(diffs, w.boardType());
+    return w.prompter().questionWithList(&w, T("IDS_207"), q.heading, q.lines, q.ask) ? WriteConfirm::Confirmed
+                                                                                     : WriteConfirm::Declined;
 }
 
 bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
@@ -140,13 +143,17 @@ void installBackupTools(Tokno& w)
         w.PagesToStructs();
         auto before = std::make_unique<Configuration>(w.config());
         auto after = std::make_unique<Configuration>(w.config());
-        for (int i = 0; i < 14; ++i)
-            putUtf8(after->input.inputs[i % 8].name, "Czujka " + std::to_string(i + 1));
+        for (int i = 0; i < 8; ++i) {
+            putUtf8(after->input.inputs[i].name, "Czujka " + std::to_string(i + 1));
+            after->input.inputs[i].onViolation.smsTo = 0x03;
+            after->users.entries[i].keyFob = 0x1A2B30u + static_cast<uint32_t>(i);
+        }
         after->times.ringTime = static_cast<uint16_t>(after->times.ringTime + 10);
+        after->timr.timers[0].mode = 2;
+        after->out.outputs[0].controlSources = 0x11;
         putAnsi(after->comm.commPassword, "123456");
-        auto* box = new QMessageBox(QMessageBox::Question, T("IDS_207"),
-                                    writeChangesText(compareConfigurations(*before, *after), w.boardType()),
-                                    QMessageBox::Yes | QMessageBox::No, &w);
+        const WriteChanges q = writeChanges(compareConfigurations(*before, *after), w.boardType());
+        QDialog* box = listQuestionDialog(&w, T("IDS_207"), q.heading, q.lines, q.ask);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
         return static_cast<QWidget*>(box);

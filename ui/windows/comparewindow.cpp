@@ -87,8 +87,11 @@ void TcompareWindow::retranslate()
         group->setExpanded(true);
         group->setText(0, group->text(0) + QString(" (%1)").arg(group->childCount()));
     }
-    for (int c : {1, 2})
+    // Room between the columns, so that one value does not run into the next.
+    for (int c : {1, 2}) {
         tree_->resizeColumnToContents(c);
+        tree_->setColumnWidth(c, tree_->columnWidth(c) + 2 * fontMetrics().averageCharWidth());
+    }
 }
 
 } // namespace arvel
