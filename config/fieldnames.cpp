@@ -82,16 +82,16 @@ const std::map<std::string, const char*, std::less<>> kCaptions = {
     {"notes", "fld.notes"},
     {"userCount", "fld.userCount"},
     {"users", "fld.plexauser"},
-    {"users.name", "fld.name"},
-    {"users.phone", "fld.phone"},
-    {"users.group", "fld.group"},
-    {"users.keyFob", "fld.keyFob"},
+    {"users.name", "telefonyplexa.c1"},
+    {"users.phone", "telefonyplexa.c2"},
+    {"users.group", "telefonyplexa.c3"},
+    {"users.keyFob", "telefonyplexa.c4"},
     {"UsersStruct.entries", "fld.phoneRow"},
-    {"UsersStruct.entries.name", "fld.name"},
-    {"UsersStruct.entries.phone", "fld.phone"},
-    {"UsersStruct.entries.email", "fld.email"},
+    {"UsersStruct.entries.name", "telefony.c0"},
+    {"UsersStruct.entries.phone", "telefony.c1"},
+    {"UsersStruct.entries.email", "telefony.c2"},
     {"UsersStruct.entries.group", "fld.group"},
-    {"UsersStruct.entries.keyFob", "fld.keyFob"},
+    {"UsersStruct.entries.keyFob", "telefony.c3"},
     {"UsersStruct.lowBatterySms", "fld.lowBatterySms"},
     {"UsersStruct.lowBatterySend", "fld.lowBatterySend"},
     {"InputStruct.inputs", "fld.input"},
@@ -272,7 +272,7 @@ const std::map<std::string, const char*, std::less<>> kCaptions = {
     {"ScreenStruct.tiles.type", "fld.tileType"},
     {"ScreenStruct.tiles.column", "fld.column"},
     {"ScreenStruct.tiles.row", "fld.tileRow"},
-    {"ScreenStruct.tiles.name", "fld.name"},
+    {"ScreenStruct.tiles.name", "widget_text_label"},
     {"ScreenStruct.tiles.params", "fld.param"},
     {"ScreenStruct.numberingFlag", "fld.numberingFlag"},
     {"LogBinStruct.initRows", "fld.initRow"},
@@ -618,8 +618,17 @@ std::string numbered(const char* key, int index, int lang)
 
 const char* captionKey(const std::string& place, const std::string& name, int boardType)
 {
-    if (place == "UsersStruct.entries" && boardType == BoardPlexa)
-        return "fld.emailRow";
+    if (boardType == BoardPlexa) {
+        // The Plexa board's first entries are the rows of its e-mail grid.
+        if (place == "UsersStruct.entries")
+            return "fld.emailRow";
+        if (place == "UsersStruct.entries.name")
+            return "emails.c0";
+        if (place == "UsersStruct.entries.email")
+            return "emails.c1";
+        if (place == "UsersStruct.entries.group")
+            return "emails.c2";
+    }
     if (const auto it = kCaptions.find(place); it != kCaptions.end())
         return it->second;
     if (const auto it = kShared.find(name); it != kShared.end())
@@ -865,10 +874,11 @@ bool fieldOnPage(std::string_view path, int boardType)
     for (const std::string& key : {withBit, w.place, record})
         if (const auto it = kNotOnPage.find(key); it != kNotOnPage.end())
             return !(it->second < 0 || it->second == boardType);
-    if (w.bit >= 0) {
-        const Shown* s = shownOf(w);
-        return s && s->how == Show::Boxes && w.bit < static_cast<int>(s->keys.size()) && !s->keys[w.bit].empty();
-    }
+    // The input kind is chosen for inputs 7 and 8 only.
+    if (w.place == "InputStruct.inputs.hardType" && w.segs.size() > 1 && w.segs[1].index < 6)
+        return false;
+    if (w.bit >= 0)
+        return !boxCaption(w, 0).empty();
     return true;
 }
 
@@ -988,8 +998,11 @@ ShownConfiguration::ShownConfiguration(const Configuration& config, bool showSec
 
 std::string ShownConfiguration::value(std::string_view path) const
 {
+    // "…#n": a box of the field before it.
     std::string_view field = path;
-    if (const size_t hash = field.rfind('#'); hash != std::string_view::npos)
+    if (const size_t hash = field.rfind('#');
+        hash != std::string_view::npos && hash + 1 < field.size() &&
+        field.find_first_not_of("0123456789", hash + 1) == std::string_view::npos)
         field = field.substr(0, hash);
     const auto it = leaves_.find(std::string(field));
     if (it == leaves_.end())

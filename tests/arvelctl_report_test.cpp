@@ -1,10 +1,13 @@
 // arvelctl tvk report: the PDF read back by a real reader (pdftotext) holds what the
 // file holds, in the language asked for, and no secret unless asked.
+#include "config/languagecodes.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
+#include "config/translations.h"
 #include "runprocess.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,6 +27,11 @@ class ArvelctlReport : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The run's environment with a home of its own: no settings and no sites registry of the user's.
+    QStringList home(QStringList environment = {}) const
+    {
+        return environment << "XDG_CONFIG_HOME=" + path("config") << "XDG_DATA_HOME=" + path("data");
+    }
 
     QString writeSite()
     {
@@ -81,6 +89,73 @@ TEST_F(ArvelctlReport, PdfHoldsTheNamesAndNumbersAndNoSecretUnlessAsked)
         EXPECT_TRUE(text.contains(s)) << s;
     EXPECT_TRUE(text.contains("Ingressi")) << text.toStdString();
     EXPECT_FALSE(text.contains("Inputs") || text.contains(QString::fromUtf8("Wejścia")));
+}
+
+// The language wherever it stands on the line, in all seven languages: the PDF is
+// written, titled in that language (before, "--lang" ahead of "tvk report" or between its
+// words took the report's GUI application away).
+TEST_F(ArvelctlReport, EveryLanguageInEveryPlaceOfTheLine)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString site = writeSite();
+    for (const char* code : {"pl", "en", "it", "de", "cs", "sv", "sk"}) {
+        const QStringList lang{"--lang", code};
+        const QStringList report{"tvk", "report"};
+        const QStringList rest{site, "-o", path("m.pdf")};
+        const QStringList orders[] = {
+            lang + report + rest,
+            QStringList{"tvk"} + lang + QStringList{"report"} + rest,
+            report + lang + rest,
+            report + rest + lang,
+        };
+        for (const QStringList& args : orders) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QFile::remove(path("m.pdf"));
+            const Outcome r = start(ARVELCTL_PATH, args, home({"ARVEL_LANG=pl"}));
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            const std::string title =
+                builtinTranslations().text("report.title", languageFromCode(code));
+            EXPECT_TRUE(pdfText(path("m.pdf")).contains(QString::fromStdString(title))) << title;
+        }
+    }
+}
+
+// A script line longer than the page goes on below itself, marked, and reads whole in the
+// PDF (it was cut at the page's edge).
+TEST_F(ArvelctlReport, LongScriptLinesAreWrappedWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    std::string line;
+    for (int i = 1; line.size() < 300; ++i)
+        line += "M" + std::to_string(i) + "=I1&I2;";
+    auto c = std::make_unique<Configuration>();
+    c->boardType = BoardArvel;
+    c->NewConfiguration();
+    c->InitDatabaseHeader();
+    putAnsi(c->logTxt.text, "main(){\r" + line + "\r};\r", 2047);
+    ASSERT_TRUE(saveSettingsFile(*c, path("script.tvk").toStdString()).ok);
+    const Outcome r = start(ARVELCTL_PATH, {"tvk", "report", path("script.tvk"), "-o", path("s.pdf")}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const Outcome text = start(QStandardPaths::findExecutable("pdftotext"), {"-layout", path("s.pdf"), "-"});
+    // The script's second line: numbered 2, its continuations under a blank number and a mark.
+    QString joined;
+    bool in = false;
+    for (const QString& l : QString::fromUtf8(text.out).split('\n')) {
+        const QString t = l.trimmed();
+        const QRegularExpressionMatch numbered = QRegularExpression(R"(^(\d+)\s+(\S.*)$)").match(t);
+        if (numbered.hasMatch()) {
+            in = numbered.captured(1) == "2" && numbered.captured(2).startsWith("M1=");
+            if (in)
+                joined += numbered.captured(2);
+        } else if (in && t.startsWith(QString::fromUtf8("\u2026"))) {
+            joined += t.mid(1).trimmed();
+        } else if (!t.isEmpty()) {
+            in = false;
+        }
+    }
+    EXPECT_EQ(joined.toStdString(), line);
 }
 
 TEST_F(ArvelctlReport, HtmlOnRequest)

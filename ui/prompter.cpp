@@ -24,20 +24,20 @@ bool Prompter::question(QWidget* parent, const QString& caption, const QString& 
            QMessageBox::Yes;
 }
 
-bool Prompter::questionWithList(QWidget* parent, const QString& caption, const QString& heading,
+bool Prompter::questionWithList(QWidget* parent, const QString& name, const QString& caption, const QString& heading,
                                 const QStringList& lines, const QString& ask)
 {
-    QDialog* d = listQuestionDialog(parent, caption, heading, lines, ask);
+    QDialog* d = listQuestionDialog(parent, name, caption, heading, lines, ask);
     const bool yes = d->exec() == QDialog::Accepted;
     delete d;
     return yes;
 }
 
-QDialog* listQuestionDialog(QWidget* parent, const QString& caption, const QString& heading, const QStringList& lines,
-                            const QString& ask)
+QDialog* listQuestionDialog(QWidget* parent, const QString& name, const QString& caption, const QString& heading,
+                            const QStringList& lines, const QString& ask)
 {
     auto* d = new QDialog(parent);
-    d->setObjectName("listquestion");
+    d->setObjectName(name);
     d->setWindowTitle(caption);
     auto* lay = new QVBoxLayout(d);
     auto* top = new QHBoxLayout;

@@ -942,7 +942,8 @@ namespace {
 class SilentPrompter : public Prompter {
 public:
     bool question(QWidget*, const QString&, const QString&) override { return false; }
-    bool questionWithList(QWidget*, const QString&, const QString&, const QStringList&, const QString&) override
+    bool questionWithList(QWidget*, const QString&, const QString&, const QString&, const QStringList&,
+                          const QString&) override
     {
         return false;
     }

@@ -63,8 +63,9 @@ WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const Databas
     if (diffs.empty())
         return WriteConfirm::NothingToShow;
     const WriteChanges q = writeChanges(diffs, w.boardType());
-    return w.prompter().questionWithList(&w, T("IDS_207"), q.heading, q.lines, q.ask) ? WriteConfirm::Confirmed
-                                                                                     : WriteConfirm::Declined;
+    return w.prompter().questionWithList(&w, "writechanges", T("IDS_207"), q.heading, q.lines, q.ask)
+               ? WriteConfirm::Confirmed
+               : WriteConfirm::Declined;
 }
 
 bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
@@ -153,7 +154,7 @@ void installBackupTools(Tokno& w)
         after->out.outputs[0].controlSources = 0x11;
         putAnsi(after->comm.commPassword, "123456");
         const WriteChanges q = writeChanges(compareConfigurations(*before, *after), w.boardType());
-        QDialog* box = listQuestionDialog(&w, T("IDS_207"), q.heading, q.lines, q.ask);
+        QDialog* box = listQuestionDialog(&w, "writechanges", T("IDS_207"), q.heading, q.lines, q.ask);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
         return static_cast<QWidget*>(box);

@@ -52,8 +52,8 @@ public:
         answers.pop_front();
         return a;
     }
-    bool questionWithList(QWidget* parent, const QString& caption, const QString& heading, const QStringList& lines,
-                          const QString& ask) override
+    bool questionWithList(QWidget* parent, const QString&, const QString& caption, const QString& heading,
+                          const QStringList& lines, const QString& ask) override
     {
         askedLists << lines;
         return question(parent, caption, heading + "\n\n" + lines.join('\n') + "\n\n" + ask);
