@@ -10,19 +10,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <string_view>
 
 namespace arvel {
 
 namespace {
-
-std::mutex providerLock;
-SiteNameProvider& provider()
-{
-    static SiteNameProvider p;
-    return p;
-}
 
 std::string escape(std::string_view s)
 {
@@ -627,22 +619,6 @@ std::string Report::build()
 std::string configurationReportHtml(const Configuration& config, const ReportOptions& options)
 {
     return Report(config, options).build();
-}
-
-void setSiteNameProvider(SiteNameProvider p)
-{
-    std::lock_guard lock(providerLock);
-    provider() = std::move(p);
-}
-
-std::string siteNameFor(const std::string& moduleId)
-{
-    SiteNameProvider p;
-    {
-        std::lock_guard lock(providerLock);
-        p = provider();
-    }
-    return p ? p(moduleId) : std::string();
 }
 
 } // namespace arvel

@@ -158,6 +158,53 @@ TEST_F(ArvelctlReport, LongScriptLinesAreWrappedWhole)
     EXPECT_EQ(joined.toStdString(), line);
 }
 
+// The report names the site the sites registry keeps for the file's module: the registry
+// named by --db, else the default one; without a registry none, and none is made.
+TEST_F(ArvelctlReport, NamesTheSiteFromTheRegistry)
+{
+    const QString site = writeSite();
+    const QString db = "sqlite:" + path("sites.sqlite");
+    ASSERT_EQ(start(ARVELCTL_PATH, {"sites", "set", "ARV0000000000123", "--name", "Sklep Kraków", "--db", db}, home())
+                  .status,
+              0);
+    auto html = [this](const QString& file) {
+        QFile f(path(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString named = "<th>Site</th><td>" + QString::fromUtf8("Sklep Kraków") + "</td>";
+    Outcome r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("a.html"), "--html", "--db", db}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(html("a.html").contains(named)) << html("a.html").left(800).toStdString();
+
+    // No registry yet: the report is made without a site, and no registry is made for it.
+    const QString defaultFile = path("data") + "/ArvelLTEManager/sites.sqlite";
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("b.html"), "--html"}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_FALSE(html("b.html").contains("<th>Site</th>"));
+    EXPECT_FALSE(QFile::exists(defaultFile));
+
+    // The default registry, once there, in the PDF as a reader reads it.
+    ASSERT_EQ(start(ARVELCTL_PATH, {"sites", "set", "ARV0000000000123", "--name", "Hurtownia Zachód"}, home()).status, 0);
+    ASSERT_TRUE(QFile::exists(defaultFile));
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("c.pdf")}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        EXPECT_TRUE(pdfText(path("c.pdf")).contains(QString::fromUtf8("Site Hurtownia Zachód")));
+    }
+
+    // A registry that cannot be used is said; the report is made all the same.
+    QFile junk(path("junk.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("d.html"), "--html", "--db", "sqlite:" + path("junk.sqlite")},
+              home());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_TRUE(html("d.html").contains("ARV0000000000123"));
+}
+
 TEST_F(ArvelctlReport, HtmlOnRequest)
 {
     const QString site = writeSite();

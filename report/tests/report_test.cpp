@@ -126,16 +126,6 @@ TEST(ConfigurationReport, PlexaListsItsUsersWithGroups)
     EXPECT_NE(html.find(builtinTranslations().text("sendgrid.r1", LangPolish) + " b"), std::string::npos);
 }
 
-TEST(ConfigurationReport, SiteNameComesFromTheInstalledProvider)
-{
-    EXPECT_EQ(siteNameFor("ARV1"), "");
-    setSiteNameProvider([](const std::string& id) { return id == "ARV1" ? std::string("Szkoła nr 5") : std::string(); });
-    EXPECT_EQ(siteNameFor("ARV1"), "Szkoła nr 5");
-    EXPECT_EQ(siteNameFor("ARV2"), "");
-    setSiteNameProvider(nullptr);
-    EXPECT_EQ(siteNameFor("ARV1"), "");
-}
-
 } // namespace
 
 namespace {
