@@ -144,9 +144,11 @@ private:
     void columns(const std::vector<std::string>& heads, const std::vector<std::string>& elements,
                  const std::vector<const char*>& members)
     {
+        // The elements share the width alike, whatever their values.
+        const std::string share = std::to_string(78 / std::max<size_t>(1, heads.size())) + "%";
         html_ += "<table class=\"grid\" width=\"100%\">\n<tr><th width=\"22%\"></th>";
         for (const std::string& h : heads)
-            html_ += "<th>" + h + "</th>";
+            html_ += "<th width=\"" + share + "\">" + h + "</th>";
         html_ += "</tr>\n";
         for (const char* member : members) {
             const std::string first = elements.front() + "." + member;
@@ -164,9 +166,10 @@ private:
     void wide(const std::vector<std::string>& heads, const std::vector<std::string>& elements,
               const std::vector<const char*>& members)
     {
+        const std::string share = std::to_string(84 / std::max<size_t>(1, members.size())) + "%";
         html_ += "<table class=\"grid\" width=\"100%\">\n<tr><th width=\"16%\"></th>";
         for (const char* member : members)
-            html_ += "<th>" + name(elements.front() + "." + member) + "</th>";
+            html_ += "<th width=\"" + share + "\">" + name(elements.front() + "." + member) + "</th>";
         html_ += "</tr>\n";
         for (size_t i = 0; i < elements.size(); ++i) {
             html_ += "<tr><th>" + heads[i] + "</th>";
