@@ -199,6 +199,7 @@ private:
     void header();
     void simPage();
     void phonesPage();
+    void entryRows(int count, const std::vector<const char*>& members);
     void plexaList();
     void inputsPage();
     void analogInputs();
@@ -247,39 +248,33 @@ void Report::phonesPage()
 {
     section(1);
     if (!plexa_) {
-        const char* const members[] = {"name", "phone", "email", "keyFob"};
-        std::vector<std::string> heads{"#"};
-        for (const char* m : members)
-            heads.push_back(name(std::string("UsersStruct.entries[0].") + m));
-        tableHead(heads);
-        for (int i = 0; i < 8; ++i) {
-            std::vector<std::string> cells{std::to_string(i + 1)};
-            for (const char* m : members)
-                cells.push_back(value(at("UsersStruct.entries[].", i) + m));
-            tableRow(cells);
-        }
-        tableEnd();
+        entryRows(8, {"name", "phone", "email", "keyFob"});
     } else {
         pairs("servicegroup", {{"UsersStruct.entries[0].phone"}, {"UsersStruct.entries[1].phone"},
                                {"UsersStruct.entries[2].phone"}});
         group("emails.c1");
-        const char* const members[] = {"name", "email", "group"};
-        std::vector<std::string> heads{"#"};
-        for (const char* m : members)
-            heads.push_back(name(std::string("UsersStruct.entries[0].") + m));
-        tableHead(heads);
-        for (int i = 0; i < 3; ++i) {
-            std::vector<std::string> cells{std::to_string(i + 1)};
-            for (const char* m : members)
-                cells.push_back(value(at("UsersStruct.entries[].", i) + m));
-            tableRow(cells);
-        }
-        tableEnd();
+        entryRows(3, {"name", "email", "group"});
         plexaList();
     }
     group("infogroup");
     html_ += c_.notes.empty() ? std::string("<p>") + kDash + "</p>\n"
                               : "<p class=\"notes\">" + escape(c_.notes) + "</p>\n";
+}
+
+// The first `count` telephone entries as the grid shows them: an entry a row.
+void Report::entryRows(int count, const std::vector<const char*>& members)
+{
+    std::vector<std::string> heads{"#"};
+    for (const char* m : members)
+        heads.push_back(name(std::string("UsersStruct.entries[0].") + m));
+    tableHead(heads);
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::string> cells{std::to_string(i + 1)};
+        for (const char* m : members)
+            cells.push_back(value(at("UsersStruct.entries[].", i) + m));
+        tableRow(cells);
+    }
+    tableEnd();
 }
 
 void Report::plexaList()
