@@ -2,6 +2,7 @@
 // file holds, in the language asked for, and no secret unless asked.
 #include "config/languagecodes.h"
 #include "config/settingsfile_io.h"
+#include "config/tests/fixtures.h"
 #include "config/texts.h"
 #include "config/translations.h"
 #include "runprocess.h"
@@ -203,6 +204,26 @@ TEST_F(ArvelctlReport, NamesTheSiteFromTheRegistry)
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_TRUE(html("d.html").contains("ARV0000000000123"));
+}
+
+// A fully filled configuration as a reader reads its PDF: the settings that were missing
+// (system options, the outputs' control sources, the sensor's hysteresis and offset, the
+// monitoring and e-mail details) with the values their pages show.
+TEST_F(ArvelctlReport, FullyFilledConfigurationReadsWholeInThePdf)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(saveSettingsFile(*arvel::testing::filledConfiguration(BoardArvel), path("full.tvk").toStdString()).ok);
+    const Outcome r = start(ARVELCTL_PATH, {"--lang", "en", "tvk", "report", path("full.tvk"), "-o", path("f.pdf")}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString text = pdfText(path("f.pdf"));
+    for (const char* expected : {"osoba1@example.pl 123456", "Restart the modem every 24 h yes",
+                                 "Output controlled by Output 1 SMS, CLIP ring, DTMF code", "Hysteresis 1.75 [°C]",
+                                 "Sensor offset -1.5 [°C]", "Object code AB12", "Transmission test code T7",
+                                 "SMS when sending fails yes", "Object name Magazyn Polnoc",
+                                 "Send logs by e-mail yes Temperature yes"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains("1193046"));
 }
 
 TEST_F(ArvelctlReport, HtmlOnRequest)
