@@ -88,14 +88,19 @@ private slots:
 
         auto* model = page->model();
         QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Źródło"));
-        QCOMPARE(model->index(0, 1).data().toString(), QString("Początek zdarzeń"));
+        // The module's first record: its time, and the list-begin mark beside it.
+        QVERIFY(model->index(0, 1).data().toString().startsWith("20"));
+        QCOMPARE(model->index(0, 1).data(Qt::ToolTipRole).toString(), QString("Początek zdarzeń"));
+        QVERIFY(model->index(1, 1).data(Qt::ToolTipRole).isNull());
         QCOMPARE(model->index(0, 2).data().toString(), QString("Alarm z linii"));
         QCOMPARE(model->index(1199, 0).data().toString(), QString("1200"));
         // The emulator's records cycle through codes 1..89, 0 and three unknown codes.
-        QCOMPARE(model->index(37, 0).data().toString(), QString());   // code 38: no entry
+        QCOMPARE(model->index(37, 2).data().toString(), QString("nieznane zdarzenie (kod 38)"));
         QCOMPARE(model->index(89, 2).data().toString(), QString());   // code 0: empty name
         QCOMPARE(model->index(89, 0).data().toString(), QString("90"));
-        QCOMPARE(model->index(90, 0).data().toString(), QString());   // code 95
+        QCOMPARE(model->index(90, 0).data().toString(), QString("91"));
+        QCOMPARE(model->index(90, 2).data().toString(), QString("nieznane zdarzenie (kod 95)"));
+        QCOMPARE(model->index(92, 2).data().toString(), QString("nieznane zdarzenie (kod -3)"));
         QVERIFY(model->index(77, 2).data().toString().startsWith("Zdarzenie użytkownika"));
         QVERIFY(rowVisible(page->table(), 1199));
 
