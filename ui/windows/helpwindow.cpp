@@ -1,9 +1,11 @@
 #include "helpwindow.h"
 
 #include "config/languagecodes.h"
+#include "ui/prompter.h"
 #include "ui/translate.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -47,7 +49,11 @@ public:
 } // namespace
 
 HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), helpFolder_(std::move(helpFolder)), cacheFolder_(std::move(cacheFolder))
+    : QWidget(parent, Qt::Window),
+      ownPrompter_(std::make_unique<Prompter>()),
+      prompter_(ownPrompter_.get()),
+      helpFolder_(std::move(helpFolder)),
+      cacheFolder_(std::move(cacheFolder))
 {
     setObjectName("helpwindow");
     resize(1100, 720);
@@ -71,7 +77,10 @@ HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
     tabs_->setObjectName("help_tabs");
     auto* browser = new HelpBrowser(split);
     browser->setObjectName("help_browser");
-    browser->setOpenExternalLinks(true);
+    // Every link is the window's to follow: left to the browser pane, a link to another
+    // chapter went to the desktop's handler of qthelp: and nothing happened here.
+    browser->setOpenLinks(false);
+    browser->setOpenExternalLinks(false);
     browser_ = browser;
     split->addWidget(tabs_);
     split->addWidget(browser_);
@@ -80,6 +89,7 @@ HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
     lay->addWidget(split, 1);
     connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);
     connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     connect(home_, &QToolButton::clicked, this, [this] { showSection(QString()); });
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
@@ -226,6 +236,28 @@ bool HelpWindow::showUrl(const QUrl& url)
     if (url.hasFragment())
         browser_->scrollToAnchor(url.fragment());
     return true;
+}
+
+void HelpWindow::setPrompter(Prompter* prompter)
+{
+    prompter_ = prompter ? prompter : ownPrompter_.get();
+}
+
+void HelpWindow::followLink(const QUrl& link)
+{
+    const QUrl url = browser_->source().resolved(link);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "qthelp" && url.host() == namespace_) {
+        if (!showUrl(url))
+            prompter_->error(this, T("IDS_4"), T("help.link.missing").arg(url.toDisplayString()));
+        return;
+    }
+    if (scheme == "http" || scheme == "https") {
+        if (prompter_->question(this, T("IDS_207"), T("help.link.external").arg(url.toDisplayString())))
+            QDesktopServices::openUrl(url);
+        return;
+    }
+    prompter_->error(this, T("IDS_4"), T("help.link.refused").arg(url.toDisplayString()));
 }
 
 QUrl HelpWindow::currentUrl() const

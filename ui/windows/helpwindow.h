@@ -23,6 +23,7 @@ namespace arvel {
 
 class AppSettings;
 class HelpWindow;
+class Prompter;
 
 // Where the manual is (the setting Help/Folder, else "help" beside the program) and
 // where the help window keeps its collection.
@@ -51,6 +52,12 @@ public:
     // Shows the section, or the start page for an empty id; false when it is unknown.
     bool showSection(const QString& id);
     bool showUrl(const QUrl& url);
+    // What a click on a link does: a link inside the manual is shown here; an http(s)
+    // link goes to the browser after the user agrees; any other scheme (file:, mailto:,
+    // a program's) is refused with a message.
+    void followLink(const QUrl& link);
+    // The questions and messages of the links (the window's own boxes until one is given).
+    void setPrompter(Prompter* prompter);
     QUrl currentUrl() const;
     QString currentText() const;
 
@@ -77,6 +84,8 @@ private:
     const std::vector<Chapter>& chapters() const;
     QUrl startPage() const;
 
+    std::unique_ptr<Prompter> ownPrompter_;
+    Prompter* prompter_ = nullptr;
     QString helpFolder_;
     QString cacheFolder_;
     int lang_ = 0;
