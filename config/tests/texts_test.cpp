@@ -244,7 +244,7 @@ TEST(Messages, AMessageIsShownInTheLanguageChosenWhenItIsShown)
 {
     // A file's failure with its detail and the file name: each part in the language asked for.
     const Message m = Message::joined({Message("IDS_141"), Message::literal(" obciety.tvk: "),
-                                       Message("tvk.detail.shortany", {Message::literal("5000"), Message::literal("15934"),
+                                       Message::counted("tvk.detail.shortany", 5000, {Message::literal("5000"), Message::literal("15934"),
                                                                        Message::literal("15421")})});
     EXPECT_EQ(m.text(LangGerman), "Fehler beim Lesen der Datei! obciety.tvk: die Datei endet nach 5000 Bytes; eine "
                                   "Einstellungsdatei hat 15934 (15421 im früheren Format)");
