@@ -231,7 +231,7 @@ QString refusalReport(const std::vector<UserCsvRefusal>& refused)
     for (size_t i = 0; i < refused.size() && i < kShown; ++i)
         lines << T("IDS_CSV_LINE").arg(refused[i].line) + ": " + T(userCsvFaultTextId(refused[i].fault));
     if (refused.size() > kShown)
-        lines << T("IDS_CSV_MORE").arg(static_cast<int>(refused.size() - kShown));
+        lines << QString::fromStdString(trn("IDS_CSV_MORE", static_cast<long long>(refused.size() - kShown)));
     return lines.join('\n');
 }
 

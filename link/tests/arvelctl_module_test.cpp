@@ -443,6 +443,10 @@ TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
     const fs::path dir = mkdtemp(tmpl);
     std::ofstream(dir / "partial.raw", std::ios::binary) << std::string(64 + 5, '\0');
     const std::string partial = (dir / "partial.raw").string();
+    // Counted messages take their number's plural form: 1 bajt, 3 bajty, 5 bajtów.
+    std::ofstream(dir / "one.raw", std::ios::binary) << std::string(64 + 1, '\0');
+    std::ofstream(dir / "three.raw", std::ios::binary) << std::string(64 + 3, '\0');
+    const std::string one = (dir / "one.raw").string(), three = (dir / "three.raw").string();
     const struct {
         std::string lang, args;
         int status;
@@ -461,6 +465,11 @@ TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
          "'test-sms' geht nur über USB", "over USB only"},
         {"sv", "events show x.raw --board other", 2, "--board tar arvel eller plexa", "takes"},
         {"sv", "events show " + partial, 0, "5 byte efter den sista hela posten utelämnas", "left out"},
+        {"pl", "events show " + partial, 0, "pominięto 5 bajtów za ostatnim", "left out"},
+        {"pl", "events show " + one, 0, "pominięto 1 bajt za ostatnim", "bajtów"},
+        {"pl", "events show " + three, 0, "pominięto 3 bajty za ostatnim", "bajtów"},
+        {"en", "events show " + one, 0, "1 byte after the last whole record is left out", "bytes"},
+        {"cs", "events show " + three, 0, "3 bajty za posledním", "bajtů"},
         {"de", "log show " + partial + " --xlsx /nonexistent/dir/x.xlsx", 4, "kann nicht geschrieben werden",
          "cannot write"},
     };
