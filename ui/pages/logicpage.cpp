@@ -1,4 +1,6 @@
 #include "logicpage.h"
+
+#include "ui/listwidth.h"
 #include "ui/filedialogs.h"
 
 #include "codeeditor.h"
@@ -356,6 +358,9 @@ void LogicPage::retranslate()
         tabs_->setTabText(i, T(tabKeys[i]));
     if (shownSize_)
         codesize_->setText(qs(LogicWizard::sizeLabel(*shownSize_)));
+    for (QTableWidget* t : {logiclist_, warunek_, funkcja_, else_, init_, timers_})
+        if (t)
+            fitColumnsToHeadings(t);
     simulator_->retranslate();
 }
 
