@@ -408,6 +408,70 @@ private slots:
         }
     }
 
+    // Polish letters, case and word endings do not count; the words found are marked in
+    // the chapter chosen from the results, and only there.
+    void searchIgnoresAccentsAndEndingsAndMarksTheWordsFound()
+    {
+        const struct { const char* query; QStringList stems; } stems[] = {
+            {"haslo", {"hasl"}},          {"Hasła modułów", {"hasl", "modul"}}, {"PIN sms", {"pin", "sms"}},
+            {"wejście", {"wejsc"}},       {"passwords", {"password"}},         {"Eingänge", {"eingang"}},
+            {"hasło, hasła!", {"hasl"}},  {"  ", {}},
+        };
+        for (const auto& c : stems)
+            QCOMPARE(HelpWindow::searchStems(QString::fromUtf8(c.query)), c.stems);
+
+        QTemporaryDir cache;
+        HelpWindow h(kHelpDir, cache.path());
+        QVERIFY(h.setLanguage(LangPolish));
+        const QList<QUrl> plain = h.search("haslo");
+        auto has = [](const QList<QUrl>& l, const char* page) {
+            return std::any_of(l.begin(), l.end(), [page](const QUrl& u) { return u.path().endsWith(page); });
+        };
+        QVERIFY2(has(plain, "/15-commpage.html"), qPrintable(QString::number(plain.size())));
+        QCOMPARE(h.search("HASŁA"), plain);
+        QCOMPARE(h.search("hasłem"), plain);
+        QVERIFY(has(h.search("uzytkownika haslo"), "/15-commpage.html"));
+        h.showSearch("haslo");
+        auto* results = h.findChild<QListWidget*>("help_results");
+        QListWidgetItem* comm = nullptr;
+        for (int i = 0; i < results->count(); ++i)
+            if (results->item(i)->data(Qt::UserRole).toUrl().path().endsWith("/15-commpage.html"))
+                comm = results->item(i);
+        QVERIFY(comm);
+        emit results->itemClicked(comm);
+        const QStringList marked = h.highlightedWords();
+        QVERIFY(!marked.isEmpty());
+        for (const QString& w : marked)
+            QVERIFY2(QString::fromStdString(foldForSearch(w.toStdString())).startsWith("hasl"), qPrintable(w));
+        QVERIFY2(std::any_of(marked.begin(), marked.end(), [](const QString& w) { return w.contains(QChar(0x0142)); }),
+                 qPrintable(marked.join(',')));   // "hasło" as the page writes it
+        QVERIFY(h.showSection("wejsciapage"));
+        QVERIFY(h.highlightedWords().isEmpty());
+
+        QVERIFY(h.setLanguage(LangEnglish));
+        QVERIFY(has(h.search("password"), "/15-commpage.html"));
+        QCOMPARE(h.search("Passwords"), h.search("password"));
+    }
+
+    // Every list of the Markdown chapters is a list on the page (a line that begins with
+    // "- " inside a paragraph is one that Markdown did not take as a list item).
+    void listsRenderAsLists()
+    {
+        QTemporaryDir cache;
+        static const QRegularExpression strayItem(R"re(<p>(?:(?!</p>).)*\n\s*[-*] )re",
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            QVERIFY(h.setLanguage(lang));
+            for (const QUrl& page : h.files())
+                if (page.path().endsWith(".html")) {
+                    const QString html = QString::fromUtf8(h.fileData(page));
+                    const auto m = strayItem.match(html);
+                    QVERIFY2(!m.hasMatch(), qPrintable(page.toString() + ": " + m.captured(0).right(120)));
+                }
+        }
+    }
+
     void languageSwitchKeepsTheSectionShown()
     {
         QTemporaryDir dir;

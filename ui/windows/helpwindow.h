@@ -62,8 +62,14 @@ public:
     QString currentText() const;
 
     // Full-text search: the URLs of the chapters that hold every word of `text`, the
-    // chapters that say them most first.
+    // chapters that say them most first. Case, accents and word endings do not count:
+    // "haslo" finds "hasło" and "hasła" (a word matches the words that begin with its stem).
     QList<QUrl> search(const QString& text);
+    // The stems a query looks for, as searchStems("Hasła modułów") = {"hasl", "modul"}.
+    static QStringList searchStems(const QString& text);
+    // The words of the page shown that the last search chosen from the results found
+    // (highlighted in the browser pane).
+    QStringList highlightedWords() const;
     // The same in the window's search pane (the query, the chapters found, a note).
     void showSearch(const QString& text);
     // Every file of the manual and its bytes (for checks of links and pictures).
@@ -80,6 +86,9 @@ private:
         QString text;  // plain, lower case
     };
     void buildPanes();
+    // Marks in the page shown every word that begins with one of `stems`.
+    void highlight(const QStringList& stems);
+    QStringList lastStems_;
     // The manual's chapters, read once per language.
     const std::vector<Chapter>& chapters() const;
     QUrl startPage() const;
