@@ -102,6 +102,16 @@ bool clickLink(QTextBrowser* browser, const QString& target)
     return false;
 }
 
+// The window at a laptop's size, active, its board's pages laid out (a Plexa window shows
+// every page, the measurement log too).
+void showOnALaptop(TestWindow& t)
+{
+    t->resize(1366, 740);
+    t->show();
+    QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+    t->changeBoardTimerTick();
+}
+
 bool picturesBuilt()
 {
     QFile f(kHelpDir + "/pictures");
@@ -118,12 +128,8 @@ private slots:
         QTemporaryDir dir;
         writeSmsCenters(dir);
         setHelpFolder(dir, kHelpDir);
-        // The Plexa board shows every page (the measurement log too).
         TestWindow t(dir, 1);
-        t->resize(1366, 740);
-        t->show();
-        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
-        t->changeBoardTimerTick();
+        showOnALaptop(t);
         for (int lang : {LangPolish, LangEnglish}) {
             t->setLanguageId(lang);
             const QString code = languageCode(lang);
@@ -238,10 +244,7 @@ private slots:
         writeSmsCenters(dir);
         setHelpFolder(dir, kHelpDir);
         TestWindow t(dir, 1);
-        t->resize(1366, 740);
-        t->show();
-        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
-        t->changeBoardTimerTick();
+        showOnALaptop(t);
         for (int lang : {LangPolish, LangEnglish}) {
             t->setLanguageId(lang);
             QStringList landed;
