@@ -454,7 +454,7 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
         return failWith(io, r, "cli.module.doing.write");
     const int d = s.comm().lastWriteDiffLength();
     io.out << q(tr("IDS_573")) << " ("
-           << (d > 0 ? txt("cli.module.write.difflist", {QString::number(d / 3)}) : txt("cli.module.write.whole"))
+           << (d > 0 ? txtn("cli.module.write.difflist", d / 3) : txt("cli.module.write.whole"))
            << ")\n";
     return Ok;
 }

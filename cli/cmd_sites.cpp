@@ -276,7 +276,7 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
     // Link keys are secrets: a new file that holds them is its owner's alone.
     if (!writeOutput(io, path, writeSiteCsv(*all, withKeys), withKeys ? NewFileAccess::Private : NewFileAccess::Shared))
         return FileError;
-    io.out << txt("cli.sites.exported", {QString::number(all->size()), printable(path)}) << "\n";
+    io.out << txtn("cli.sites.exported", static_cast<long long>(all->size()), {QString(), printable(path)}) << "\n";
     return Ok;
 }
 
@@ -319,7 +319,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     if (!csv.isEmpty()) {
         if (!writeOutput(io, csv, events::eventTableCsv(records->data(), n, texts, board)))
             return FileError;
-        io.out << txt("cli.sites.events.written", {QString::number(n), printable(csv)}) << "\n";
+        io.out << txtn("cli.sites.events.written", n, {QString(), printable(csv)}) << "\n";
         return Ok;
     }
     const events::EventDecoder decoder(texts, board);
@@ -350,7 +350,7 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
         }
     }
     if (!csv.isEmpty() || !xlsx.isEmpty()) {
-        io.out << txt("cli.sites.log.written", {QString::number(n)}) << "\n";
+        io.out << txtn("cli.sites.log.written", n) << "\n";
         return Ok;
     }
     const events::LogDecoder decoder(texts);

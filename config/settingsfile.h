@@ -3,6 +3,8 @@
 // bytes; settingsfile_io.h reads and writes real files.
 #pragma once
 
+#include "message.h"
+
 #include "configuration.h"
 #include "scramble.h"
 
@@ -31,6 +33,7 @@ struct SettingsFileLoad {
     // error (size, board mismatch, missing label), IDS_6 checksum, IDS_292 newer structure.
     std::string messageId;
     std::string detail;            // what exactly is wrong, in the active language
+    Message detailMessage;         // the same as a message, for showing it in another language later
     bool earlierFormat = false;
     uint8_t boardType = 0;
     std::string identity;

@@ -137,7 +137,7 @@ TEST_F(ArvelctlSites, EditingImportExportAndSecrets)
     r = arvelctl("sites import " + (dir / "in.csv").string() + db);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("line 3:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("2 sites taken, 1 rows refused"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sites taken: 2, rows refused: 1"), std::string::npos) << r.out;
     r = arvelctl("sites list --search żABKA --json" + db);
     ASSERT_EQ(json(r).array().size(), 1) << r.out;
     EXPECT_EQ(json(r).array()[0].toObject()["module_id"].toString(), "B2");

@@ -581,6 +581,11 @@ void Tokno::refreshTranslatedTexts()
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());
 }
 
+void Tokno::statusText(const Message& message)
+{
+    statusText(std::function<QString()>([message] { return QString::fromStdString(message.text()); }));
+}
+
 QString Tokno::statusPanelText() const
 {
     return message_->text();
@@ -635,7 +640,7 @@ void Tokno::loadSmsCenters(const QString& path)
         smsCenterFileMissing_ = true;
         beep(BeepKind::Error);
         prompter_->error(this, T("IDS_4"), T("IDS_229"));
-        statusText(T("IDS_636"));
+        statusText(Message("IDS_636"));
         fillOperatorList();
         return;
     }
@@ -650,6 +655,9 @@ void Tokno::fillOperatorList()
     centrum_combo_->clear();
     for (const auto& c : smsCenters_)
         centrum_combo_->addItem(QString::fromStdString(c.name));
+    // Entry 0 is "no preset" whatever the file calls it: named in the window's language.
+    if (centrum_combo_->count() > 0)
+        centrum_combo_->setItemText(0, T("centrum_combo.0"));
     centrum_combo_->blockSignals(false);
 }
 
@@ -663,7 +671,7 @@ void Tokno::helpClick()
         return;
     }
     beep(BeepKind::Error);
-    statusText(T("IDS_774"));
+    statusText(Message("IDS_774"));
 }
 
 void Tokno::Info2Click()

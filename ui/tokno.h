@@ -8,6 +8,7 @@
 #include "prompter.h"
 
 #include "config/configuration.h"
+#include "config/message.h"
 #include "config/heldrecords.h"
 #include "link/commobserver.h"
 
@@ -209,6 +210,8 @@ public:
     // A status text built from translated pieces: built again after a language switch
     // while it is still shown.
     void statusText(std::function<QString()> build);
+    // A message of the table (key and arguments): shown again in the new language after a switch.
+    void statusText(const Message& message);
     QString statusPanelText() const;
     QString popUpText() const;
     void beep(BeepKind kind);

@@ -9,6 +9,7 @@
 #include "translate.h"
 
 #include "config/settingsfile_io.h"
+#include "config/translations.h"
 #include "config/texts.h"
 #include "link/commands.h"
 
@@ -86,7 +87,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     const SettingsFileSave r = saveSettingsFile(cfg_, path.toStdString(), settings_.settingsFileKey());
     if (!r.ok) {
         if (r.messageId == "IDS_556") {
-            statusText(T("IDS_556"));
+            statusText(Message("IDS_556"));
             beep(BeepKind::Error);
         } else {
             beep(BeepKind::Error);
@@ -98,9 +99,11 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     fileName = path;
     const QString name = QFileInfo(path).fileName();
     const size_t bytes = r.bytesWritten;
-    statusText([name, bytes] {
-        return T("IDS_144") + name + T("IDS_570") + QLocale().toString(static_cast<qulonglong>(bytes)) + T("IDS_242");
-    });
+    // Built at each showing: the size in the form and the digit grouping of the language shown.
+    statusText(std::function<QString()>([name, bytes] {
+        const QString size = QLocale().toString(static_cast<qulonglong>(bytes));
+        return QString::fromStdString(trn("file.saved.size", static_cast<long long>(bytes), {name.toStdString(), size.toStdString()}));
+    }));
     beep(BeepKind::Information);
     markSaved();
     for (auto& hook : fileHooks)
@@ -129,10 +132,13 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
     // The message of the failure, then which file and what is wrong with it in words.
     const QString detail = r.detail.empty() ? QString()
                                             : "\n\n" + QFileInfo(path).fileName() + ": " + QString::fromStdString(r.detail);
-    auto fail = [this, detail](const char* id) {
+    // The status line keeps the failure as a message, its detail too, for a language switch.
+    const Message detailLine =
+        r.detail.empty() ? Message()
+                         : Message::joined({Message::literal(" " + QFileInfo(path).fileName().toStdString() + ": "), r.detailMessage});
+    auto fail = [this, detail, detailLine](const char* id) {
         beep(BeepKind::Error);
-        const QString name = QString::fromLatin1(id);
-        statusText([name, detail] { return T(name) + QString(detail).replace("\n\n", " "); });
+        statusText(Message::joined({Message(id), detailLine}));
         prompter_->error(this, T("IDS_4"), T(id) + detail);
     };
     if (!r.ok) {
@@ -225,7 +231,7 @@ QString refusalReport(const std::vector<UserCsvRefusal>& refused)
     for (size_t i = 0; i < refused.size() && i < kShown; ++i)
         lines << T("IDS_CSV_LINE").arg(refused[i].line) + ": " + T(userCsvFaultTextId(refused[i].fault));
     if (refused.size() > kShown)
-        lines << T("IDS_CSV_MORE").arg(static_cast<int>(refused.size() - kShown));
+        lines << QString::fromStdString(trn("IDS_CSV_MORE", static_cast<long long>(refused.size() - kShown)));
     return lines.join('\n');
 }
 

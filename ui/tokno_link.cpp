@@ -65,7 +65,7 @@ public:
                 w_->ShowPopUp(t);
             // A message of the table follows a language switch while it is shown.
             if (!id.empty() && t == T(QString::fromStdString(id)))
-                w_->statusText([key = QString::fromStdString(id)] { return T(key); });
+                w_->statusText(Message(id));
             else
                 w_->statusText(t);
             if (Tokno::isFailureMessage(id))
@@ -288,13 +288,13 @@ void Tokno::startDemo()
     const std::string path = demo_->start();
     if (path.empty()) {
         beep(BeepKind::Error);
-        statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demo_->errorNumber()))));
+        statusText(Message("demo.failed", {Message::literal(systemErrorText(demo_->errorNumber()))}));
         demo_.reset();
         return;
     }
     comm_->setExplicitPort(path);
     comm_->discoverPort();
-    statusText(T("demo_started") + QString::fromStdString(path));
+    statusText(Message::joined({Message("demo_started"), Message::literal(path)}));
     // A key fob is heard now and then, so the key fob window can be tried without hardware.
     if (options_.demoKeyFobEveryMs > 0) {
         auto* keyFob = new QTimer(this);
@@ -365,10 +365,10 @@ void Tokno::opencomm()
     if (!comm_)
         return;
     if (comm_->linkRunning()) {
-        statusText(T("IDS_519"));
+        statusText(Message("IDS_519"));
         ShowPopUp(T("IDS_519"));
         comm_->close();
-        statusText(T("IDS_520"));
+        statusText(Message("IDS_520"));
         showNotConnected();
         action("open_comm")->setEnabled(comm_->portFound());
         return;
@@ -381,14 +381,14 @@ void Tokno::opencomm()
     if (!r.ok) {
         beep(BeepKind::Error);
         ShowPopUp(T("IDS_0"));
-        statusText(T("IDS_0") + (r.detail.empty() ? QString() : " (" + QString::fromStdString(r.detail) + ")"));
+        statusText(Message::joined({Message("IDS_0"), Message::literal(r.detail.empty() ? std::string() : " (" + r.detail + ")")}));
         return;
     }
     showConnectionState();
     action("Odczytmenu")->setEnabled(true);
     action("Zapismenu")->setEnabled(true);
     action("remoteconnect")->setEnabled(false);
-    statusText(T("IDS_505"));
+    statusText(Message("IDS_505"));
     ShowPopUp(T("IDS_505"));
 }
 

@@ -197,7 +197,7 @@ QWidget* Tokno::buildOnlinePage()
             beep(BeepKind::Error);
             return;
         }
-        statusText(T("IDS_675"));
+        statusText(Message("IDS_675"));
         ShowPopUp(T("IDS_675"));
         comm_->setCommandText(&CommandTexts::testSms, smsonline_->text().toStdString());
         queueUsbOnly(CMD_TEST_SMS, 0, false);
@@ -209,7 +209,7 @@ QWidget* Tokno::buildOnlinePage()
             beep(BeepKind::Error);
             return;
         }
-        statusText(T("IDS_675a"));
+        statusText(Message("IDS_675a"));
         ShowPopUp(T("IDS_675a"));
         queueUsbOnly(CMD_TEST_EMAIL, 0, false);
     });
@@ -340,7 +340,7 @@ void Tokno::AdvGlassButton6Click()
     if (path.isEmpty())
         return;
     if (saveNetMonitor(path)) {
-        statusText(T("IDS_144") + path);
+        statusText(Message::joined({Message("IDS_144"), Message::literal(path.toStdString())}));
         beep(BeepKind::Information);
     } else {
         beep(BeepKind::Error);

@@ -217,17 +217,16 @@ TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
 
     Result table = arvelctl("events show " + raw + " --lang pl");
     EXPECT_EQ(table.status, 0);
-    EXPECT_NE(table.out.find("Początek zdarzeń"), std::string::npos);
+    EXPECT_NE(table.out.find("nieznane zdarzenie (kod 38)"), std::string::npos);
     EXPECT_NE(table.out.find("Linia numer: 1"), std::string::npos);
     // Without --lang the table is in the run's language (ARVEL_LANG=en here).
     Result english = arvelctl("events show " + raw + " --board plexa");
     EXPECT_EQ(english.status, 0);
-    EXPECT_NE(english.out.find("Start of events"), std::string::npos);
+    EXPECT_NE(english.out.find("unknown event (code 38)"), std::string::npos);
     EXPECT_NE(english.out.find("Zone alarm"), std::string::npos);
     Result german = arvelctlIn("de", "events show " + raw);
     EXPECT_NE(german.out.find("Datum und Uhrzeit"), std::string::npos) << german.out.substr(0, 300);
-    EXPECT_EQ(german.out.find("Start of events"), std::string::npos) << german.out.substr(0, 300);
-    EXPECT_EQ(german.out.find("Początek zdarzeń"), std::string::npos) << german.out.substr(0, 300);
+    EXPECT_NE(german.out.find("unbekanntes Ereignis (Code 38)"), std::string::npos) << german.out.substr(0, 300);
 
     const std::string logRaw = (dir / "log.raw").string();
     Result log = arvelctl("module log -o " + logRaw + " --csv " + (dir / "log-online.csv").string() + port);
@@ -444,6 +443,10 @@ TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
     const fs::path dir = mkdtemp(tmpl);
     std::ofstream(dir / "partial.raw", std::ios::binary) << std::string(64 + 5, '\0');
     const std::string partial = (dir / "partial.raw").string();
+    // Counted messages take their number's plural form: 1 bajt, 3 bajty, 5 bajtów.
+    std::ofstream(dir / "one.raw", std::ios::binary) << std::string(64 + 1, '\0');
+    std::ofstream(dir / "three.raw", std::ios::binary) << std::string(64 + 3, '\0');
+    const std::string one = (dir / "one.raw").string(), three = (dir / "three.raw").string();
     const struct {
         std::string lang, args;
         int status;
@@ -462,6 +465,11 @@ TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
          "'test-sms' geht nur über USB", "over USB only"},
         {"sv", "events show x.raw --board other", 2, "--board tar arvel eller plexa", "takes"},
         {"sv", "events show " + partial, 0, "5 byte efter den sista hela posten utelämnas", "left out"},
+        {"pl", "events show " + partial, 0, "pominięto 5 bajtów za ostatnim", "left out"},
+        {"pl", "events show " + one, 0, "pominięto 1 bajt za ostatnim", "bajtów"},
+        {"pl", "events show " + three, 0, "pominięto 3 bajty za ostatnim", "bajtów"},
+        {"en", "events show " + one, 0, "1 byte after the last whole record is left out", "bytes"},
+        {"cs", "events show " + three, 0, "3 bajty za posledním", "bajtů"},
         {"de", "log show " + partial + " --xlsx /nonexistent/dir/x.xlsx", 4, "kann nicht geschrieben werden",
          "cannot write"},
     };

@@ -250,7 +250,7 @@ void RemoteAccess::remoteconnectClick()
 void RemoteAccess::handedOver()
 {
     session_ = true;
-    w_.statusText(T("IDS_478"));
+    w_.statusText(Message("IDS_478"));
     w_.beep(BeepKind::Information);
     antena1_->show();
     antena2_->hide();
@@ -353,7 +353,7 @@ void RemoteAccess::startDemoBridge()
     o.serviceId = serviceId;
     demoBridge_ = std::make_unique<sim::BridgeSimulator>(o);
     if (!demoBridge_->start()) {
-        w_.statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demoBridge_->errorNumber()))));
+        w_.statusText(Message("demo.failed", {Message::literal(systemErrorText(demoBridge_->errorNumber()))}));
         demoBridge_.reset();
         return;
     }

@@ -581,7 +581,8 @@ private slots:
 
         user->clear();
         typeKeys(user, "72");
-        QCOMPARE(fieldProblem(user), T("check.length").arg(4));
+        // The number's own form: "4 znaki", not "4 znaków".
+        QCOMPARE(fieldProblem(user), QString("wymagane są dokładnie 4 znaki"));
         QCOMPARE(user->toolTip(), fieldProblem(user));
         typeKeys(user, "94");
         QVERIFY(fieldProblem(user).isEmpty());
@@ -613,8 +614,7 @@ private slots:
         QCOMPARE(cellText(t->arvelPhones(), 5, 2), QString("kowalski"));
         QCOMPARE(cellProblem(t->arvelPhones(), 5, 2), T("check.email"));
         t->setLanguageId(LangGerman);
-        QCOMPARE(fieldProblem(t->findChild<QLineEdit*>("commpassword")), T("check.length").arg(6));
-        QVERIFY(T("check.length").startsWith("genau"));
+        QCOMPARE(fieldProblem(t->findChild<QLineEdit*>("commpassword")), QString("genau 6 Zeichen sind nötig"));
         t->setLanguageId(LangPolish);
 
         // Saving asks, naming each field as the pages do; No writes nothing, Yes stores as shown.

@@ -14,6 +14,7 @@
 #include "config/texts.h"
 #include "config/translations.h"
 
+#include <QHeaderView>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -131,6 +132,32 @@ class LogicPageTest : public QObject {
 
 private slots:
     void init() { setLanguage(LangPolish); }
+
+    // Every heading of the wizard's grids is whole in every language ("Ergebnis nach" was
+    // cut to "gebnis na" in the then and else grids), and the columns come back after a switch.
+    void wizardHeadingsFitTheirColumnsInEveryLanguage()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->resize(1366, 740);
+        t->show();
+        t->showPage("lppage");
+        LogicPage* p = logicPage(t);
+        const int thenWidth = p->thenGrid()->columnWidth(1);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            t->setLanguageId(lang);
+            for (QTableWidget* g : {p->rulesGrid(), p->conditionGrid(), p->thenGrid(), p->elseGrid(), p->initGrid(),
+                                    p->timersGrid()})
+                for (int c = 0; c < g->columnCount(); ++c) {
+                    const QString h = g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString();
+                    QVERIFY2(g->horizontalHeader()->fontMetrics().horizontalAdvance(h) + 8 <= g->columnWidth(c),
+                             qPrintable(QString("%1 %2 column %3: %4").arg(lang).arg(g->objectName()).arg(c).arg(h)));
+                }
+        }
+        t->setLanguageId(LangPolish);
+        QCOMPARE(p->thenGrid()->columnWidth(1), thenWidth);
+    }
 
     void wizardGeneratesWhatTheCommandLineGenerates()
     {

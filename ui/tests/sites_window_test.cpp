@@ -3,6 +3,7 @@
 // registry that cannot be used, against the module and bridge emulators.
 #include "testsupport.h"
 
+#include "ui/pages/eventspage.h"
 #include "ui/pages/remoteaccess.h"
 #include "ui/translate.h"
 #include "ui/windows/siteswindow.h"
@@ -94,6 +95,39 @@ private slots:
         QCOMPARE(win->history()->recordCount(), 40);
         QCOMPARE(win->model()->data(win->model()->index(0, SitesModel::Firmware), Qt::DisplayRole).toString(),
                  QString("3.4"));
+    }
+
+    // The page and the site's history decode through the one decoder: the module's first
+    // record (with its list-begin mark, which the history does not keep) and a code the
+    // table does not know read the same in both, cell for cell.
+    void recordOneAndAnUnknownCodeReadTheSameOnThePageAndInTheHistory()
+    {
+        sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
+        o.eventCount = 40;   // codes 1..40: 38 has no entry in the table
+        ConnectedWindow c(o, 0);
+        QVERIFY(c.connect());
+        auto reg = openRegistry(c.dir);
+        QVERIFY(reg);
+        c.w()->showPage("eventspage");
+        c.w()->findChild<QPushButton*>("ReadEvents")->click();
+        QVERIFY(QTest::qWaitFor([&] { return reg->eventCount(o.moduleId).value_or(0) == 40; }, 30000));
+        auto* page = c.w()->findChild<EventsPage*>();
+        QTRY_COMPARE(page->model()->rowCount(), 40);
+        TsitesWindow* win = openSitesWindow(c.w());
+        QVERIFY(win);
+        QCOMPARE(win->history()->recordCount(), 40);
+        for (int record : {0, 37}) {
+            const int historyRow = 39 - record;   // the history lists the newest first
+            for (int col = 0; col < 5; ++col)
+                QCOMPARE(win->history()->index(historyRow, col).data().toString(),
+                         page->model()->index(record, col).data().toString());
+        }
+        // Record 1 shows its time, the mark beside it; the unknown code is named by its number.
+        QVERIFY(QRegularExpression("^\\d{4}\\.\\d\\d\\.\\d\\d ").match(page->model()->index(0, 1).data().toString()).hasMatch());
+        QCOMPARE(page->model()->index(0, 1).data(Qt::ToolTipRole).toString(), T("IDS_388"));
+        QCOMPARE(page->model()->index(37, 2).data().toString(), QString("nieznane zdarzenie (kod 38)"));
+        QCOMPARE(page->model()->index(37, 0).data().toString(), QString("38"));
+        win->close();
     }
 
     // Editing in the detail pane stores only what was changed; search filters as one types.

@@ -368,7 +368,7 @@ private slots:
         // A status text built from pieces (file saved, name, size) is built again.
         t.prompter->saveNames << dir.filePath("a.tvk");
         t->action("Za1")->trigger();
-        QVERIFY(t->statusPanelText().startsWith(arvel::T("IDS_144")));
+        QVERIFY(t->statusPanelText().startsWith(arvel::T("IDS_144").section(',', 0, 0)));
         QVERIFY(t->statusPanelText().contains("88 422") || t->statusPanelText().contains(QString("88") + QChar(0xA0) + "422"));
         t->setLanguageId(LangEnglish);
         QVERIFY(t->statusPanelText().startsWith("File saved"));

@@ -94,7 +94,7 @@ private slots:
         a.prompter->saveNames << path;
         a->action("Za1")->trigger();
         QCOMPARE(QFileInfo(path).size(), qint64(88422));
-        QVERIFY(a->statusPanelText().startsWith(arvel::T("IDS_144")));
+        QVERIFY(a->statusPanelText().startsWith(arvel::T("IDS_144").section(',', 0, 0)));
         QCOMPARE(a.beeps.info, 1);
 
         // The records hold what the widgets showed.
@@ -537,6 +537,64 @@ private slots:
         t->StructsToPages();
         QCOMPARE(t->smsCenterEdit()->text(), QString("+48123"));
         QCOMPARE(t->operatorList()->currentIndex(), 2);
+    }
+
+    // Entry 0 of the operator list means "no preset": it speaks the window's language,
+    // whatever the file's first line says; the operators keep their names.
+    void operatorListsNoPresetEntryFollowsTheLanguage()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir, "#(brak)#\r\n+48111222333#Operator A#\n");
+        TestWindow t(dir);
+        QCOMPARE(t->operatorList()->itemText(0), QString("(brak)"));
+        for (const auto& [lang, text] : {std::pair{LangEnglish, "(none)"}, std::pair{LangGerman, "(keiner)"},
+                                         std::pair{LangPolish, "(brak)"}}) {
+            t->setLanguageId(lang);
+            QCOMPARE(t->operatorList()->itemText(0), QString(text));
+            QCOMPARE(t->operatorList()->itemText(1), QString("Operator A"));
+        }
+    }
+
+    // A status message is shown again, whole, in the language chosen after it: a file's
+    // failure with its detail, and a counted one with its plural form.
+    void statusMessagesFollowALanguageSwitchWhole()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->setLanguageId(LangEnglish);
+        const QString cut = dir.filePath("obciety.tvk");
+        QVERIFY(saveSettingsFile(*t.config, cut.toStdString()).ok);
+        QVERIFY(QFile::resize(cut, 5000));
+        QVERIFY(!t->openSettingsFile(cut));
+        auto expected = [&](int lang) {
+            Configuration scratch;
+            setLanguage(lang);
+            const std::string detail = loadSettingsFile(scratch, cut.toStdString()).detail;
+            return T("IDS_141") + " obciety.tvk: " + QString::fromStdString(detail);
+        };
+        const QString english = expected(LangEnglish);
+        QCOMPARE(t->statusPanelText(), english);
+        QVERIFY(english.contains("5000"));
+        for (int lang : {LangGerman, LangCzech, LangPolish}) {
+            t->setLanguageId(lang);
+            QCOMPARE(t->statusPanelText(), expected(lang));
+            QVERIFY(t->statusPanelText() != english);
+        }
+        // A saved file's size in the number's form: 88 422 is "bajty" in Polish, not "bajtów".
+        t.prompter->saveNames << dir.filePath("zapisany.tvk");
+        t->action("Zapiszjako1")->trigger();
+        QVERIFY2(t->statusPanelText().startsWith("Plik zapisany, nazwa: zapisany.tvk, rozmiar: 88"), qPrintable(t->statusPanelText()));
+        QVERIFY(t->statusPanelText().endsWith("422 bajty"));
+        t->setLanguageId(LangEnglish);
+        QCOMPARE(t->statusPanelText(), QString("File saved, name: zapisany.tvk, size: 88,422 bytes"));
+        // A message of the table alone.
+        t->setLanguageId(LangPolish);
+        t->statusText(Message("IDS_774"));
+        t->setLanguageId(LangGerman);
+        QCOMPARE(t->statusPanelText(), T("IDS_774"));
+        QVERIFY(T("IDS_774") != QString::fromStdString(builtinTranslations().text("IDS_774", LangPolish)));
+        t->setLanguageId(LangPolish);
     }
 
     void missingSmsCentreFileIsReported()

@@ -652,7 +652,7 @@ bool TsitesWindow::exportCsv(const QString& path)
         prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, out.errorString()));
         return false;
     }
-    message_->setText(T("sites.export.done").arg(all->size()).arg(QDir::toNativeSeparators(path)));
+    message_->setText(QString::fromStdString(trn("sites.export.done", static_cast<long long>(all->size()), {std::string(), QDir::toNativeSeparators(path).toStdString()})));
     return true;
 }
 

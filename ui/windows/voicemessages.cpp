@@ -75,7 +75,7 @@ void VoiceMessagesGroup::slotClicked(int slot)
     const VoiceLoad load = loadVoiceFile(path, dataDir, converter);
     QApplication::restoreOverrideCursor();
     if (load.converted) {
-        w_.statusText(T("IDS_241"));
+        w_.statusText(Message("IDS_241"));
         w_.ShowPopUp(T("IDS_241"));
     }
     if (!load.ok()) {
