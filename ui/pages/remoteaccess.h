@@ -16,7 +16,10 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTimer;
 
 namespace arvel {
@@ -28,14 +31,36 @@ class BridgeSimulator;
 class ModuleSimulator;
 }
 
+// What a remote connection dials with: the window's fields, or a site's.
+struct DialRequest {
+    QString moduleId;
+    QString linkKey;
+    // The user password the SMS that makes the module dial in begins with (empty: not known).
+    QString userPassword;
+    QString phone;   // the module's SIM number, when known
+};
+
 class RemoteAccess : public QObject {
     Q_OBJECT
 public:
     explicit RemoteAccess(Tokno& w);
     ~RemoteAccess() override;
 
-    // The remote-connect button: dial, cancel dialling, or end the remote connection.
+    // The remote-connect button: dial with the window's fields, cancel dialling, or end
+    // the remote connection.
     void remoteconnectClick();
+    // Dials `request` (nothing may be running). False when refused (the user was told why).
+    bool dial(const DialRequest& request);
+    // The window's fields as a dial request: module ID, link key, user password, SIM number.
+    DialRequest windowRequest() const;
+    bool busy() const;
+
+    // The SMS to send while dialling: shown in a bar above the pages, password and all.
+    QFrame* smsBar() const { return smsBar_; }
+    QLineEdit* smsPassword() const { return smsPassword_; }
+    QPushButton* smsPasswordToggle() const { return smsToggle_; }
+    // The receipt of the module's status in a remote connection, beside the antennas.
+    QLabel* statusReceipt() const { return statusReceipt_; }
 
     // A service request for `id`: the answer line, or nothing when the request was
     // refused or the service could not be reached (the user has been told why).
@@ -77,6 +102,11 @@ private:
     QString linkKeyText() const;
     void showBoth(const QString& text);
     void dialDemoModule();
+    void endOrCancel();
+    void buildSmsBar();
+    void showSmsBar(const DialRequest& request);
+    void retranslateSmsBar();
+    void statusSeen();
 
     Tokno& w_;
     TCPBridgeClient client_;
@@ -92,6 +122,14 @@ private:
     QLabel* antena2_ = nullptr;
     bool antennaPhase_ = false;
     int antennaTick_ = 0;
+    QFrame* smsBar_ = nullptr;
+    QLabel* smsText_ = nullptr;
+    QLineEdit* smsPassword_ = nullptr;
+    QLabel* smsWord_ = nullptr;
+    QPushButton* smsToggle_ = nullptr;
+    QLabel* smsNote_ = nullptr;
+    DialRequest shownRequest_;
+    QLabel* statusReceipt_ = nullptr;
     std::unique_ptr<sim::BridgeSimulator> demoBridge_;
     std::unique_ptr<sim::ModuleSimulator> demoModule_;
 };

@@ -18,6 +18,7 @@
 #include "config/translations.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -198,6 +199,59 @@ private slots:
         // Now the service is free again.
         t.service()->sprawdzidClick();
         QCOMPARE(t.bridge->stats().serviceHandshakes, 1);
+    }
+
+    // The SMS that makes the module dial in stands above the pages while dialling, with the
+    // password the user must type into a phone shown ("Ukryj" hides it); once connected the
+    // status receipts go beside the antennas, never over the pages or the last message.
+    void smsToSendAndStatusReceiptsCoverNothing()
+    {
+        RemoteWindow t;
+        t.w->resize(1366, 740);
+        t.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.w.get()));
+        auto* user = t.w->findChild<QLineEdit*>("userpassword");
+        QVERIFY(user);
+        user->setText("5511");
+        t.dialIn();
+        t.w->boardIdEdit()->setText(kModuleId);
+        t.w->action("remoteconnect")->trigger();
+        QVERIFY(t.remote->dialling() || t.remote->remoteSession());
+        QFrame* bar = t.remote->smsBar();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(t.remote->smsPassword()->text(), QString("5511"));
+        QCOMPARE(t.remote->smsPassword()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(t.remote->smsPasswordToggle()->text(), T("secret.hide"));
+        QVERIFY(bar->findChildren<QLabel*>().size() >= 3);
+        // Above the pages: nothing of them lies under it.
+        auto* pages = t.w->findChild<QWidget*>("pagescroll");
+        QVERIFY(pages);
+        const QRect barRect(bar->mapTo(t.w.get(), QPoint()), bar->size());
+        const QRect pagesRect(pages->mapTo(t.w.get(), QPoint()), pages->size());
+        QVERIFY(!barRect.intersects(pagesRect));
+        t.remote->smsPasswordToggle()->click();
+        QCOMPARE(t.remote->smsPassword()->echoMode(), QLineEdit::Password);
+        QCOMPARE(t.remote->smsPasswordToggle()->text(), T("remotesmsshow"));
+        t.remote->smsPasswordToggle()->click();
+
+        QVERIFY(QTest::qWaitFor([&] { return t.w->moduleConnected(); }, 60000));
+        QVERIFY(bar->isHidden());  // the module has dialled in: the SMS is no longer needed
+        QLabel* receipt = t.remote->statusReceipt();
+        QVERIFY(QTest::qWaitFor([&] { return receipt->isVisible(); }, 30000));
+        QVERIFY(receipt->text().startsWith(T("IDS_584")));
+        t.w->module_readClick();
+        QVERIFY(QTest::qWaitFor([&] { return t.w->statusPanelText() == T("IDS_133"); }, 60000));
+        // Status after status: the pop-up never shows the receipt, the message stays.
+        for (int i = 0; i < 3; ++i) {
+            const int polls = t.module->stats().statusRequests;
+            QVERIFY(QTest::qWaitFor([&] { return t.module->stats().statusRequests > polls; }, 20000));
+            QTest::qWait(20);
+            QVERIFY(t.w->popUpText() != T("IDS_584"));
+            QCOMPARE(t.w->statusPanelText(), T("IDS_133"));
+        }
+        t.w->action("remoteconnect")->trigger();
+        QVERIFY(receipt->isHidden());
+        QVERIFY(bar->isHidden());
     }
 
     void droppedConnectionLeavesTheWindowAndTheFile()

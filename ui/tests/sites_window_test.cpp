@@ -7,6 +7,7 @@
 #include "ui/translate.h"
 #include "ui/windows/siteswindow.h"
 
+#include "config/backups.h"
 #include "config/texts.h"
 #include "config/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
@@ -14,6 +15,7 @@
 #include "sites/registry.h"
 
 #include <QCryptographicHash>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -251,9 +253,41 @@ private slots:
         module.startBridge(d);
         QVERIFY(QTest::qWaitFor([&] { return bridge.moduleWaiting(kModuleId); }, 30000));
 
+        // The window holds another module's configuration, user password and all.
+        auto* userField = t.w->findChild<QLineEdit*>("userpassword");
+        QVERIFY(userField);
+        userField->setText("7777");
+
         TsitesWindow* win = openSitesWindow(t.w.get());
         QVERIFY(win->selectSite(kModuleId));
+        // Without a backup of the site the SMS cannot name its password: it says so.
         win->findChild<QPushButton*>("sitesremote")->click();
+        QVERIFY(!remote->smsBar()->isHidden());
+        QCOMPARE(remote->smsPassword()->text(), QString());
+        QCOMPARE(remote->smsPassword()->placeholderText(), T("remote.sms.password"));
+        QVERIFY(remote->smsBar()->findChild<QLabel*>("remotesmsnote")->text().contains(T("remote.sms.unknown")));
+        QVERIFY(remote->smsBar()->findChild<QLabel*>("remotesmsnote")->text().contains("+48511222333"));
+        t.w->action("remoteconnect")->trigger();  // cancelled
+        QVERIFY(!remote->dialling());
+        QVERIFY(remote->smsBar()->isHidden());
+
+        // With one, its configuration's user password.
+        {
+            Configuration siteConfig;
+            siteConfig.NewConfiguration();
+            putAnsi(siteConfig.comm.userPassword, "5511", 4);
+            siteConfig.StructsToDatabase();
+            std::tm when{};
+            when.tm_year = 125;
+            when.tm_mday = 1;
+            QVERIFY(BackupStore(t->settings().backupFolderPath().toStdString())
+                        .save(siteConfig.image, 0, kModuleId, when, "", t->settings().settingsFileKey())
+                        .ok);
+        }
+        win->refresh();
+        win->findChild<QPushButton*>("sitesremote")->click();
+        QCOMPARE(remote->smsPassword()->text(), QString("5511"));
+        QCOMPARE(userField->text(), QString("7777"));
         QCOMPARE(t.w->boardIdEdit()->text(), QString(kModuleId));
         QCOMPARE(keyField->text(), QString("ConfigKey0000000"));
         QVERIFY(win->messageLabel()->text().contains("+48511222333"));

@@ -399,7 +399,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     connectBackupChoice(this, backups_, open_, compare_, &TsitesWindow::selectedBackup);
     connect(remote_, &QPushButton::clicked, this, [this] {
         if (const auto s = selectedSite())
-            emit remoteRequested(*s);
+            emit remoteRequested(*s, selectedBackup());
     });
     connect(qr_, &QPushButton::clicked, this, [this] {
         if (const auto s = selectedSite())

@@ -129,7 +129,9 @@ public:
 signals:
     void openRequested(const QString& backupPath);
     void compareRequested(const QString& backupPath);
-    void remoteRequested(const sites::Site& site);
+    // `backup`: the chosen backup (the newest when none is chosen), whose configuration
+    // holds the user password the SMS begins with; empty when the site has none.
+    void remoteRequested(const sites::Site& site, const QString& backup);
     void pairingRequested(const sites::Site& site, const QString& newestBackup);
     void enabledChanged(bool on);
 
