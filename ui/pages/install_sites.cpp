@@ -17,6 +17,7 @@
 #include "config/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
+#include "sites/configdetails.h"
 #include "sites/registry.h"
 
 #include <QAction>
@@ -183,12 +184,19 @@ void installSitesTools(Tokno& w)
                                            w.comm()->remoteMode() ? sites::Via::Remote : sites::Via::Usb, now()});
         });
     });
-    w.configurationHooks.push_back([keeper](bool written) {
+    w.configurationHooks.push_back([&w, keeper](bool written) {
         keeper->keep([&](SiteRegistry& r, const std::string& id) {
-            if (!written)
-                return r.recordRead(id, now());
-            const std::string backup = std::exchange(keeper->pendingBackup, std::string());
-            return r.recordWrite(id, now(), backup);
+            bool ok = true;
+            if (!written) {
+                ok = r.recordRead(id, now());
+            } else {
+                const std::string backup = std::exchange(keeper->pendingBackup, std::string());
+                ok = r.recordWrite(id, now(), backup);
+            }
+            // The SIM number and link key the module now holds: the site can be dialled
+            // remotely without typing them.
+            const sites::SiteDetails learnt = sites::detailsFromConfiguration(w.config());
+            return ok && (!sites::anyDetail(learnt) || r.saveDetails(id, learnt));
         });
     });
     // The backup taken before a write: the newest of this module's once the backup hook has run.

@@ -98,6 +98,42 @@ private slots:
                  QString("3.4"));
     }
 
+    // A configuration read or written over USB gives the site the module's SIM number and link
+    // key, so that "Połącz zdalnie" needs nothing typed; a configuration without them leaves
+    // what the site keeps.
+    void usbReadAndWriteGiveTheSiteItsNumberAndKey()
+    {
+        Configuration theirs;
+        theirs.NewConfiguration();
+        theirs.InitDatabaseHeader();
+        putAnsi(theirs.opt.modemNumber, "+48600700800", 16);
+        putAnsi(theirs.comm.tcpipPassword, "Kk12Ll34Mm56Nn78", 16);
+        theirs.StructsToDatabase();
+        ConnectedWindow c;
+        c.module->setImage(std::vector<uint8_t>(theirs.image.bytes(), theirs.image.bytes() + DB_IMAGE_SIZE));
+        QVERIFY(c.connect());
+        const std::string id = c.module->moduleId();
+        auto reg = openRegistry(c.dir);
+        QVERIFY(reg->site(id));
+        QCOMPARE(reg->site(id)->linkKey, std::string());
+
+        c.w()->module_readClick();
+        QVERIFY(QTest::qWaitFor([&] { return reg->site(id)->lastRead != 0; }, 30000));
+        QCOMPARE(reg->site(id)->phone, std::string("+48600700800"));
+        QCOMPARE(reg->site(id)->linkKey, std::string("Kk12Ll34Mm56Nn78"));
+        QCOMPARE(c.t->prompter->errors, QStringList());
+
+        // A new key written to the module is the site's key from then on; the number typed
+        // away (emptied) leaves the site's number as it was.
+        c.w()->findChild<QLineEdit*>("tcpippassword")->setText("Zz98Yy76Xx54Ww32");
+        c.w()->modemNumberEdit()->clear();
+        c.t->prompter->answers = {true};
+        c.w()->action("module_write")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return reg->site(id)->lastWrite != 0; }, 30000));
+        QCOMPARE(reg->site(id)->linkKey, std::string("Zz98Yy76Xx54Ww32"));
+        QCOMPARE(reg->site(id)->phone, std::string("+48600700800"));
+    }
+
     // Editing in the detail pane stores only what was changed; search filters as one types.
     void detailsSearchAndCsv()
     {
