@@ -216,21 +216,6 @@ void typeKeys(QWidget* w, const QString& text)
     }
 }
 
-// Keeps answering the modal dialog that opens next with `answer`, then stops.
-void answerNextDialog(std::function<void(QDialog*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class CommPageTest : public QObject {
@@ -840,7 +825,8 @@ private slots:
             setCellChecked(editor->recipientGrid(), 1, 2, true);
             editor->textGrid()->setText(0, "Zmieniono");
         };
-        answerNextDialog([edit](QDialog* d) {
+        onNextModal([edit](QWidget* m) {
+            auto* d = qobject_cast<QDialog*>(m);
             edit(d);
             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
@@ -850,7 +836,8 @@ private slots:
         QCOMPARE(std::memcmp(&e, &before, sizeof e), 0);
         QVERIFY(!b->font().bold());
 
-        answerNextDialog([edit](QDialog* d) {
+        onNextModal([edit](QWidget* m) {
+            auto* d = qobject_cast<QDialog*>(m);
             edit(d);
             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });

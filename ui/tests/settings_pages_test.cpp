@@ -222,25 +222,6 @@ Configuration& showFilled(TestWindow& w)
     return w->config();
 }
 
-// Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is
-// closed afterwards if `act` did not close it.
-void onNextModal(std::function<void(QWidget*)> act)
-{
-    auto* t = new QTimer(qApp);  // owned by the application, so it never outlives a run unfreed
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, act] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            t->stop();
-            t->deleteLater();
-            act(m);
-            // A check that failed inside `act` left the dialog open: close it so the test ends.
-            if (auto* d = qobject_cast<QDialog*>(m); d && d->isVisible())
-                d->reject();
-        }
-    });
-    t->start();
-}
-
 bool sameBytes(const NotifyStruct& a, const NotifyStruct& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
