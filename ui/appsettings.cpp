@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -109,6 +110,24 @@ bool AppSettings::save() const
         s.setValue("Folders/" + f.key(), f.value());
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool AppSettings::saveBridge() const
+{
+    const QFileInfo info(userFile_);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    {
+        QSettings s(userFile_, QSettings::IniFormat);
+        s.setValue("Bridge/Host", bridgeHost);
+        s.setValue("Bridge/ModulePort", bridgeModulePort);
+        s.setValue("Bridge/ServicePort", bridgeServicePort);
+        s.setValue("Bridge/ServiceId", bridgeServiceId);
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return false;
+    }
+    return QFile::setPermissions(userFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 ScrambleKey AppSettings::settingsFileKey() const

@@ -26,6 +26,9 @@ public:
     // Writes LANGID, HARDID, PORT, the backup switch, the recent files and the window
     // geometry to the user's file; false when it cannot be written.
     bool save() const;
+    // Writes the section "Bridge" alone to the user's file, which then is readable by the
+    // user only (the service identity is a secret); false when it cannot be written.
+    bool saveBridge() const;
 
     int language = 1;          // LANGID, Polish
     int boardType = 0;         // HARDID
@@ -39,7 +42,8 @@ public:
     QString homePage = "https://www.nuvek.pl";
 
     // The bridge service (section "Bridge"): no host is built in; the service
-    // identity is shared with the bridge service. Read only, never written back.
+    // identity is shared with the bridge service. save() leaves them alone (the demo
+    // presets them for its run); saveBridge() writes them, from the settings dialog.
     QString bridgeHost;            // Host
     int bridgeModulePort = 8080;   // ModulePort
     int bridgeServicePort = 8082;  // ServicePort

@@ -4,6 +4,7 @@
 #include "ui/secretedit.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
+#include "ui/windows/bridgesettings.h"
 
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
@@ -331,12 +332,9 @@ bool RemoteAccess::dial(const DialRequest& request)
         w_.prompter().error(&w_, T("IDS_748"), T("IDS_749"));
         return false;
     }
-    const BridgeSettings s = bridgeSettings();
-    if (s.host.empty()) {
-        w_.beep(BeepKind::Error);
-        showBoth(T("remote_no_setting").arg("Bridge/Host"));
+    if (!settingsReady(false))
         return false;
-    }
+    const BridgeSettings s = bridgeSettings();
     setImage(9);
     linkKey_ = ScrambleKey::fromText(request.linkKey.toLatin1().toStdString(), w_.settings().settingsFileKey().iv);
     OperatorParams p;
@@ -429,12 +427,9 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
         showBoth(T("service_busy"));
         return std::nullopt;
     }
-    const BridgeSettings s = bridgeSettings();
-    if (s.host.empty() || s.serviceId.empty()) {
-        w_.beep(BeepKind::Error);
-        showBoth(T("remote_no_setting").arg(s.host.empty() ? "Bridge/Host" : "Bridge/ServiceId"));
+    if (!settingsReady(true))
         return std::nullopt;
-    }
+    const BridgeSettings s = bridgeSettings();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const std::string answer = client_.bridgeRequest(s, word, id, w_.boardType());
     QApplication::restoreOverrideCursor();
@@ -445,6 +440,39 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
         return std::nullopt;
     }
     return answer;
+}
+
+bool RemoteAccess::settingsReady(bool needServiceId)
+{
+    auto missing = [this, needServiceId]() -> const char* {
+        const BridgeSettings s = bridgeSettings();
+        return s.host.empty() ? "Bridge/Host" : needServiceId && s.serviceId.empty() ? "Bridge/ServiceId" : nullptr;
+    };
+    const char* setting = missing();
+    if (!setting)
+        return true;
+    w_.beep(BeepKind::Error);
+    const QString text = T("remote_no_setting").arg(setting);
+    showBoth(text);
+    // Said where it is missing, and set right here.
+    if (!w_.prompter().question(&w_, T("IDS_207"), text + "\n" + T("bridgesettings.ask")) || !openSettings())
+        return false;
+    return missing() == nullptr;
+}
+
+TbridgeSettings* RemoteAccess::settingsWindow()
+{
+    if (!settingsWindow_)
+        settingsWindow_ = new TbridgeSettings(w_.settings(), w_.prompter(), &w_);
+    return settingsWindow_;
+}
+
+bool RemoteAccess::openSettings()
+{
+    TbridgeSettings* d = settingsWindow();
+    // The demo's bridge emulator has its ports for this run: they never reach the file.
+    d->load(demoBridge_ != nullptr);
+    return d->exec() == QDialog::Accepted;
 }
 
 void RemoteAccess::generateLinkKey()

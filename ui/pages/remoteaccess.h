@@ -25,6 +25,7 @@ class QTimer;
 namespace arvel {
 
 class Tokno;
+class TbridgeSettings;
 class Clock;
 namespace sim {
 class BridgeSimulator;
@@ -77,6 +78,11 @@ public:
     TCPBridgeClient& client() { return client_; }
     BridgeSettings bridgeSettings() const;
 
+    // "Ustawienia połączenia zdalnego" (the bridge's host, ports and service identity);
+    // true when the user kept what it holds.
+    bool openSettings();
+    TbridgeSettings* settingsWindow();
+
     // The operator thread's clock (waits and pauses); tests give a faster one.
     void setClock(Clock& clock) { clock_ = &clock; }
 
@@ -107,6 +113,9 @@ private:
     void showSmsBar(const DialRequest& request);
     void retranslateSmsBar();
     void statusSeen();
+    // The settings a connection needs are there; else says which is missing and offers the
+    // settings window (true when it has made them complete).
+    bool settingsReady(bool needServiceId);
 
     Tokno& w_;
     TCPBridgeClient client_;
@@ -130,6 +139,7 @@ private:
     QLabel* smsNote_ = nullptr;
     DialRequest shownRequest_;
     QLabel* statusReceipt_ = nullptr;
+    TbridgeSettings* settingsWindow_ = nullptr;
     std::unique_ptr<sim::BridgeSimulator> demoBridge_;
     std::unique_ptr<sim::ModuleSimulator> demoModule_;
 };
