@@ -15,6 +15,7 @@
 #include "sites/registry.h"
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -210,6 +211,70 @@ private slots:
         QCOMPARE(win->model()->rowCount(), 4);
         QCOMPARE(reg->site("NEW0000000000004")->name, std::string("Garaż"));
         QVERIFY(!reg->site("BAD"));
+    }
+
+    // "Dodaj obiekt…": a site typed by hand, checked by the registry's rules; what is refused
+    // is said and stays typed.
+    void addingASiteByHand()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            auto reg = openRegistry(dir);
+            QVERIFY(reg->saveDetails("ARV0000000000001", {.name = "Hala"}));
+        }
+        TestWindow t(dir);
+        TsitesWindow* win = openSitesWindow(t.w.get());
+        QVERIFY(win);
+        struct Try {
+            QString id, name, key;
+            QString refusal;   // empty: taken
+        };
+        const QList<Try> tries = {
+            {"", "Dom", "", T("siteadd.refused").arg(T("sites.csvfault.1"))},
+            {"ARV\t0000001", "Dom", "", T("siteadd.refused").arg(T("sites.csvfault.1"))},  // a control character
+            {"ARVŻ", "Dom", "", T("siteadd.refused").arg(T("sites.csvfault.1"))},
+            {"ARV0000000000009", "Dom", "short", T("siteadd.refused").arg(T("sites.csvfault.4"))},
+            {"ARV0000000000001", "Dom", "", T("siteadd.exists").arg("ARV0000000000001")},
+            {"ARV0000000000009", "Dom nad rzeką", "Qq12Rr34Ss56Tt78", QString()},
+        };
+        QStringList stillTyped;
+        bool closedAtLast = false;
+        onNextModal([&](QWidget* m) {
+            auto* ok = m->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            auto* id = m->findChild<QLineEdit*>("siteaddid");
+            auto* name = m->findChild<QLineEdit*>("siteaddname");
+            auto* key = m->findChild<QLineEdit*>("siteaddkey");
+            QVERIFY(ok && id && name && key);
+            QCOMPARE(key->echoMode(), QLineEdit::Password);
+            for (const Try& tr : tries) {
+                id->setText(tr.id);
+                name->setText(tr.name);
+                key->setText(tr.key);
+                const int errors = t.prompter->errors.size();
+                ok->click();
+                if (!tr.refusal.isEmpty()) {
+                    QCOMPARE(t.prompter->errors.size(), errors + 1);
+                    QCOMPARE(t.prompter->errors.last(), T("IDS_4") + "|" + tr.refusal);
+                    QVERIFY(m->isVisible());
+                    stillTyped << id->text();
+                }
+            }
+            closedAtLast = !m->isVisible();
+        });
+        win->findChild<QPushButton*>("sitesadd")->click();
+        QVERIFY(closedAtLast);
+        QCOMPARE(stillTyped.size(), 5);
+        QCOMPARE(stillTyped[1], QString("ARV\t0000001"));
+        auto reg = openRegistry(dir);
+        const auto added = reg->site("ARV0000000000009");
+        QVERIFY(added);
+        QCOMPARE(added->name, std::string("Dom nad rzeką"));
+        QCOMPARE(added->linkKey, std::string("Qq12Rr34Ss56Tt78"));
+        QCOMPARE(reg->site("ARV0000000000001")->name, std::string("Hala"));  // the one there stays
+        QCOMPARE(win->selectedSite()->moduleId, std::string("ARV0000000000009"));
+        QCOMPARE(win->messageLabel()->text(), T("siteadd.done").arg("ARV0000000000009"));
+        QCOMPARE(win->model()->rowCount(), 2);
     }
 
     // A damaged registry file: said, left as it is, and the module is configured as always.

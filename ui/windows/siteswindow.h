@@ -117,6 +117,10 @@ public:
     bool exportCsv(const QString& path);
     // Stores what the detail pane holds; only the fields that were changed.
     bool saveDetails();
+    // "Dodaj obiekt…": a site typed by hand (module ID, name, link key), checked by the
+    // registry's own rules; `addSite` stores it (false, after saying why, when refused).
+    void addSiteClick();
+    bool addSite(const QString& moduleId, const QString& name, const QString& linkKey);
 
     SitesModel* model() const { return model_; }
     EventHistoryModel* history() const { return history_; }
@@ -162,7 +166,7 @@ private:
     QListWidget* backups_;
     QTableView* events_;
     QLabel* message_;
-    QPushButton *open_, *compare_, *remote_, *qr_, *import_, *export_, *remove_, *close_;
+    QPushButton *open_, *compare_, *remote_, *qr_, *add_, *import_, *export_, *remove_, *close_;
 };
 
 } // namespace arvel
