@@ -273,6 +273,16 @@ void installSitesTools(Tokno& w)
                                 showWindow();
                                 return static_cast<QWidget*>(window);
                             }});
+    w.namedViews.push_back({"siteadd", [window] {
+                                auto* d = new TsiteAdd([](const QString&, const QString&, const QString&) { return true; },
+                                                       window);
+                                d->setAttribute(Qt::WA_DeleteOnClose);
+                                d->idEdit()->setText("ARV2501140007");
+                                d->nameEdit()->setText("Magazyn, ul. Przemysłowa 12");
+                                d->keyEdit()->setText("Qq12Rr34Ss56Tt78");
+                                d->show();
+                                return static_cast<QWidget*>(d);
+                            }});
 }
 
 } // namespace arvel

@@ -56,7 +56,9 @@ public:
     DialRequest windowRequest() const;
     bool busy() const;
 
-    // The SMS to send while dialling: shown in a bar above the pages, password and all.
+    // The SMS to send while dialling: shown in a bar above the pages, password and all
+    // (dial shows it; so do the screenshots).
+    void showSmsBar(const DialRequest& request);
     QFrame* smsBar() const { return smsBar_; }
     QLineEdit* smsPassword() const { return smsPassword_; }
     QPushButton* smsPasswordToggle() const { return smsToggle_; }
@@ -110,7 +112,6 @@ private:
     void dialDemoModule();
     void endOrCancel();
     void buildSmsBar();
-    void showSmsBar(const DialRequest& request);
     void retranslateSmsBar();
     void statusSeen();
     // The settings a connection needs are there; else says which is missing and offers the

@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace arvel {
 
@@ -70,6 +73,11 @@ TbridgeSettings::TbridgeSettings(AppSettings& settings, Prompter& prompter, QWid
     serviceId_ = field("bridgeserviceid", kServiceIdLength, this);
     checkAsTyped(serviceId_, serviceIdRule);
     showId_ = secretToggle("bridgeserviceidshow", serviceId_, this);
+    // Room for the whole identity, masked or shown.
+    const QChar mask(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, serviceId_));
+    serviceId_->setMinimumWidth(std::max(serviceId_->fontMetrics().horizontalAdvance(QString(kServiceIdLength + 1, mask)),
+                                         serviceId_->fontMetrics().horizontalAdvance(QString(kServiceIdLength + 1, 'W'))) +
+                                12);
     auto* idRow = new QHBoxLayout;
     idRow->addWidget(serviceId_, 1);
     idRow->addWidget(showId_);

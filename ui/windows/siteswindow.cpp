@@ -602,45 +602,51 @@ bool TsitesWindow::saveDetails()
     return true;
 }
 
-void TsitesWindow::addSiteClick()
+TsiteAdd::TsiteAdd(std::function<bool(const QString&, const QString&, const QString&)> take, QWidget* parent)
+    : QDialog(parent)
 {
-    QDialog d(this);
-    d.setObjectName("siteadd");
-    d.setWindowTitle(T("siteadd.title"));
+    setObjectName("siteadd");
+    setWindowTitle(T("siteadd.title"));
     auto* form = new QFormLayout;
-    auto field = [&d, form](const char* name, const char* label, int maxLength) {
-        auto* e = new QLineEdit(&d);
+    auto field = [this, form](const char* name, const char* label, int maxLength) {
+        auto* e = new QLineEdit(this);
         e->setObjectName(name);
         e->setMaxLength(maxLength);
-        auto* l = new QLabel(T(label), &d);
+        auto* l = new QLabel(T(label), this);
         l->setProperty("trKey", "");
         form->addRow(l, e);
         return e;
     };
-    QLineEdit* id = field("siteaddid", "siteslist.c0", 16);
-    QLineEdit* name = field("siteaddname", "sitename", static_cast<int>(sites::kMaxText));
-    auto* key = new QLineEdit(&d);
-    key->setObjectName("siteaddkey");
-    key->setMaxLength(16);
-    QPushButton* show = secretToggle("siteaddkeyshow", key, &d);
+    id_ = field("siteaddid", "siteslist.c0", 16);
+    name_ = field("siteaddname", "sitename", static_cast<int>(sites::kMaxText));
+    key_ = new QLineEdit(this);
+    key_->setObjectName("siteaddkey");
+    key_->setMaxLength(16);
+    QPushButton* show = secretToggle("siteaddkeyshow", key_, this);
     show->setText(T("siteaddkeyshow"));
     auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(key, 1);
+    keyRow->addWidget(key_, 1);
     keyRow->addWidget(show);
-    auto* keyLabel = new QLabel(T("sitelinkkey"), &d);
+    auto* keyLabel = new QLabel(T("sitelinkkey"), this);
     keyLabel->setProperty("trKey", "");
     form->addRow(keyLabel, keyRow);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    auto* lay = new QVBoxLayout(&d);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addWidget(buttons);
-    d.setMinimumWidth(420);
+    setMinimumWidth(420);
     // A refused site keeps the dialog open with what was typed.
-    connect(buttons, &QDialogButtonBox::accepted, &d, [&] {
-        if (addSite(id->text(), name->text(), key->text()))
-            d.accept();
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, take] {
+        if (take(id_->text(), name_->text(), key_->text()))
+            accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TsitesWindow::addSiteClick()
+{
+    TsiteAdd d([this](const QString& id, const QString& name, const QString& key) { return addSite(id, name, key); },
+               this);
     d.exec();
 }
 

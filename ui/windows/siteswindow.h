@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +88,21 @@ private:
     std::vector<uint8_t> records_;
     int board_ = 0;
     std::unique_ptr<Decoder> decoder_;
+};
+
+// "Nowy obiekt": the module ID, name and link key of a site typed by hand. OK hands them to
+// `take`, which says whether they were stored; a refused site keeps the dialog open.
+class TsiteAdd : public QDialog {
+    Q_OBJECT
+public:
+    TsiteAdd(std::function<bool(const QString& id, const QString& name, const QString& key)> take,
+             QWidget* parent = nullptr);
+    QLineEdit* idEdit() const { return id_; }
+    QLineEdit* nameEdit() const { return name_; }
+    QLineEdit* keyEdit() const { return key_; }
+
+private:
+    QLineEdit *id_, *name_, *key_;
 };
 
 // "Rejestr obiektów: <what went wrong> (<the database's words>)".
