@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace arvel {
@@ -72,16 +71,15 @@ void installServicePages(Tokno& w)
         QObject::connect(addMenuActionAfter(w, module, "Zapismenu", "bridgesettings"), &QAction::triggered, remote,
                          [remote] { remote->openSettings(); });
     w.languageHooks.push_back([remote] { remote->settingsWindow()->retranslate(); });
-    // The SMS bar stays once shown: its picture is taken after every other view's.
-    QTimer::singleShot(0, &w, [&w, remote] {
-        w.namedViews.push_back({"remotesms", [&w, remote]() -> QWidget* {
-                                    DialRequest r = remote->windowRequest();
-                                    r.phone = "+48600700800";
-                                    remote->showSmsBar(r);
-                                    w.showPage("onlinepage");
-                                    return &w;
-                                }});
-    });
+    w.namedViews.push_back({"remotesms",
+                            [&w, remote]() -> QWidget* {
+                                DialRequest r = remote->windowRequest();
+                                r.phone = "+48600700800";
+                                remote->showSmsBar(r);
+                                w.showPage("onlinepage");
+                                return &w;
+                            },
+                            [remote] { remote->smsBar()->hide(); }});
     w.namedViews.push_back({"bridgesettings", [&w, remote]() -> QWidget* {
                                 TbridgeSettings* d = remote->settingsWindow();
                                 d->load(w.demoModule() != nullptr);
