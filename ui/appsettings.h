@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QSettings;
+
 namespace arvel {
 
 class AppSettings {
@@ -85,6 +89,9 @@ public:
     static QString defaultFallbackFile();
 
 private:
+    // Opens the user's file (making its folder), lets `put` set values and writes it.
+    bool writeUserFile(const std::function<void(QSettings&)>& put) const;
+
     QString userFile_;
     QString fallbackFile_;
     QString loadedFrom_;
