@@ -978,6 +978,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         const bool done = rc == Ok;
         work.configRead = done && (word == "read" || word == "diff" || (word == "write" && diff));
         work.configWritten = done && word == "write";
+        work.config = &s.config();
         const LinkBuffers& b = s.comm().buffers();
         if (done && word == "events") {
             work.events = b.events.data();

@@ -8,6 +8,7 @@
 #include "events/eventdecoder.h"
 #include "events/logdecoder.h"
 #include "events/xlsxexport.h"
+#include "sites/configdetails.h"
 #include "sites/registry.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
@@ -464,6 +465,11 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
         ok = r->recordRead(id, now);
     if (ok && w.configWritten)
         ok = r->recordWrite(id, now, {});
+    if (ok && (w.configRead || w.configWritten) && w.config) {
+        const SiteDetails learnt = detailsFromConfiguration(*w.config);
+        if (anyDetail(learnt))
+            ok = r->saveDetails(id, learnt);
+    }
     if (ok && w.events && w.eventCount > 0)
         ok = r->mergeEvents(id, w.events, w.eventCount).ok;
     if (ok && w.log && w.logCount > 0)

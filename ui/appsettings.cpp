@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -92,23 +93,41 @@ QString AppSettings::backupFolderPath() const
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/backups";
 }
 
-bool AppSettings::save() const
+bool AppSettings::writeUserFile(const std::function<void(QSettings&)>& put) const
 {
     const QFileInfo info(userFile_);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
     QSettings s(userFile_, QSettings::IniFormat);
-    s.setValue("ID/LANGID", language);
-    s.setValue("ID/HARDID", boardType);
-    s.setValue("ID/PORT", port);
-    s.setValue("Backups/Enabled", backupsEnabled);
-    s.setValue("Sites/Enabled", sitesEnabled);
-    s.setValue("Window/Recent", recentFiles);
-    s.setValue("Window/Geometry", windowGeometry);
-    for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f)
-        s.setValue("Folders/" + f.key(), f.value());
+    put(s);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool AppSettings::save() const
+{
+    return writeUserFile([this](QSettings& s) {
+        s.setValue("ID/LANGID", language);
+        s.setValue("ID/HARDID", boardType);
+        s.setValue("ID/PORT", port);
+        s.setValue("Backups/Enabled", backupsEnabled);
+        s.setValue("Sites/Enabled", sitesEnabled);
+        s.setValue("Window/Recent", recentFiles);
+        s.setValue("Window/Geometry", windowGeometry);
+        for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f)
+            s.setValue("Folders/" + f.key(), f.value());
+    });
+}
+
+bool AppSettings::saveBridge() const
+{
+    const bool written = writeUserFile([this](QSettings& s) {
+        s.setValue("Bridge/Host", bridgeHost);
+        s.setValue("Bridge/ModulePort", bridgeModulePort);
+        s.setValue("Bridge/ServicePort", bridgeServicePort);
+        s.setValue("Bridge/ServiceId", bridgeServiceId);
+    });
+    return written && QFile::setPermissions(userFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 ScrambleKey AppSettings::settingsFileKey() const

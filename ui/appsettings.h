@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QSettings;
+
 namespace arvel {
 
 class AppSettings {
@@ -26,6 +30,9 @@ public:
     // Writes LANGID, HARDID, PORT, the backup switch, the recent files and the window
     // geometry to the user's file; false when it cannot be written.
     bool save() const;
+    // Writes the section "Bridge" alone to the user's file, which then is readable by the
+    // user only (the service identity is a secret); false when it cannot be written.
+    bool saveBridge() const;
 
     int language = 1;          // LANGID, Polish
     int boardType = 0;         // HARDID
@@ -39,7 +46,8 @@ public:
     QString homePage = "https://www.nuvek.pl";
 
     // The bridge service (section "Bridge"): no host is built in; the service
-    // identity is shared with the bridge service. Read only, never written back.
+    // identity is shared with the bridge service. save() leaves them alone (the demo
+    // presets them for its run); saveBridge() writes them, from the settings dialog.
     QString bridgeHost;            // Host
     int bridgeModulePort = 8080;   // ModulePort
     int bridgeServicePort = 8082;  // ServicePort
@@ -81,6 +89,9 @@ public:
     static QString defaultFallbackFile();
 
 private:
+    // Opens the user's file (making its folder), lets `put` set values and writes it.
+    bool writeUserFile(const std::function<void(QSettings&)>& put) const;
+
     QString userFile_;
     QString fallbackFile_;
     QString loadedFrom_;

@@ -184,6 +184,8 @@ int main(int argc, char** argv)
         pump(400);
         if (shown)
             shown->grab().save(out + "/" + view.name + ".png");
+        if (view.hide)
+            view.hide();
         if (shown && shown->isWindow() && shown != &w)
             shown->close();
         pump(100);

@@ -138,6 +138,7 @@ public:
     struct NamedView {
         QString name;
         std::function<QWidget*()> show;
+        std::function<void()> hide = {};   // after the picture: undoes what `show` left in the window (may be empty)
     };
     std::vector<NamedView> namedViews;
     std::function<void(int count)> onEventsRead;                    // ShowEvents

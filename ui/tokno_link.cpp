@@ -59,6 +59,10 @@ public:
 
     void showMessage(const std::string& id, const std::string& text) override
     {
+        // The start and receipt of every status poll of a remote connection: the remote access
+        // shows the receipt beside its antennas, not over the pages nor over the last message.
+        if (id == "IDS_583" || id == "IDS_584")
+            return;
         onUi([&] {
             const QString t = QString::fromStdString(text);
             if (t.size() > 5)

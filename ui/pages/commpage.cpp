@@ -325,6 +325,8 @@ CommPage::CommPage(Tokno& w, QWidget* parent) : QTabWidget(parent), w_(w)
 void CommPage::retranslateTabs()
 {
     fitWidthToItems(statesms_);
+    if (accessNoteBuild_)
+        accessNoteText_->setText(accessNoteBuild_());
     for (int i = 0; i < count(); ++i)
         setTabText(i, T(widget(i)->objectName()));
 }
@@ -671,6 +673,7 @@ void CommPage::structsToPages()
 {
     // Showing records changes no tick through the page's rules; the enabling follows afterwards.
     loading_ = true;
+    hideAccessNote();
     gprsToPage();
     commToPage();
     smtpToPage();

@@ -10,9 +10,12 @@
 #include <QGroupBox>
 #include <QTabWidget>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -119,6 +122,9 @@ private:
     void setObjectCodeEditor(int protocol);
     void protocolChosen(int protocol);
     void mobileAccessToggled(bool on);
+    // The monitoring tab's choices tick or untick the mobile access of the access tab.
+    void monitoringSetsAccess(bool on);
+    void hideAccessNote();
     void applyEmailEnabling();
     void closeCellEditors();
 
@@ -173,6 +179,10 @@ private:
     FormGrid* apngrid_ = nullptr;
     FormGrid* gprssettings_ = nullptr;
     SecretRowDelegate* stationKeyDelegate_ = nullptr;
+    QFrame* accessNote_ = nullptr;     // says what a monitoring choice changed on the other tabs
+    QLabel* accessNoteText_ = nullptr;
+    std::function<QString()> accessNoteBuild_;
+    bool settingAccess_ = false;
 
     // e-mail
     FormGrid* smtpgrid_ = nullptr;

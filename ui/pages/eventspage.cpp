@@ -97,7 +97,10 @@ EventsPage::EventsPage(Tokno& w) : w_(w)
     lay->addLayout(buttons);
     connect(b[0], &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 1); });
     connect(b[1], &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 0); });
-    connect(b[2], &QPushButton::clicked, this, [this] { queueRead(CMD_CLEAR_EVENTS, 0); });
+    connect(b[2], &QPushButton::clicked, this, [this] {
+        if (confirmModuleErase(w_, this, "events.clear.ask"))
+            queueRead(CMD_CLEAR_EVENTS, 0);
+    });
     connect(b[3], &QPushButton::clicked, this, [this] { savetofileClick(); });
     fileName_ = T("IDS_707");
     retranslateTree(this);

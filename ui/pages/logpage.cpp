@@ -265,7 +265,10 @@ LogPage::LogPage(Tokno& w) : w_(w)
 
     connect(b[0], &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 1); });
     connect(b[1], &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 0); });
-    connect(b[2], &QPushButton::clicked, this, [this] { queueCommand(CMD_DELETE_LOG, 0); });
+    connect(b[2], &QPushButton::clicked, this, [this] {
+        if (confirmModuleErase(w_, this, "log.delete.ask"))
+            queueCommand(CMD_DELETE_LOG, 0);
+    });
     connect(b[3], &QPushButton::clicked, this, [this] { exportlogcsvbuttonClick(); });
     connect(b[4], &QPushButton::clicked, this, [this] { exportlogtocsvbuttonClick(); });
     retranslateTree(this);

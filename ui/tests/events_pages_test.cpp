@@ -125,7 +125,8 @@ private slots:
         QVERIFY(csv.startsWith("\xEF\xBB\xBFID,Data i czas,Zdarzenie,Źródło,Dodatkowe informacje\r\n"));
         QCOMPARE(csv.count("\r\n"), 1201);
 
-        // Clearing: the table goes back to the header and one empty row.
+        // Clearing (once asked): the table goes back to the header and one empty row.
+        m.t->prompter->answers = {true};
         m.find<QPushButton>("clearallevents")->click();
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QString());
@@ -260,6 +261,57 @@ private slots:
         QCOMPARE(model->recordCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(model->recordCount(), 1000, 60000);
         QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Temperature [°C]"));
+    }
+
+    // "Kasuj zdarzenia" and "Kasuj Log" erase the module's memory: only once the question is
+    // answered Yes; No leaves the table and the module's records as they were.
+    void erasingTheModulesMemoryAsksFirst_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("erase");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("event memory") << 0 << "eventspage" << "ReadEvents" << "clearallevents" << "events.clear.ask";
+        QTest::newRow("measurement log") << 1 << "temperaturelogpage" << "readlogbutton" << "deletelogbutton"
+                                         << "log.delete.ask";
+    }
+    void erasingTheModulesMemoryAsksFirst()
+    {
+        QFETCH(int, board);
+        QFETCH(QString, page);
+        QFETCH(QString, read);
+        QFETCH(QString, erase);
+        QFETCH(QString, question);
+        WithModule m(board, 30, 30);
+        QVERIFY(m.connect());
+        m.w()->showPage(page);
+        QAbstractItemModel* model = board == 0 ? static_cast<QAbstractItemModel*>(m.find<EventsPage>()->model())
+                                               : m.find<LogPage>()->model();
+        auto readAll = [&] {
+            m.find<QPushButton>(read.toLatin1())->click();
+            QVERIFY(linkMovedOn(*m.module));
+        };
+        readAll();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 30, 20000);
+
+        auto* prompter = m.t->prompter;
+        prompter->answers = {false};
+        m.find<QPushButton>(erase.toLatin1())->click();
+        QCOMPARE(prompter->askedQuestions, QStringList{T(question) + "\n" + T("module.erase.final")});
+        QCOMPARE(model->rowCount(), 30);
+        QVERIFY(linkMovedOn(*m.module));
+        readAll();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 30, 20000);  // the module still has them
+
+        prompter->answers = {true};
+        m.find<QPushButton>(erase.toLatin1())->click();
+        QCOMPARE(prompter->askedQuestions.size(), 2);
+        QCOMPARE(model->rowCount(), 1);
+        QVERIFY(linkMovedOn(*m.module));
+        readAll();
+        QCOMPARE(model->rowCount(), 1);  // nothing left to read
+        QCOMPARE(model->index(0, 0).data().toString(), QString());
     }
 
     void failureListFollowsEveryStatusRecord()

@@ -8,6 +8,9 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include <QAction>
+#include <QTimer>
+#include <QDialog>
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QSettings>
@@ -196,6 +199,25 @@ inline QLineEdit* typeIntoCell(QTableWidget* grid, int row, int column, const QS
         QCoreApplication::sendEvent(editor, &release);
     }
     return editor;
+}
+
+// Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is
+// closed afterwards if `act` did not close it.
+inline void onNextModal(std::function<void(QWidget*)> act)
+{
+    auto* t = new QTimer(qApp);  // owned by the application, so it never outlives a run unfreed
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, act] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            t->stop();
+            t->deleteLater();
+            act(m);
+            // A check that failed inside `act` left the dialog open: close it so the test ends.
+            if (auto* d = qobject_cast<QDialog*>(m); d && d->isVisible())
+                d->reject();
+        }
+    });
+    t->start();
 }
 
 } // namespace arvel::testing
