@@ -252,7 +252,7 @@ private slots:
         });
         t.w->action("bridgesettings")->trigger();
         QVERIFY(t.prompter->errors.last().contains(T("bridgeserviceid_label") + ": " +
-                                                   T("check.length").replace("%1", "16")));
+                                                   QString::fromStdString(trn("check.length", 16))));
         t.service()->sprawdzidClick();
         QCOMPARE(t.bridge->stats().serviceHandshakes, 1);
 
