@@ -56,13 +56,26 @@ Komunikacja::~Komunikacja()
 // ---------------------------------------------------------------------------
 // Command queue
 
-void Komunikacja::queueCommand(int code, int arg)
+bool Komunikacja::queueCommand(int code, int arg)
 {
-    std::lock_guard<std::mutex> g(queueMutex_);
-    if (queue_.size() < static_cast<size_t>(kQueueCapacity)) {
-        queue_.emplace_back(code, arg);
-        queueLength_ = static_cast<int>(queue_.size());
+    {
+        std::lock_guard<std::mutex> g(queueMutex_);
+        if (code == CMD_STATUS &&
+            std::any_of(queue_.begin(), queue_.end(), [](const auto& e) { return e.first == CMD_STATUS; }))
+            return true;
+        if (queue_.size() < static_cast<size_t>(kQueueCapacity)) {
+            queue_.emplace_back(code, arg);
+            queueLength_ = static_cast<int>(queue_.size());
+            return true;
+        }
     }
+    // Told outside the lock: the observer may hand the message to another thread. A status
+    // request that finds no room is not missed: the next command queues it again.
+    if (code != CMD_STATUS) {
+        say("IDS_QUEUE_FULL");
+        observer_.beep(Beep::Error);
+    }
+    return false;
 }
 
 int Komunikacja::takeCommand(int& arg)

@@ -100,7 +100,10 @@ public:
     std::function<ClockReading()> clockSource;
 
     // ---- command queue ----
-    void queueCommand(int code, int arg = 0);
+    // Appends a command; false when the queue is full, which the observer is told (on
+    // the thread that queued). A status request is added only when none is waiting:
+    // one polls as well as many, and more would crowd the user's commands out.
+    bool queueCommand(int code, int arg = 0);
     int takeCommand(int& arg);
     void clearQueue();
     int queueLength() const;

@@ -191,27 +191,23 @@ QWidget* Tokno::buildOnlinePage()
     lay->addLayout(side, 0, 2, 2, 1);
 
     connect(clock, &QPushButton::clicked, this, [this] { queue(CMD_SET_CLOCK, 0, false); });
-    connect(pin, &QPushButton::clicked, this, [this] { queueUsbOnly(CMD_ENTER_PIN, 0, false); });
+    connect(pin, &QPushButton::clicked, this, [this] { queue(CMD_ENTER_PIN, 0, false); });
     auto sendTestSms = [this] {
-        if (!moduleConnected() || (comm_ && comm_->remoteMode())) {
-            beep(BeepKind::Error);
+        if (!mayQueue(CMD_TEST_SMS))
             return;
-        }
         statusText(T("IDS_675"));
         ShowPopUp(T("IDS_675"));
         comm_->setCommandText(&CommandTexts::testSms, smsonline_->text().toStdString());
-        queueUsbOnly(CMD_TEST_SMS, 0, false);
+        queue(CMD_TEST_SMS, 0, false);
     };
     connect(testSms, &QPushButton::clicked, this, sendTestSms);
     connect(smsonline_, &QLineEdit::returnPressed, this, sendTestSms);
     connect(testMail, &QPushButton::clicked, this, [this] {
-        if (!moduleConnected() || (comm_ && comm_->remoteMode())) {
-            beep(BeepKind::Error);
+        if (!mayQueue(CMD_TEST_EMAIL))
             return;
-        }
         statusText(T("IDS_675a"));
         ShowPopUp(T("IDS_675a"));
-        queueUsbOnly(CMD_TEST_EMAIL, 0, false);
+        queue(CMD_TEST_EMAIL, 0, false);
     });
     connect(selfTest, &QPushButton::clicked, this, [this] {
         net_monitor_->clear();
@@ -221,8 +217,8 @@ QWidget* Tokno::buildOnlinePage()
         net_monitor_->clear();
         queue(CMD_INPUT_RESISTANCE, 0, false);
     });
-    connect(modemRestart, &QPushButton::clicked, this, [this] { queueUsbOnly(CMD_MODEM_RESTART, 0, true); });
-    connect(moduleRestart, &QPushButton::clicked, this, [this] { queueUsbOnly(CMD_MODULE_RESTART, 0, true); });
+    connect(modemRestart, &QPushButton::clicked, this, [this] { queue(CMD_MODEM_RESTART, 0, true); });
+    connect(moduleRestart, &QPushButton::clicked, this, [this] { queue(CMD_MODULE_RESTART, 0, true); });
 
     auto* memoBox = new QGroupBox(p);
     memoBox->setObjectName("netmonitorgroup");

@@ -839,9 +839,15 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         ack(1);
         break;
     }
+    case CMD_ENTER_PIN:
+        {
+            std::lock_guard<std::mutex> g(m);
+            ++stats.pinEntries;
+        }
+        ack(1);
+        break;
     case CMD_TEST_EMAIL:
     case CMD_TEST_SMS:
-    case CMD_ENTER_PIN:
     case CMD_MODEM_RESTART:
         ack(1);
         break;

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include <cstring>
@@ -206,6 +207,38 @@ private slots:
         QVERIFY(!c.w()->linkRunning());
         QVERIFY(!c.w()->action("module_read")->isEnabled());
         QCOMPARE(c.w()->statusPanelText(), arvel::T("IDS_520"));
+    }
+
+    // Service buttons clicked one after another while the status is polled: every click
+    // reaches the module. A click that finds the queue full is said, not lost unseen.
+    void serviceCommandsAllGoOutAndAFullQueueIsSaid()
+    {
+        SystemClock linkClock{5.0};
+        sim::ModuleSimOptions o = Connected::emptyModule(2);
+        o.clock = &linkClock;
+        Connected c(o, BoardArvel, [&linkClock](ToknoOptions& t) { t.linkClock = &linkClock; });
+        QVERIFY(c.connect());
+        auto* clock = c.w()->findChild<QPushButton*>("AdvGlassButton1");
+        auto* pin = c.w()->findChild<QPushButton*>("AdvGlassButton3");
+        QVERIFY(clock && pin);
+        for (int i = 0; i < 10; ++i) {
+            clock->click();
+            QTest::qWait(120);  // 0.6 s of the link's time
+        }
+        pin->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().pinEntries, 1, 20000);
+        QCOMPARE(c.module->stats().clockSets, 10);
+        QCOMPARE(c.w()->failureText(), QString());
+
+        // A module that answers slowly: clicks pile up until the queue is full.
+        c.module->setSlowMs(3000);
+        const int before = c.module->stats().clockSets;
+        for (int i = 0; i < 12; ++i)
+            clock->click();
+        QVERIFY2(c.w()->failureText().contains(T("IDS_QUEUE_FULL")), qPrintable(c.w()->failureText()));
+        c.module->setSlowMs(0);
+        // What the queue took goes out.
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->stats().clockSets >= before + 9, 30000);
     }
 
     void closingTheWindowEndsTheConnection()
