@@ -779,6 +779,21 @@ bool moduleTextFits(Io& io, const QString& text, size_t maxBytes, const std::str
     return true;
 }
 
+// The module command a word sends (0 for the words that send several or none).
+int commandOf(const QString& word)
+{
+    static const std::pair<const char*, int> kCommands[] = {
+        {"read", CMD_READ_CONFIG},   {"write", CMD_WRITE_CONFIG},  {"diff", CMD_READ_CONFIG},
+        {"status", CMD_STATUS},      {"events", CMD_READ_EVENTS},  {"log", CMD_READ_LOG},
+        {"clock", CMD_SET_CLOCK},    {"sms", CMD_VIRTUAL_SMS},     {"test-sms", CMD_TEST_SMS},
+        {"voice", CMD_VOICE_FILE},   {"self-test", CMD_SELF_TEST}, {"restart", CMD_MODULE_RESTART},
+    };
+    for (const auto& [w, code] : kCommands)
+        if (word == QLatin1String(w))
+            return code;
+    return 0;
+}
+
 // What each command may take once the module answers, when no --timeout is given.
 int defaultSeconds(const QString& word)
 {
@@ -910,8 +925,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return Usage;
     }
 
-    // The module takes these only on USB (and the SMS command is not offered remotely).
-    if (!bridge.isEmpty() && (word == "sms" || word == "test-sms" || word == "restart")) {
+    // What the module takes only on USB is refused through the bridge, by the link's own table.
+    if (!bridge.isEmpty() && commandIsUsbOnly(commandOf(word))) {
         io.err << "arvelctl: " << txt("cli.module.usbonly", {word}) << "\n";
         return Usage;
     }

@@ -203,6 +203,19 @@ TEST_F(ArvelctlBridge, ModuleCommandsRunThroughTheBridge)
     EXPECT_TRUE(fs::exists(file));
     fs::remove_all(dir);
 
+    // An SMS command goes through the bridge as over USB; only the module's USB-only
+    // commands are refused, before anything is dialled.
+    while (!bridge->moduleWaiting(kModuleId) && std::chrono::steady_clock::now() < until + std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Result sms = arvelctl("module sms \"7294 wejscia\"" + remote);
+    EXPECT_EQ(sms.status, 0) << sms.out;
+    EXPECT_NE(sms.out.find("Wejscia: I1="), std::string::npos) << sms.out;
+    for (const char* usbOnly : {"restart", "test-sms x"}) {
+        const Result refused = arvelctl(std::string("module ") + usbOnly + remote);
+        EXPECT_EQ(refused.status, 2) << usbOnly << "\n" << refused.out;
+        EXPECT_NE(refused.out.find("over USB only"), std::string::npos) << refused.out;
+    }
+
     // Nobody dialled in under another ID: a clear refusal, exit 3.
     const Result absent = arvelctl("module info" + modules + " --id ARVNOBODY0000000 --key " + kKey);
     EXPECT_EQ(absent.status, 3) << absent.out;
