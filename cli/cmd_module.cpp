@@ -590,6 +590,9 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
     const LinkBuffers& b = s.comm().buffers();
     const int n = b.logCount;
     io.out << q(tr("IDS_145")) << ": " << n << "\n";
+    // A full log holds more than one read carries: said, and what came is kept.
+    if (b.logReported > n)
+        io.err << "arvelctl: " << q(tr("IDS_LOG_NOT_ALL", {std::to_string(n), std::to_string(b.logReported)})) << "\n";
     if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
         return FileError;
     if (!csv.isEmpty()) {

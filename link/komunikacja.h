@@ -46,7 +46,8 @@ struct LinkBuffers {
     std::vector<uint8_t> events = std::vector<uint8_t>(kEventRecords * kEventRecord);
     int32_t eventCount = 0;
     std::vector<uint8_t> log = std::vector<uint8_t>(kLogBytes);
-    int32_t logCount = 0;
+    int32_t logCount = 0;           // records in `log`
+    int32_t logReported = 0;        // records the module said it holds (more than a read brings when full)
     std::vector<char> userListText = std::vector<char>(kUserListText);
     std::vector<uint8_t> voiceFile = std::vector<uint8_t>(kVoiceFileMax);
     uint16_t voiceFileSize = 0;

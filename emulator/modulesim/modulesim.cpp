@@ -1019,7 +1019,9 @@ void ModuleSimulator::Impl::readEvents(bool all)
 
 void ModuleSimulator::Impl::readLog(bool all)
 {
-    sendPaged(logRecords, all, 1000, 350, 48, true);  // pages of 11200 bytes; a full log takes a 49th
+    // Pages of 11200 bytes, as many as fit whole in the manager's log array (48): a full
+    // log of 16,990 records sends its first 16,800.
+    sendPaged(logRecords, all, 1000, 350, 47, true);
 }
 
 void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)

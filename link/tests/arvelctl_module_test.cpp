@@ -50,11 +50,12 @@ protected:
             sim->stop();
         fs::remove_all(dir);
     }
-    std::string start(int board = 2, uint8_t structVersion = 14)
+    std::string start(int board = 2, uint8_t structVersion = 14, int logCount = 1500)
     {
         ModuleSimOptions o;
         o.boardByte = board;
         o.structVersion = structVersion;
+        o.logCount = logCount;
         o.linkPath = (dir / "module").string();
         o.imageFile = (dir / "module.img").string();
         sim = std::make_unique<ModuleSimulator>(o);
@@ -241,6 +242,24 @@ TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
     Result logTable = arvelctl("log show " + logRaw + " --lang de");
     EXPECT_NE(logTable.out.find("Temperatur [°C]"), std::string::npos);
     EXPECT_NE(logTable.out.find("1500  "), std::string::npos);
+}
+
+// A full log: the 16,800 records one read carries are kept, and that the module holds
+// 16,990 is said as a warning; the command succeeds.
+TEST_F(ArvelctlModule, FullLogKeepsWhatOneReadCarriesAndSaysSo)
+{
+    const std::string port = start(3, 14, 16990);
+    const std::string raw = (dir / "log.raw").string();
+    const Result log = arvelctl("module log -o " + raw + port);
+    ASSERT_EQ(log.status, 0) << log.out;
+    EXPECT_EQ(fs::file_size(raw), 16800u * 32);
+    EXPECT_NE(log.out.find("Log read successfully: 16800"), std::string::npos) << log.out;
+    EXPECT_NE(log.out.find("arvelctl: 16800 of the log's 16990 records were read"), std::string::npos) << log.out;
+    // The last thousand: all of them, no warning.
+    const Result last = arvelctl("module log --last1000 -o " + raw + port);
+    ASSERT_EQ(last.status, 0) << last.out;
+    EXPECT_EQ(fs::file_size(raw), 1000u * 32);
+    EXPECT_EQ(last.out.find("records were read"), std::string::npos) << last.out;
 }
 
 // What a person reads comes in the run's language; what a program reads (--json, the
