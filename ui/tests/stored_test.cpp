@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <random>
 
 using namespace arvel;
 using namespace arvel::testing;
@@ -96,6 +97,34 @@ int backupsIn(const QString& folder)
     for (QDirIterator it(folder, {"*.tvk"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
         ++n;
     return n;
+}
+
+// Every section record as bytes, by its label, with the COMM record's TCP/IP key left
+// out: each new configuration draws a key of its own.
+std::vector<std::pair<std::string, QByteArray>> recordsOf(Configuration& c)
+{
+    auto bytes = [](const void* p, size_t n) { return QByteArray(static_cast<const char*>(p), static_cast<qsizetype>(n)); };
+    CommStruct comm = c.comm;
+    std::memset(comm.tcpipPassword, 0, sizeof comm.tcpipPassword);
+    return {{"USERS", bytes(&c.users, sizeof c.users)},     {"INPUT", bytes(&c.input, sizeof c.input)},
+            {"OUT", bytes(&c.out, sizeof c.out)},           {"TEST", bytes(&c.test, sizeof c.test)},
+            {"TIMES", bytes(&c.times, sizeof c.times)},     {"COUNT", bytes(&c.count, sizeof c.count)},
+            {"SMTP", bytes(&c.smtp, sizeof c.smtp)},        {"COMM", bytes(&comm, sizeof comm)},
+            {"OPT", bytes(&c.opt, sizeof c.opt)},           {"GPRSCFG", bytes(&c.gprsCfg, sizeof c.gprsCfg)},
+            {"TIMR", bytes(&c.timr, sizeof c.timr)},        {"ANINP", bytes(&c.aninp, sizeof c.aninp)},
+            {"WIRE", bytes(&c.wire, sizeof c.wire)},        {"EVNT", bytes(&c.evnt, sizeof c.evnt)},
+            {"LOGTXT", bytes(&c.logTxt, sizeof c.logTxt)},  {"SCREEN", bytes(&c.screen, sizeof c.screen)},
+            {"LOGBIN", bytes(&c.logBin, sizeof c.logBin)},  {"HUM", bytes(&c.hum, sizeof c.hum)},
+            {"users", bytes(c.plexaUsers.data(), sizeof(PlexaUser) * c.plexaUsers.size())}};
+}
+
+// What the window would save: the pages collected into the records and the user list.
+void collectPages(Tokno& w)
+{
+    w.PagesToStructs();
+    w.config().userCount = w.plexaRowCount();
+    w.UserListFromPage(w.config().userCount);
+    w.config().notes = w.notesMemo()->toPlainText().toStdString();
 }
 
 } // namespace
@@ -185,6 +214,83 @@ private slots:
         c.w()->action("module_write")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(writesOf(*c.module) > writes, 20000);
         QCOMPARE(backupsIn(folder), 1);
+    }
+
+    // File -> New after another customer's file: every record, the Plexa list, the notes
+    // and the identity are those of a fresh start, nothing of the customer before.
+    void newLeavesNothingOfThePreviousCustomer_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::newRow("Arvel") << int(BoardArvel);
+        QTest::newRow("Plexa") << int(BoardPlexa);
+    }
+    void newLeavesNothingOfThePreviousCustomer()
+    {
+        QFETCH(int, board);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        // Customer A: every byte of every record set, users, notes, the module's ID.
+        auto a = std::make_unique<Configuration>();
+        a->boardType = static_cast<uint8_t>(board);
+        a->NewConfiguration();
+        std::mt19937 random(7);
+        auto fill = [&random](void* p, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(random() % 95 + 32);
+        };
+        fill(&a->users, sizeof a->users);
+        fill(&a->input, sizeof a->input);
+        fill(&a->out, sizeof a->out);
+        fill(&a->test, sizeof a->test);
+        fill(&a->times, sizeof a->times);
+        fill(&a->count, sizeof a->count);
+        fill(&a->smtp, sizeof a->smtp);
+        fill(&a->comm, sizeof a->comm);
+        fill(&a->opt, sizeof a->opt);
+        fill(&a->gprsCfg, sizeof a->gprsCfg);
+        fill(&a->timr, sizeof a->timr);
+        fill(&a->aninp, sizeof a->aninp);
+        fill(&a->wire, sizeof a->wire);
+        fill(&a->evnt, sizeof a->evnt);
+        fill(&a->logTxt, sizeof a->logTxt);
+        fill(&a->screen, sizeof a->screen);
+        fill(&a->logBin, sizeof a->logBin);
+        fill(&a->hum, sizeof a->hum);
+        fill(a->plexaUsers.data(), sizeof(PlexaUser) * a->plexaUsers.size());
+        a->userCount = 1000;
+        a->notes = "Klient A: hasło do szafy 1234";
+        a->setIdentityText("CUSTOMERA0000001");
+        const QString fileA = dir.filePath("a.tvk");
+        QVERIFY(saveSettingsFile(*a, fileA.toStdString()).ok);
+
+        TestWindow w(dir, board);
+        w.prompter->openNames = {fileA};
+        w->action("Wczytaj1")->trigger();
+        QVERIFY2(w->currentFileName == fileA, qPrintable(w.prompter->errors.join('|')));
+        QCOMPARE(w->plexaRowCount(), board == BoardPlexa ? 1000 : 1);
+        QCOMPARE(w->boardIdEdit()->text(), QString("CUSTOMERA0000001"));
+        w->action(board == BoardPlexa ? "PlexaGSM1" : "ArvelGSM1")->trigger();
+        collectPages(*w.w);
+
+        QTemporaryDir freshDir;
+        writeSmsCenters(freshDir);
+        TestWindow fresh(freshDir, board);
+        collectPages(*fresh.w);
+        const auto got = recordsOf(w->config());
+        const auto want = recordsOf(fresh->config());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const QByteArray& g = got[i].second;
+            const QByteArray& e = want[i].second;
+            qsizetype at = 0;
+            while (at < g.size() && g[at] == e[at])
+                ++at;
+            QVERIFY2(g == e, qPrintable(QString("%1 differs from a fresh start at byte %2").arg(got[i].first.c_str()).arg(at)));
+        }
+        QCOMPARE(w->config().userCount, fresh->config().userCount);
+        QCOMPARE(w->notesMemo()->toPlainText(), QString());
+        QCOMPARE(QString::fromStdString(w->config().identityText()), QString());
+        QCOMPARE(w->boardIdEdit()->text(), QString());
+        QCOMPARE(w->plexaRowCount(), fresh->plexaRowCount());
     }
 
     void newOpenAndModuleReadDecideTheFileName()
