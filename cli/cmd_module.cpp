@@ -61,6 +61,7 @@ QString moduleHelp()
          {"voice SLOT FILE.amr|FILE.wav", "cli.module.help.voice"},
          {"self-test", "cli.module.help.selftest"},
          {"restart", "cli.module.help.restart"},
+         {"reset-codes --yes", "cli.module.help.resetcodes"},
          {"", "cli.module.help.port"},
          {"", "cli.module.help.bridge"},
          {"  --bridge HOST[:PORT] --id ID --key KEY [--wait S] [--board arvel|plexa] [--verbose]", nullptr},
@@ -759,6 +760,13 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         io.out << q(tr("IDS_603")) << "\n";
         return Ok;
     }
+    if (word == "reset-codes") {
+        const std::string r = s.run(CMD_RESET_CODES, 0, {"IDS_CODES_RESET"});
+        if (r != "IDS_CODES_RESET")
+            return failWith(io, r, "cli.module.doing.resetcodes");
+        io.out << q(tr("IDS_CODES_RESET")) << "\n";
+        return Ok;
+    }
     io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();
     return Usage;
 }
@@ -790,6 +798,7 @@ int commandOf(const QString& word)
         {"status", CMD_STATUS},      {"events", CMD_READ_EVENTS},  {"log", CMD_READ_LOG},
         {"clock", CMD_SET_CLOCK},    {"sms", CMD_VIRTUAL_SMS},     {"test-sms", CMD_TEST_SMS},
         {"voice", CMD_VOICE_FILE},   {"self-test", CMD_SELF_TEST}, {"restart", CMD_MODULE_RESTART},
+        {"reset-codes", CMD_RESET_CODES},
     };
     for (const auto& [w, code] : kCommands)
         if (word == QLatin1String(w))
@@ -894,6 +903,11 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module users read|write FILE.csv\n";
         return Usage;
     }
+    // The module's access codes go back to the factory's: only when asked for in so many words.
+    if (word == "reset-codes" && !takeFlag(args, "--yes")) {
+        io.err << "arvelctl: " << txt("cli.module.resetcodes.confirm") << "\n";
+        return Usage;
+    }
     if (word == "sms" && args.isEmpty()) {
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module sms TEXT\n";
         return Usage;
@@ -922,7 +936,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         }
     }
     static const QStringList known = {"info", "read", "write", "diff", "status", "events", "log", "users", "clock",
-                                      "output", "sms", "test-sms", "voice", "self-test", "restart"};
+                                      "output", "sms", "test-sms", "voice", "self-test", "restart", "reset-codes"};
     if (!known.contains(word)) {
         io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();
         return Usage;

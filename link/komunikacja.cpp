@@ -658,8 +658,13 @@ void Komunikacja::runExchange(int code, int arg)
         queueCommand(CMD_MODULE_RESTART);
         break;
     }
+    case CMD_RESET_CODES:
+        // The frame alone, unanswered: what can be told is that it went, and what follows.
+        say("IDS_CODES_RESET");
+        observer_.beep(Beep::Information);
+        break;
     default:
-        break;  // outputs, code reset, user-list clearing, key-fob learning: the frame alone
+        break;  // outputs, user-list clearing, key-fob learning: the frame alone
     }
 }
 

@@ -1,7 +1,9 @@
 // arvelctl module as a user runs it, against the emulator on a pseudo-terminal.
 #include "emulator/modulesim/modulesim.h"
 
+#include "config/configuration.h"
 #include "config/image.h"
+#include "config/texts.h"
 #include "tests/runprogram.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -242,6 +245,39 @@ TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
     Result logTable = arvelctl("log show " + logRaw + " --lang de");
     EXPECT_NE(logTable.out.find("Temperatur [°C]"), std::string::npos);
     EXPECT_NE(logTable.out.find("1500  "), std::string::npos);
+}
+
+// reset-codes sends nothing without --yes; with it the module takes its factory codes, and
+// a read then needs the factory password.
+TEST_F(ArvelctlModule, ResetCodesNeedsYesAndTheModuleTakesTheFactoryCodes)
+{
+    const std::string port = start(2);
+    arvel::Configuration site;
+    site.NewConfiguration();
+    arvel::putAnsi(site.comm.commPassword, "111111");
+    arvel::putAnsi(site.comm.userPassword, "4321");
+    site.InitDatabaseHeader();
+    site.StructsToDatabase();
+    sim->setImage(std::vector<uint8_t>(site.image.bytes(), site.image.bytes() + arvel::DB_IMAGE_SIZE));
+    const Result refused = arvelctl("module reset-codes" + port);
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_NE(refused.out.find("confirm it with --yes"), std::string::npos) << refused.out;
+    EXPECT_EQ(sim->stats().commands, 0);
+
+    const Result done = arvelctl("module reset-codes --yes" + port);
+    EXPECT_EQ(done.status, 0) << done.out;
+    EXPECT_NE(done.out.find("The module was told to restore its factory codes"), std::string::npos) << done.out;
+    EXPECT_EQ(sim->stats().codeResets, 1);
+    arvel::Configuration held;
+    std::memcpy(held.image.bytes(), sim->image().data(), arvel::DB_IMAGE_SIZE);
+    EXPECT_TRUE(arvel::ImageCrcValid(held.image));
+    ASSERT_TRUE(held.DatabaseToStructs());
+    EXPECT_EQ(arvel::fieldAnsi(held.comm.commPassword), "583920");
+    EXPECT_EQ(arvel::fieldAnsi(held.comm.userPassword), "7294");
+    // Through the bridge it is allowed as on USB: the check stops at the missing bridge, not at the command.
+    const Result remote = arvelctl("module reset-codes --yes --bridge 127.0.0.1:1 --id ARVSIM0000000001 --key 0123456789abcdef");
+    EXPECT_EQ(remote.out.find("over USB only"), std::string::npos) << remote.out;
+    EXPECT_EQ(remote.status, 3) << remote.out;
 }
 
 // A full log: the 16,800 records one read carries are kept, and that the module holds
