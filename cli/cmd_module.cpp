@@ -16,6 +16,8 @@
 #include "events/csv.h"
 #include "ui/pagerules.h"
 
+#include "ui/appsettings.h"
+
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"
 
@@ -28,6 +30,7 @@
 #include <thread>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -47,7 +50,8 @@ QString moduleHelp()
         {{"", "cli.module.help.timeout"},
          {"info", "cli.module.help.info"},
          {"read -o FILE.tvk [--force]", "cli.module.help.read"},
-         {"write FILE.tvk [--diff] [--force]", "cli.module.help.write"},
+         {"write FILE.tvk [--diff] [--force] [--no-backup]", "cli.module.help.write"},
+         {"", "cli.module.help.backup"},
          {"", "cli.module.help.password"},
          {"diff FILE.tvk [--json] [--show-secrets]", "cli.module.help.diff"},
          {"status [--watch] [--count N] [--json]", "cli.module.help.status"},
@@ -83,6 +87,7 @@ void onInterrupt(int) { g_interrupted = true; }
 class CliObserver : public CommObserver {
 public:
     std::function<uint16_t(Configuration&)> imageBuilder;
+    std::function<BackupResult(const DatabaseImage&, int purpose)> backupKeeper;
 
     void showMessage(const std::string& id, const std::string& text) override
     {
@@ -129,6 +134,24 @@ public:
     {
         return imageBuilder ? imageBuilder(config) : config.StructsToDatabase();
     }
+    // Before a write goes ahead: what the module holds is kept as the window keeps it; a
+    // backup that cannot be made stops the write.
+    bool backupModuleImage(const DatabaseImage* image, int purpose) override
+    {
+        BackupResult r;
+        if (!image)
+            r.detail = tr("backup.noread");
+        else if (backupKeeper)
+            r = backupKeeper(*image, purpose);
+        else
+            r.ok = true;
+        std::lock_guard<std::mutex> g(m_);
+        backupPath_ = r.ok ? r.path.string() : std::string();
+        backupProblem_ = r.ok ? std::string() : r.detail;
+        backupFailed_ = !r.ok;
+        cv_.notify_all();
+        return r.ok;
+    }
     void eventsRead(int) override {}
     void virtualSmsReply(const std::string& text) override
     {
@@ -171,7 +194,7 @@ public:
                     found = messages_[i];
                     return true;
                 }
-            return losses_ > lossesBefore || ended_ || askedUnchanged_;
+            return losses_ > lossesBefore || ended_ || askedUnchanged_ || backupFailed_;
         });
         return found;
     }
@@ -202,6 +225,8 @@ public:
     ModuleIdentity identity_;
     bool identified_ = false;
     bool askedUnchanged_ = false;
+    bool backupFailed_ = false;
+    std::string backupPath_, backupProblem_;
     int losses_ = 0;
     int statuses_ = 0;
     StatusRecord record_{};
@@ -331,9 +356,15 @@ public:
     // messages. Returns the one that came.
     std::string run(int code, int arg, const std::set<std::string>& outcomes)
     {
+        return run({{code, arg}}, outcomes);
+    }
+    // The same for commands that go together (a backup, then the write it guards).
+    std::string run(std::initializer_list<std::pair<int, int>> commands, const std::set<std::string>& outcomes)
+    {
         const size_t from = obs_.messageCount();
         comm_->clearQueue();
-        comm_->queueCommand(code, arg);
+        for (const auto& [code, arg] : commands)
+            comm_->queueCommand(code, arg);
         return obs_.waitMessage(from, outcomes, deadline_);
     }
 
@@ -430,10 +461,12 @@ int cmdRead(Session& s, Io& io, const QString& out, const QString& password)
     return Ok;
 }
 
-int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& password)
+// `backups`: the settings whose backup is kept before the write (null: none is kept).
+int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& password, const AppSettings* backups)
 {
+    // The password also reads the module aside for its backup.
+    setPassword(s.config(), password);
     if (diff) {
-        setPassword(s.config(), password);
         const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
         if (r != "IDS_133")
             return failWith(io, r, "cli.module.doing.readfirst");
@@ -446,7 +479,22 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
         c.screen = file.screen; c.logBin = file.logBin; c.hum = file.hum;
         return c.StructsToDatabase();
     };
-    const std::string r = s.run(CMD_WRITE_CONFIG, 0, {"IDS_573", "IDS_578", tr("build.failed")});
+    CliObserver& o = s.observer();
+    if (backups)
+        o.backupKeeper = [backups, &s](const DatabaseImage& image, int purpose) {
+            return backups->saveModuleBackup(image, s.config().boardType, s.observer().identity_.moduleId,
+                                             purpose == kBackupBeforeUpdate);
+        };
+    const std::set<std::string> outcomes = {"IDS_573", "IDS_578", tr("build.failed")};
+    const std::string r = backups ? s.run({{CMD_BACKUP, kBackupBeforeWrite}, {CMD_WRITE_CONFIG, 0}}, outcomes)
+                                  : s.run(CMD_WRITE_CONFIG, 0, outcomes);
+    if (o.backupFailed_) {
+        io.err << "arvelctl: " << q(tr("backup.failed", {o.backupProblem_})).replace('\n', ' ') << "\n  "
+               << txt("cli.module.write.nobackup") << "\n";
+        return Failed;
+    }
+    if (!o.backupPath_.empty())
+        io.out << q(tr("backup.saved", {std::filesystem::path(o.backupPath_).filename().string()})) << "\n";
     if (s.observer().askedUnchanged_) {
         io.out << q(tr("IDS_559")) << " (" << txt("cli.module.write.unchanged") << ")\n";
         return Ok;
@@ -861,6 +909,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     QString password = takeOption(args, "--password");
     const QString passwordFile = takeOption(args, "--password-file");
     const bool force = takeFlag(args, "--force");
+    const bool noBackup = takeFlag(args, "--no-backup");
     if (!passwordFile.isEmpty()) {
         // The first line of a small regular file: a FIFO or a device is refused, not waited on.
         const auto read = readInput(io, passwordFile, 4096);
@@ -985,8 +1034,13 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         }
         if (word == "read")
             return cmdRead(s, io, out, password);
-        if (word == "write")
-            return cmdWrite(s, io, *fileConfig, diff, password);
+        if (word == "write") {
+            // The manager's settings decide on backups, as in the window.
+            AppSettings settings;
+            settings.load();
+            const bool keep = settings.backupsEnabled && !noBackup;
+            return cmdWrite(s, io, *fileConfig, diff, password, keep ? &settings : nullptr);
+        }
         if (word == "diff")
             return cmdDiff(s, io, *fileConfig, json, showSecrets, password);
         if (word == "status")
@@ -1010,6 +1064,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         const bool done = rc == Ok;
         work.configRead = done && (word == "read" || word == "diff" || (word == "write" && diff));
         work.configWritten = done && word == "write";
+        work.backupPath = s.observer().backupPath_;
         const LinkBuffers& b = s.comm().buffers();
         if (done && word == "events") {
             work.events = b.events.data();

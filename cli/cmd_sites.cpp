@@ -463,7 +463,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.configRead)
         ok = r->recordRead(id, now);
     if (ok && w.configWritten)
-        ok = r->recordWrite(id, now, {});
+        ok = r->recordWrite(id, now, w.backupPath);
     if (ok && w.events && w.eventCount > 0)
         ok = r->mergeEvents(id, w.events, w.eventCount).ok;
     if (ok && w.log && w.logCount > 0)

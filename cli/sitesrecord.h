@@ -31,6 +31,7 @@ struct ModuleWork {
     bool remote = false;
     bool configRead = false;
     bool configWritten = false;
+    std::string backupPath;       // the backup taken before that write (empty: none was taken)
     const uint8_t* events = nullptr;
     int eventCount = 0;
     const uint8_t* log = nullptr;

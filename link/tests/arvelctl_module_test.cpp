@@ -46,6 +46,24 @@ protected:
     {
         char tmpl[] = "/tmp/arvelctl-module-XXXXXX";
         dir = mkdtemp(tmpl);
+        // The manager's settings, backups and registry of this test alone, not the user's.
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+    fs::path managerFolder(const char* kind) const { return dir / kind / "ArvelLTEManager"; }
+    void writeManagerSettings(const std::string& ini) const
+    {
+        fs::create_directories(managerFolder("config"));
+        std::ofstream(managerFolder("config") / "config.ini") << ini;
+    }
+    std::vector<fs::path> backups() const
+    {
+        std::vector<fs::path> out;
+        if (fs::exists(managerFolder("data") / "backups"))
+            for (const auto& e : fs::directory_iterator(managerFolder("data") / "backups"))
+                out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
     }
     void TearDown() override
     {
@@ -96,6 +114,58 @@ TEST_F(ArvelctlModule, InfoReadAndWriteBack)
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_NE(again.out.find("nothing sent"), std::string::npos);
     EXPECT_EQ(sim->stats().wholeWrites, 1);
+}
+
+// module write keeps the backup the window keeps (what the module held, in the manager's
+// backup folder, the owner's alone) and records its path for the site; with backups off
+// (config.ini or --no-backup) it keeps none and the recorded path stays.
+TEST_F(ArvelctlModule, WriteKeepsTheWindowsBackupAndRecordsItsPath)
+{
+    const std::string port = start(2);
+    const std::vector<uint8_t> held = sim->image();
+    const std::string file = (dir / "m.tvk").string();
+    ASSERT_EQ(arvelctl("module read -o " + file + port).status, 0);
+    Result write = arvelctl("module write " + file + port);
+    ASSERT_EQ(write.status, 0) << write.out;
+    auto kept = backups();
+    ASSERT_EQ(kept.size(), 1u) << write.out;
+    const fs::path backup = kept.front();
+    EXPECT_EQ(backup.filename().string().rfind("ARVSIM0000000001_", 0), 0u) << backup;
+    EXPECT_NE(write.out.find("Backup saved: " + backup.filename().string()), std::string::npos) << write.out;
+    struct stat st {};
+    ASSERT_EQ(stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The backup is the module's configuration as it was before the write.
+    const std::string image = (dir / "backup.img").string();
+    ASSERT_EQ(arvelctl("tvk image " + backup.string() + " -o " + image).status, 0);
+    const std::string bytes = slurp(image);
+    ASSERT_EQ(bytes.size(), arvel::DB_IMAGE_SIZE);
+    EXPECT_EQ(0, std::memcmp(bytes.data() + arvel::DB_DATA_START, held.data() + arvel::DB_DATA_START,
+                             arvel::DB_DATA_SIZE));
+    Result site = arvelctl("sites show ARVSIM0000000001 --json");
+    EXPECT_NE(site.out.find("\"last_backup\": \"" + backup.string() + "\""), std::string::npos) << site.out;
+
+    // Switched off: no backup, and the site keeps the path it had.
+    for (const std::string& off : {std::string(" --no-backup"), std::string()}) {
+        if (off.empty())
+            writeManagerSettings("[Backups]\nEnabled=false\n");
+        const int writes = sim->stats().wholeWrites;
+        write = arvelctl("module write " + file + off + port);
+        EXPECT_EQ(write.status, 0) << write.out;
+        EXPECT_EQ(sim->stats().wholeWrites, writes + 1);
+        EXPECT_EQ(backups().size(), 1u) << off;
+        site = arvelctl("sites show ARVSIM0000000001 --json");
+        EXPECT_NE(site.out.find("\"last_backup\": \"" + backup.string() + "\""), std::string::npos) << site.out;
+    }
+
+    // A backup that cannot be made stops the write: nothing is sent.
+    writeManagerSettings("[Backups]\nFolder=" + file + "/backups\n");
+    const int writes = sim->stats().wholeWrites;
+    write = arvelctl("module write " + file + port);
+    EXPECT_EQ(write.status, 1) << write.out;
+    EXPECT_NE(write.out.find("The backup of the module's settings could not be saved"), std::string::npos) << write.out;
+    EXPECT_NE(write.out.find("--no-backup"), std::string::npos) << write.out;
+    EXPECT_EQ(sim->stats().wholeWrites, writes);
 }
 
 TEST_F(ArvelctlModule, UsersOutputsAndSelfTest)

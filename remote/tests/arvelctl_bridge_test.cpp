@@ -31,6 +31,11 @@ class ArvelctlBridge : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The manager's settings and registry of this test alone, not the user's.
+        char tmpl[] = "/tmp/arvelctl-bridge-home-XXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         BridgeSimOptions o;
         o.modulePort = 0;
         o.servicePort = 0;
@@ -45,6 +50,7 @@ protected:
         if (module)
             module->stop();
         bridge->stop();
+        fs::remove_all(home);
     }
     void dialIn()
     {
@@ -71,6 +77,7 @@ protected:
     std::unique_ptr<BridgeSimulator> bridge;
     std::unique_ptr<ModuleSimulator> module;
     std::string service, modules;
+    fs::path home;
 };
 
 } // namespace
