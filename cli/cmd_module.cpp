@@ -760,11 +760,24 @@ int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
 
 int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
 {
-    if (word == "clock") {
-        const std::string r = s.run(CMD_SET_CLOCK, 0, {"IDS_590"});
-        if (r != "IDS_590")
-            return failWith(io, r, "cli.module.doing.clock");
-        io.out << q(tr("IDS_590")) << "\n";
+    // Commands done once the module (or, for an unanswered frame, the link) says so.
+    static const struct {
+        const char* word;
+        int code;
+        const char* done;   // the message that says it was done
+        const char* doing;  // the key of what was under way, for a module that says nothing
+    } kDoneWhenSaid[] = {
+        {"clock", CMD_SET_CLOCK, "IDS_590", "cli.module.doing.clock"},
+        {"restart", CMD_MODULE_RESTART, "IDS_603", "cli.module.doing.restart"},
+        {"reset-codes", CMD_RESET_CODES, "IDS_CODES_RESET", "cli.module.doing.resetcodes"},
+    };
+    for (const auto& c : kDoneWhenSaid) {
+        if (word != QLatin1String(c.word))
+            continue;
+        const std::string r = s.run(c.code, 0, {c.done});
+        if (r != c.done)
+            return failWith(io, r, c.doing);
+        io.out << q(tr(c.done)) << "\n";
         return Ok;
     }
     if (word == "output") {
@@ -799,20 +812,6 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         if (r != tr("selftest.ok"))
             return failWith(io, r, "cli.module.doing.selftest");
         io.out << txt("cli.module.selftest.ok") << "\n";
-        return Ok;
-    }
-    if (word == "restart") {
-        const std::string r = s.run(CMD_MODULE_RESTART, 0, {"IDS_603"});
-        if (r != "IDS_603")
-            return failWith(io, r, "cli.module.doing.restart");
-        io.out << q(tr("IDS_603")) << "\n";
-        return Ok;
-    }
-    if (word == "reset-codes") {
-        const std::string r = s.run(CMD_RESET_CODES, 0, {"IDS_CODES_RESET"});
-        if (r != "IDS_CODES_RESET")
-            return failWith(io, r, "cli.module.doing.resetcodes");
-        io.out << q(tr("IDS_CODES_RESET")) << "\n";
         return Ok;
     }
     io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 using namespace arvel;
@@ -99,23 +100,44 @@ int backupsIn(const QString& folder)
     return n;
 }
 
-// Every section record as bytes, by its label, with the COMM record's TCP/IP key left
-// out: each new configuration draws a key of its own.
+// Every section record and the Plexa list, by label, with their bytes.
+void forEachRecord(Configuration& c, const std::function<void(const char*, void*, size_t)>& f)
+{
+    f("USERS", &c.users, sizeof c.users);
+    f("INPUT", &c.input, sizeof c.input);
+    f("OUT", &c.out, sizeof c.out);
+    f("TEST", &c.test, sizeof c.test);
+    f("TIMES", &c.times, sizeof c.times);
+    f("COUNT", &c.count, sizeof c.count);
+    f("SMTP", &c.smtp, sizeof c.smtp);
+    f("COMM", &c.comm, sizeof c.comm);
+    f("OPT", &c.opt, sizeof c.opt);
+    f("GPRSCFG", &c.gprsCfg, sizeof c.gprsCfg);
+    f("TIMR", &c.timr, sizeof c.timr);
+    f("ANINP", &c.aninp, sizeof c.aninp);
+    f("WIRE", &c.wire, sizeof c.wire);
+    f("EVNT", &c.evnt, sizeof c.evnt);
+    f("LOGTXT", &c.logTxt, sizeof c.logTxt);
+    f("SCREEN", &c.screen, sizeof c.screen);
+    f("LOGBIN", &c.logBin, sizeof c.logBin);
+    f("HUM", &c.hum, sizeof c.hum);
+    f("users", c.plexaUsers.data(), sizeof(PlexaUser) * c.plexaUsers.size());
+}
+
+// The same as copies, with the COMM record's TCP/IP key left out: each new configuration
+// draws a key of its own.
 std::vector<std::pair<std::string, QByteArray>> recordsOf(Configuration& c)
 {
-    auto bytes = [](const void* p, size_t n) { return QByteArray(static_cast<const char*>(p), static_cast<qsizetype>(n)); };
-    CommStruct comm = c.comm;
-    std::memset(comm.tcpipPassword, 0, sizeof comm.tcpipPassword);
-    return {{"USERS", bytes(&c.users, sizeof c.users)},     {"INPUT", bytes(&c.input, sizeof c.input)},
-            {"OUT", bytes(&c.out, sizeof c.out)},           {"TEST", bytes(&c.test, sizeof c.test)},
-            {"TIMES", bytes(&c.times, sizeof c.times)},     {"COUNT", bytes(&c.count, sizeof c.count)},
-            {"SMTP", bytes(&c.smtp, sizeof c.smtp)},        {"COMM", bytes(&comm, sizeof comm)},
-            {"OPT", bytes(&c.opt, sizeof c.opt)},           {"GPRSCFG", bytes(&c.gprsCfg, sizeof c.gprsCfg)},
-            {"TIMR", bytes(&c.timr, sizeof c.timr)},        {"ANINP", bytes(&c.aninp, sizeof c.aninp)},
-            {"WIRE", bytes(&c.wire, sizeof c.wire)},        {"EVNT", bytes(&c.evnt, sizeof c.evnt)},
-            {"LOGTXT", bytes(&c.logTxt, sizeof c.logTxt)},  {"SCREEN", bytes(&c.screen, sizeof c.screen)},
-            {"LOGBIN", bytes(&c.logBin, sizeof c.logBin)},  {"HUM", bytes(&c.hum, sizeof c.hum)},
-            {"users", bytes(c.plexaUsers.data(), sizeof(PlexaUser) * c.plexaUsers.size())}};
+    std::vector<std::pair<std::string, QByteArray>> out;
+    forEachRecord(c, [&out](const char* label, void* p, size_t n) {
+        out.emplace_back(label, QByteArray(static_cast<const char*>(p), static_cast<qsizetype>(n)));
+    });
+    for (auto& [label, bytes] : out)
+        if (label == "COMM")
+            bytes.replace(static_cast<qsizetype>(offsetof(CommStruct, tcpipPassword)),
+                          static_cast<qsizetype>(sizeof(CommStruct::tcpipPassword)),
+                          QByteArray(sizeof(CommStruct::tcpipPassword), '\0'));
+    return out;
 }
 
 // What the window would save: the pages collected into the records and the user list.
@@ -234,29 +256,10 @@ private slots:
         a->boardType = static_cast<uint8_t>(board);
         a->NewConfiguration();
         std::mt19937 random(7);
-        auto fill = [&random](void* p, size_t n) {
+        forEachRecord(*a, [&random](const char*, void* p, size_t n) {
             for (size_t i = 0; i < n; ++i)
                 static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(random() % 95 + 32);
-        };
-        fill(&a->users, sizeof a->users);
-        fill(&a->input, sizeof a->input);
-        fill(&a->out, sizeof a->out);
-        fill(&a->test, sizeof a->test);
-        fill(&a->times, sizeof a->times);
-        fill(&a->count, sizeof a->count);
-        fill(&a->smtp, sizeof a->smtp);
-        fill(&a->comm, sizeof a->comm);
-        fill(&a->opt, sizeof a->opt);
-        fill(&a->gprsCfg, sizeof a->gprsCfg);
-        fill(&a->timr, sizeof a->timr);
-        fill(&a->aninp, sizeof a->aninp);
-        fill(&a->wire, sizeof a->wire);
-        fill(&a->evnt, sizeof a->evnt);
-        fill(&a->logTxt, sizeof a->logTxt);
-        fill(&a->screen, sizeof a->screen);
-        fill(&a->logBin, sizeof a->logBin);
-        fill(&a->hum, sizeof a->hum);
-        fill(a->plexaUsers.data(), sizeof(PlexaUser) * a->plexaUsers.size());
+        });
         a->userCount = 1000;
         a->notes = "Klient A: hasło do szafy 1234";
         a->setIdentityText("CUSTOMERA0000001");
