@@ -464,7 +464,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.configRead)
         ok = r->recordRead(id, now);
     if (ok && w.configWritten)
-        ok = r->recordWrite(id, now, {});
+        ok = r->recordWrite(id, now, w.backupPath);
     if (ok && (w.configRead || w.configWritten) && w.config) {
         const SiteDetails learnt = detailsFromConfiguration(*w.config);
         if (anyDetail(learnt))

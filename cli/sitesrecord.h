@@ -36,6 +36,7 @@ struct ModuleWork {
     bool configWritten = false;
     // The configuration read or written: its SIM number and link key go to the site.
     const arvel::Configuration* config = nullptr;
+    std::string backupPath;       // the backup taken before that write (empty: none was taken)
     const uint8_t* events = nullptr;
     int eventCount = 0;
     const uint8_t* log = nullptr;

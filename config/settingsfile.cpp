@@ -74,6 +74,14 @@ std::vector<uint8_t> encodeSettingsFile(const Configuration& config, const Scram
     return out;
 }
 
+Message ignoredBytesMessage(const SettingsFileLoad& load)
+{
+    if (load.ignoredBytes == 0)
+        return {};
+    const size_t whole = load.earlierFormat ? TVK_EARLIER_FILE_SIZE : TVK_FILE_SIZE;
+    return Message::counted("tvk.ignored", static_cast<long long>(load.ignoredBytes), {number(whole)});
+}
+
 SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t> bytes, size_t fileSize,
                                   std::optional<uint8_t> connectedBoard, const ScrambleKey& key)
 {
@@ -109,20 +117,20 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     };
     if (!r.earlierFormat && fileSize < TVK_FILE_SIZE)
         return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
-    if (r.earlierFormat && first < 0x30 && fileSize > TVK_EARLIER_FILE_SIZE && fileSize < TVK_FILE_SIZE)
-        return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
     if (r.earlierFormat && fileSize < TVK_EARLIER_FILE_SIZE)
         return fail(r, "IDS_141",
                     first >= 0x30 ? endsEarly(TVK_EARLIER_FILE_SIZE)
                                   : Message::counted("tvk.detail.shortany", static_cast<long long>(fileSize),
                                                      {number(fileSize), number(TVK_FILE_SIZE),
                                                       number(TVK_EARLIER_FILE_SIZE)}));
+    // Told by its size alone, a file between the two formats' sizes is either an earlier
+    // one with bytes after it or a current one cut short: its image decides below.
+    const bool cutOrPadded = r.earlierFormat && first < 0x30 && fileSize > TVK_EARLIER_FILE_SIZE;
 
-    // Bytes past the end are no part of any settings file: something else was written
-    // over or after it, so what precedes them cannot be trusted either.
+    // Bytes after the format's end (a copy padded by a transfer) are not read; the caller
+    // says that they were left out.
     const size_t whole = r.earlierFormat ? TVK_EARLIER_FILE_SIZE : TVK_FILE_SIZE;
-    if (fileSize > whole)
-        return fail(r, "IDS_141", Message("tvk.detail.trailing", {number(fileSize - whole), number(whole)}));
+    r.ignoredBytes = fileSize > whole ? fileSize - whole : 0;
 
     if (connectedBoard && *connectedBoard != r.boardType)
         return fail(r, "IDS_141", Message("tvk.detail.board"));
@@ -147,10 +155,13 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     r.firmwareVersion = img.firmwareVersion;
     r.hardwareVersion = img.hardwareVersion;
 
+    const size_t crcLength = img.imageSize >= 4 && img.imageSize <= DB_IMAGE_SIZE ? img.imageSize - 4 : 0;
+    const bool imageSound = img.imageSize <= DB_IMAGE_SIZE && DatabaseCrc(img.bytes(), crcLength) == img.crc;
+    if (cutOrPadded && !imageSound)
+        return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
     if (img.imageSize > DB_IMAGE_SIZE)
         return fail(r, "IDS_141", Message("tvk.detail.decode"));
-    const size_t crcLength = img.imageSize >= 4 ? img.imageSize - 4 : 0;
-    if (DatabaseCrc(img.bytes(), crcLength) != img.crc)
+    if (!imageSound)
         return fail(r, "IDS_6", Message("tvk.detail.crc"));
     if (img.structVersion > DB_STRUCT_VERSION)
         return fail(r, "IDS_292", Message("tvk.detail.newer"));

@@ -1,7 +1,8 @@
 // How the communication thread reports to the user interface. Every call is
 // made from the communication thread and must not return before the user
 // interface has handled it (in Qt: a blocking queued call into the GUI thread),
-// so the buffers it refers to stay still meanwhile. Every call has a harmless
+// so the buffers it refers to stay still meanwhile. The one exception: a command
+// refused by a full queue is told (showMessage, beep) on the thread that queued it. Every call has a harmless
 // default, so a front end overrides only what it shows.
 #pragma once
 

@@ -1,11 +1,15 @@
 #include "appsettings.h"
 
+#include "config/translations.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <ctime>
 
 namespace arvel {
 
@@ -16,9 +20,10 @@ AppSettings::AppSettings(QString userFile, QString fallbackFile)
 {
 }
 
+// Named after the manager whichever program reads them (arvelctl keeps the manager's backups).
 QString AppSettings::defaultUserFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/config.ini";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
 }
 
 QString AppSettings::defaultFallbackFile()
@@ -90,7 +95,18 @@ QString AppSettings::backupFolderPath() const
 {
     if (!backupFolder.isEmpty())
         return backupFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/backups";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ArvelLTEManager/backups";
+}
+
+BackupResult AppSettings::saveModuleBackup(const DatabaseImage& image, uint8_t board, const std::string& moduleId,
+                                           bool beforeUpdate) const
+{
+    const BackupStore store(backupFolderPath().toStdString());
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return store.save(image, board, moduleId, tm, tr(beforeUpdate ? "backup.note.update" : "backup.note.write"),
+                      settingsFileKey());
 }
 
 bool AppSettings::writeUserFile(const std::function<void(QSettings&)>& put) const

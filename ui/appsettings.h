@@ -5,6 +5,7 @@
 // the user has none yet, from the program's directory (never written there).
 #pragma once
 
+#include "config/backups.h"
 #include "config/configuration.h"
 #include "config/scramble.h"
 
@@ -76,6 +77,10 @@ public:
     QMap<QString, QString> lastFolders;
 
     QString backupFolderPath() const;
+    // A backup of what a module holds before it is overwritten (a module write, or a firmware
+    // update): a settings file in the backup folder, scrambled with the settings-file key.
+    BackupResult saveModuleBackup(const DatabaseImage& image, uint8_t board, const std::string& moduleId,
+                                  bool beforeUpdate) const;
 
     ScrambleKey settingsFileKey() const;
     NewConfigurationSettings newConfigurationSettings() const;

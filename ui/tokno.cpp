@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
@@ -551,9 +552,21 @@ void Tokno::newConfigurationFor(int board)
 void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
+    // The file's identity is the connected module's, else none: the previous file's ID
+    // would label the next customer's file (and its pairing code).
+    if (moduleConnected()) {
+        cfg_.setIdentityText(comm_->buffers().identity.moduleId);
+    } else {
+        shownVersions_ = {};
+        hv_text_->clear();
+        sv_text_->clear();
+        boardID_->clear();
+    }
     for (auto& hook : newConfigurationHooks)
         hook();
+    infomemo_->clear();
     StructsToPages();
+    UserListToPage();
     markSaved();
 }
 

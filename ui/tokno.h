@@ -360,8 +360,11 @@ private:
     void csvimportClick();
     void searchbuttonClick();
     void AdvGlassButton6Click();
-    void queueUsbOnly(int code, int arg = 0, bool clear = true);
-    void queue(int code, int arg = 0, bool clear = true);
+    // Whether `code` may be queued now: a module is connected, and a command the module
+    // takes only on USB is not asked for over the bridge. Otherwise the error beep.
+    bool mayQueue(int code);
+    // Queues `code` (after clearing the queue when `clear`); false when it was not taken.
+    bool queue(int code, int arg = 0, bool clear = true);
     void processEventsFor(int ms);
 
     // link (tokno_link.cpp)

@@ -72,7 +72,8 @@ QString Tokno::failureText() const
 bool Tokno::isFailureMessage(const std::string& id)
 {
     static const char* const kFailures[] = {"IDS_568", "IDS_604", "IDS_580", "IDS_582", "IDS_578", "IDS_171",
-                                            "IDS_561", "IDS_143", "IDS_156", "IDS_170", "IDS_148"};
+                                            "IDS_561", "IDS_143", "IDS_156", "IDS_170", "IDS_148",
+                                            "IDS_QUEUE_FULL"};
     for (const char* f : kFailures)
         if (id == f)
             return true;

@@ -168,6 +168,12 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
     }
     markSaved();
     beep(BeepKind::Information);
+    // A copy padded by a transfer: what it carries is open, and the surplus is said.
+    if (r.ignoredBytes > 0) {
+        const QString name = QFileInfo(path).fileName();
+        statusText(Message::joined({Message::literal(name.toStdString() + ": "), ignoredBytesMessage(r)}));
+        ShowPopUp(statusPanelText());
+    }
     if (asOwnFile)
         for (auto& hook : fileHooks)
             hook(path);

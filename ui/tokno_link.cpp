@@ -415,24 +415,22 @@ void Tokno::closeLinkForExit()
         comm_->stopCommThread(true);
 }
 
-void Tokno::queue(int code, int arg, bool clear)
+bool Tokno::mayQueue(int code)
 {
-    if (!moduleConnected()) {
+    if (!moduleConnected() || (commandIsUsbOnly(code) && comm_->remoteMode())) {
         beep(BeepKind::Error);
-        return;
+        return false;
     }
-    if (clear)
-        comm_->clearQueue();
-    comm_->queueCommand(code, arg);
+    return true;
 }
 
-void Tokno::queueUsbOnly(int code, int arg, bool clear)
+bool Tokno::queue(int code, int arg, bool clear)
 {
-    if (comm_ && comm_->remoteMode()) {
-        beep(BeepKind::Error);
-        return;
-    }
-    queue(code, arg, clear);
+    if (!mayQueue(code))
+        return false;
+    if (clear)
+        comm_->clearQueue();
+    return comm_->queueCommand(code, arg);
 }
 
 void Tokno::module_readClick()

@@ -34,6 +34,14 @@ public:
         std::lock_guard<std::mutex> g(m);
         messages.push_back(id.empty() ? text : id);
         texts.push_back(text);
+        if (clock && id == "IDS_145")
+            readLogMs = clock->nowMs();
+    }
+    void progressWindow(bool visible, int percent) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        if (clock && visible && percent == 100)
+            lastProgressMs = clock->nowMs();
     }
     void errorBox(const std::string&, const std::string& text) override
     {
@@ -144,6 +152,8 @@ public:
     bool backupAnswer = true;
     bool ended = false;
     EndCode endCode = EndCode::Stopped;
+    Clock* clock = nullptr;  // when set: the times of the log read's last page and its end
+    int64_t lastProgressMs = -1, readLogMs = -1;
 };
 
 bool eventually(const std::function<bool()>& pred, int realMs = 15000)
@@ -519,21 +529,42 @@ TEST_F(LinkWithModule, FailedWriteForcesWholeImagesUntilOneSucceeds)
     EXPECT_EQ(sim->stats().diffWrites, 1);  // only the refused one
 }
 
-// A full log (16,990 records) comes in 49 pages; the last one only partly fits
-// the buffer and its fitting part is kept, so no record is lost.
-TEST_F(LinkWithModule, FullLogKeepsEveryRecord)
+// A log read takes the pages that fit whole in the log array (48 of 350 records) and
+// asks for none beyond them: a full log of 16,990 records brings 16,800 of them, says
+// so, and the link goes on at once instead of waiting for a page no module sends.
+TEST_F(LinkWithModule, LogReadTakesThePagesThatFitAndNoMore)
 {
-    auto o = options();
-    o.logCount = 16990;
-    connect(o);
-    run(CMD_READ_LOG, 1);
-    ASSERT_TRUE(waitFor("IDS_145"));
-    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::logs) == 16990; }));
-    EXPECT_NE(comm->buffers().log[16989 * 32 + 1], 0);  // a year in the very last record
-    EXPECT_EQ(rec.count("IDS_143"), 0);
-    // The link carries on afterwards.
-    const int before = rec.get(&Recorder::statuses);
-    EXPECT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) > before; }));
+    const struct {
+        int stored, shown;
+    } cases[] = {{1, 1}, {350, 350}, {16800, 16800}, {16990, 16800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rec.logs = -1;
+        rec.identifications = rec.statuses = 0;
+        rec.messages.clear();
+        rec.lastProgressMs = rec.readLogMs = -1;
+        auto o = options();
+        o.logCount = c.stored;
+        connect(o);
+        rec.clock = &clock;
+        run(CMD_READ_LOG, 1);
+        ASSERT_TRUE(waitFor("IDS_145", 1, 60000));
+        ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::logs) == c.shown; }));
+        const auto& log = comm->buffers().log;
+        EXPECT_NE(log[static_cast<size_t>(c.shown - 1) * 32 + 1], 0);  // a year in the last record shown
+        EXPECT_EQ(rec.count("IDS_143"), 0);
+        EXPECT_EQ(rec.count("IDS_LOG_NOT_ALL"), c.stored > c.shown ? 1 : 0);
+        // No wait after the last page (a page asked for in vain costs 16 x 400 ms).
+        EXPECT_LT(rec.get(&Recorder::readLogMs) - rec.get(&Recorder::lastProgressMs), 1000);
+        // The link carries on afterwards.
+        const int before = rec.get(&Recorder::statuses);
+        EXPECT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) > before + 1; }));
+        EXPECT_EQ(sim->stats().commands - sim->stats().statusRequests - sim->stats().identifies, 1);
+        rec.clock = nullptr;
+        comm->stopCommThread(true);
+        comm.reset();
+        sim->stop();
+    }
 }
 
 TEST_F(LinkWithModule, EventsLogAndVoiceFile)
@@ -718,11 +749,37 @@ TEST_F(LinkWithModuleFast, SilentModuleIsLostAfterThreeFailedSends)
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::identifications) >= 2; }, 30000));
 }
 
-TEST_F(LinkWithModule, QueueHoldsTenCommands)
+// Commands queued one after another while the status is polled all go out: the
+// status request queued after each of them waits at most once.
+TEST_F(LinkWithModule, CommandsQueuedBetweenPollsAllGoOut)
+{
+    connect(options());
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(comm->queueCommand(CMD_SET_CLOCK));
+        clock.sleepMs(600);
+    }
+    EXPECT_TRUE(comm->queueCommand(CMD_ENTER_PIN));
+    ASSERT_TRUE(waitFor("IDS_589"));
+    EXPECT_EQ(sim->stats().clockSets, 10);
+    EXPECT_EQ(rec.count("IDS_590"), 10);
+    EXPECT_EQ(rec.count("IDS_QUEUE_FULL"), 0);
+    EXPECT_LE(comm->queueLength(), 1);
+}
+
+TEST_F(LinkWithModule, QueueHoldsTenCommandsAndSaysWhenItRefusesOne)
 {
     Komunikacja k(rec, *config, clock);
-    for (int i = 1; i <= 11; ++i)
-        k.queueCommand(CMD_OUTPUT_ON, i);
+    // A status request already waiting is not queued twice.
+    EXPECT_TRUE(k.queueCommand(CMD_STATUS));
+    EXPECT_TRUE(k.queueCommand(CMD_STATUS));
+    EXPECT_EQ(k.queueLength(), 1);
+    k.clearQueue();
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_TRUE(k.queueCommand(CMD_OUTPUT_ON, i));
+    EXPECT_EQ(rec.count("IDS_QUEUE_FULL"), 0);
+    EXPECT_FALSE(k.queueCommand(CMD_OUTPUT_ON, 11));
+    EXPECT_EQ(rec.count("IDS_QUEUE_FULL"), 1);
+    EXPECT_EQ(rec.get(&Recorder::texts).back(), tr("IDS_QUEUE_FULL"));
     EXPECT_EQ(k.queueLength(), 10);
     int arg = -1;
     EXPECT_EQ(k.takeCommand(arg), CMD_OUTPUT_ON);

@@ -141,12 +141,16 @@ private slots:
         auto* page = m.find<LogPage>();
         QVERIFY(page);
         m.find<QPushButton>("readlogbutton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(page->model()->recordCount(), 16990, 120000);
+        // The 48 pages a whole read carries: 16,800 of the module's 16,990 records, and
+        // the window says how many the module holds.
+        const QString notAll = T("IDS_LOG_NOT_ALL").arg(16800).arg(16990);
+        QTRY_VERIFY_WITH_TIMEOUT(m.w()->statusPanelText() == notAll, 120000);
+        QCOMPARE(page->model()->recordCount(), 16800);
         auto* model = page->model();
-        QCOMPARE(model->text(16989, 0), QString("16990"));
-        QVERIFY(!model->text(16989, 1).isEmpty());
+        QCOMPARE(model->text(16799, 0), QString("16800"));
+        QVERIFY(!model->text(16799, 1).isEmpty());
         QCOMPARE(model->text(5, 5), QString("10100000"));  // inputs byte 5 in the emulator's record 5
-        QVERIFY(rowVisible(page->table(), 16989));
+        QVERIFY(rowVisible(page->table(), 16799));
         QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Temperatura [°C]"));
         QCOMPARE(model->headerData(11, Qt::Horizontal, Qt::DisplayRole).toString(), T("loggrid.c11"));  // the humidity columns are named
 
@@ -192,7 +196,7 @@ private slots:
         QFile csvFile(csv);
         QVERIFY(csvFile.open(QIODevice::ReadOnly));
         const QByteArray csvBytes = csvFile.readAll();
-        QCOMPARE(csvBytes, QByteArray::fromStdString(events::logTableCsv(model->records(), 16990, events::tableTexts(LangPolish))));
+        QCOMPARE(csvBytes, QByteArray::fromStdString(events::logTableCsv(model->records(), model->rowCount(), events::tableTexts(LangPolish))));
         QVERIFY(csvBytes.startsWith("\xEF\xBB\xBFID,Data i czas,Temperatura [°C]"));
         QVERIFY(csvBytes.contains(",Poziom sieci,"));
         QCOMPARE(model->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Poziom sieci"));
@@ -205,7 +209,7 @@ private slots:
         QVERIFY(first.daysTo(last) > 30);
         const QDateTime dayFrom = first.addDays(10), dayTo = first.addDays(11);
         int inDay = 0;
-        for (int i = 0; i < 16990; ++i) {
+        for (int i = 0; i < model->rowCount(); ++i) {
             const auto t = events::logTime(events::logAt(model->records(), static_cast<size_t>(i)));
             const QDateTime at(QDate(t->year, t->month, t->day), QTime(t->hour, t->minute));
             inDay += at >= dayFrom && at <= dayTo;

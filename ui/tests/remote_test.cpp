@@ -289,6 +289,16 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return t.w->statusPanelText() == T("IDS_133"); }, 60000));
         QCOMPARE(std::memcmp(t.config->image.bytes(), t.module->image().data(), DB_IMAGE_SIZE), 0);
 
+        // The module's USB-only commands are refused through the bridge; the others go.
+        const int errors = t.beeps.error;
+        for (const char* usbOnly : {"AdvGlassButton3", "modemrestartbutton", "arvelrestart"})
+            t.w->findChild<QPushButton*>(usbOnly)->click();
+        QCOMPARE(t.beeps.error, errors + 3);
+        t.w->findChild<QPushButton*>("AdvGlassButton1")->click();
+        QVERIFY(QTest::qWaitFor([&] { return t.module->stats().clockSets == 1; }, 60000));
+        QCOMPARE(t.module->stats().pinEntries, 0);
+        QCOMPARE(t.module->stats().restarts, 0);
+
         // The button again ends the connection (without sitting out the whole 15 s).
         QElapsedTimer timer;
         timer.start();

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include <cstring>
@@ -206,6 +207,87 @@ private slots:
         QVERIFY(!c.w()->linkRunning());
         QVERIFY(!c.w()->action("module_read")->isEnabled());
         QCOMPARE(c.w()->statusPanelText(), arvel::T("IDS_520"));
+    }
+
+    // Service buttons clicked one after another while the status is polled: every click
+    // reaches the module. A click that finds the queue full is said, not lost unseen.
+    void serviceCommandsAllGoOutAndAFullQueueIsSaid()
+    {
+        SystemClock linkClock{5.0};
+        sim::ModuleSimOptions o = Connected::emptyModule(2);
+        o.clock = &linkClock;
+        Connected c(o, BoardArvel, [&linkClock](ToknoOptions& t) { t.linkClock = &linkClock; });
+        QVERIFY(c.connect());
+        auto* clock = c.w()->findChild<QPushButton*>("AdvGlassButton1");
+        auto* pin = c.w()->findChild<QPushButton*>("AdvGlassButton3");
+        QVERIFY(clock && pin);
+        for (int i = 0; i < 10; ++i) {
+            clock->click();
+            QTest::qWait(120);  // 0.6 s of the link's time
+        }
+        pin->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().pinEntries, 1, 20000);
+        QCOMPARE(c.module->stats().clockSets, 10);
+        QCOMPARE(c.w()->failureText(), QString());
+
+        // A module that answers slowly: clicks pile up until the queue is full.
+        c.module->setSlowMs(3000);
+        const int before = c.module->stats().clockSets;
+        for (int i = 0; i < 12; ++i)
+            clock->click();
+        QVERIFY2(c.w()->failureText().contains(T("IDS_QUEUE_FULL")), qPrintable(c.w()->failureText()));
+        c.module->setSlowMs(0);
+        // What the queue took goes out.
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->stats().clockSets >= before + 9, 30000);
+    }
+
+    // "Przywróć fabryczne kody" asks first; "Nie" sends nothing, "Tak" resets the module's
+    // access codes: a read then takes the factory password, not the one before.
+    void resettingTheCodesAsksAndTheModuleTakesTheFactoryCodes()
+    {
+        sim::ModuleSimOptions o = Connected::emptyModule(2);
+        Configuration site;
+        site.NewConfiguration();
+        putAnsi(site.comm.commPassword, "111111");
+        putAnsi(site.comm.userPassword, "4321");
+        putAnsi(site.smtp.server, "smtp.klient.pl");
+        site.InitDatabaseHeader();
+        site.StructsToDatabase();
+        o.password = "111111";
+        Connected c(o, BoardArvel);
+        c.module->setImage(std::vector<uint8_t>(site.image.bytes(), site.image.bytes() + DB_IMAGE_SIZE));
+        QVERIFY(c.connect());
+        auto* reset = c.w()->findChild<QPushButton*>("resetcodes");
+        QVERIFY(reset && reset->isEnabled());
+
+        c.t->prompter->answers = {false};
+        reset->click();
+        QCOMPARE(c.t->prompter->askedQuestions.value(0), T("IDS_425"));
+        QVERIFY(linkMovedOn(*c.module));
+        QCOMPARE(c.module->stats().codeResets, 0);
+
+        c.t->prompter->answers = {true};
+        reset->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().codeResets, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->statusPanelText(), T("IDS_CODES_RESET"), 20000);
+        // What the module holds now: the factory codes, everything else as it was.
+        Configuration held;
+        std::memcpy(held.image.bytes(), c.module->image().data(), DB_IMAGE_SIZE);
+        QVERIFY(ImageCrcValid(held.image));
+        QVERIFY(held.DatabaseToStructs());
+        QCOMPARE(QString::fromStdString(fieldAnsi(held.comm.commPassword)), QString("583920"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(held.comm.userPassword)), QString("7294"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(held.smtp.server)), QString("smtp.klient.pl"));
+        QCOMPARE(std::memcmp(&held.input, &site.input, sizeof(InputStruct)), 0);
+        // The old password is refused now, the factory one reads.
+        auto* password = c.w()->findChild<QLineEdit*>("commpassword");
+        QVERIFY(password);
+        password->setText("111111");
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().readsRefused, 1, 20000);
+        password->setText("583920");
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().reads, 1, 20000);
     }
 
     void closingTheWindowEndsTheConnection()

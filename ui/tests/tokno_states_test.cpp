@@ -335,7 +335,7 @@ private slots:
         QVERIFY(!w.action("open_comm")->isEnabled());
         // Everything of the online page that needs a module is off, by the one rule.
         for (const char* name : {"AdvGlassButton1", "AdvGlassButton3", "AdvGlassButton2", "sendemail", "testboard",
-                                 "r_ohm", "modemrestartbutton", "arvelrestart", "eng_mode", "smsonline"}) {
+                                 "r_ohm", "modemrestartbutton", "arvelrestart", "resetcodes", "eng_mode", "smsonline"}) {
             QWidget* b = w.findChild<QWidget*>(name);
             QVERIFY2(b && b->property("needsModule").toBool() && !b->isEnabled(), name);
         }

@@ -142,6 +142,24 @@ private slots:
         QCOMPARE(b->smsCenterEdit()->text(), QString("+48501200777"));
         QCOMPARE(b->operatorList()->currentIndex(), 1);
         QCOMPARE(b->notesMemo()->toPlainText(), QString("Notatka: ąęł"));
+
+        // A copy padded by a transfer opens as the file it carries, and the window says
+        // that the bytes after its end were left out.
+        const QString padded = dir.filePath("padded.tvk");
+        QVERIFY(QFile::copy(path, padded));
+        {
+            QFile f(padded);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(26, '\x1A'));
+        }
+        TestWindow c(dir, BoardArvel);
+        c.prompter->openNames << padded;
+        c->action("Wczytaj1")->trigger();
+        QVERIFY2(c.prompter->errors.isEmpty(), qPrintable(c.prompter->errors.join(";")));
+        QCOMPARE(std::memcmp(&a.config->input, &c.config->input, sizeof(InputStruct)), 0);
+        QCOMPARE(c->notesMemo()->toPlainText(), QString("Notatka: ąęł"));
+        QCOMPARE(c->currentFileName, padded);
+        QCOMPARE(c->statusPanelText(), "padded.tvk: " + QString::fromStdString(trn("tvk.ignored", 26, {"88422"})));
     }
 
     // File dialogs start in the folder last used for their kind of file (kept across runs),

@@ -95,9 +95,10 @@ void VoiceMessagesGroup::slotClicked(int slot)
     std::memcpy(b.voiceFile.data(), load.data.constData(), n);
     b.voiceFileSize = static_cast<uint16_t>(n);
     b.voiceFileName = voiceSlotFileName(slot);
-    w_.ShowPopUp(T("IDS_304"));
     // Queued behind whatever the user queued before, which still runs.
-    comm->queueCommand(CMD_VOICE_FILE, 0);
+    if (!comm->queueCommand(CMD_VOICE_FILE, 0))
+        return;
+    w_.ShowPopUp(T("IDS_304"));
     pending_ = true;
     statusesSinceQueued_ = 0;
 }
