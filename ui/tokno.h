@@ -35,6 +35,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
+class QTemporaryDir;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -487,6 +488,7 @@ private:
     std::unique_ptr<CommObserver> observer_;
     std::unique_ptr<Komunikacja> comm_;
     std::unique_ptr<sim::ModuleSimulator> demo_;
+    std::unique_ptr<QTemporaryDir> demoFolder_;   // holds the demo module's link
     int activityColour_ = 0;
     bool ballPhase_ = false;
 };

@@ -17,12 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -276,6 +278,7 @@ void Tokno::destroyLink()
     if (demo_)
         demo_->stop();
     demo_.reset();
+    demoFolder_.reset();
     observer_.reset();
 }
 
@@ -284,6 +287,12 @@ void Tokno::startDemo()
     sim::ModuleSimOptions o;
     o.boardByte = cfg_.boardType == BoardPlexa ? 3 : 2;
     o.password = fieldAnsi(cfg_.comm.commPassword);
+    // The module comes back on a new pseudo-terminal after every restart, and another
+    // program may take the old one: the window keeps to a link that follows the module,
+    // in a folder of this run's own.
+    demoFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/ArvelLTEManager-demo-XXXXXX");
+    if (demoFolder_->isValid())
+        o.linkPath = demoFolder_->filePath("module").toStdString();
     demo_ = std::make_unique<sim::ModuleSimulator>(o);
     const std::string path = demo_->start();
     if (path.empty()) {

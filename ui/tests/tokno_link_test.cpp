@@ -234,6 +234,57 @@ private slots:
         QCOMPARE(QString::fromStdString(fieldUtf8(c.t->config->input.inputs[0].name)), QString("Niezapisane"));
     }
 
+    // "USB" off restarts the demo's module, which comes back on a new pseudo-terminal; the
+    // one it had may meanwhile belong to another program (here another module, a Plexa
+    // one). The window reconnects to its own module, through the link that follows it.
+    void demoReconnectsToItsOwnModuleAfterARestart()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel, {}, [](ToknoOptions& o) {
+            o.demo = true;
+            o.demoKeyFobEveryMs = 0;
+        });
+        Tokno& w = *t.w;
+        sim::ModuleSimulator* demo = w.demoModule();
+        QVERIFY(demo);
+        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
+        w.opencomm();
+        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        const std::string firstTerminal = demo->slavePath();
+        w.opencomm();  // off: the module restarts and its terminal goes away for a while
+        QVERIFY(!w.linkRunning());
+        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(QString::fromStdString(firstTerminal)); }, 10000));
+
+        // Another program takes the terminal that was the module's.
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> others;
+        sim::ModuleSimulator* stranger = nullptr;
+        for (int i = 0; i < 64 && !stranger; ++i) {
+            sim::ModuleSimOptions o;
+            o.boardByte = 3;
+            o.moduleId = "PLEXA00000000009";
+            others.push_back(std::make_unique<sim::ModuleSimulator>(o));
+            QVERIFY(!others.back()->start().empty());
+            if (others.back()->slavePath() == firstTerminal)
+                stranger = others.back().get();
+        }
+        QVERIFY2(stranger, "the freed pseudo-terminal was not handed out again");
+        for (auto& o : others)
+            if (o.get() != stranger)
+                o->stop();
+
+        // The module is back, elsewhere; the window finds it and only it.
+        QVERIFY(QTest::qWaitFor([&] { return demo->stats().restarts == 1 && demo->slavePath() != firstTerminal; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
+        w.opencomm();
+        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        QCOMPARE(w.boardType(), int(BoardArvel));
+        QCOMPARE(w.boardIdEdit()->text(), QString("ARVSIM0000000001"));
+        QCOMPARE(stranger->stats().identifies, 0);
+        w.opencomm();
+        stranger->stop();
+    }
+
     void noModulePortMeansNoConnection()
     {
         QTemporaryDir dir;
