@@ -150,6 +150,8 @@ public:
     // Keeps what the module holds (null: it could not be read) before a write or a
     // firmware update; false stops that write or update.
     std::function<bool(const DatabaseImage* moduleImage, int purpose)> backupHook;
+    // What the module holds, read aside for a comparison (null: the read failed).
+    std::function<void(const DatabaseImage* moduleImage)> onConfigurationReadAside;
     // Compares the window with a settings file ("Porównaj z plikiem…" without the dialog).
     std::function<void(const QString& path)> compareWithFile;
     // A settings file was opened or saved under `path`.

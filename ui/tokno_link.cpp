@@ -205,6 +205,13 @@ public:
         onUi([&] { goOn = w_->backupBeforeChange(moduleImage, purpose); });
         return goOn;
     }
+    void configurationReadAside(const DatabaseImage* moduleImage) override
+    {
+        onUi([&] {
+            if (w_->onConfigurationReadAside)
+                w_->onConfigurationReadAside(moduleImage);
+        });
+    }
     uint16_t buildImage(Configuration& config) override
     {
         uint16_t n = 0;

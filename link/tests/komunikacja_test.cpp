@@ -91,6 +91,12 @@ public:
         backupPurposes.push_back(purpose);
         return backupAnswer;
     }
+    void configurationReadAside(const DatabaseImage* held) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        readsAside.push_back(held ? std::vector<uint8_t>(held->bytes(), held->bytes() + DB_IMAGE_SIZE)
+                                  : std::vector<uint8_t>());
+    }
     void eventsRead(int count) override
     {
         std::lock_guard<std::mutex> g(m);
@@ -138,7 +144,7 @@ public:
     int identifications = 0, losses = 0, statuses = 0, configReads = 0, questions = 0, events = -1, logs = -1,
         userLists = 0;
     bool answerUnchanged = false;
-    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups;
+    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups, readsAside;
     std::vector<int> backupPurposes;
     WriteConfirm confirmAnswer = WriteConfirm::NothingToShow;
     bool backupAnswer = true;
@@ -430,6 +436,35 @@ TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
     ASSERT_EQ(rec.get(&Recorder::backups).size(), 2u);
     EXPECT_EQ(rec.get(&Recorder::backups)[1], written);
     EXPECT_EQ(rec.get(&Recorder::backupPurposes)[1], kBackupBeforeUpdate);
+}
+
+// A comparison reads the module every time, aside: the records and the image keep the
+// window's; a read that fails hands over nothing rather than what was known before.
+TEST_F(LinkWithModule, ReadAsideHandsOverTheModulesImageAndLeavesTheRecords)
+{
+    auto theirs = std::make_unique<Configuration>();
+    theirs->NewConfiguration();
+    putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
+    theirs->StructsToDatabase();
+    connect(options());
+    sim->setImage(bytesOf(theirs->image));
+    putUtf8(config->input.inputs[2].name, "Okno");
+    const auto ownImage = bytesOf(config->image);
+
+    run(CMD_READ_ASIDE);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 1; }));
+    EXPECT_EQ(rec.get(&Recorder::readsAside)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::configReads), 0);
+    EXPECT_EQ(rec.count("IDS_133"), 0);
+    EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
+    EXPECT_EQ(bytesOf(config->image), ownImage);
+
+    putFieldBytes(config->comm.commPassword, sizeof config->comm.commPassword, "111111", 6);
+    run(CMD_READ_ASIDE);
+    ASSERT_TRUE(waitFor("IDS_580"));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 2; }));
+    EXPECT_TRUE(rec.get(&Recorder::readsAside)[1].empty());
+    EXPECT_EQ(sim->stats().reads, 1);
 }
 
 TEST_F(LinkWithModule, DeclinedBackupOrChangesSendNothing)
