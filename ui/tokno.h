@@ -196,9 +196,10 @@ public:
     bool ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity);
 
     // ---- unsaved changes (tokno_unsaved.cpp) ----
-    // The configuration on the pages differs from what was last loaded, read, saved or written.
+    // The configuration on the pages differs from what the window's file holds (without a
+    // file: from what was last made new, read from or written to the module).
     bool hasUnsavedChanges();
-    // What the pages hold now counts as saved (after a new configuration, load, read, save, write).
+    // What the pages hold now counts as saved (after a new configuration, load, read, save).
     void markSaved();
     // Before an action that drops the configuration: asks save / discard / cancel while
     // there are unsaved changes. False: the user cancelled (or the save failed), stop.
@@ -393,8 +394,9 @@ private:
     RecordSnapshot heldStored_, heldShown_;
 
     // unsaved changes
-    QByteArray savedFingerprint_;
-    QByteArray writingFingerprint_;   // what a module write sends, saved once it is confirmed
+    QByteArray savedFingerprint_;     // what the window's file holds (without a file: what was last new, read or written)
+    QByteArray writingFingerprint_;   // what a module write sends, the module's once it is confirmed
+    QByteArray moduleFingerprint_;    // what the connected module holds, as last read or written
     bool linkBusy_ = false;
     QTimer* modifiedCheck_ = nullptr;
     QObject* editWatcher_ = nullptr;

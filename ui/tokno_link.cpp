@@ -72,9 +72,12 @@ public:
                 w_->statusText(t);
             if (Tokno::isFailureMessage(id))
                 w_->showFailure(t);
-            // The module confirmed a write: what it got is now the saved state.
+            // The module confirmed a write: it holds what it got; the window's file (when it
+            // has one) still lacks it until it is saved.
             if (id == "IDS_573" && !w_->writingFingerprint_.isEmpty()) {
-                w_->savedFingerprint_ = w_->writingFingerprint_;
+                w_->moduleFingerprint_ = w_->writingFingerprint_;
+                if (w_->currentFileName.isEmpty())
+                    w_->savedFingerprint_ = w_->writingFingerprint_;
                 w_->refreshModifiedMark();
             }
             if (id == "IDS_573")
@@ -178,6 +181,7 @@ public:
             w_->currentFileName.clear();
             w_->askFileName = true;
             w_->markSaved();
+            w_->moduleFingerprint_ = w_->savedFingerprint_;
             if (damaged)
                 QTimer::singleShot(0, w_, [w = w_] { w->prompter().error(w, T("IDS_4"), T("IDS_READ_IMAGE_CRC")); });
             for (auto& hook : w_->configurationHooks)
@@ -494,6 +498,8 @@ void Tokno::setActivity(int colourIndex, bool visible)
 
 void Tokno::showIdentified(const ModuleIdentity& id)
 {
+    // Another module, or the same one changed meanwhile: nothing is known of what it holds.
+    moduleFingerprint_.clear();
     setActivity(0, true);
     ball_timer_->start();
     action("module_read")->setEnabled(true);

@@ -159,6 +159,55 @@ private slots:
         QCOMPARE(c.module->stats().wholeWrites, 0);
     }
 
+    // A write puts the edit into the module, not into the window's file: the title marks
+    // the file as lacking it, and closing asks (naming the file) until it is saved.
+    void aWrittenEditIsStillMissingFromTheFile()
+    {
+        Connected c(ConnectedWindow::emptyModule(2), 0, [](ToknoOptions& o) { o.askOnClose = true; });
+        Tokno* w = c.w();
+        const QString path = c.dir.filePath("obiekt.tvk");
+        c.t->prompter->saveNames << path;
+        w->action("Za1")->trigger();
+        QVERIFY(c.connect());
+        w->showPage("wejsciapage");
+        w->ShowInput(0);
+        QVERIFY(typeIntoCell(w->inputGrid(), 0, 0, "Brama"));
+        w->inputGrid()->closeCellEditor();
+        const int writes = c.module->stats().wholeWrites + c.module->stats().diffWrites;
+        c.t->prompter->answers = {true};  // the list of changes
+        w->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->stats().wholeWrites + c.module->stats().diffWrites == writes + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
+        w->refreshModifiedMark();
+        QVERIFY2(w->windowTitle().startsWith("obiekt.tvk[*]"), qPrintable(w->windowTitle()));
+        QVERIFY(w->isWindowModified());
+
+        c.t->prompter->saveAnswers = {SaveAnswer::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(c.t->prompter->savePrompts, QStringList{arvel::T("IDS_UNSAVED_FILE").arg("obiekt.tvk")});
+        c.t->prompter->saveAnswers = {SaveAnswer::Save};
+        QVERIFY(w->close());
+        Configuration saved;
+        QVERIFY(loadSettingsFile(saved, path.toStdString(), std::nullopt, w->settings().settingsFileKey()).ok);
+        QCOMPARE(QString::fromStdString(fieldUtf8(saved.input.inputs[0].name)), QString("Brama"));
+    }
+
+    // Without a file the module is where the edit is kept: written, nothing is unsaved.
+    void aWriteWithoutAFileLeavesNothingUnsaved()
+    {
+        Connected c;
+        Tokno* w = c.w();
+        QVERIFY(c.connect());
+        w->ShowInput(0);
+        QVERIFY(typeIntoCell(w->inputGrid(), 0, 0, "Brama"));
+        w->inputGrid()->closeCellEditor();
+        c.t->prompter->answers = {true};
+        w->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(!w->hasUnsavedChanges());
+    }
+
     void boardTypeIsLockedToTheConnectedModule()
     {
         Connected c(2);
