@@ -435,8 +435,9 @@ int Komunikacja::identifyModule()
     if (id.board != 2 && id.board != 3) {
         // Ending only the connection keeps the user's unsaved edits.
         const bool older = id.board == 0 || id.board == 1;
-        const std::string text = tr(older ? "ident.oldhardware" : "ident.unknowndevice");
-        sayText("", text);
+        const char* id = older ? "ident.oldhardware" : "ident.unknowndevice";
+        const std::string text = tr(id);
+        sayText(id, text);
         observer_.beep(Beep::Error);
         observer_.errorBox("IDS_4", text);
         return older ? -1 : -2;
@@ -643,7 +644,7 @@ void Komunikacja::runExchange(int code, int arg)
     case CMD_MODULE_RESTART: exchangeModuleRestart(); break;
     case CMD_WRITE_ID: {
         const bool ok = waitAck(link_, 1) == 1;
-        sayText("", tr(ok ? "id.written" : "id.writefailed"));
+        say(ok ? "id.written" : "id.writefailed");
         observer_.beep(ok ? Beep::Information : Beep::Error);
         observer_.progressOff();
         queueCommand(CMD_WRITE_CONFIG);
@@ -1074,10 +1075,10 @@ void Komunikacja::exchangeSelfTest()
             observer_.beep(Beep::Error);
             const std::string msg = tr("selftest.failed");
             observer_.netMonitorLine(msg);
-            sayText("", msg);
+            sayText("selftest.failed", msg);
         } else {
             observer_.beep(Beep::Information);
-            sayText("", tr("selftest.ok"));
+            say("selftest.ok");
         }
     }
     observer_.activity(Activity::Idle, true);

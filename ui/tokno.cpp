@@ -9,6 +9,7 @@
 #include "notifyeditor.h"
 #include "qtlanguage.h"
 #include "translate.h"
+#include "windows/statushistory.h"
 
 #include "config/translations.h"
 #include "link/commands.h"
@@ -94,7 +95,8 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     useQtLanguage(language());
     cfg_.boardType = static_cast<uint8_t>(settings_.boardType);
     cfg_.pagesToStructs = [this] { PagesToStructs(); };
-    cfg_.statusMessage = [this](const std::string& t) { statusText(QString::fromStdString(t)); };
+    // The core says only why building the image failed.
+    cfg_.statusMessage = [this](const std::string& t) { statusFailure(QString::fromStdString(t)); };
 
     buildChoiceLists();
     buildFrame();
@@ -308,6 +310,8 @@ void Tokno::buildStatusBar()
 {
     auto* bar = statusBar();
     bar->setObjectName("bar");
+    history_ = new StatusHistory(bar);
+    bar->addWidget(history_);
     message_ = new QLabel(bar);
     message_->setObjectName("message_panel");
     message_->setProperty("trKey", "");
@@ -534,7 +538,7 @@ void Tokno::newConfigurationFor(int board)
         const QString connected = cfg_.boardType == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
         const QString wanted = board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
         beep(BeepKind::Error);
-        statusText([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
+        statusFailure([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
         ShowPopUp(statusPanelText());
         return;
     }
@@ -564,6 +568,7 @@ void Tokno::statusText(const QString& text)
 {
     statusBuilder_ = nullptr;
     message_->setText(text);
+    history_->add(text);
 }
 
 void Tokno::statusText(std::function<QString()> build)
@@ -571,12 +576,16 @@ void Tokno::statusText(std::function<QString()> build)
     builtStatus_ = build ? build() : QString();
     statusBuilder_ = std::move(build);
     message_->setText(builtStatus_);
+    history_->add(builtStatus_, statusBuilder_);
 }
 
 void Tokno::refreshTranslatedTexts()
 {
-    if (statusBuilder_ && message_ && message_->text() == builtStatus_)
-        statusText(statusBuilder_);
+    // The same message in the new language: not a new one for the history.
+    if (statusBuilder_ && message_ && message_->text() == builtStatus_) {
+        builtStatus_ = statusBuilder_();
+        message_->setText(builtStatus_);
+    }
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());
@@ -664,7 +673,7 @@ void Tokno::helpClick()
         return;
     }
     beep(BeepKind::Error);
-    statusText(T("IDS_774"));
+    statusFailure(T("IDS_774"));
 }
 
 void Tokno::Info2Click()

@@ -45,6 +45,7 @@ namespace arvel {
 class FormGrid;
 class NotifyEditor;
 class RowButtons;
+class StatusHistory;
 class Komunikacja;
 class Clock;
 class UiCommObserver;
@@ -165,6 +166,11 @@ public:
     void showFailure(const QString& text);
     void clearFailure();
     QString failureText() const;
+    // A failure said in the status bar and kept in view in the failure bar.
+    void statusFailure(const QString& text);
+    void statusFailure(std::function<QString()> build);
+    // Messages of the link and the remote connection that say something failed.
+    static bool isFailureMessage(const std::string& id);
     // Starts the flasher program (replaceable for tests); false when it cannot be found.
     std::function<bool()> startFlasher;
 
@@ -214,6 +220,8 @@ public:
     // while it is still shown.
     void statusText(std::function<QString()> build);
     QString statusPanelText() const;
+    // The status bar's messages of this run.
+    StatusHistory* statusHistory() const { return history_; }
     QString popUpText() const;
     void beep(BeepKind kind);
 
@@ -299,7 +307,6 @@ private:
 
     void buildFrame();
     QWidget* buildFailureBar(QWidget* parent);
-    static bool isFailureMessage(const std::string& id);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -419,6 +426,7 @@ private:
     QListWidget* zakladki_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QLabel* message_ = nullptr;
+    StatusHistory* history_ = nullptr;
     QLabel* popup_ = nullptr;
     QWidget* failBar_ = nullptr;
     QLabel* failText_ = nullptr;

@@ -86,7 +86,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     const SettingsFileSave r = saveSettingsFile(cfg_, path.toStdString(), settings_.settingsFileKey());
     if (!r.ok) {
         if (r.messageId == "IDS_556") {
-            statusText(T("IDS_556"));
+            statusFailure(T("IDS_556"));
             beep(BeepKind::Error);
         } else {
             beep(BeepKind::Error);
@@ -285,6 +285,7 @@ void Tokno::csvimportClick()
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {
         ShowPopUp(T("IDS_112"));
+        statusFailure(T("IDS_112"));
         beep(BeepKind::Error);
         return;
     }

@@ -308,7 +308,7 @@ void Tokno::startDemo()
     const std::string path = demo_->start();
     if (path.empty()) {
         beep(BeepKind::Error);
-        statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demo_->errorNumber()))));
+        statusFailure(T("demo.failed").arg(QString::fromStdString(systemErrorText(demo_->errorNumber()))));
         demo_.reset();
         return;
     }
@@ -401,7 +401,7 @@ void Tokno::opencomm()
     if (!r.ok) {
         beep(BeepKind::Error);
         ShowPopUp(T("IDS_0"));
-        statusText(T("IDS_0") + (r.detail.empty() ? QString() : " (" + QString::fromStdString(r.detail) + ")"));
+        statusFailure(T("IDS_0") + (r.detail.empty() ? QString() : " (" + QString::fromStdString(r.detail) + ")"));
         return;
     }
     showConnectionState();

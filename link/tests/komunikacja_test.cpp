@@ -681,7 +681,7 @@ TEST_F(LinkWithModule, ServiceCommands)
 
     sim->setFailureBytes(0, 0, 4);
     run(CMD_SELF_TEST);
-    ASSERT_TRUE(waitFor("Błąd testowania!!!"));
+    ASSERT_TRUE(waitFor("selftest.failed"));
     EXPECT_NE(comm->buffers().selfTestReport.find("blad"), std::string::npos);
 
     run(CMD_CLEAR_EVENTS);
@@ -707,7 +707,7 @@ TEST_F(LinkWithModule, WritingTheIdWritesTheImageClearsEventsAndRestarts)
     connect(options());
     comm->setCommandText(&CommandTexts::moduleId, "NEWID00000000001");
     run(CMD_WRITE_ID);
-    ASSERT_TRUE(waitFor("ID wpisany do urządzenia"));
+    ASSERT_TRUE(waitFor("id.written"));
     ASSERT_TRUE(waitFor("IDS_573"));
     ASSERT_TRUE(waitFor("IDS_600"));
     ASSERT_TRUE(waitFor("IDS_603"));

@@ -107,7 +107,7 @@ bool openHelpAt(Tokno& w, const QString& section)
     HelpWindow* h = helpWindow(w);
     if (!h) {
         w.beep(BeepKind::Error);
-        w.statusText(T("IDS_774"));
+        w.statusFailure(T("IDS_774"));
         return false;
     }
     if (!h->showSection(section))

@@ -595,7 +595,7 @@ bool LogicPage::report(const WizardStatus& s)
         return true;
     const QString id = qs(s.messageId);
     if (id == "IDS_813") {
-        w_.statusText(T("IDS_813"));
+        w_.statusFailure(T("IDS_813"));
         return false;
     }
     QString text = T(id);
@@ -647,7 +647,7 @@ void LogicPage::generateClick()
     if (simulator_->active()) {
         w_.beep(BeepKind::Error);
         w_.ShowPopUp(T("IDS_686"));
-        w_.statusText(T("IDS_686"));
+        w_.statusFailure(T("IDS_686"));
         return;
     }
     // In the text editor the wizard's script replaces a typed one only when the user agrees.
@@ -722,7 +722,7 @@ std::string LogicPage::scriptForRun(bool fromEditor)
         bool cut = false;
         LogicWizard::putScript(cfg.logTxt, wizard_.editorScript(&cut));
         if (cut)
-            w_.statusText(T("IDS_813"));
+            w_.statusFailure(T("IDS_813"));
     } else if (wizard_.method == 0 && cfg.logTxt.text[0] != '\0') {
         // The view shows the script that runs, so that an error's line can be marked in it.
         wizard_.editorLines = scriptLines(ansiToUtf8(fieldBytes(cfg.logTxt.text)));

@@ -35,9 +35,9 @@ public:
         QMetaObject::invokeMethod(r_, std::forward<F>(f), Qt::QueuedConnection);
     }
 
-    void showMessage(const std::string&, const std::string& text) override
+    void showMessage(const std::string& id, const std::string& text) override
     {
-        post([r = r_, t = QString::fromStdString(text)] { r->showBoth(t); });
+        post([r = r_, t = QString::fromStdString(text), failed = Tokno::isFailureMessage(id)] { r->showBoth(t, failed); });
     }
     void beep(Beep kind) override
     {
@@ -136,11 +136,14 @@ bool RemoteAccess::clientBusy() const
     return session_ || dialling() || (comm && comm->remoteMode() && comm->linkRunning());
 }
 
-void RemoteAccess::showBoth(const QString& text)
+void RemoteAccess::showBoth(const QString& text, bool failed)
 {
     if (text.size() > 5)
         w_.ShowPopUp(text);
-    w_.statusText(text);
+    if (failed)
+        w_.statusFailure(text);
+    else
+        w_.statusText(text);
     if (auto* t = w_.findChild<QTimer*>("messagecleartimer"))
         t->start();
 }
@@ -225,7 +228,7 @@ void RemoteAccess::remoteconnectClick()
     if (s.host.empty()) {
         setImage(3);
         w_.beep(BeepKind::Error);
-        showBoth(T("remote_no_setting").arg("Bridge/Host"));
+        showBoth(T("remote_no_setting").arg("Bridge/Host"), true);
         return;
     }
     OperatorParams p;
@@ -310,13 +313,13 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
 {
     if (clientBusy()) {
         w_.beep(BeepKind::Error);
-        showBoth(T("service_busy"));
+        showBoth(T("service_busy"), true);
         return std::nullopt;
     }
     const BridgeSettings s = bridgeSettings();
     if (s.host.empty() || s.serviceId.empty()) {
         w_.beep(BeepKind::Error);
-        showBoth(T("remote_no_setting").arg(s.host.empty() ? "Bridge/Host" : "Bridge/ServiceId"));
+        showBoth(T("remote_no_setting").arg(s.host.empty() ? "Bridge/Host" : "Bridge/ServiceId"), true);
         return std::nullopt;
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -353,7 +356,7 @@ void RemoteAccess::startDemoBridge()
     o.serviceId = serviceId;
     demoBridge_ = std::make_unique<sim::BridgeSimulator>(o);
     if (!demoBridge_->start()) {
-        w_.statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demoBridge_->errorNumber()))));
+        w_.statusFailure(T("demo.failed").arg(QString::fromStdString(systemErrorText(demoBridge_->errorNumber()))));
         demoBridge_.reset();
         return;
     }
