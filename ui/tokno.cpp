@@ -9,6 +9,7 @@
 #include "notifyeditor.h"
 #include "qtlanguage.h"
 #include "translate.h"
+#include "windows/screenfit.h"
 #include "windows/statushistory.h"
 
 #include "config/translations.h"
@@ -36,7 +37,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -109,11 +109,10 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     NewConfiguration();
     changeBoardTimerTick();
     showPage("onlinepage");
-    // Room for the widest page where the screen has it; the pages scroll on a smaller one.
-    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1520, 880);
-    resize(std::min(1520, screenArea.width()), std::min(860, screenArea.height()));
-    if (!settings_.windowGeometry.isEmpty())
-        restoreGeometry(settings_.windowGeometry);
+    // Room for the widest page where the screen has it; on a smaller one the window fills
+    // the screen and the pages scroll. Every window of the program opens inside the screen.
+    placeMainWindow(*this, settings_.windowGeometry, QSize(1520, 860));
+    keepWindowsOnScreen();
     startFlasher = [this] { return launchFlasher(); };
 
     createLink();

@@ -4,6 +4,7 @@
 
 #include "ui/formgrid.h"
 #include "ui/tokno.h"
+#include "ui/windows/offscreenscreen.h"
 
 #include "emulator/modulesim/modulesim.h"
 
@@ -21,6 +22,13 @@
 #include <memory>
 
 namespace arvel::testing {
+
+// The windows are tried on a desktop's screen (the offscreen platform's own is 800x600,
+// which the program would keep them inside): set before the test's application starts.
+inline const bool kDesktopScreen = [] {
+    useOffscreenScreen(QSize(1920, 1200));
+    return true;
+}();
 
 // Answers the window's dialogs without a user and remembers what was asked.
 class ScriptedPrompter : public Prompter {
