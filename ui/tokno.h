@@ -212,6 +212,9 @@ public:
     bool confirmDiscardChanges();
     // Title mark from the pages as they are now (skipped while a cell is edited or the link is busy).
     void refreshModifiedMark();
+    // An edit the user has just made, in a cell still open: the title is marked at once;
+    // the comparison with what is saved follows once the cell is left.
+    void markChanged();
 
     // ---- messages ----
     void ShowPopUp(const QString& text);

@@ -105,6 +105,12 @@ void Tokno::refreshModifiedMark()
     hasUnsavedChanges();
 }
 
+void Tokno::markChanged()
+{
+    if (!closing_)
+        setWindowModified(true);
+}
+
 bool Tokno::confirmDiscardChanges()
 {
     const QByteArray shown = configurationFingerprint();

@@ -295,6 +295,15 @@ QWidget* LogicPage::buildWizardTab()
     lay->addWidget(initBox);
     lay->addStretch();
 
+    // A word picked, a text typed or a row added marks the window at once, while the
+    // cell's editor may still be open (the full comparison waits until it is left).
+    for (QTableWidget* t : {logiclist_, warunek_, funkcja_, else_, init_, timers_})
+        connect(t, &QTableWidget::itemChanged, this, [this, t](QTableWidgetItem* it) {
+            if (!updating_ && it->column() > kNo && it->column() < t->columnCount() - 2)
+                w_.markChanged();
+        });
+    for (RowButtons* b : {rulesButtons_, condButtons_, thenButtons_, elseButtons_, initButtons_, timerButtons_})
+        connect(b, &RowButtons::rowsChanged, this, [this] { w_.markChanged(); });
     scroll->setWidget(content);
     return scroll;
 }

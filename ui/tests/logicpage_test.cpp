@@ -393,6 +393,38 @@ private slots:
         QCOMPARE(p->ruleLabel()->text(), QString("1.Brama"));
     }
 
+    // A word picked in a wizard cell, or a row added, marks the window changed at once,
+    // while the cell's drop-down is still open.
+    void wizardEditsMarkTheWindowChangedAtOnce()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
+        t->show();
+        t->showPage("lppage");
+        QVERIFY(!t->isWindowModified());
+        QTableWidget* then = p->thenGrid();
+        then->setFocus();
+        then->setCurrentCell(0, 2);
+        then->editItem(then->item(0, 2));
+        auto* combo = qobject_cast<QComboBox*>(qobject_cast<GridDelegate*>(then->itemDelegate())->openEditor());
+        QVERIFY(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);  // the next function of the list
+        QVERIFY(cellText(then, 0, 2) != "----");
+        QTRY_VERIFY_WITH_TIMEOUT(t->isWindowModified(), 1500);
+        QVERIFY(qobject_cast<GridDelegate*>(then->itemDelegate())->openEditor());  // still choosing
+
+        // Back to what it was: once the cell is left the mark goes.
+        QTest::keyClick(combo, Qt::Key_Up);
+        qobject_cast<GridDelegate*>(then->itemDelegate())->closeOpenEditor();
+        t->refreshModifiedMark();
+        QVERIFY(!t->isWindowModified());
+
+        p->rowButtons(WizardGrid::Timers)->plus(0);
+        QVERIFY(t->isWindowModified());
+    }
+
     void timerGridShowsEmptyAndRefusesBadIndexes()
     {
         LogicFixture f;
