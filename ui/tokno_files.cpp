@@ -78,7 +78,10 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
-        path = askSaveFile(*this, this, FileKind::Settings, QString(), fileName, T("IDS_136"), "tvk");
+        // A configuration without a file is offered under its module's ID, when known.
+        const QString id = fileNameFrom(boardID_->text());
+        const QString offered = !fileName.isEmpty() ? fileName : id.isEmpty() ? QString() : id + ".tvk";
+        path = askSaveFile(*this, this, FileKind::Settings, QString(), offered, T("IDS_136"), "tvk");
         if (path.isEmpty())
             return false;
     }
