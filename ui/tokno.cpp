@@ -29,11 +29,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
@@ -250,6 +252,12 @@ void Tokno::buildMenus()
     add(modul, "Zapismenu", [this] { module_writeClick(); })->setEnabled(false);
     modul->addSeparator();
     add(modul, "flasher", [this] { flasherClick(); });
+    // The keys a user expects; Ctrl+N makes a new configuration of the board shown (switchBoardLayout).
+    action("Za1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    action("Zapiszjako1")->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    action("Wczytaj1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    action("Wyjcie1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    action("Odczytmenu")->setShortcut(Qt::Key_F5);
     // The virtual SMS and key fob windows come with their own work; until then the items stay off.
     add(modul, "smssender", [] {})->setEnabled(false);
     add(modul, "E1", [] {})->setEnabled(false);
@@ -510,6 +518,8 @@ void Tokno::switchBoardLayout(int b)
             }
         }
     }
+    action(plexa ? "PlexaGSM1" : "ArvelGSM1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    action(plexa ? "ArvelGSM1" : "PlexaGSM1")->setShortcut(QKeySequence());
     phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !plexa);
     phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), plexa);
     phoneTabs_->setCurrentWidget(plexa ? plexapage_ : arvelpage_);
@@ -555,6 +565,14 @@ void Tokno::newConfigurationFor(int board)
 void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
+    // The notes and the Plexa list belong to the configuration they were written for.
+    cfg_.notes.clear();
+    cfg_.userCount = 0;
+    cfg_.plexaUsers = {};
+    if (infomemo_)
+        infomemo_->clear();
+    if (telefonyplexa_)
+        UserListToPage();
     for (auto& hook : newConfigurationHooks)
         hook();
     StructsToPages();

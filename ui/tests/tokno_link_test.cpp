@@ -15,6 +15,7 @@
 #include "config/translations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -206,6 +207,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
         QCoreApplication::processEvents();
         QVERIFY(!w->hasUnsavedChanges());
+    }
+
+    // F5 reads the module, as the menu item does.
+    void f5ReadsTheModule()
+    {
+        Connected c;
+        QVERIFY(c.connect());
+        c.w()->show();
+        QApplication::setActiveWindow(c.w());
+        QVERIFY(QTest::qWaitForWindowActive(c.w()));
+        const int reads = c.module->stats().reads;
+        QTest::keyClick(c.w(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().reads, reads + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->statusPanelText(), arvel::T("IDS_133"), 20000);
     }
 
     void boardTypeIsLockedToTheConnectedModule()

@@ -231,6 +231,44 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // Ctrl+S saves, Ctrl+Shift+S saves under a new name, Ctrl+O opens, Ctrl+N makes a new
+    // configuration of the board shown (asking first about unsaved changes), F5 reads the module.
+    void theFileKeysAUserExpects()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardPlexa);
+        t->show();
+        QApplication::setActiveWindow(t.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        const QString file = dir.filePath("a.tvk");
+        t.prompter->saveNames << file;
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);
+        QVERIFY(QFileInfo::exists(file));
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);  // the same file again
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 2);
+        QTest::keyClick(t.w.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(t.prompter->openDialogs.size(), 1);
+
+        t->notesMemo()->setPlainText("zmiana");
+        t->plexaRowButtons()->plus(0);
+        QCOMPARE(t->plexaPhones()->rowCount(), 2);
+        t.prompter->saveAnswers = {SaveAnswer::Discard};
+        QTest::keyClick(t.w.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(t.prompter->savePrompts.size(), 1);
+        QCOMPARE(t->notesMemo()->toPlainText(), QString());  // the new configuration has none
+        QCOMPARE(t->plexaPhones()->rowCount(), 1);
+        QCOMPARE(t->boardType(), int(BoardPlexa));
+        QVERIFY(t->currentFileName.isEmpty());
+        // The menu names the keys.
+        QCOMPARE(t->action("PlexaGSM1")->shortcut(), QKeySequence("Ctrl+N"));
+        QVERIFY(t->action("ArvelGSM1")->shortcut().isEmpty());
+        QCOMPARE(t->action("Odczytmenu")->shortcut(), QKeySequence(Qt::Key_F5));
+    }
+
     void savingTwiceAsksForTheNameOnce()
     {
         QTemporaryDir dir;
