@@ -699,6 +699,50 @@ private slots:
         }
     }
 
+    // "Pokaż" under the monitoring and the e-mail grids shows their secret, as for the
+    // passwords; clicked again ("Ukryj") it masks it again, in the cell and in its editor.
+    void secretCellsAreShownOnRequest_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("station key") << "gprssettings" << 1 << "stationkeyshow";
+        QTest::newRow("SMTP password") << "smtpgrid" << 3 << "smtppassshow";
+    }
+    void secretCellsAreShownOnRequest()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(QString, button);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel);
+        putAnsi(t.config->smtp.password, "Sekret");
+        putAnsi(t.config->gprsCfg.stationKey, "Sekret");
+        t->StructsToPages();
+        auto* g = t->findChild<FormGrid*>(grid);
+        auto* show = t->findChild<QPushButton*>(button);
+        QVERIFY(g && show);
+        t->findChild<QGroupBox*>("gprsenabled")->setChecked(true);  // the monitoring settings in use
+        auto* d = qobject_cast<QStyledItemDelegate*>(g->itemDelegateForIndex(g->model()->index(row, 0)));
+        QCOMPARE(show->text(), T(button));
+        show->click();
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), QString("Sekret"));
+        QCOMPARE(show->text(), T("secret.hide"));
+        g->editItem(g->item(row, 0));
+        auto* editor = qobject_cast<QLineEdit*>(qobject_cast<GridDelegate*>(d)->openEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->echoMode(), QLineEdit::Normal);
+        show->click();
+        QCOMPARE(editor->echoMode(), QLineEdit::Password);
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), QString("******"));
+        QCOMPARE(show->text(), T(button));
+        g->closeCellEditor();
+        t->PagesToStructs();
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->smtp.password)), QString("Sekret"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->gprsCfg.stationKey)), QString("Sekret"));
+    }
+
     void boardSwitchShowsTheBoardsControls()
     {
         QTemporaryDir dir;
