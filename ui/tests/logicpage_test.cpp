@@ -425,6 +425,34 @@ private slots:
         QVERIFY(t->isWindowModified());
     }
 
+    // The simulator's input column counts the inputs it has; its two start buttons say
+    // which script each runs, whole, in every language.
+    void simulatorCaptionsSayWhatTheyAre()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        t->resize(1366, 740);
+        t->show();
+        t->showPage("lppage");
+        f.p->findChild<QTabWidget*>("logictabs")->setCurrentIndex(2);
+        auto* inputs = f.p->findChild<QTableWidget*>("inputs");
+        auto* wizardRun = f.p->findChild<QPushButton*>("Uruchom");
+        auto* editorRun = f.p->findChild<QPushButton*>("Button2");
+        QVERIFY(inputs && wizardRun && editorRun);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            t->setLanguageId(lang);
+            QCoreApplication::processEvents();
+            QCOMPARE(inputs->horizontalHeaderItem(0)->text(), QString("I1-I%1").arg(inputs->rowCount()));
+            QVERIFY(wizardRun->text() != editorRun->text());
+            QVERIFY(!wizardRun->toolTip().isEmpty() && !editorRun->toolTip().isEmpty());
+            QVERIFY(wizardRun->toolTip() != editorRun->toolTip());
+            for (QPushButton* b : {wizardRun, editorRun})
+                QVERIFY2(b->width() >= b->minimumSizeHint().width(),
+                         qPrintable(QString("%1 \"%2\" is cut in language %3").arg(b->objectName(), b->text()).arg(lang)));
+        }
+        t->setLanguageId(LangPolish);
+    }
+
     void timerGridShowsEmptyAndRefusesBadIndexes()
     {
         LogicFixture f;
