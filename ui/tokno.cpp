@@ -317,8 +317,13 @@ void Tokno::buildStatusBar()
 {
     auto* bar = statusBar();
     bar->setObjectName("bar");
+    // Beside the progress bars: it stays while a hint takes the message panel.
     history_ = new StatusHistory(bar);
-    bar->addWidget(history_);
+    bar->addPermanentWidget(history_);
+    namedViews.push_back({"messagehistory", [this]() -> QWidget* {
+        history_->openList();
+        return history_->listWindow();
+    }});
     message_ = new QLabel(bar);
     message_->setObjectName("message_panel");
     message_->setProperty("trKey", "");
