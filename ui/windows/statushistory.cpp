@@ -1,4 +1,5 @@
 #include "statushistory.h"
+#include "screenfit.h"
 
 #include "ui/translate.h"
 
@@ -113,6 +114,10 @@ void StatusHistory::openList()
     at.setY(std::clamp(at.y(), area.top(), area.bottom() - height + 1));
     popup_->move(at);
     popup_->show();
+    // Its frame, known now, inside the screen too.
+    const QRect frame = popup_->frameGeometry();
+    if (const QRect fitted = fitFrame(frame, area); fitted != frame)
+        popup_->move(popup_->pos() + fitted.topLeft() - frame.topLeft());
     popup_->raise();
 }
 
