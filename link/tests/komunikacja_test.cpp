@@ -226,6 +226,21 @@ protected:
         return eventually([&] { return rec.count(id) >= times; }, realMs);
     }
 
+    // Connected to a module that holds another configuration than ours (input 3 named
+    // "Drzwi wejściowe" there, "Okno" here); its image.
+    std::vector<uint8_t> moduleHoldsAnotherConfiguration()
+    {
+        auto theirs = std::make_unique<Configuration>();
+        theirs->NewConfiguration();
+        putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
+        theirs->StructsToDatabase();
+        connect(options());
+        const std::vector<uint8_t> image(theirs->image.bytes(), theirs->image.bytes() + DB_IMAGE_SIZE);
+        sim->setImage(image);
+        putUtf8(config->input.inputs[2].name, "Okno");
+        return image;
+    }
+
     SystemClock clock;
     fs::path dir;
     Recorder rec;
@@ -402,26 +417,20 @@ std::vector<uint8_t> bytesOf(const DatabaseImage& image)
 // the last read or write; the write is confirmed against it.
 TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
 {
-    auto theirs = std::make_unique<Configuration>();
-    theirs->NewConfiguration();
-    putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
-    theirs->StructsToDatabase();
-    connect(options());
-    sim->setImage(bytesOf(theirs->image));
-    putUtf8(config->input.inputs[2].name, "Okno");
+    const auto theirs = moduleHoldsAnotherConfiguration();
 
     comm->clearQueue();
     comm->queueCommand(CMD_BACKUP, kBackupBeforeWrite);
     comm->queueCommand(CMD_WRITE_CONFIG);
     ASSERT_TRUE(waitFor("IDS_573"));
     ASSERT_EQ(rec.get(&Recorder::backups).size(), 1u);
-    EXPECT_EQ(rec.get(&Recorder::backups)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::backups)[0], theirs);
     EXPECT_EQ(rec.get(&Recorder::backupPurposes)[0], kBackupBeforeWrite);
     EXPECT_EQ(rec.get(&Recorder::configReads), 0);
     EXPECT_EQ(rec.count("IDS_133"), 0);
     EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
     ASSERT_EQ(rec.get(&Recorder::confirmed).size(), 1u);
-    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], theirs);
     EXPECT_EQ(sim->image(), bytesOf(config->image));
     EXPECT_EQ(sim->stats().reads, 1);
 
@@ -442,18 +451,12 @@ TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
 // window's; a read that fails hands over nothing rather than what was known before.
 TEST_F(LinkWithModule, ReadAsideHandsOverTheModulesImageAndLeavesTheRecords)
 {
-    auto theirs = std::make_unique<Configuration>();
-    theirs->NewConfiguration();
-    putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
-    theirs->StructsToDatabase();
-    connect(options());
-    sim->setImage(bytesOf(theirs->image));
-    putUtf8(config->input.inputs[2].name, "Okno");
+    const auto theirs = moduleHoldsAnotherConfiguration();
     const auto ownImage = bytesOf(config->image);
 
     run(CMD_READ_ASIDE);
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 1; }));
-    EXPECT_EQ(rec.get(&Recorder::readsAside)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::readsAside)[0], theirs);
     EXPECT_EQ(rec.get(&Recorder::configReads), 0);
     EXPECT_EQ(rec.count("IDS_133"), 0);
     EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");

@@ -175,6 +175,16 @@ struct ConnectedWindow {
     }
 };
 
+// A window started with `demo`: "USB" once its emulated module's port is found, then the
+// wait until the module is identified.
+inline bool connectToDemo(Tokno& w)
+{
+    if (!QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000))
+        return false;
+    w.opencomm();
+    return QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000);
+}
+
 // Two more status polls of the connected module: whatever was queued before them has run
 // to its end (a check that something was *not* sent waits for this, not for a fixed time).
 inline bool linkMovedOn(sim::ModuleSimulator& module)

@@ -312,9 +312,7 @@ private slots:
         Tokno& w = *t.w;
         sim::ModuleSimulator* demo = w.demoModule();
         QVERIFY(demo);
-        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
-        w.opencomm();
-        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        QVERIFY(connectToDemo(w));
         const std::string firstTerminal = demo->slavePath();
         w.opencomm();  // off: the module restarts and its terminal goes away for a while
         QVERIFY(!w.linkRunning());
@@ -339,9 +337,7 @@ private slots:
 
         // The module is back, elsewhere; the window finds it and only it.
         QVERIFY(QTest::qWaitFor([&] { return demo->stats().restarts == 1 && demo->slavePath() != firstTerminal; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
-        w.opencomm();
-        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        QVERIFY(connectToDemo(w));
         QCOMPARE(w.boardType(), int(BoardArvel));
         QCOMPARE(w.boardIdEdit()->text(), QString("ARVSIM0000000001"));
         QCOMPARE(stranger->stats().identifies, 0);
