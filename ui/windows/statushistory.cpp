@@ -102,7 +102,6 @@ void StatusHistory::openList()
     }
     // Shown in the language chosen now.
     popup_->findChild<QLabel*>("message_history_title")->setText(T("message_history_title"));
-    fillList();
     // Above the button, within the window and the screen.
     QWidget* top = window();
     const QRect area = top->screen() ? top->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
@@ -114,6 +113,7 @@ void StatusHistory::openList()
     at.setY(std::clamp(at.y(), area.top(), area.bottom() - height + 1));
     popup_->move(at);
     popup_->show();
+    fillList();
     // Its frame, known now, inside the screen too.
     const QRect frame = popup_->frameGeometry();
     if (const QRect fitted = fitFrame(frame, area); fitted != frame)
@@ -123,7 +123,8 @@ void StatusHistory::openList()
 
 void StatusHistory::fillList()
 {
-    if (!list_)
+    // Filled when it opens; while open it follows every new message.
+    if (!list_ || !popup_->isVisible())
         return;
     list_->clear();
     const QStringList shown = lines();
