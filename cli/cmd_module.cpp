@@ -807,10 +807,10 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         return Ok;
     }
     if (word == "self-test") {
-        const std::string r = s.run(CMD_SELF_TEST, 0, {tr("selftest.ok"), tr("selftest.failed")});
+        const std::string r = s.run(CMD_SELF_TEST, 0, {"selftest.ok", "selftest.failed"});
         io.out << printable(s.comm().buffers().selfTestReport, true) << "\n";
-        if (r != tr("selftest.ok"))
-            return failWith(io, r, "cli.module.doing.selftest");
+        if (r != "selftest.ok")
+            return failWith(io, r.empty() ? r : tr(r), "cli.module.doing.selftest");
         io.out << txt("cli.module.selftest.ok") << "\n";
         return Ok;
     }

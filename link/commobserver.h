@@ -97,6 +97,8 @@ public:
     // overwritten (`purpose` kBackupBeforeWrite or kBackupBeforeUpdate). False: stop, the
     // commands queued after it are dropped.
     virtual bool backupModuleImage(const DatabaseImage* moduleImage, int purpose) { (void)moduleImage; (void)purpose; return true; }
+    // CMD_READ_ASIDE: what the module holds, read just now (null when the read failed).
+    virtual void configurationReadAside(const DatabaseImage* moduleImage) { (void)moduleImage; }
     // Build the image for a module write (StructsToDatabase, which collects the pages); its result: 12400 or 0 on failure.
     virtual uint16_t buildImage(Configuration& config);
     // Event memory read (`count` records in the link's event buffer): ShowEvents.

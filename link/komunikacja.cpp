@@ -330,8 +330,14 @@ void Komunikacja::execute()
         if (connected_ && queueLength() > 0) {
             int arg = 0;
             const int code = takeCommand(arg);
-            if (code == CMD_BACKUP) {
-                runBackup(arg, frame.data());
+            if (code == CMD_BACKUP || code == CMD_READ_ASIDE) {
+                if (code == CMD_BACKUP) {
+                    runBackup(arg, frame.data());
+                } else {
+                    const bool read = readConfigAside(frame.data());
+                    const auto held = read ? moduleImage() : nullptr;
+                    observer_.configurationReadAside(held.get());
+                }
                 // Polling goes on whatever was dropped.
                 if (queueLength() == 0)
                     queueCommand(CMD_STATUS);
@@ -442,8 +448,9 @@ int Komunikacja::identifyModule()
     if (id.board != 2 && id.board != 3) {
         // Ending only the connection keeps the user's unsaved edits.
         const bool older = id.board == 0 || id.board == 1;
-        const std::string text = tr(older ? "ident.oldhardware" : "ident.unknowndevice");
-        sayText("", text);
+        const char* id = older ? "ident.oldhardware" : "ident.unknowndevice";
+        const std::string text = tr(id);
+        sayText(id, text);
         observer_.beep(Beep::Error);
         observer_.errorBox("IDS_4", text);
         return older ? -1 : -2;
@@ -650,7 +657,7 @@ void Komunikacja::runExchange(int code, int arg)
     case CMD_MODULE_RESTART: exchangeModuleRestart(); break;
     case CMD_WRITE_ID: {
         const bool ok = waitAck(link_, 1) == 1;
-        sayText("", tr(ok ? "id.written" : "id.writefailed"));
+        say(ok ? "id.written" : "id.writefailed");
         observer_.beep(ok ? Beep::Information : Beep::Error);
         observer_.progressOff();
         queueCommand(CMD_WRITE_CONFIG);
@@ -682,7 +689,7 @@ void Komunikacja::exchangeAck(int seconds, const char* okId, const char* failId,
     }
 }
 
-void Komunikacja::exchangeReadConfig()
+bool Komunikacja::exchangeReadConfig()
 {
     observer_.activity(Activity::Receiving, true);
     observer_.progressOn(ProgressColour::Receiving);
@@ -696,7 +703,7 @@ void Komunikacja::exchangeReadConfig()
         say("IDS_580");
         observer_.beep(Beep::Error);
         done();
-        return;
+        return false;
     }
     observer_.progressOn(ProgressColour::Receiving);
     // Received aside: an incomplete read leaves the current image and the records as they were.
@@ -720,6 +727,7 @@ void Komunikacja::exchangeReadConfig()
         observer_.beep(Beep::Error);
     }
     done();
+    return n == static_cast<int>(DB_IMAGE_SIZE);
 }
 
 void Komunikacja::setModuleImage(const DatabaseImage* image)
@@ -747,18 +755,8 @@ std::unique_ptr<DatabaseImage> Komunikacja::moduleImage() const
 // when it declines to go on, what was queued after the backup is dropped.
 void Komunikacja::runBackup(int purpose, uint8_t* frame)
 {
-    if (!moduleImageKnown()) {
-        readAside_ = true;
-        const size_t length = buildCommand(CMD_READ_CONFIG, 0, frame);
-        if (length == 0 || link_.portFault || sendBlock(link_, frame, length) < 1) {
-            ++errorCount_;
-            observer_.busy(false);
-        } else {
-            errorCount_ = 0;
-            exchangeReadConfig();
-        }
-        readAside_ = false;
-    }
+    if (!moduleImageKnown())
+        readConfigAside(frame);
     // Before a write the user first sees what changes: the backup is kept only once the
     // write goes ahead (buildCommand).
     if (purpose == kBackupBeforeWrite && queueLength() > 0) {
@@ -768,6 +766,23 @@ void Komunikacja::runBackup(int purpose, uint8_t* frame)
     const auto held = moduleImage();
     if (!observer_.backupModuleImage(held.get(), purpose))
         clearQueue();
+}
+
+// The module's configuration into moduleImage_ alone; false when it could not be read.
+bool Komunikacja::readConfigAside(uint8_t* frame)
+{
+    readAside_ = true;
+    bool read = false;
+    const size_t length = buildCommand(CMD_READ_CONFIG, 0, frame);
+    if (length == 0 || link_.portFault || sendBlock(link_, frame, length) < 1) {
+        ++errorCount_;
+        observer_.busy(false);
+    } else {
+        errorCount_ = 0;
+        read = exchangeReadConfig();
+    }
+    readAside_ = false;
+    return read;
 }
 
 void Komunikacja::exchangeWriteConfig(int code)
@@ -1072,10 +1087,10 @@ void Komunikacja::exchangeSelfTest()
             observer_.beep(Beep::Error);
             const std::string msg = tr("selftest.failed");
             observer_.netMonitorLine(msg);
-            sayText("", msg);
+            sayText("selftest.failed", msg);
         } else {
             observer_.beep(Beep::Information);
-            sayText("", tr("selftest.ok"));
+            say("selftest.ok");
         }
     }
     observer_.activity(Activity::Idle, true);

@@ -155,8 +155,9 @@ private:
     bool stopRequested() const { return stop_; }
 
     void runBackup(int purpose, uint8_t* frame);
+    bool readConfigAside(uint8_t* frame);
     void setModuleImage(const DatabaseImage* image);
-    void exchangeReadConfig();
+    bool exchangeReadConfig();
     void exchangeWriteConfig(int code);
     void exchangeStatus();
     void exchangeReadEvents();

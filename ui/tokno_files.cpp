@@ -79,7 +79,10 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
-        path = askSaveFile(*this, this, FileKind::Settings, QString(), fileName, T("IDS_136"), "tvk");
+        // A configuration without a file is offered under its module's ID, when known.
+        const QString id = fileNameFrom(boardID_->text());
+        const QString offered = !fileName.isEmpty() ? fileName : id.isEmpty() ? QString() : id + ".tvk";
+        path = askSaveFile(*this, this, FileKind::Settings, QString(), offered, T("IDS_136"), "tvk");
         if (path.isEmpty())
             return false;
     }
@@ -87,7 +90,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     const SettingsFileSave r = saveSettingsFile(cfg_, path.toStdString(), settings_.settingsFileKey());
     if (!r.ok) {
         if (r.messageId == "IDS_556") {
-            statusText(Message("IDS_556"));
+            statusFailure(Message("IDS_556"));
             beep(BeepKind::Error);
         } else {
             beep(BeepKind::Error);
@@ -297,6 +300,7 @@ void Tokno::csvimportClick()
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {
         ShowPopUp(T("IDS_112"));
+        statusFailure(T("IDS_112"));
         beep(BeepKind::Error);
         return;
     }

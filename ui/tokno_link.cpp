@@ -17,12 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -74,9 +76,12 @@ public:
                 w_->statusText(t);
             if (Tokno::isFailureMessage(id))
                 w_->showFailure(t);
-            // The module confirmed a write: what it got is now the saved state.
+            // The module confirmed a write: it holds what it got; the window's file (when it
+            // has one) still lacks it until it is saved.
             if (id == "IDS_573" && !w_->writingFingerprint_.isEmpty()) {
-                w_->savedFingerprint_ = w_->writingFingerprint_;
+                w_->moduleFingerprint_ = w_->writingFingerprint_;
+                if (w_->currentFileName.isEmpty())
+                    w_->savedFingerprint_ = w_->writingFingerprint_;
                 w_->refreshModifiedMark();
             }
             if (id == "IDS_573")
@@ -180,6 +185,7 @@ public:
             w_->currentFileName.clear();
             w_->askFileName = true;
             w_->markSaved();
+            w_->moduleFingerprint_ = w_->savedFingerprint_;
             if (damaged)
                 QTimer::singleShot(0, w_, [w = w_] { w->prompter().error(w, T("IDS_4"), T("IDS_READ_IMAGE_CRC")); });
             for (auto& hook : w_->configurationHooks)
@@ -206,6 +212,13 @@ public:
         bool goOn = true;
         onUi([&] { goOn = w_->backupBeforeChange(moduleImage, purpose); });
         return goOn;
+    }
+    void configurationReadAside(const DatabaseImage* moduleImage) override
+    {
+        onUi([&] {
+            if (w_->onConfigurationReadAside)
+                w_->onConfigurationReadAside(moduleImage);
+        });
     }
     uint16_t buildImage(Configuration& config) override
     {
@@ -280,6 +293,7 @@ void Tokno::destroyLink()
     if (demo_)
         demo_->stop();
     demo_.reset();
+    demoFolder_.reset();
     observer_.reset();
 }
 
@@ -288,11 +302,17 @@ void Tokno::startDemo()
     sim::ModuleSimOptions o;
     o.boardByte = cfg_.boardType == BoardPlexa ? 3 : 2;
     o.password = fieldAnsi(cfg_.comm.commPassword);
+    // The module comes back on a new pseudo-terminal after every restart, and another
+    // program may take the old one: the window keeps to a link that follows the module,
+    // in a folder of this run's own.
+    demoFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/ArvelLTEManager-demo-XXXXXX");
+    if (demoFolder_->isValid())
+        o.linkPath = demoFolder_->filePath("module").toStdString();
     demo_ = std::make_unique<sim::ModuleSimulator>(o);
     const std::string path = demo_->start();
     if (path.empty()) {
         beep(BeepKind::Error);
-        statusText(Message("demo.failed", {Message::literal(systemErrorText(demo_->errorNumber()))}));
+        statusFailure(Message("demo.failed", {Message::literal(systemErrorText(demo_->errorNumber()))}));
         demo_.reset();
         return;
     }
@@ -385,7 +405,7 @@ void Tokno::opencomm()
     if (!r.ok) {
         beep(BeepKind::Error);
         ShowPopUp(T("IDS_0"));
-        statusText(Message::joined({Message("IDS_0"), Message::literal(r.detail.empty() ? std::string() : " (" + r.detail + ")")}));
+        statusFailure(Message::joined({Message("IDS_0"), Message::literal(r.detail.empty() ? std::string() : " (" + r.detail + ")")}));
         return;
     }
     showConnectionState();
@@ -480,6 +500,8 @@ void Tokno::setActivity(int colourIndex, bool visible)
 
 void Tokno::showIdentified(const ModuleIdentity& id)
 {
+    // Another module, or the same one changed meanwhile: nothing is known of what it holds.
+    moduleFingerprint_.clear();
     setActivity(0, true);
     ball_timer_->start();
     action("module_read")->setEnabled(true);

@@ -99,6 +99,12 @@ public:
         backupPurposes.push_back(purpose);
         return backupAnswer;
     }
+    void configurationReadAside(const DatabaseImage* held) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        readsAside.push_back(held ? std::vector<uint8_t>(held->bytes(), held->bytes() + DB_IMAGE_SIZE)
+                                  : std::vector<uint8_t>());
+    }
     void eventsRead(int count) override
     {
         std::lock_guard<std::mutex> g(m);
@@ -146,7 +152,7 @@ public:
     int identifications = 0, losses = 0, statuses = 0, configReads = 0, questions = 0, events = -1, logs = -1,
         userLists = 0;
     bool answerUnchanged = false;
-    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups;
+    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups, readsAside;
     std::vector<int> backupPurposes;
     WriteConfirm confirmAnswer = WriteConfirm::NothingToShow;
     bool backupAnswer = true;
@@ -228,6 +234,21 @@ protected:
     bool waitFor(const std::string& id, int times = 1, int realMs = 15000)
     {
         return eventually([&] { return rec.count(id) >= times; }, realMs);
+    }
+
+    // Connected to a module that holds another configuration than ours (input 3 named
+    // "Drzwi wejściowe" there, "Okno" here); its image.
+    std::vector<uint8_t> moduleHoldsAnotherConfiguration()
+    {
+        auto theirs = std::make_unique<Configuration>();
+        theirs->NewConfiguration();
+        putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
+        theirs->StructsToDatabase();
+        connect(options());
+        const std::vector<uint8_t> image(theirs->image.bytes(), theirs->image.bytes() + DB_IMAGE_SIZE);
+        sim->setImage(image);
+        putUtf8(config->input.inputs[2].name, "Okno");
+        return image;
     }
 
     SystemClock clock;
@@ -406,26 +427,20 @@ std::vector<uint8_t> bytesOf(const DatabaseImage& image)
 // the last read or write; the write is confirmed against it.
 TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
 {
-    auto theirs = std::make_unique<Configuration>();
-    theirs->NewConfiguration();
-    putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
-    theirs->StructsToDatabase();
-    connect(options());
-    sim->setImage(bytesOf(theirs->image));
-    putUtf8(config->input.inputs[2].name, "Okno");
+    const auto theirs = moduleHoldsAnotherConfiguration();
 
     comm->clearQueue();
     comm->queueCommand(CMD_BACKUP, kBackupBeforeWrite);
     comm->queueCommand(CMD_WRITE_CONFIG);
     ASSERT_TRUE(waitFor("IDS_573"));
     ASSERT_EQ(rec.get(&Recorder::backups).size(), 1u);
-    EXPECT_EQ(rec.get(&Recorder::backups)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::backups)[0], theirs);
     EXPECT_EQ(rec.get(&Recorder::backupPurposes)[0], kBackupBeforeWrite);
     EXPECT_EQ(rec.get(&Recorder::configReads), 0);
     EXPECT_EQ(rec.count("IDS_133"), 0);
     EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
     ASSERT_EQ(rec.get(&Recorder::confirmed).size(), 1u);
-    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], theirs);
     EXPECT_EQ(sim->image(), bytesOf(config->image));
     EXPECT_EQ(sim->stats().reads, 1);
 
@@ -440,6 +455,29 @@ TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
     ASSERT_EQ(rec.get(&Recorder::backups).size(), 2u);
     EXPECT_EQ(rec.get(&Recorder::backups)[1], written);
     EXPECT_EQ(rec.get(&Recorder::backupPurposes)[1], kBackupBeforeUpdate);
+}
+
+// A comparison reads the module every time, aside: the records and the image keep the
+// window's; a read that fails hands over nothing rather than what was known before.
+TEST_F(LinkWithModule, ReadAsideHandsOverTheModulesImageAndLeavesTheRecords)
+{
+    const auto theirs = moduleHoldsAnotherConfiguration();
+    const auto ownImage = bytesOf(config->image);
+
+    run(CMD_READ_ASIDE);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 1; }));
+    EXPECT_EQ(rec.get(&Recorder::readsAside)[0], theirs);
+    EXPECT_EQ(rec.get(&Recorder::configReads), 0);
+    EXPECT_EQ(rec.count("IDS_133"), 0);
+    EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
+    EXPECT_EQ(bytesOf(config->image), ownImage);
+
+    putFieldBytes(config->comm.commPassword, sizeof config->comm.commPassword, "111111", 6);
+    run(CMD_READ_ASIDE);
+    ASSERT_TRUE(waitFor("IDS_580"));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 2; }));
+    EXPECT_TRUE(rec.get(&Recorder::readsAside)[1].empty());
+    EXPECT_EQ(sim->stats().reads, 1);
 }
 
 TEST_F(LinkWithModule, DeclinedBackupOrChangesSendNothing)
@@ -677,7 +715,7 @@ TEST_F(LinkWithModule, ServiceCommands)
 
     sim->setFailureBytes(0, 0, 4);
     run(CMD_SELF_TEST);
-    ASSERT_TRUE(waitFor("Błąd testowania!!!"));
+    ASSERT_TRUE(waitFor("selftest.failed"));
     EXPECT_NE(comm->buffers().selfTestReport.find("blad"), std::string::npos);
 
     run(CMD_CLEAR_EVENTS);
@@ -703,7 +741,7 @@ TEST_F(LinkWithModule, WritingTheIdWritesTheImageClearsEventsAndRestarts)
     connect(options());
     comm->setCommandText(&CommandTexts::moduleId, "NEWID00000000001");
     run(CMD_WRITE_ID);
-    ASSERT_TRUE(waitFor("ID wpisany do urządzenia"));
+    ASSERT_TRUE(waitFor("id.written"));
     ASSERT_TRUE(waitFor("IDS_573"));
     ASSERT_TRUE(waitFor("IDS_600"));
     ASSERT_TRUE(waitFor("IDS_603"));

@@ -63,7 +63,7 @@ private:
     QWidget* content_;
 };
 
-// A grid row whose value is a secret: drawn as '*' and typed without echo.
+// A grid row whose value is a secret: drawn as '*' and typed without echo until shown.
 class SecretRowDelegate : public GridDelegate {
     Q_OBJECT
 public:
@@ -71,6 +71,11 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    // "Pokaż" beside the grid: the value drawn and typed as it is, or masked again.
+    void setShown(bool shown, QAbstractItemView* view);
+
+private:
+    bool shown_ = false;
 };
 
 // A text cell that stores into an 8-bit field of `bytes` bytes; `keep` (when given)

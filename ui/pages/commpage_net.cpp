@@ -100,6 +100,15 @@ QVBoxLayout* boundedColumn(QWidget* page)
     return lay;
 }
 
+// A secret row's "Pokaż", at the right under its grid.
+QHBoxLayout* showButtonRow(QPushButton* show)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(show);
+    return row;
+}
+
 uint16_t portValue(const FormGrid* g, int row)
 {
     return static_cast<uint16_t>(std::clamp(g->number(row), 0, 65535));
@@ -276,6 +285,8 @@ QWidget* CommPage::buildMonitoringTab()
     });
     fitGridHeight(gprssettings_);
     gl->addWidget(gprssettings_);
+    gl->addLayout(showButtonRow(secretToggle(
+        "stationkeyshow", [this](bool shown) { stationKeyDelegate_->setShown(shown, gprssettings_); }, gprsenabled_)));
     gprsenabled_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     lay->addWidget(gprsenabled_);
     QHBoxLayout* noteRow = nullptr;
@@ -417,6 +428,8 @@ QWidget* CommPage::buildEmailTab()
     });
     fitGridHeight(smtpgrid_);
     lay->addWidget(smtpgrid_);
+    lay->addLayout(showButtonRow(
+        secretToggle("smtppassshow", [this](bool shown) { smtpPasswordDelegate_->setShown(shown, smtpgrid_); }, p)));
 
     auto* form = new QFormLayout;
     email_crypto_box_ = choiceList("email_crypto_box", 3, p);

@@ -115,7 +115,7 @@ bool openHelpAt(Tokno& w, const QString& section)
     HelpWindow* h = helpWindow(w);
     if (!h) {
         w.beep(BeepKind::Error);
-        w.statusText(Message("IDS_774"));
+        w.statusFailure(Message("IDS_774"));
         return false;
     }
     if (!h->showSection(section))

@@ -81,7 +81,7 @@ public:
         if (r && !work(*r, id))
             problem = sitesProblemText(r->fault(), r->detail());
         if (!problem.isEmpty()) {
-            w_.statusText([problem] { return problem; });
+            w_.statusFailure([problem] { return problem; });
             return;
         }
         if (window && window->isVisible())

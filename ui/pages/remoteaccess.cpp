@@ -42,13 +42,13 @@ public:
 
     void showMessage(const std::string& id, const std::string& text) override
     {
-        post([r = r_, id, t = QString::fromStdString(text)] {
+        post([r = r_, id, t = QString::fromStdString(text), failed = Tokno::isFailureMessage(id)] {
             // The SMS to send stands in its bar for as long as it is needed; the status bar
             // keeps the instruction with the password masked.
             if (id == "IDS_101")
                 r->w_.statusText(t);
             else
-                r->showBoth(t);
+                r->showBoth(t, failed);
         });
     }
     void beep(Beep kind) override
@@ -219,11 +219,14 @@ bool RemoteAccess::clientBusy() const
     return session_ || dialling() || (comm && comm->remoteMode() && comm->linkRunning());
 }
 
-void RemoteAccess::showBoth(const QString& text)
+void RemoteAccess::showBoth(const QString& text, bool failed)
 {
     if (text.size() > 5)
         w_.ShowPopUp(text);
-    w_.statusText(text);
+    if (failed)
+        w_.statusFailure(text);
+    else
+        w_.statusText(text);
     if (auto* t = w_.findChild<QTimer*>("messagecleartimer"))
         t->start();
 }
@@ -424,7 +427,7 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
 {
     if (clientBusy()) {
         w_.beep(BeepKind::Error);
-        showBoth(T("service_busy"));
+        showBoth(T("service_busy"), true);
         return std::nullopt;
     }
     if (!settingsReady(true))
@@ -453,7 +456,7 @@ bool RemoteAccess::settingsReady(bool needServiceId)
         return true;
     w_.beep(BeepKind::Error);
     const QString text = T("remote_no_setting").arg(setting);
-    showBoth(text);
+    showBoth(text, true);
     // Said where it is missing, and set right here.
     if (!w_.prompter().question(&w_, T("IDS_207"), text + "\n" + T("bridgesettings.ask")) || !openSettings())
         return false;
@@ -497,7 +500,7 @@ void RemoteAccess::startDemoBridge()
     o.serviceId = serviceId;
     demoBridge_ = std::make_unique<sim::BridgeSimulator>(o);
     if (!demoBridge_->start()) {
-        w_.statusText(Message("demo.failed", {Message::literal(systemErrorText(demoBridge_->errorNumber()))}));
+        w_.statusFailure(Message("demo.failed", {Message::literal(systemErrorText(demoBridge_->errorNumber()))}));
         demoBridge_.reset();
         return;
     }

@@ -108,7 +108,8 @@ private:
     bool waitWhile(const std::function<bool()>& cond, int ms);
     void stopOperator();
     QString linkKeyText() const;
-    void showBoth(const QString& text);
+    // Pop-up and status bar, cleared after 2 s; a failure stays in the failure bar too.
+    void showBoth(const QString& text, bool failed = false);
     void dialDemoModule();
     void endOrCancel();
     void buildSmsBar();

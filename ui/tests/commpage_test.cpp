@@ -730,22 +730,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(testSms->text(), QString("Haslo ok"), 20000);
     }
 
-    void secretCellsAreDrawnMasked()
+    // The station key and the SMTP password are drawn as '*' and typed without echo; "Pokaż"
+    // under their grid shows them, as for the passwords, and clicked again ("Ukryj") masks
+    // them again, in the cell and in its editor. What is stored stays as it was.
+    void secretCellsAreMaskedUntilShown_data()
     {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("station key") << "gprssettings" << 1 << "stationkeyshow";
+        QTest::newRow("SMTP password") << "smtpgrid" << 3 << "smtppassshow";
+    }
+    void secretCellsAreMaskedUntilShown()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(QString, button);
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow t(dir, BoardArvel);
         putAnsi(t.config->smtp.password, "Sekret");
         putAnsi(t.config->gprsCfg.stationKey, "KLUCZ");
         t->StructsToPages();
-        for (const auto& [grid, row, text] : {std::tuple{"smtpgrid", 3, "Sekret"}, std::tuple{"gprssettings", 1, "KLUCZ"}}) {
-            auto* g = t->findChild<FormGrid*>(grid);
-            QVERIFY(g);
-            QCOMPARE(g->text(row), QString(text));
-            auto* d = qobject_cast<QStyledItemDelegate*>(g->itemDelegateForIndex(g->model()->index(row, 0)));
-            QVERIFY(d);
-            QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), QString(qstrlen(text), '*'));
-        }
+        auto* g = t->findChild<FormGrid*>(grid);
+        auto* show = t->findChild<QPushButton*>(button);
+        QVERIFY(g && show);
+        const QString secret = g->text(row);
+        QCOMPARE(secret, QString(grid == "smtpgrid" ? "Sekret" : "KLUCZ"));
+        t->findChild<QGroupBox*>("gprsenabled")->setChecked(true);  // the monitoring settings in use
+        auto* d = qobject_cast<QStyledItemDelegate*>(g->itemDelegateForIndex(g->model()->index(row, 0)));
+        QVERIFY(d);
+        const QString masked(secret.size(), '*');
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), masked);
+        QCOMPARE(show->text(), T(button));
+        show->click();
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), secret);
+        QCOMPARE(show->text(), T("secret.hide"));
+        g->editItem(g->item(row, 0));
+        auto* editor = qobject_cast<QLineEdit*>(qobject_cast<GridDelegate*>(d)->openEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->echoMode(), QLineEdit::Normal);
+        show->click();
+        QCOMPARE(editor->echoMode(), QLineEdit::Password);
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), masked);
+        QCOMPARE(show->text(), T(button));
+        g->closeCellEditor();
+        t->PagesToStructs();
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->smtp.password)), QString("Sekret"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->gprsCfg.stationKey)), QString("KLUCZ"));
     }
 
     void boardSwitchShowsTheBoardsControls()

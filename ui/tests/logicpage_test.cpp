@@ -420,6 +420,66 @@ private slots:
         QCOMPARE(p->ruleLabel()->text(), QString("1.Brama"));
     }
 
+    // A word picked in a wizard cell, or a row added, marks the window changed at once,
+    // while the cell's drop-down is still open.
+    void wizardEditsMarkTheWindowChangedAtOnce()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
+        t->show();
+        t->showPage("lppage");
+        QVERIFY(!t->isWindowModified());
+        QTableWidget* then = p->thenGrid();
+        then->setFocus();
+        then->setCurrentCell(0, 2);
+        then->editItem(then->item(0, 2));
+        auto* combo = qobject_cast<QComboBox*>(qobject_cast<GridDelegate*>(then->itemDelegate())->openEditor());
+        QVERIFY(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);  // the next function of the list
+        QVERIFY(cellText(then, 0, 2) != "----");
+        QTRY_VERIFY_WITH_TIMEOUT(t->isWindowModified(), 1500);
+        QVERIFY(qobject_cast<GridDelegate*>(then->itemDelegate())->openEditor());  // still choosing
+
+        // Back to what it was: once the cell is left the mark goes.
+        QTest::keyClick(combo, Qt::Key_Up);
+        qobject_cast<GridDelegate*>(then->itemDelegate())->closeOpenEditor();
+        t->refreshModifiedMark();
+        QVERIFY(!t->isWindowModified());
+
+        p->rowButtons(WizardGrid::Timers)->plus(0);
+        QVERIFY(t->isWindowModified());
+    }
+
+    // The simulator's input column counts the inputs it has; its two start buttons say
+    // which script each runs, whole, in every language.
+    void simulatorCaptionsSayWhatTheyAre()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        t->resize(1366, 740);
+        t->show();
+        t->showPage("lppage");
+        f.p->findChild<QTabWidget*>("logictabs")->setCurrentIndex(2);
+        auto* inputs = f.p->findChild<QTableWidget*>("inputs");
+        auto* wizardRun = f.p->findChild<QPushButton*>("Uruchom");
+        auto* editorRun = f.p->findChild<QPushButton*>("Button2");
+        QVERIFY(inputs && wizardRun && editorRun);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            t->setLanguageId(lang);
+            QCoreApplication::processEvents();
+            QCOMPARE(inputs->horizontalHeaderItem(0)->text(), QString("I1-I%1").arg(inputs->rowCount()));
+            QVERIFY(wizardRun->text() != editorRun->text());
+            QVERIFY(!wizardRun->toolTip().isEmpty() && !editorRun->toolTip().isEmpty());
+            QVERIFY(wizardRun->toolTip() != editorRun->toolTip());
+            for (QPushButton* b : {wizardRun, editorRun})
+                QVERIFY2(b->width() >= b->minimumSizeHint().width(),
+                         qPrintable(QString("%1 \"%2\" is cut in language %3").arg(b->objectName(), b->text()).arg(lang)));
+        }
+        t->setLanguageId(LangPolish);
+    }
+
     void timerGridShowsEmptyAndRefusesBadIndexes()
     {
         LogicFixture f;

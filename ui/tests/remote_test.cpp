@@ -499,9 +499,7 @@ private slots:
             o.demoKeyFobEveryMs = 200;
         });
         Tokno& w = *t.w;
-        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
-        w.opencomm();
-        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        QVERIFY(connectToDemo(w));
         auto* status = w.findChild<QTableWidget*>("online_status");
         QVERIFY(status);
         QTRY_COMPARE_WITH_TIMEOUT(cellText(status, 9, 0), QString("PlexaLTE/PS emulator"), 10000);

@@ -657,13 +657,19 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("offset");  // of the notification in its record
         QTest::addColumn<bool>("humidity");
-        QTest::newRow("temperature a") << int(SensorsPage::TempA) << "Kotlownia" << 44 << false;
-        QTest::newRow("temperature b") << int(SensorsPage::TempB) << "Kotlownia" << 96 << false;
-        QTest::newRow("gradient") << int(SensorsPage::TempGradient) << "Alarm gradientu T1" << 148 << false;
-        QTest::newRow("temperature failure") << int(SensorsPage::TempFailure) << "Awaria czujnika T1" << 200 << false;
-        QTest::newRow("humidity a") << int(SensorsPage::HumA) << "Piwnica" << 40 << true;
-        QTest::newRow("humidity b") << int(SensorsPage::HumB) << "Piwnica" << 92 << true;
-        QTest::newRow("humidity failure") << int(SensorsPage::HumFailure) << "Awaria czujnika" << 144 << true;
+        // The heading names the sensor and which of its notifications the window edits.
+        QTest::newRow("temperature a") << int(SensorsPage::TempA) << "Powiadomienie dla: Kotlownia – alarm (a)" << 44 << false;
+        QTest::newRow("temperature b") << int(SensorsPage::TempB) << "Powiadomienie dla: Kotlownia – alarm (b)" << 96 << false;
+        QTest::newRow("gradient") << int(SensorsPage::TempGradient) << "Powiadomienie dla: Kotlownia – alarm gradientu"
+                                  << 148 << false;
+        QTest::newRow("temperature failure") << int(SensorsPage::TempFailure)
+                                             << "Powiadomienie dla: Kotlownia – awaria czujnika" << 200 << false;
+        QTest::newRow("humidity a") << int(SensorsPage::HumA) << "Powiadomienie dla: Piwnica – alarm (a)" << 40 << true;
+        QTest::newRow("humidity b") << int(SensorsPage::HumB) << "Powiadomienie dla: Piwnica – alarm (b)" << 92 << true;
+        QTest::newRow("humidity failure") << int(SensorsPage::HumFailure) << "Powiadomienie dla: Piwnica – awaria czujnika"
+                                          << 144 << true;
+        QTest::newRow("unnamed humidity failure") << int(SensorsPage::HumFailure)
+                                                  << "Powiadomienie dla: czujnik wilgotności – awaria czujnika" << 144 << true;
     }
     void sensorNotificationButtonsOpenTheSendRequestWindow()
     {
@@ -675,6 +681,8 @@ private slots:
         writeSmsCenters(dir);
         TestWindow w(dir);
         Configuration& c = showFilled(w);
+        if (QString(QTest::currentDataTag()).startsWith("unnamed"))
+            child<QLineEdit>(w.w.get(), "hum_name")->clear();
         auto* page = w->findChild<SensorsPage*>();
         auto* record = reinterpret_cast<NotifyStruct*>(
             (humidity ? reinterpret_cast<uint8_t*>(&c.hum) : reinterpret_cast<uint8_t*>(&c.wire)) + offset);

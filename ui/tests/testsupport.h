@@ -4,6 +4,7 @@
 
 #include "ui/formgrid.h"
 #include "ui/tokno.h"
+#include "ui/windows/offscreenscreen.h"
 
 #include "emulator/modulesim/modulesim.h"
 
@@ -24,6 +25,13 @@
 #include <memory>
 
 namespace arvel::testing {
+
+// The windows are tried on a desktop's screen (the offscreen platform's own is 800x600,
+// which the program would keep them inside): set before the test's application starts.
+inline const bool kDesktopScreen = [] {
+    useOffscreenScreen(QSize(1920, 1200));
+    return true;
+}();
 
 // Answers the window's dialogs without a user and remembers what was asked.
 class ScriptedPrompter : public Prompter {
@@ -169,6 +177,16 @@ struct ConnectedWindow {
         return QTest::qWaitFor([this] { return w()->moduleConnected(); }, 30000);
     }
 };
+
+// A window started with `demo`: "USB" once its emulated module's port is found, then the
+// wait until the module is identified.
+inline bool connectToDemo(Tokno& w)
+{
+    if (!QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000))
+        return false;
+    w.opencomm();
+    return QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000);
+}
 
 // Two more status polls of the connected module: whatever was queued before them has run
 // to its end (a check that something was *not* sent waits for this, not for a fixed time).

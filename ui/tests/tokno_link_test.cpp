@@ -15,6 +15,7 @@
 #include "config/translations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -158,6 +159,69 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(c.module->stats().diffWrites, diffWrites + 1);
         QCOMPARE(c.module->stats().wholeWrites, 0);
+    }
+
+    // A write puts the edit into the module, not into the window's file: the title marks
+    // the file as lacking it, and closing asks (naming the file) until it is saved.
+    void aWrittenEditIsStillMissingFromTheFile()
+    {
+        Connected c(ConnectedWindow::emptyModule(2), 0, [](ToknoOptions& o) { o.askOnClose = true; });
+        Tokno* w = c.w();
+        const QString path = c.dir.filePath("obiekt.tvk");
+        c.t->prompter->saveNames << path;
+        w->action("Za1")->trigger();
+        QVERIFY(c.connect());
+        w->showPage("wejsciapage");
+        w->ShowInput(0);
+        QVERIFY(typeIntoCell(w->inputGrid(), 0, 0, "Brama"));
+        w->inputGrid()->closeCellEditor();
+        const int writes = c.module->stats().wholeWrites + c.module->stats().diffWrites;
+        c.t->prompter->answers = {true};  // the list of changes
+        w->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->stats().wholeWrites + c.module->stats().diffWrites == writes + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
+        w->refreshModifiedMark();
+        QVERIFY2(w->windowTitle().startsWith("obiekt.tvk[*]"), qPrintable(w->windowTitle()));
+        QVERIFY(w->isWindowModified());
+
+        c.t->prompter->saveAnswers = {SaveAnswer::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(c.t->prompter->savePrompts, QStringList{arvel::T("IDS_UNSAVED_FILE").arg("obiekt.tvk")});
+        c.t->prompter->saveAnswers = {SaveAnswer::Save};
+        QVERIFY(w->close());
+        Configuration saved;
+        QVERIFY(loadSettingsFile(saved, path.toStdString(), std::nullopt, w->settings().settingsFileKey()).ok);
+        QCOMPARE(QString::fromStdString(fieldUtf8(saved.input.inputs[0].name)), QString("Brama"));
+    }
+
+    // Without a file the module is where the edit is kept: written, nothing is unsaved.
+    void aWriteWithoutAFileLeavesNothingUnsaved()
+    {
+        Connected c;
+        Tokno* w = c.w();
+        QVERIFY(c.connect());
+        w->ShowInput(0);
+        QVERIFY(typeIntoCell(w->inputGrid(), 0, 0, "Brama"));
+        w->inputGrid()->closeCellEditor();
+        c.t->prompter->answers = {true};
+        w->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(!w->hasUnsavedChanges());
+    }
+
+    // F5 reads the module, as the menu item does.
+    void f5ReadsTheModule()
+    {
+        Connected c;
+        QVERIFY(c.connect());
+        c.w()->show();
+        QApplication::setActiveWindow(c.w());
+        QVERIFY(QTest::qWaitForWindowActive(c.w()));
+        const int reads = c.module->stats().reads;
+        QTest::keyClick(c.w(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().reads, reads + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->statusPanelText(), arvel::T("IDS_133"), 20000);
     }
 
     void boardTypeIsLockedToTheConnectedModule()
@@ -314,6 +378,53 @@ private slots:
         QVERIFY(c.w()->isVisible());
         QVERIFY(!c.w()->moduleConnected());
         QCOMPARE(QString::fromStdString(fieldUtf8(c.t->config->input.inputs[0].name)), QString("Niezapisane"));
+    }
+
+    // "USB" off restarts the demo's module, which comes back on a new pseudo-terminal; the
+    // one it had may meanwhile belong to another program (here another module, a Plexa
+    // one). The window reconnects to its own module, through the link that follows it.
+    void demoReconnectsToItsOwnModuleAfterARestart()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel, {}, [](ToknoOptions& o) {
+            o.demo = true;
+            o.demoKeyFobEveryMs = 0;
+        });
+        Tokno& w = *t.w;
+        sim::ModuleSimulator* demo = w.demoModule();
+        QVERIFY(demo);
+        QVERIFY(connectToDemo(w));
+        const std::string firstTerminal = demo->slavePath();
+        w.opencomm();  // off: the module restarts and its terminal goes away for a while
+        QVERIFY(!w.linkRunning());
+        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(QString::fromStdString(firstTerminal)); }, 10000));
+
+        // Another program takes the terminal that was the module's.
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> others;
+        sim::ModuleSimulator* stranger = nullptr;
+        for (int i = 0; i < 64 && !stranger; ++i) {
+            sim::ModuleSimOptions o;
+            o.boardByte = 3;
+            o.moduleId = "PLEXA00000000009";
+            others.push_back(std::make_unique<sim::ModuleSimulator>(o));
+            QVERIFY(!others.back()->start().empty());
+            if (others.back()->slavePath() == firstTerminal)
+                stranger = others.back().get();
+        }
+        QVERIFY2(stranger, "the freed pseudo-terminal was not handed out again");
+        for (auto& o : others)
+            if (o.get() != stranger)
+                o->stop();
+
+        // The module is back, elsewhere; the window finds it and only it.
+        QVERIFY(QTest::qWaitFor([&] { return demo->stats().restarts == 1 && demo->slavePath() != firstTerminal; }, 20000));
+        QVERIFY(connectToDemo(w));
+        QCOMPARE(w.boardType(), int(BoardArvel));
+        QCOMPARE(w.boardIdEdit()->text(), QString("ARVSIM0000000001"));
+        QCOMPARE(stranger->stats().identifies, 0);
+        w.opencomm();
+        stranger->stop();
     }
 
     void noModulePortMeansNoConnection()

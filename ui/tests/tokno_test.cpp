@@ -27,6 +27,11 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QTimer>
+#include <QApplication>
 #include <QtTest>
 
 #include <cstring>
@@ -162,8 +167,9 @@ private slots:
         QCOMPARE(c->statusPanelText(), "padded.tvk: " + QString::fromStdString(trn("tvk.ignored", 26, {"88422"})));
     }
 
-    // File dialogs start in the folder last used for their kind of file (kept across runs),
-    // with an empty name for a configuration that has no file yet.
+    // File dialogs start in the folder last used for their kind of file (kept across runs).
+    // A configuration that has no file yet is offered a name ("bez nazwy.tvk", or its
+    // module's ID), never the folder's own.
     void fileDialogsStartWhereTheirKindWasLastTaken()
     {
         QTemporaryDir dir;
@@ -175,7 +181,7 @@ private slots:
             t.prompter->saveNames << sites + "/a.tvk";
             t->action("Zapiszjako1")->trigger();
             QCOMPARE(t.prompter->saveDialogs.size(), 1);
-            QVERIFY(QFileInfo(t.prompter->saveDialogs[0]).fileName().isEmpty());
+            QCOMPARE(QFileInfo(t.prompter->saveDialogs[0]).fileName(), arvel::T("IDS_UNTITLED") + ".tvk");
             QVERIFY(QFileInfo(t.prompter->saveDialogs[0]).absolutePath() != QDir::currentPath());
             QVERIFY(QFile::exists(sites + "/a.tvk"));
             // Opening starts in that folder with no name; another kind keeps its own folder.
@@ -188,6 +194,97 @@ private slots:
         TestWindow again(dir, BoardPlexa);
         again->action("Wczytaj1")->trigger();
         QCOMPARE(again.prompter->openDialogs.value(0), sites + "/");
+        // A module's configuration (no file) is offered under the module's ID.
+        again->boardIdEdit()->setText("PLX2024/000018");
+        again->action("Za1")->trigger();
+        QCOMPARE(again.prompter->saveDialogs.value(0), sites + "/PLX2024_000018.tvk");
+        // The list's export keeps its own name.
+        again->findChild<QPushButton*>("csveksport")->click();
+        QCOMPARE(QFileInfo(again.prompter->saveDialogs.value(1)).fileName(), QString("telefony.csv"));
+    }
+
+    // The file dialogs list the files with their details, no column cut: the name takes the
+    // room the size, kind and date leave.
+    void fileDialogsShowWholeColumns()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"Osiedle Słoneczne – brama główna, marzec.tvk",
+                                 "a.tvk"}) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(123456, 'x'));
+        }
+        QStringList faults;
+        bool looked = false;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* files = d ? d->findChild<QTreeView*>("treeView") : nullptr;
+            if (!files || !files->isVisible() || !files->model() || files->model()->rowCount(files->rootIndex()) < 2)
+                return;
+            poll->stop();
+            looked = true;
+            QHeaderView* h = files->header();
+            for (int c = 0; c < h->count(); ++c) {
+                if (h->isSectionHidden(c))
+                    continue;
+                // The heading's text and each file's (the name beside its icon).
+                int need = h->fontMetrics().horizontalAdvance(h->model()->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r) {
+                    const QString text = files->model()->index(r, c, files->rootIndex()).data().toString();
+                    need = std::max(need, files->fontMetrics().horizontalAdvance(text) + (c == 0 ? 24 : 0));
+                }
+                if (h->sectionSize(c) < need)
+                    faults << QString("column %1 \"%2\": %3 of %4 px")
+                                  .arg(c).arg(h->model()->headerData(c, Qt::Horizontal).toString())
+                                  .arg(h->sectionSize(c)).arg(need);
+            }
+            d->reject();
+        });
+        poll->start(50);
+        Prompter real;
+        QCOMPARE(real.openFileName(nullptr, "test", dir.path() + "/", "(*.tvk)|*.tvk"), QString());
+        delete poll;
+        QVERIFY(looked);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Ctrl+S saves, Ctrl+Shift+S saves under a new name, Ctrl+O opens, Ctrl+N makes a new
+    // configuration of the board shown (asking first about unsaved changes), F5 reads the module.
+    void theFileKeysAUserExpects()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardPlexa);
+        t->show();
+        QApplication::setActiveWindow(t.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        const QString file = dir.filePath("a.tvk");
+        t.prompter->saveNames << file;
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);
+        QVERIFY(QFileInfo::exists(file));
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);  // the same file again
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 2);
+        QTest::keyClick(t.w.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(t.prompter->openDialogs.size(), 1);
+
+        t->notesMemo()->setPlainText("zmiana");
+        t->plexaRowButtons()->plus(0);
+        QCOMPARE(t->plexaPhones()->rowCount(), 2);
+        t.prompter->saveAnswers = {SaveAnswer::Discard};
+        QTest::keyClick(t.w.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(t.prompter->savePrompts.size(), 1);
+        QCOMPARE(t->notesMemo()->toPlainText(), QString());  // the new configuration has none
+        QCOMPARE(t->plexaPhones()->rowCount(), 1);
+        QCOMPARE(t->boardType(), int(BoardPlexa));
+        QVERIFY(t->currentFileName.isEmpty());
+        // The menu names the keys.
+        QCOMPARE(t->action("PlexaGSM1")->shortcut(), QKeySequence("Ctrl+N"));
+        QVERIFY(t->action("ArvelGSM1")->shortcut().isEmpty());
+        QCOMPARE(t->action("Odczytmenu")->shortcut(), QKeySequence(Qt::Key_F5));
     }
 
     void savingTwiceAsksForTheNameOnce()
