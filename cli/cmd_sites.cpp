@@ -8,6 +8,7 @@
 #include "events/eventdecoder.h"
 #include "events/logdecoder.h"
 #include "events/xlsxexport.h"
+#include "sites/configdetails.h"
 #include "sites/dburl.h"
 #include "sites/registry.h"
 #include "sites/search.h"
@@ -278,7 +279,7 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
     // Link keys are secrets: a new file that holds them is its owner's alone.
     if (!writeOutput(io, path, writeSiteCsv(*all, withKeys), withKeys ? NewFileAccess::Private : NewFileAccess::Shared))
         return FileError;
-    io.out << txt("cli.sites.exported", {QString::number(all->size()), printable(path)}) << "\n";
+    io.out << txtn("cli.sites.exported", static_cast<long long>(all->size()), {QString(), printable(path)}) << "\n";
     return Ok;
 }
 
@@ -321,7 +322,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     if (!csv.isEmpty()) {
         if (!writeOutput(io, csv, events::eventTableCsv(records->data(), n, texts, board)))
             return FileError;
-        io.out << txt("cli.sites.events.written", {QString::number(n), printable(csv)}) << "\n";
+        io.out << txtn("cli.sites.events.written", n, {QString(), printable(csv)}) << "\n";
         return Ok;
     }
     const events::EventDecoder decoder(texts, board);
@@ -352,7 +353,7 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
         }
     }
     if (!csv.isEmpty() || !xlsx.isEmpty()) {
-        io.out << txt("cli.sites.log.written", {QString::number(n)}) << "\n";
+        io.out << txtn("cli.sites.log.written", n) << "\n";
         return Ok;
     }
     const events::LogDecoder decoder(texts);
@@ -489,7 +490,12 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.configRead)
         ok = r->recordRead(id, now);
     if (ok && w.configWritten)
-        ok = r->recordWrite(id, now, {});
+        ok = r->recordWrite(id, now, w.backupPath);
+    if (ok && (w.configRead || w.configWritten) && w.config) {
+        const SiteDetails learnt = detailsFromConfiguration(*w.config);
+        if (anyDetail(learnt))
+            ok = r->saveDetails(id, learnt);
+    }
     if (ok && w.events && w.eventCount > 0)
         ok = r->mergeEvents(id, w.events, w.eventCount).ok;
     if (ok && w.log && w.logCount > 0)
