@@ -9,6 +9,7 @@
 #include "events/logdecoder.h"
 #include "events/xlsxexport.h"
 #include "sites/configdetails.h"
+#include "sites/dburl.h"
 #include "sites/registry.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
@@ -16,6 +17,7 @@
 #include "config/usercsv.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -430,18 +432,42 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 
 } // namespace
 
-std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
+namespace {
+// The registry's name: --db, else Sites/Database of config.ini, else the default file.
+std::string registryName(const QString& dbOption)
 {
     QString url = dbOption;
     if (url.isEmpty())
         url = QSettings(configFile(), QSettings::IniFormat).value("Sites/Database").toString().trimmed();
-    const std::string name = url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
+    return url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
+}
+} // namespace
+
+std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
+{
+    const std::string name = registryName(dbOption);
     Fault f = Fault::None;
     std::string detail;
     auto r = SiteRegistry::open(name, f, detail);
     if (!r)
         io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), q(detail)}) << "\n";
     return r;
+}
+
+std::string registeredSiteName(Io& io, const QString& dbOption, const std::string& moduleId)
+{
+    // Looking a name up makes no registry: a SQLite file that is not there knows no site.
+    std::string why;
+    const auto target = parseDbUrl(registryName(dbOption), why);
+    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(q(target->path)))
+        return {};
+    auto r = openSites(io, dbOption);
+    if (!r)
+        return {};
+    const auto site = r->site(cleanModuleId(moduleId));
+    if (!site && r->fault() != Fault::None)
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), q(r->detail())}) << "\n";
+    return site ? site->name : std::string();
 }
 
 bool sitesEnabledInConfig()

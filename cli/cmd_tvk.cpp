@@ -38,7 +38,7 @@ QString tvkHelp()
                   {"arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]",
                    "cli.tvk.help.pack"},
                   {"arvelctl tvk qr FILE [--id MODULE_ID] [-o QR.png] [--scale N] [--print]", "cli.tvk.help.qr"},
-                  {"arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME]",
+                  {"arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME] [--db URL]",
                    "cli.tvk.help.report"},
                   {"", "cli.tvk.help.options"}},
                  53);

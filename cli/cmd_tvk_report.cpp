@@ -1,5 +1,6 @@
 // arvelctl tvk report: the configuration report of a settings file, as PDF or HTML.
 #include "command.h"
+#include "sitesrecord.h"
 
 #include "config/settingsfile_io.h"
 #include "config/translations.h"
@@ -18,19 +19,22 @@ namespace arvelctl {
 // "--lang CODE" is taken by main; it stays in the help because it chooses the report's language.
 QString tvkReportHelp()
 {
-    return helpText("arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME]",
-                    {{"-o REPORT.pdf", "cli.tvk.report.help.output"},
-                     {"--lang CODE", "cli.tvk.report.help.lang"},
-                     {"--html", "cli.tvk.report.help.html"},
-                     {"--show-secrets", "cli.tvk.report.help.secrets"},
-                     {"--company NAME", "cli.tvk.report.help.company"}},
-                    19);
+    return helpText(
+        "arvelctl tvk report FILE -o REPORT.pdf [--lang CODE] [--html] [--show-secrets] [--company NAME] [--db URL]",
+        {{"-o REPORT.pdf", "cli.tvk.report.help.output"},
+         {"--lang CODE", "cli.tvk.report.help.lang"},
+         {"--html", "cli.tvk.report.help.html"},
+         {"--show-secrets", "cli.tvk.report.help.secrets"},
+         {"--company NAME", "cli.tvk.report.help.company"},
+         {"--db URL", "cli.tvk.report.help.db"}},
+        19);
 }
 
 int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     const QString company = takeOption(args, "--company");
+    const QString db = takeOption(args, "--db");
     const bool html = takeFlag(args, "--html");
     ReportOptions options;
     options.showSecrets = takeFlag(args, "--show-secrets");
@@ -44,7 +48,7 @@ int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
     if (!loadSettings(io, args.first(), *c, key).ok)
         return 1;
     options.company = company.toStdString();
-    options.siteName = siteNameFor(c->identityText());
+    options.siteName = registeredSiteName(io, db, c->identityText());
     options.date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
     const QString text = QString::fromStdString(configurationReportHtml(*c, options));
     if (html) {

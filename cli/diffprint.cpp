@@ -24,8 +24,8 @@ void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool js
         out << QJsonDocument(a).toJson(QJsonDocument::Indented);
         return;
     }
-    for (const auto& d : diffs)
-        out << q(arvel::describeDifference(d, board)) << "\n";
+    for (const auto& d : arvel::showDifferences(diffs, board))
+        out << q(arvel::describeDifference(d)) << "\n";
 }
 
 } // namespace arvelctl

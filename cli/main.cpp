@@ -10,7 +10,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,17 +129,45 @@ int chooseLanguage(QStringList& args, QString& bad)
     return manager ? manager : arvel::LangPolish;
 }
 
+// Whether the run makes a report: its words are "tvk report" once the language, which may
+// stand anywhere on the line, is taken out as the run takes it out. Its help lays out nothing.
+bool reportRun(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    takeOption(words, "--lang");
+    return words.size() >= 2 && words[0] == "tvk" && words[1] == "report" && !words.contains("--help") &&
+           !words.contains("-h");
+}
+
+QtMessageHandler passedOn = nullptr;
+
+void quietSessionWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    if (passedOn)
+        passedOn(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The report lays out text for its PDF, which takes a GUI application; it needs no
     // screen, so it runs on the offscreen platform.
-    const bool gui = argc > 2 && std::strcmp(argv[1], "tvk") == 0 && std::strcmp(argv[2], "report") == 0;
+    const bool gui = reportRun(argc, argv);
     if (gui)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a desktop session (cron, a remote shell) the GUI start says in a raw line that
+    // XDG_RUNTIME_DIR is not set; the report needs no session, so the line is not passed on.
+    if (gui)
+        passedOn = qInstallMessageHandler(quietSessionWarning);
     std::unique_ptr<QCoreApplication> app =
         gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    if (gui)
+        qInstallMessageHandler(passedOn);
     QCoreApplication::setApplicationName("arvelctl");
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,6 +1,6 @@
 // The sites registry as arvelctl reaches it: which database (--db, else Sites/Database
-// in the manager's config.ini, else the default file), and what `arvelctl module`
-// records in it after talking to a module.
+// in the manager's config.ini, else the default file), what `arvelctl module` records in
+// it after talking to a module, and the site names the report shows.
 #pragma once
 
 #include "command.h"
@@ -25,6 +25,9 @@ namespace arvelctl {
 // The database named by `dbOption` (empty: config.ini or the default). Null after
 // printing why it cannot be used.
 std::unique_ptr<arvel::sites::SiteRegistry> openSites(Io& io, const QString& dbOption);
+// The name the registry (as openSites finds it) keeps for a module's site; empty when it
+// knows none. A registry not yet made is not made for this; one that cannot be used is said.
+std::string registeredSiteName(Io& io, const QString& dbOption, const std::string& moduleId);
 // Sites/Enabled of config.ini (on unless switched off).
 bool sitesEnabledInConfig();
 

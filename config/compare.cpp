@@ -1,5 +1,7 @@
 #include "compare.h"
 
+#include "fieldnames.h"
+
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -116,23 +118,50 @@ std::vector<ConfigDifference> compareConfigurations(const Configuration& oldConf
     inNew.reserve(b.size());
     for (size_t i = 0; i < b.size(); ++i)
         inNew.emplace(b[i].path, i);
+    std::unordered_map<std::string, size_t> inOld;
     std::vector<bool> matched(b.size(), false);
     std::vector<ConfigDifference> out;
     for (const Leaf& l : a) {
         auto it = inNew.find(l.path);
         if (it == inNew.end()) {
-            out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), {}, true, false, l.masked()});
+            out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), {}, true, false, l.masked(), {}, {}});
             continue;
         }
         matched[it->second] = true;
         const Leaf& r = b[it->second];
         if (!sameLeaf(*l.clear, *r.clear))
             out.push_back({l.record, l.path, formatDumpLeaf(*l.shown), formatDumpLeaf(*r.shown), true, true,
-                           l.masked() || r.masked()});
+                           l.masked() || r.masked(), {}, {}});
     }
     for (size_t i = 0; i < b.size(); ++i)
         if (!matched[i])
-            out.push_back({b[i].record, b[i].path, {}, formatDumpLeaf(*b[i].shown), false, true, b[i].masked()});
+            out.push_back({b[i].record, b[i].path, {}, formatDumpLeaf(*b[i].shown), false, true, b[i].masked(), {}, {}});
+    // What a value is read with, from its own side.
+    for (ConfigDifference& d : out) {
+        const std::string with = valueContext(d.path);
+        if (with.empty())
+            continue;
+        if (inOld.empty())
+            for (size_t i = 0; i < a.size(); ++i)
+                inOld.emplace(a[i].path, i);
+        if (const auto it = inOld.find(with); it != inOld.end())
+            d.oldContext = formatDumpLeaf(*a[it->second].clear);
+        if (const auto it = inNew.find(with); it != inNew.end())
+            d.newContext = formatDumpLeaf(*b[it->second].clear);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> configurationFields(const Configuration& config,
+                                                                     CompareOptions options)
+{
+    const DumpValue dump = comparable(config, options, options.showSecrets);
+    std::vector<Leaf> leaves;
+    flatten(dump, dump, {}, {}, leaves);
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(leaves.size());
+    for (const Leaf& l : leaves)
+        out.emplace_back(l.path, formatDumpLeaf(*l.shown));
     return out;
 }
 

@@ -18,6 +18,9 @@ struct ConfigDifference {
     bool inOld = true;     // false: the field exists only in the new configuration (a longer user list)
     bool inNew = true;
     bool secret = false;   // a masked secret: the values shown are not the values compared
+    // The value each side's value is read with (valueContext: the object code's protocol).
+    std::string oldContext;
+    std::string newContext;
 };
 
 struct CompareOptions {
@@ -32,6 +35,12 @@ struct CompareOptions {
 // The image header and directory are left out: they follow from the records.
 std::vector<ConfigDifference> compareConfigurations(const Configuration& oldConfig, const Configuration& newConfig,
                                                     CompareOptions options = {});
+
+// Every field of a configuration as a comparison sees it (the tiles' types in the
+// module's numbering), with its value as a dump line shows it; secrets masked unless
+// `options.showSecrets`.
+std::vector<std::pair<std::string, std::string>> configurationFields(const Configuration& config,
+                                                                     CompareOptions options = {});
 
 // A leaf of a dump as one line shows it: numbers plain, texts quoted with \\, \r, \n escaped.
 std::string formatDumpLeaf(const DumpValue& v);

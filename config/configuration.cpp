@@ -381,6 +381,29 @@ void ScreenDefaults(ScreenStruct& screen, uint8_t boardType)
     }
 }
 
+WidgetTypeName widgetTypeName(int type)
+{
+    static const char* const kFirst[12] = {"IDS_81",  "IDS_140", "IDS_146", "IDS_228", "IDS_151", "IDS_00",
+                                           "IDS_154", "IDS_11",  "IDS_158", "IDS_160", "IDS_161", "IDS_164"};
+    static const char* const kGroup[5] = {"IDS_22", "IDS_33", "IDS_44", "IDS_55", "IDS_66a"};
+    if (type >= 0 && type <= 11)
+        return {kFirst[type], {}};
+    if (type == 12)
+        return {"Twinscreen.IDS_3", {}};
+    if (type >= 27 && type <= 31)
+        return {kGroup[type - 27], {}};
+    if (type == 32)
+        return {{}, "PlexaLTE"};
+    if (type == 33)
+        return {"Twinscreen.IDS_1", {}};
+    if (type == 34)
+        return {"Twinscreen.IDS_2", {}};
+    // 13–26 and 35–59 switch an output; their pictures tell them apart, the name is the same.
+    if ((type >= 13 && type <= 26) || (type >= 35 && type <= 59))
+        return {"IDS_149", {}};
+    return {};
+}
+
 void ScreenToModuleNumbering(ScreenStruct& screen)
 {
     if (screen.numberingFlag() == 1)

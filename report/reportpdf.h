@@ -5,13 +5,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QPageLayout>
+#include <QSizeF>
+
 class QPagedPaintDevice;
 class QTextDocument;
 
 namespace arvel {
 
-// The report's document as printed: A4, 15 mm margins.
-void layOutReport(QTextDocument& doc, const QString& html);
+// The report's page when it is written as PDF: A4, 15 mm margins.
+QPageLayout reportPageLayout();
+// The report's document laid out for a page whose printable part is `page` (points), as
+// it is printed.
+void layOutReport(QTextDocument& doc, const QString& html, const QSizeF& page);
 // Prints the report on a printer or PDF writer, laid out once for its page.
 void printReport(const QString& html, QPagedPaintDevice& device);
 // The PDF file's bytes.

@@ -154,28 +154,6 @@ void encodeTile(int type, const TileSettings& s, uint8_t (&p)[4])
     }
 }
 
-TypeName widgetTypeName(int type)
-{
-    static const char* const kFirst[12] = {"IDS_81",  "IDS_140", "IDS_146", "IDS_228", "IDS_151", "IDS_00",
-                                           "IDS_154", "IDS_11",  "IDS_158", "IDS_160", "IDS_161", "IDS_164"};
-    static const char* const kGroup[5] = {"IDS_22", "IDS_33", "IDS_44", "IDS_55", "IDS_66a"};
-    if (type >= 0 && type <= 11)
-        return {kFirst[type], {}};
-    if (type == 12)
-        return {"Twinscreen.IDS_3", {}};
-    if (type >= 27 && type <= 31)
-        return {kGroup[type - 27], {}};
-    if (type == 32)
-        return {{}, "PlexaLTE"};
-    if (type == 33)
-        return {"Twinscreen.IDS_1", {}};
-    if (type == 34)
-        return {"Twinscreen.IDS_2", {}};
-    if (type >= 35 && type <= 58)
-        return {"IDS_149", {}};
-    return {};  // 13–26 and 59: the picture alone tells them apart
-}
-
 std::string tileName(const ScreenTile& tile)
 {
     // Read on into the unused bytes behind the field, as the module's application does.

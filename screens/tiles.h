@@ -68,13 +68,6 @@ uint8_t bitMask(const std::array<bool, N>& items)
     return m;
 }
 
-// Name of a widget type: a key of the translation table, or a fixed text.
-struct TypeName {
-    std::string key;       // "IDS_81", "Twinscreen.IDS_3"; empty when fixed
-    std::string fixed;     // "PlexaLTE", or empty (no name)
-};
-TypeName widgetTypeName(int type);
-
 // The tile's name as stored (UTF-8) and the rule that stores one.
 std::string tileName(const ScreenTile& tile);
 void setTileName(ScreenTile& tile, const std::string& utf8);

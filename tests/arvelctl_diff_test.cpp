@@ -3,6 +3,7 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "config/settingsfile_io.h"
+#include "config/tests/fixtures.h"
 #include "config/texts.h"
 #include "tests/runprogram.h"
 
@@ -70,7 +71,7 @@ TEST_F(ArvelctlDiff, FilesCompareFieldByFieldWithExitStatus)
     EXPECT_EQ(text.status, 1) << text.out;
     // Named as the manager's pages name them, numbered from 1, in the program's language.
     EXPECT_NE(text.out.find("Inputs › Input 3 › Name: \"Drzwi\" → \"Okno\"\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Communication, tests, counters › Tests, times, counters › Ringing time [s]: 30 → 45\n"),
+    EXPECT_NE(text.out.find("Communication, tests, counters › Tests, times, counters › Times [s] › Ringing time [s]: 30 → 45\n"),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("› E-mail › SMTP password: changed\n"), std::string::npos) << text.out;
@@ -102,6 +103,52 @@ TEST_F(ArvelctlDiff, FilesCompareFieldByFieldWithExitStatus)
     EXPECT_GE(missing.status, 2);
     Result usage = arvelctl("tvk diff " + a);
     EXPECT_EQ(usage.status, 2);
+}
+
+// A fully filled file against a new one: every value as its page shows it (key fobs in
+// hexadecimal, the object code as typed, choices and ticks by their words); the JSON keeps
+// the records' values for machines.
+TEST_F(ArvelctlDiff, ValuesReadAsThePagesShowThemAndJsonKeepsTheRecords)
+{
+    const std::string fresh = (dir / "fresh.tvk").string();
+    const std::string full = (dir / "full.tvk").string();
+    auto f = arvel::testing::filledConfiguration(BoardArvel);
+    auto n = arvel::testing::freshConfiguration(BoardArvel);
+    n->comm = f->comm;   // the drawn TCP/IP key and the passwords alike: their lines are not the point here
+    ASSERT_TRUE(saveSettingsFile(*n, fresh).ok);
+    ASSERT_TRUE(saveSettingsFile(*f, full).ok);
+
+    const Result text = arvelctl("tvk diff " + fresh + " " + full);
+    EXPECT_EQ(text.status, 1);
+    for (const char* line : {
+             "Phone numbers, e-mail addresses › Phone 1 › Key fob ID: (none) → 123456\n",
+             "Communication, tests, counters › GPRS monitoring › Object code: (none) → AB12\n",
+             "Timers › Timer 2 › Timer mode: off → weekly\n",
+             "Communication, tests, counters › E-mail › Connection security: no encryption → STARTTLS\n",
+             "Outputs › Output 1 › Polarity: NO → NC\n",
+             "System options › Modem and clock › Restart the modem every 24 h: no → yes\n",
+             "Communication, tests, counters › System events › Battery failure › Dynamic battery test: no → yes\n",
+         })
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+    const size_t sources = text.out.find("Outputs › Output 1 › Output controlled by: (none) → SMS, CLIP ring, ");
+    EXPECT_NE(sources, std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("1193046"), std::string::npos) << "a key fob as a decimal number";
+    EXPECT_EQ(text.out.find("41423132"), std::string::npos) << "the object code's bytes";
+
+    const Result json = arvelctl("tvk diff " + fresh + " " + full + " --json");
+    EXPECT_EQ(json.status, 1);
+    bool keyFob = false, code = false;
+    for (const QJsonValue& row : QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array()) {
+        if (row["path"].toString() == "UsersStruct.entries[0].keyFob") {
+            keyFob = true;
+            EXPECT_EQ(row["new"].toString(), "1193046");
+        }
+        if (row["path"].toString() == "GprsCfgStruct.objectCode") {
+            code = true;
+            EXPECT_EQ(row["new"].toString(), "\"41423132\"");
+        }
+    }
+    EXPECT_TRUE(keyFob && code) << json.out;
 }
 
 TEST_F(ArvelctlDiff, ModuleMatchesTheFileAfterWritingIt)

@@ -1,10 +1,14 @@
 // arvelctl tvk report: the PDF read back by a real reader (pdftotext) holds what the
 // file holds, in the language asked for, and no secret unless asked.
+#include "config/languagecodes.h"
 #include "config/settingsfile_io.h"
+#include "config/tests/fixtures.h"
 #include "config/texts.h"
+#include "config/translations.h"
 #include "runprocess.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,6 +28,11 @@ class ArvelctlReport : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The run's environment with a home of its own: no settings and no sites registry of the user's.
+    QStringList home(QStringList environment = {}) const
+    {
+        return environment << "XDG_CONFIG_HOME=" + path("config") << "XDG_DATA_HOME=" + path("data");
+    }
 
     QString writeSite()
     {
@@ -81,6 +90,140 @@ TEST_F(ArvelctlReport, PdfHoldsTheNamesAndNumbersAndNoSecretUnlessAsked)
         EXPECT_TRUE(text.contains(s)) << s;
     EXPECT_TRUE(text.contains("Ingressi")) << text.toStdString();
     EXPECT_FALSE(text.contains("Inputs") || text.contains(QString::fromUtf8("Wejścia")));
+}
+
+// The language wherever it stands on the line, in all seven languages: the PDF is
+// written, titled in that language (before, "--lang" ahead of "tvk report" or between its
+// words took the report's GUI application away).
+TEST_F(ArvelctlReport, EveryLanguageInEveryPlaceOfTheLine)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString site = writeSite();
+    for (const char* code : {"pl", "en", "it", "de", "cs", "sv", "sk"}) {
+        const QStringList lang{"--lang", code};
+        const QStringList report{"tvk", "report"};
+        const QStringList rest{site, "-o", path("m.pdf")};
+        const QStringList orders[] = {
+            lang + report + rest,
+            QStringList{"tvk"} + lang + QStringList{"report"} + rest,
+            report + lang + rest,
+            report + rest + lang,
+        };
+        for (const QStringList& args : orders) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QFile::remove(path("m.pdf"));
+            const Outcome r = start(ARVELCTL_PATH, args, home({"ARVEL_LANG=pl"}));
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            const std::string title =
+                builtinTranslations().text("report.title", languageFromCode(code));
+            EXPECT_TRUE(pdfText(path("m.pdf")).contains(QString::fromStdString(title))) << title;
+        }
+    }
+}
+
+// A script line longer than the page goes on below itself, marked, and reads whole in the
+// PDF (it was cut at the page's edge).
+TEST_F(ArvelctlReport, LongScriptLinesAreWrappedWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    std::string line;
+    for (int i = 1; line.size() < 300; ++i)
+        line += "M" + std::to_string(i) + "=I1&I2;";
+    auto c = std::make_unique<Configuration>();
+    c->boardType = BoardArvel;
+    c->NewConfiguration();
+    c->InitDatabaseHeader();
+    putAnsi(c->logTxt.text, "main(){\r" + line + "\r};\r", 2047);
+    ASSERT_TRUE(saveSettingsFile(*c, path("script.tvk").toStdString()).ok);
+    const Outcome r = start(ARVELCTL_PATH, {"tvk", "report", path("script.tvk"), "-o", path("s.pdf")}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const Outcome text = start(QStandardPaths::findExecutable("pdftotext"), {"-layout", path("s.pdf"), "-"});
+    // The script's second line: numbered 2, its continuations under a blank number and a mark.
+    QString joined;
+    bool in = false;
+    for (const QString& l : QString::fromUtf8(text.out).split('\n')) {
+        const QString t = l.trimmed();
+        const QRegularExpressionMatch numbered = QRegularExpression(R"(^(\d+)\s+(\S.*)$)").match(t);
+        if (numbered.hasMatch()) {
+            in = numbered.captured(1) == "2" && numbered.captured(2).startsWith("M1=");
+            if (in)
+                joined += numbered.captured(2);
+        } else if (in && t.startsWith(QString::fromUtf8("\u2026"))) {
+            joined += t.mid(1).trimmed();
+        } else if (!t.isEmpty()) {
+            in = false;
+        }
+    }
+    EXPECT_EQ(joined.toStdString(), line);
+}
+
+// The report names the site the sites registry keeps for the file's module: the registry
+// named by --db, else the default one; without a registry none, and none is made.
+TEST_F(ArvelctlReport, NamesTheSiteFromTheRegistry)
+{
+    const QString site = writeSite();
+    const QString db = "sqlite:" + path("sites.sqlite");
+    ASSERT_EQ(start(ARVELCTL_PATH, {"sites", "set", "ARV0000000000123", "--name", "Sklep Kraków", "--db", db}, home())
+                  .status,
+              0);
+    auto html = [this](const QString& file) {
+        QFile f(path(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString named = "<th>Site</th><td>" + QString::fromUtf8("Sklep Kraków") + "</td>";
+    Outcome r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("a.html"), "--html", "--db", db}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(html("a.html").contains(named)) << html("a.html").left(800).toStdString();
+
+    // No registry yet: the report is made without a site, and no registry is made for it.
+    const QString defaultFile = path("data") + "/ArvelLTEManager/sites.sqlite";
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("b.html"), "--html"}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_FALSE(html("b.html").contains("<th>Site</th>"));
+    EXPECT_FALSE(QFile::exists(defaultFile));
+
+    // The default registry, once there, in the PDF as a reader reads it.
+    ASSERT_EQ(start(ARVELCTL_PATH, {"sites", "set", "ARV0000000000123", "--name", "Hurtownia Zachód"}, home()).status, 0);
+    ASSERT_TRUE(QFile::exists(defaultFile));
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("c.pdf")}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        EXPECT_TRUE(pdfText(path("c.pdf")).contains(QString::fromUtf8("Site Hurtownia Zachód")));
+    }
+
+    // A registry that cannot be used is said; the report is made all the same.
+    QFile junk(path("junk.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    r = start(ARVELCTL_PATH, {"tvk", "report", site, "-o", path("d.html"), "--html", "--db", "sqlite:" + path("junk.sqlite")},
+              home());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_TRUE(html("d.html").contains("ARV0000000000123"));
+}
+
+// A fully filled configuration as a reader reads its PDF: the settings that were missing
+// (system options, the outputs' control sources, the sensor's hysteresis and offset, the
+// monitoring and e-mail details) with the values their pages show.
+TEST_F(ArvelctlReport, FullyFilledConfigurationReadsWholeInThePdf)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(saveSettingsFile(*arvel::testing::filledConfiguration(BoardArvel), path("full.tvk").toStdString()).ok);
+    const Outcome r = start(ARVELCTL_PATH, {"--lang", "en", "tvk", "report", path("full.tvk"), "-o", path("f.pdf")}, home());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString text = pdfText(path("f.pdf"));
+    for (const char* expected : {"osoba1@example.pl 123456", "Restart the modem every 24 h yes",
+                                 "Output controlled by Output 1 SMS, CLIP ring, DTMF code", "Hysteresis 1.75 [°C]",
+                                 "Sensor offset -1.5 [°C]", "Object code AB12", "Transmission test code T7",
+                                 "SMS when sending fails yes", "Object name Magazyn Polnoc",
+                                 "Send logs by e-mail yes Temperature yes"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains("1193046"));
 }
 
 TEST_F(ArvelctlReport, HtmlOnRequest)

@@ -11,54 +11,6 @@ namespace arvel {
 
 // ---- notifications -------------------------------------------------------
 
-std::string filterAudioCodes(std::string_view typed)
-{
-    std::string out;
-    for (char c : typed) {
-        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if ((l >= '0' && l <= 'f') || l == 'm')
-            out += l;
-        if (out.size() == 5)
-            break;
-    }
-    return out;
-}
-
-std::string audioCodesText(const char (&codes)[5])
-{
-    std::string out;
-    for (char c : codes) {
-        if (c == 0)
-            break;
-        if (!out.empty())
-            out += ',';
-        out += c;
-    }
-    return out;
-}
-
-void putTwoCharCode(char (&code)[2], std::string_view text)
-{
-    const std::string bytes = utf8ToAnsi(text);
-    if (bytes.size() < 2) {
-        code[0] = code[1] = 0;
-        return;
-    }
-    code[0] = bytes[0];
-    code[1] = bytes[1];
-}
-
-std::string twoCharCodeText(const char (&code)[2])
-{
-    std::string bytes;
-    for (char c : code) {
-        if (c == 0)
-            break;
-        bytes += c;
-    }
-    return ansiToUtf8(bytes);
-}
-
 NotifyValues NotifyToValues(const NotifyStruct& n)
 {
     NotifyValues v;
@@ -96,50 +48,6 @@ void ValuesToNotify(const NotifyValues& v, NotifyStruct& n)
     n.pushClass = static_cast<uint8_t>(std::clamp(v.pushClass, 0, 255));
 }
 
-// ---- key fob codes --------------------------------------------------------
-
-std::string filterKeyFobTyped(std::string_view typed)
-{
-    std::string out;
-    for (char c : typed) {
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (out.size() == 6)
-            break;
-    }
-    return out;
-}
-
-std::string keyFobCellLeft(std::string_view text)
-{
-    if (!text.empty() && text.size() < 6)
-        return {};
-    return std::string(text);
-}
-
-uint32_t parseKeyFob(std::string_view text)
-{
-    if (text.empty() || text.size() > 8)
-        return 0;
-    uint32_t v = 0;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isxdigit(u))
-            return 0;
-        v = v * 16 + static_cast<uint32_t>(std::isdigit(u) ? u - '0' : std::tolower(u) - 'a' + 10);
-    }
-    return v;
-}
-
-std::string keyFobText(uint32_t code)
-{
-    if (code == 0)
-        return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06X", code);
-    return buf;
-}
-
 // ---- inputs and outputs ---------------------------------------------------
 
 std::string numberedName(int index, std::string_view name)
@@ -167,6 +75,21 @@ SpinRange delayRange(int delayUnit)
     if (delayUnit == 0)
         return {100, 1000000, 100};
     return {1, 10000, 1};
+}
+
+// ---- timers ---------------------------------------------------------------
+
+bool timerColumnEditable(int mode, int column)
+{
+    switch (column) {
+    case 1: return mode >= 0 && mode <= 4;
+    case 2: return mode == 4;
+    case 3: return mode == 0 || mode == 4;
+    case 4: return mode == 0 || mode == 1 || mode == 4;
+    case 5: return mode >= 0 && mode <= 4;
+    case 6: return mode == 2;
+    default: return false;
+    }
 }
 
 // ---- SMS centres ----------------------------------------------------------

@@ -3,6 +3,7 @@
 // that decides a value lives here so that it can be checked without a screen.
 #pragma once
 
+#include "config/fieldtext.h"
 #include "config/records.h"
 #include "config/usercsv.h"
 
@@ -34,15 +35,6 @@ NotifyValues NotifyToValues(const NotifyStruct& n);
 // text gets the Polish letter replacement, the audio codes the code filter.
 void ValuesToNotify(const NotifyValues& v, NotifyStruct& n);
 
-// Voice message codes as typed: lower-cased, kept when between '0' and 'f' or 'm', at most 5.
-std::string filterAudioCodes(std::string_view typed);
-// Stored codes shown separated by commas.
-std::string audioCodesText(const char (&codes)[5]);
-
-// Two-character codes: both bytes from the first two characters, both 0 with fewer.
-void putTwoCharCode(char (&code)[2], std::string_view text);
-std::string twoCharCodeText(const char (&code)[2]);
-
 // Bit n of a bit set from tick n.
 template <size_t N>
 uint32_t bitsFromTicks(const std::array<bool, N>& ticks)
@@ -53,17 +45,6 @@ uint32_t bitsFromTicks(const std::array<bool, N>& ticks)
             v |= 1u << i;
     return v;
 }
-
-// ---- key fob codes --------------------------------------------------------
-
-// Keeps hexadecimal digits only, upper-cased, at most 6.
-std::string filterKeyFobTyped(std::string_view typed);
-// A code of 1 to 5 digits left in a cell is cleared.
-std::string keyFobCellLeft(std::string_view text);
-// The cell as a number: 0 when empty or not hexadecimal.
-uint32_t parseKeyFob(std::string_view text);
-// Six upper-case hexadecimal digits, or empty for 0.
-std::string keyFobText(uint32_t code);
 
 // ---- inputs and outputs ---------------------------------------------------
 
@@ -96,6 +77,12 @@ struct InputClipboard {
     NotifyStruct onViolation{};
     NotifyStruct onRestore{};
 };
+
+// ---- timers ---------------------------------------------------------------
+
+// Columns of a timer's grid: 0 "Lp", 1 "Stan", 2 "Rok", 3 "Miesiąc", 4 "Dzień", 5 "Czas",
+// 6 "Dzień tyg.". Whether the user may edit a column in a mode (the others stay empty).
+bool timerColumnEditable(int mode, int column);
 
 // ---- SMS centres ----------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // Main window frame: start-up, menus, tool bar, page selector, status bar,
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
+
+#include "config/fieldnames.h"
 #include "fieldmarks.h"
 
 #include "pages/pages.h"
@@ -135,11 +137,18 @@ Tokno::~Tokno()
 
 void Tokno::buildChoiceLists()
 {
-    polarityKeys_ = {"NO", "NC", "IDS_181"};
-    inputTypeKeys_ = {"IDS_124", "IDS_343", "IDS_344", "IDS_665", "IDS_345"};
-    timeUnitKeys_ = {"IDS_69", "s"};
-    outPolarityKeys_ = {"NO", "NC"};
-    outModeKeys_ = {"MONO", "BI"};
+    // The lists' items as the lists of differences and the report name them.
+    auto keys = [](const char* path) {
+        QStringList out;
+        for (const std::string& k : fieldChoiceKeys(path))
+            out << QString::fromStdString(k);
+        return out;
+    };
+    polarityKeys_ = keys("InputStruct.inputs.polarity");
+    inputTypeKeys_ = keys("InputStruct.inputs.type");
+    timeUnitKeys_ = keys("InputStruct.inputs.delayUnit");
+    outPolarityKeys_ = keys("OutStruct.outputs.polarity");
+    outModeKeys_ = keys("OutStruct.outputs.mode");
     groupKeys_ = {"a", "b", "c", "d", "e", "f", "g", "h"};
 }
 

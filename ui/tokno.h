@@ -157,6 +157,8 @@ public:
     std::function<void(const DatabaseImage* moduleImage)> onConfigurationReadAside;
     // Compares the window with a settings file ("Porównaj z plikiem…" without the dialog).
     std::function<void(const QString& path)> compareWithFile;
+    // The name the sites registry keeps for a module's site; empty when it knows none.
+    std::function<std::string(const std::string& moduleId)> siteNameOf;
     // A settings file was opened or saved under `path`.
     std::vector<std::function<void(const QString& path)>> fileHooks;
     // Reasons why the pages cannot be stored as they are (an incomplete timer row, …); a

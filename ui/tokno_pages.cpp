@@ -942,6 +942,11 @@ namespace {
 class SilentPrompter : public Prompter {
 public:
     bool question(QWidget*, const QString&, const QString&) override { return false; }
+    bool questionWithList(QWidget*, const QString&, const QString&, const QString&, const QStringList&,
+                          const QString&) override
+    {
+        return false;
+    }
     void error(QWidget*, const QString&, const QString&) override {}
     void information(QWidget*, const QString&, const QString&) override {}
     SaveAnswer askSave(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }

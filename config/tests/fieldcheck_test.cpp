@@ -170,24 +170,22 @@ TEST(FieldNames, DifferencesReadAsThePagesShowThem)
     putAnsi(b->comm.userPassword, "1111");
     b->timr.timers[2].rows[0].hour = 7;
     std::vector<std::string> lines;
-    for (const auto& d : compareConfigurations(*a, *b))
-        lines.push_back(describeDifference(d, BoardArvel));
+    for (const auto& d : showDifferences(compareConfigurations(*a, *b), BoardArvel))
+        lines.push_back(describeDifference(d));
     const std::string name = "Wejścia › Wejście 1 › Nazwa: \"" + fieldUtf8(a->input.inputs[0].name) + "\" → \"Brama\"";
     EXPECT_EQ(lines, (std::vector<std::string>{
                          name,
                          "Wyjścia › Wyjście 2 › Powiadomienie o załączeniu wyjścia › Sms do: (brak) → 1, 3",
-                         "Komunikacja,testy,liczniki › Dostęp › Hasło użytkownika: zmieniono",
+                         "Komunikacja,testy,liczniki › Dostęp › Hasła dostępu › Hasło użytkownika: zmieniono",
                          "Timery › Timer 3 › Wiersz 1 › Czas, godzina: " +
                              std::to_string(a->timr.timers[2].rows[0].hour) + " → 7",
                      }));
     // A Plexa board names the recipients by group; English captions in English.
     setLanguage(LangEnglish);
     a->boardType = b->boardType = BoardPlexa;
-    for (const auto& d : compareConfigurations(*a, *b)) {
-        if (d.path == "OutStruct.outputs[1].onSwitchOn.smsTo") {
-            EXPECT_EQ(describeDifference(d, BoardPlexa, false),
-                      "Output 2 › Notification of output switched on › SMS to: (none) → a, c");
-        }
-    }
+    const auto shown = showDifferences(compareConfigurations(*a, *b), BoardPlexa);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const ShownDifference& d) {
+        return describeDifference(d, false) == "Output 2 › Notification of output switched on › SMS to: (none) → a, c";
+    }));
     setLanguage(LangPolish);
 }

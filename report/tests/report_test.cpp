@@ -2,12 +2,17 @@
 // secrets masked unless asked for, and the stored texts unable to break the markup.
 #include "report/report.h"
 
+#include "config/fieldnames.h"
+#include "config/tests/fixtures.h"
+#include "ui/pagerules.h"
+
 #include "config/schema.h"
 #include "config/texts.h"
 #include "config/translations.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace arvel;
@@ -48,10 +53,10 @@ TEST(ConfigurationReport, ShowsWhatThePagesHoldInPageOrder)
     o.date = "2026-12-15 10:00";
     const std::string html = configurationReportHtml(*c, o);
     for (const char* expected : {"ARV0000000000077", "ArvelLTE/PS", "Alarmy Nowak", "Magazyn Północ", "2026-12-15 10:00",
-                                 "Drzwi wejściowe", "Syrena zewnętrzna", "Jan Kowalski", "+48601234567", "SMS: 1, 3"})
+                                 "Drzwi wejściowe", "Syrena zewnętrzna", "Jan Kowalski", "+48601234567", "Sms do: 1, 3"})
         EXPECT_NE(html.find(expected), std::string::npos) << expected;
-    // The script's lines end in CR in the record; the report shows them as lines.
-    EXPECT_NE(html.find("if I1=1 then O1=1\nend"), std::string::npos);
+    // The script's lines end in CR in the record; the report numbers them as the script view does.
+    EXPECT_NE(html.find("1  if I1=1 then O1=1\n2  end\n"), std::string::npos);
     // One section per page, in the page list's order.
     size_t last = 0;
     for (const char* page : {"zakladki.0", "zakladki.1", "zakladki.2", "zakladki.3", "zakladki.4", "zakladki.5",
@@ -118,17 +123,120 @@ TEST(ConfigurationReport, PlexaListsItsUsersWithGroups)
     // The list's columns line up in a fixed-width font: number, name, phone, group, key fob.
     EXPECT_NE(html.find("1      Anna Wiśniewska                 +48500100200      c       ABC123\n"), std::string::npos);
     EXPECT_EQ(html.find("Stary wpis"), std::string::npos);
-    EXPECT_NE(html.find(builtinTranslations().text("report.call", LangPolish) + ": b"), std::string::npos);
-}
-
-TEST(ConfigurationReport, SiteNameComesFromTheInstalledProvider)
-{
-    EXPECT_EQ(siteNameFor("ARV1"), "");
-    setSiteNameProvider([](const std::string& id) { return id == "ARV1" ? std::string("Szkoła nr 5") : std::string(); });
-    EXPECT_EQ(siteNameFor("ARV1"), "Szkoła nr 5");
-    EXPECT_EQ(siteNameFor("ARV2"), "");
-    setSiteNameProvider(nullptr);
-    EXPECT_EQ(siteNameFor("ARV1"), "");
+    EXPECT_NE(html.find(builtinTranslations().text("sendgrid.r1", LangPolish) + " b"), std::string::npos);
 }
 
 } // namespace
+
+namespace {
+
+std::string escaped(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : std::string(1, c);
+    return out;
+}
+
+// The part of the report from a heading to the next heading of its level (or the end).
+std::string part(const std::string& html, const std::string& open, const std::string& text, const std::string& close)
+{
+    const size_t from = html.find(open + text + close);
+    if (from == std::string::npos)
+        return {};
+    const size_t to = html.find(open, from + 1);
+    return html.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+} // namespace
+
+// Every field every page of the board shows is in the report of a fully filled
+// configuration, under its page (and its tab), named as the page names it and with the
+// value the page shows. The walk is over the very field list the page words come from.
+TEST(ConfigurationReport, EveryFieldOfEveryPageIsInItsPagesSection)
+{
+    struct Board {
+        uint8_t board;
+        bool kronos;
+    };
+    for (const Board b : {Board{BoardArvel, false}, Board{BoardPlexa, true}}) {
+        const auto c = arvel::testing::filledConfiguration(b.board, b.kronos);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            SCOPED_TRACE(std::to_string(b.board) + " in language " + std::to_string(lang));
+            ReportOptions o;
+            o.language = lang;
+            o.showSecrets = true;
+            const std::string html = configurationReportHtml(*c, o);
+            const ShownConfiguration shown(*c, true, lang);
+            int checked = 0;
+            for (const auto& [leaf, dumpText] : configurationFields(*c)) {
+                for (const std::string& path : shownFields(leaf)) {
+                    if (!fieldOnPage(path, b.board) || path.find(".params[") != std::string::npos)
+                        continue;   // a tile's parameters are shown as its property page's settings (below)
+                    // A timer's rows as its mode shows them.
+                    int timer = -1, row = -1;
+                    if (std::sscanf(path.c_str(), "TimrStruct.timers[%d].rows[%d]", &timer, &row) == 2) {
+                        const TimerEntry& t = c->timr.timers[timer];
+                        static const char* const columns[] = {"", ".state", ".year", ".month", ".day", "", ".weekday"};
+                        bool shownColumn = false;
+                        for (int col = 1; col <= 6; ++col)
+                            if (col != 5 && path.ends_with(columns[col]))
+                                shownColumn = timerColumnEditable(t.mode, col);
+                        const bool time = path.ends_with(".hour") || path.ends_with(".minute") || path.ends_with(".second");
+                        if (row >= t.rowCount || (!shownColumn && !time) || (time && !timerColumnEditable(t.mode, 5)))
+                            continue;
+                        if (time) {
+                            const TimerRow& r = t.rows[row];
+                            char text[32];
+                            std::snprintf(text, sizeof text, "<td>%02d:%02d:%02d</td>", r.hour, r.minute, r.second);
+                            const std::string timers = builtinTranslations().text("zakladki.4", lang);
+                            EXPECT_NE(part(html, "<h2>", escaped(timers), "</h2>").find(text), std::string::npos) << path;
+                            continue;
+                        }
+                    }
+                    SCOPED_TRACE(path);
+                    // The page's section, and within it the tab's.
+                    const int page = fieldPage(path);
+                    std::string section =
+                        part(html, "<h2>", escaped(builtinTranslations().text("zakladki." + std::to_string(page), lang)),
+                             "</h2>");
+                    ASSERT_FALSE(section.empty());
+                    if (page == 5 || page == 7) {
+                        const std::string where = shown.caption(path, false);
+                        section = part(section, "<h3>", escaped(where.substr(0, where.find(" \u203a "))), "</h3>");
+                        ASSERT_FALSE(section.empty()) << where;
+                    }
+                    EXPECT_NE(section.find(escaped(shown.name(path))), std::string::npos) << shown.name(path);
+                    const std::string value = shown.value(path);
+                    // The script line by line, as its view shows it.
+                    std::vector<std::string> lines{value};
+                    if (path == "LogTxtStruct.text") {
+                        lines.assign(1, {});
+                        for (char ch : value) {
+                            if (ch == '\r')
+                                lines.emplace_back();
+                            else
+                                lines.back().push_back(ch);
+                        }
+                    }
+                    for (const std::string& line : lines) {
+                        if (!line.empty()) {
+                            EXPECT_NE(section.find(escaped(line)), std::string::npos) << line;
+                        }
+                    }
+                    ++checked;
+                }
+            }
+            EXPECT_GT(checked, 300);
+            // The tiles' settings as their property pages show them: tile 10 of the Arvel board
+            // switches output 4, the Plexa board's is the PlexaLTE tile.
+            const std::string output = builtinTranslations().text("winscreen_outputnumber", lang);
+            if (b.board == BoardArvel)
+                EXPECT_NE(html.find("<td>10</td><td>" + escaped(builtinTranslations().text("IDS_149", lang)) +
+                                    "</td><td>Kafelek 10</td><td>" + escaped(output) + ": 4"),
+                          std::string::npos);
+            else
+                EXPECT_NE(html.find("<td>10</td><td>PlexaLTE</td>"), std::string::npos);
+        }
+    }
+}

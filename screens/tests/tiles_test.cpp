@@ -112,23 +112,6 @@ TEST(ScreenTiles, TypesSelectTheirPropertyPages)
     EXPECT_STREQ(tilePageName(TilePage::Empty), "pusta");
 }
 
-TEST(ScreenTiles, TypeNamesComeFromTheMainTableTheWindowsOwnOrAreFixed)
-{
-    EXPECT_EQ(widgetTypeName(0).key, "IDS_81");
-    EXPECT_EQ(widgetTypeName(11).key, "IDS_164");
-    EXPECT_EQ(widgetTypeName(12).key, "Twinscreen.IDS_3");
-    EXPECT_EQ(widgetTypeName(31).key, "IDS_66a");
-    EXPECT_EQ(widgetTypeName(32).fixed, "PlexaLTE");
-    EXPECT_EQ(widgetTypeName(33).key, "Twinscreen.IDS_1");
-    EXPECT_EQ(widgetTypeName(34).key, "Twinscreen.IDS_2");
-    EXPECT_EQ(widgetTypeName(35).key, "IDS_149");
-    EXPECT_EQ(widgetTypeName(58).key, "IDS_149");
-    for (int type : {13, 20, 26, 59}) {
-        EXPECT_TRUE(widgetTypeName(type).key.empty()) << type;
-        EXPECT_TRUE(widgetTypeName(type).fixed.empty()) << type;
-    }
-}
-
 TEST(ScreenTiles, NamesAreCutTo20BytesBetweenWholeCharacters)
 {
     ScreenTile t{};

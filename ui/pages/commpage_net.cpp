@@ -61,32 +61,6 @@ enum SmtpRow { ServerRow, PortRow, UserRow, PasswordRow, SenderRow, SmsOnErrorRo
 
 constexpr int kKronosNet = 1;  // protocol whose object code is a number
 
-// The object code: four characters, or with Kronos NET a number 0–65535.
-QString objectCodeText(const uint8_t (&code)[4], bool numeric)
-{
-    if (numeric) {
-        uint32_t v = 0;
-        std::memcpy(&v, code, sizeof v);
-        return QString::number(v);
-    }
-    char text[4];
-    std::memcpy(text, code, sizeof text);
-    return qs(ansiToUtf8(fieldBytes(text, sizeof text)));
-}
-
-void putObjectCode(uint8_t (&code)[4], const QString& text, bool numeric)
-{
-    std::memset(code, 0, sizeof code);
-    if (numeric) {
-        const uint32_t v = static_cast<uint32_t>(std::clamp(text.toLongLong(), 0LL, 65535LL));
-        std::memcpy(code, &v, sizeof v);
-        return;
-    }
-    // Four characters fill the field without a terminator.
-    const std::string bytes = utf8ToAnsi(ss(text)).substr(0, sizeof code);
-    std::memcpy(code, bytes.data(), bytes.size());
-}
-
 // A column of settings that does not stretch over a wide window.
 QVBoxLayout* boundedColumn(QWidget* page)
 {
@@ -370,7 +344,7 @@ void CommPage::gprsToPage()
     setChoice(protocol_, g.protocol);
     shownProtocol_ = protocol_->currentIndex();
     setObjectCodeEditor(g.protocol);
-    gprssettings_->setText(ObjectCodeRow, objectCodeText(g.objectCode, g.protocol == kKronosNet));
+    gprssettings_->setText(ObjectCodeRow, qs(objectCodeText(g.objectCode, g.protocol == kKronosNet)));
     gprssettings_->setText(StationKeyRow, qs(fieldAnsi(g.stationKey)));
     gprssettings_->setText(StationIpRow, qs(fieldAnsi(g.stationIp)));
     gprssettings_->setText(StationPortRow, qs(fieldAnsi(g.stationPort)));
@@ -392,7 +366,7 @@ void CommPage::pageToGprs()
         g.mode = static_cast<uint8_t>(gprsmode_->currentIndex());
     if (protocol_->currentIndex() >= 0)
         g.protocol = static_cast<uint8_t>(protocol_->currentIndex());
-    putObjectCode(g.objectCode, gprssettings_->text(ObjectCodeRow), g.protocol == kKronosNet);
+    putObjectCode(g.objectCode, ss(gprssettings_->text(ObjectCodeRow)), g.protocol == kKronosNet);
     putAnsi(g.stationKey, ss(gprssettings_->text(StationKeyRow)), 16);
     putAnsi(g.stationIp, ss(gprssettings_->text(StationIpRow)), 15);
     putAnsi(g.stationPort, ss(gprssettings_->text(StationPortRow)), 5);

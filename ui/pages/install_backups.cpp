@@ -9,6 +9,7 @@
 
 #include "config/backups.h"
 #include "config/compare.h"
+#include "config/fieldnames.h"
 #include "config/texts.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
@@ -17,7 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
+#include <QDialog>
 
 #include <ctime>
 #include <memory>
@@ -25,8 +26,6 @@
 namespace arvel {
 
 namespace {
-
-constexpr int kShortListLines = 12;
 
 std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
 {
@@ -37,19 +36,24 @@ std::unique_ptr<Configuration> decoded(const DatabaseImage& image)
     return c;
 }
 
-// The question before a write: how many fields change, the first of them, and whether to go on.
-QString writeChangesText(const std::vector<ConfigDifference>& diffs, int board)
-{
+// The question before a write: how many fields change, every one of them, and whether to go on.
+struct WriteChanges {
+    QString heading;
     QStringList lines;
-    for (size_t i = 0; i < diffs.size() && i < kShortListLines; ++i)
-        lines << "• " + TcompareWindow::describe(diffs[i], board);
-    if (diffs.size() > kShortListLines)
-        lines << T("writechanges.more").arg(diffs.size() - kShortListLines);
-    return T("writechanges").arg(diffs.size()) + "\n\n" + lines.join('\n') + "\n\n" + T("writechanges.ask");
+    QString ask;
+};
+
+WriteChanges writeChanges(const std::vector<ConfigDifference>& diffs, int board)
+{
+    const std::vector<ShownDifference> shown = showDifferences(diffs, board);
+    WriteChanges q{T("writechanges").arg(shown.size()), {}, T("writechanges.ask")};
+    for (const ShownDifference& d : shown)
+        q.lines << QString::fromStdString(describeDifference(d));
+    return q;
 }
 
-// The module's configuration against the image about to be written: the short list and
-// a Yes/No question when anything differs.
+// The module's configuration against the image about to be written: the list and a
+// Yes/No question when anything differs.
 WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const DatabaseImage& moduleImage)
 {
     CompareOptions options;
@@ -58,8 +62,10 @@ WriteConfirm confirmChanges(Tokno& w, const Configuration& config, const Databas
     const auto diffs = compareConfigurations(*decoded(moduleImage), *decoded(config.image), options);
     if (diffs.empty())
         return WriteConfirm::NothingToShow;
-    return w.prompter().question(&w, T("IDS_207"), writeChangesText(diffs, w.boardType())) ? WriteConfirm::Confirmed
-                                                                            : WriteConfirm::Declined;
+    const WriteChanges q = writeChanges(diffs, w.boardType());
+    return w.prompter().questionWithList(&w, "writechanges", T("IDS_207"), q.heading, q.lines, q.ask)
+               ? WriteConfirm::Confirmed
+               : WriteConfirm::Declined;
 }
 
 bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
@@ -132,13 +138,17 @@ void installBackupTools(Tokno& w)
         w.PagesToStructs();
         auto before = std::make_unique<Configuration>(w.config());
         auto after = std::make_unique<Configuration>(w.config());
-        for (int i = 0; i < 14; ++i)
-            putUtf8(after->input.inputs[i % 8].name, "Czujka " + std::to_string(i + 1));
+        for (int i = 0; i < 8; ++i) {
+            putUtf8(after->input.inputs[i].name, "Czujka " + std::to_string(i + 1));
+            after->input.inputs[i].onViolation.smsTo = 0x03;
+            after->users.entries[i].keyFob = 0x1A2B30u + static_cast<uint32_t>(i);
+        }
         after->times.ringTime = static_cast<uint16_t>(after->times.ringTime + 10);
+        after->timr.timers[0].mode = 2;
+        after->out.outputs[0].controlSources = 0x11;
         putAnsi(after->comm.commPassword, "123456");
-        auto* box = new QMessageBox(QMessageBox::Question, T("IDS_207"),
-                                    writeChangesText(compareConfigurations(*before, *after), w.boardType()),
-                                    QMessageBox::Yes | QMessageBox::No, &w);
+        const WriteChanges q = writeChanges(compareConfigurations(*before, *after), w.boardType());
+        QDialog* box = listQuestionDialog(&w, "writechanges", T("IDS_207"), q.heading, q.lines, q.ask);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
         return static_cast<QWidget*>(box);

@@ -32,7 +32,7 @@ void installReport(Tokno& w)
             o.language = language();
             o.showSecrets = showSecrets;
             o.company = settingsValue(w.settings(), "Raport/Firma").toStdString();
-            o.siteName = siteNameFor(w.config().identityText());
+            o.siteName = w.siteNameOf ? w.siteNameOf(w.config().identityText()) : std::string();
             o.date = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
             return QString::fromStdString(configurationReportHtml(w.config(), o));
         };

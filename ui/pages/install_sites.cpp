@@ -230,6 +230,13 @@ void installSitesTools(Tokno& w)
         });
     };
 
+    // The report names the site the registry keeps (a registry that cannot be used names none).
+    w.siteNameOf = [keeper](const std::string& moduleId) {
+        SiteRegistry* r = keeper->registry(false);
+        const auto site = r ? r->site(sites::cleanModuleId(moduleId)) : std::nullopt;
+        return site ? site->name : std::string();
+    };
+
     // ---- the window ----
     QObject::connect(window, &TsitesWindow::enabledChanged, &w, [&w](bool on) {
         w.settings().sitesEnabled = on;

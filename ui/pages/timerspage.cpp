@@ -3,10 +3,12 @@
 #include "widgetmaker.h"
 
 #include "ui/formgrid.h"
+#include "ui/pagerules.h"
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
 #include "config/configuration.h"
+#include "config/fieldnames.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,8 +26,16 @@ namespace arvel {
 
 namespace {
 
-const QStringList kActions = {"IDS_31", "IDS_32"};  // "0 OFF", "1 ON"
-const QStringList kDays = {"IDS_44a", "IDS_45", "IDS_51", "IDS_54", "IDS_57", "IDS_61", "IDS_63"};
+// The items of the state and weekday lists, as the lists of differences name them.
+QStringList choiceKeys(const char* path)
+{
+    QStringList out;
+    for (const std::string& k : fieldChoiceKeys(path))
+        out << QString::fromStdString(k);
+    return out;
+}
+const QStringList kActions = choiceKeys("TimrStruct.timers.rows.state");   // "0 OFF", "1 ON"
+const QStringList kDays = choiceKeys("TimrStruct.timers.rows.weekday");
 constexpr int kModeOff = 5;
 constexpr int kColumns = 9;
 
@@ -54,19 +64,6 @@ std::optional<TimerTime> parseTimerTime(const QString& text)
     if (t.hour > 23 || t.minute > 59 || t.second > 59)
         return std::nullopt;
     return t;
-}
-
-bool TimersPage::editable(int mode, int column)
-{
-    switch (column) {
-    case ColState: return mode >= 0 && mode <= 4;
-    case ColYear: return mode == 4;
-    case ColMonth: return mode == 0 || mode == 4;
-    case ColDay: return mode == 0 || mode == 1 || mode == 4;
-    case ColTime: return mode >= 0 && mode <= 4;
-    case ColWeekday: return mode == 2;
-    default: return false;
-    }
 }
 
 TimersPage::TimersPage(Configuration& cfg, QWidget* parent) : QWidget(parent), cfg_(cfg)
@@ -100,7 +97,7 @@ TimersPage::TimersPage(Configuration& cfg, QWidget* parent) : QWidget(parent), c
         for (int c = 0; c < kColumns; ++c)
             g->setColumnWidth(c, widths[c]);
         installEditors(g, [this, t](int, int column) {
-            if (!editable(modeOf(t), column))
+            if (!timerColumnEditable(modeOf(t), column))
                 return CellSpec::readOnly();
             switch (column) {
             case ColState: return CellSpec::list(kActions);
@@ -182,7 +179,7 @@ void TimersPage::prepareRow(int t, int row)
     const int mode = modeOf(t);
     for (int c = ColState; c <= ColWeekday; ++c) {
         QTableWidgetItem* it = g->item(row, c);
-        const bool on = editable(mode, c);
+        const bool on = timerColumnEditable(mode, c);
         it->setFlags(on ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::ItemIsEnabled);
         it->setBackground(on ? QBrush() : QBrush(QColor(236, 236, 236)));
     }
@@ -203,7 +200,7 @@ void TimersPage::markMissing(int t, int row)
     const QSignalBlocker b(g);
     for (int c : {int(ColTime), int(ColWeekday)}) {
         QTableWidgetItem* it = g->item(row, c);
-        if (!it || !editable(mode, c))
+        if (!it || !timerColumnEditable(mode, c))
             continue;
         const bool missing = c == ColTime ? !parseTimerTime(it->text()) : choiceIndex(t, row, c) < 0;
         it->setBackground(missing ? QBrush(QColor(255, 214, 214)) : QBrush());
@@ -321,12 +318,12 @@ void TimersPage::storeTimer(int t)
             if (held.size() == static_cast<int>(sizeof row))
                 std::memcpy(&row, held.constData(), sizeof row);
         }
-        if (editable(mode, ColState)) {
+        if (timerColumnEditable(mode, ColState)) {
             // A text that is no entry of the action list counts as index -1, whose bit 0 is set.
             row.state = static_cast<uint8_t>((row.state & ~1u) | (choiceIndex(t, r, ColState) & 1));
         }
         const auto number = [&](int column, int offset, unsigned mask, uint8_t& field) {
-            if (!editable(mode, column))
+            if (!timerColumnEditable(mode, column))
                 return;
             const auto v = cellNumber(cellText(g, r, column));
             // An empty cell matches any value.
@@ -335,7 +332,7 @@ void TimersPage::storeTimer(int t)
         number(ColYear, 1900, 0xFF, row.year);
         number(ColMonth, 0, 0x0F, row.month);
         number(ColDay, 0, 0x1F, row.day);
-        if (editable(mode, ColTime)) {
+        if (timerColumnEditable(mode, ColTime)) {
             // "???" (a stored time that is no time of day) keeps what is stored.
             if (const auto time = parseTimerTime(cellText(g, r, ColTime))) {
                 row.hour = static_cast<uint8_t>(time->hour & 0x3F);
@@ -343,7 +340,7 @@ void TimersPage::storeTimer(int t)
                 row.second = static_cast<uint8_t>(time->second & 0x3F);
             }
         }
-        if (editable(mode, ColWeekday)) {
+        if (timerColumnEditable(mode, ColWeekday)) {
             const int day = choiceIndex(t, r, ColWeekday);
             if (day >= 0)
                 row.weekday = static_cast<uint8_t>(day);

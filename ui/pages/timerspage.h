@@ -43,9 +43,6 @@ public:
     // time or day that is none), each with its reason; empty when every timer can be stored.
     QStringList incompleteRows() const;
 
-    // Columns the user may edit in a mode (the others stay empty).
-    static bool editable(int mode, int column);
-
     QTabWidget* tabs() const { return tabs_; }
     QComboBox* modeChoice(int t) const { return modes_[static_cast<size_t>(t)]; }
     QTableWidget* grid(int t) const { return grids_[static_cast<size_t>(t)]; }

@@ -93,6 +93,27 @@ QAction* recentAction(Tokno* w, int i)
     return menu->actions().value(i);
 }
 
+// A module whose configuration differs from a new window's in 34 fields: every input's
+// and output's name, every telephone's name and number, five inputs' polarity, the ring time.
+std::vector<uint8_t> moduleImageWith34Changes()
+{
+    auto c = std::make_unique<Configuration>();
+    c->NewConfiguration();
+    c->InitDatabaseHeader();
+    for (int i = 0; i < 8; ++i) {
+        putUtf8(c->input.inputs[i].name, "Czujka " + std::to_string(i + 1));
+        putAnsi(c->users.entries[i].name, "Osoba " + std::to_string(i + 1), 20);
+        putAnsi(c->users.entries[i].phone, "+4860010020" + std::to_string(i), 16);
+    }
+    for (int i = 0; i < 4; ++i)
+        putUtf8(c->out.outputs[i].name, "Syrena " + std::to_string(i + 1));
+    for (int i = 0; i < 5; ++i)
+        c->input.inputs[i].polarity = 1;
+    c->times.ringTime = 33;
+    c->StructsToDatabase();
+    return bytesOf(c->image);
+}
+
 } // namespace
 
 class BackupsTest : public QObject {
@@ -100,6 +121,42 @@ class BackupsTest : public QObject {
 
 private slots:
     void init() { setLanguage(LangPolish); }
+
+    // Every change is listed before a write (12 of 34 were, with "… i 22 więcej" and no way
+    // to see the rest), in a list that scrolls inside a window that fits the screen.
+    void writeListsEveryChange()
+    {
+        ConnectedWindow c;
+        c.module->setImage(moduleImageWith34Changes());
+        QVERIFY(c.connect());
+        c.t->prompter->answers = {false};
+        c.w()->action("module_write")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->askedQuestions.size(), 1, 20000);
+        const QString asked = c.t->prompter->askedQuestions.last();
+        // The 34 and the TCP/IP key, which each new configuration draws for itself.
+        QVERIFY2(asked.startsWith(T("writechanges").arg(35)), qPrintable(asked.right(600)));
+        QCOMPARE(c.t->prompter->askedLists.size(), 1);
+        const QStringList listed = c.t->prompter->askedLists.last();
+        QCOMPARE(listed.size(), 35);
+        QVERIFY(listed.contains(QString::fromUtf8("Wejścia › Wejście 8 › Nazwa: \"Czujka 8\" → \"Wejście 8\"")));
+        QVERIFY(listed.contains(QString::fromUtf8("Wejścia › Wejście 5 › Polaryzacja: NC → NO")));
+        QVERIFY(!asked.contains(T("writechanges.more").arg(23)));
+
+        // The question as it is shown (its view for the screenshots): all the lines in a list
+        // that scrolls, on the screen.
+        QWidget* shown = nullptr;
+        for (const auto& v : c.w()->namedViews)
+            if (v.name == "writechanges")
+                shown = v.show();
+        QVERIFY(shown);
+        auto* list = shown->findChild<QListWidget*>("questionlist");
+        QVERIFY(list);
+        QVERIFY(list->count() > 12);
+        QCOMPARE(shown->findChild<QLabel*>("listquestionheading")->text(), T("writechanges").arg(list->count()));
+        QVERIFY(list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+        QVERIFY(shown->frameGeometry().height() <= shown->screen()->availableGeometry().height());
+        shown->close();
+    }
 
     // Nothing was read in this connection: the module is read aside (the window keeps
     // its edits), kept, the changes are listed, then written; the backup loads back to

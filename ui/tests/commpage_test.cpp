@@ -676,7 +676,7 @@ private slots:
         QVERIFY2(asked.contains("Numery telefonów, adresy e-mail › Telefon 6 › Adres e-mail: kowalski — " +
                                 T("check.email")),
                  qPrintable(asked));
-        QVERIFY2(asked.contains("Dostęp › Hasło komunikacji: ••••"), qPrintable(asked));
+        QVERIFY2(asked.contains("Dostęp › Hasła dostępu › Hasło komunikacji: ••••"), qPrintable(asked));
         QVERIFY(!asked.contains("12345"));  // a secret stays masked in the question
         QVERIFY(t.prompter->saveDialogs.isEmpty());
         QVERIFY(!QFile::exists(file));

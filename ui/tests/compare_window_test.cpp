@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace arvel;
 using namespace arvel::testing;
 
@@ -95,6 +97,47 @@ private slots:
         a->trigger();
         QCOMPARE(t.prompter->errors.size(), 1);
         QVERIFY(!cw->isVisible());
+    }
+
+    // The values read as the pages show them (the key fob in hexadecimal, the object code
+    // as typed, choices by their texts), and no value column cuts its text.
+    void valuesAsThePagesShowThemAndNotCut()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, 0);
+        Tokno* w = t.w.get();
+        w->PagesToStructs();
+        auto file = std::make_unique<Configuration>(w->config());
+        file->users.entries[0].keyFob = 0x123456;
+        std::memcpy(file->gprsCfg.objectCode, "1234", 4);
+        file->timr.timers[0].mode = 2;
+        file->smtp.security = 1;
+        file->out.outputs[0].controlSources = 0x1FFFFF;   // every source: a long value
+        const QString path = dir.filePath("inny.tvk");
+        QVERIFY(saveSettingsFile(*file, path.toStdString(), w->settings().settingsFileKey()).ok);
+        t.prompter->openNames << path;
+        w->action("porownajplik")->trigger();
+        TcompareWindow* cw = compareWindow(w);
+        QVERIFY(cw && cw->isVisible());
+        QMap<QString, QString> shown;   // field -> the file's value
+        QTreeWidget* tree = cw->tree();
+        for (int g = 0; g < tree->topLevelItemCount(); ++g)
+            for (int c = 0; c < tree->topLevelItem(g)->childCount(); ++c) {
+                QTreeWidgetItem* item = tree->topLevelItem(g)->child(c);
+                shown[item->text(0)] = item->text(2);
+                // Each value fits its column.
+                for (int col : {1, 2})
+                    QVERIFY2(tree->columnWidth(col) >= tree->fontMetrics().horizontalAdvance(item->text(col)),
+                             qPrintable(item->text(0) + ": " + item->text(col)));
+            }
+        QCOMPARE(shown.value(QString::fromUtf8("Telefon 1 › ID pilota")), QString("123456"));
+        QCOMPARE(shown.value(QString::fromUtf8("Monitoring GPRS › Kod obiektu")), QString("1234"));
+        QCOMPARE(shown.value(QString::fromUtf8("Timer 1 › Tryb timera")), T("timermode.2"));
+        QCOMPARE(shown.value(QString::fromUtf8("E-mail › Bezpieczeństwo połączenia")), QString("TLS"));
+        const QString sources = shown.value(QString::fromUtf8("Wyjście 1 › Sterowanie wyjściem"));
+        QVERIFY2(sources.startsWith("SMS, " + T("newoutcheck.1")) && sources.endsWith(T("newoutcheck.20")),
+                 qPrintable(sources));
     }
 
     void moduleDifferencesLeaveTheWindowsEdits()

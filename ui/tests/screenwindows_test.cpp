@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(s->typePicker()->currentRow(), 13);
         QCOMPARE(pageName(s), QString("outs"));
         QCOMPARE(s->findChild<QSpinBox*>("outid")->value(), 4);
-        QCOMPARE(s->typeLabel()->text(), QString());   // types 13–26 have no name
+        QCOMPARE(s->typeLabel()->text(), T("IDS_149"));   // an output switch, whichever its picture
 
         a->action("PlexaGSM1")->trigger();
         s->load();

@@ -11,6 +11,7 @@
 #include "ui/windows/analogwin.h"
 #include "ui/windows/sendreqwindow.h"
 
+#include "config/fieldnames.h"
 #include "config/schema.h"
 #include "config/texts.h"
 #include "config/translations.h"
@@ -240,6 +241,39 @@ class SettingsPagesTest : public QObject {
 
 private slots:
     void init() { setLanguage(LangPolish); }
+
+    // The words a page's list shows for each value are the words of the lists of
+    // differences and the report, in every language.
+    void listsShowTheWordsTheDifferencesAndTheReportUse()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardPlexa);
+        struct List {
+            const char* widget;
+            const char* path;
+            int shift;   // the mobile access keeps its method one up (0 is off)
+        };
+        const List lists[] = {
+            {"timermode1", "TimrStruct.timers[0].mode", 0},       {"gprsmode", "GprsCfgStruct.mode", 0},
+            {"protocol", "GprsCfgStruct.protocol", 0},            {"email_crypto_box", "SmtpStruct.security", 0},
+            {"callanswer", "OptStruct.callAnswer", 0},            {"lcd_baclight", "OptStruct.lcdBacklight", 0},
+            {"lcd_screen_id", "OptStruct.lcdScreen", 0},          {"temp1_type", "WireStruct.alarmAKind", 0},
+            {"hum2_type", "HumStruct.alarmBKind", 0},             {"armKeyfob", "TestStruct.armKeyFob", 0},
+            {"echoDestCombo", "TestStruct.echoDestination", 0},   {"input_hardtype", "InputStruct.inputs[6].hardType", 0},
+            {"mobile_connection_type", "CommStruct.mobileAccess", 1},
+        };
+        for (int lang : {int(LangPolish), int(LangEnglish), int(LangGerman)}) {
+            t->setLanguageId(lang);
+            for (const List& l : lists) {
+                auto* combo = t->findChild<QComboBox*>(l.widget);
+                QVERIFY2(combo && combo->count() > 1, l.widget);
+                for (int i = 0; i < combo->count(); ++i)
+                    QCOMPARE(combo->itemText(i).trimmed(),
+                             QString::fromStdString(fieldValueText(l.path, std::to_string(i + l.shift), BoardPlexa)));
+            }
+        }
+    }
 
     // ---- whole-window round trip ----
 

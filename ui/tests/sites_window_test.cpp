@@ -6,6 +6,7 @@
 #include "ui/pages/eventspage.h"
 #include "ui/pages/remoteaccess.h"
 #include "ui/translate.h"
+#include "ui/windows/reportpreview.h"
 #include "ui/windows/siteswindow.h"
 
 #include "config/backups.h"
@@ -58,6 +59,40 @@ class SitesWindowTest : public QObject {
 
 private slots:
     void init() { setLanguage(LangPolish); }
+
+    // The configuration report names the site the registry keeps for the configuration's
+    // module (nothing asked the registry before); a module the registry does not know, none.
+    void reportNamesTheSiteFromTheRegistry()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            auto reg = openRegistry(dir);
+            QVERIFY(reg);
+            sites::SiteDetails d;
+            d.name = "Magazyn Północ";
+            QVERIFY(reg->saveDetails("ARV0000000000123", d));
+        }
+        TestWindow t(dir, 0);
+        auto report = [&t] {
+            t->action("raportkonfiguracji")->trigger();
+            auto* preview = t->findChild<ReportPreview*>("reportpreview");
+            const QString html = preview ? preview->html() : QString();
+            if (preview)
+                preview->close();
+            QTest::qWait(0);
+            return html;
+        };
+        // The identity as a module read leaves it: its ID padded to its 16 bytes.
+        t->config().setIdentityText("ARV0000000000123");
+        QString html = report();
+        QVERIFY2(html.contains(T("report.site")) && html.contains(QString::fromUtf8("Magazyn Północ")), qPrintable(html.left(600)));
+        t->config().setIdentityText("ARV0000000000999");
+        html = report();
+        QVERIFY(!html.isEmpty());
+        QVERIFY(!html.contains(QString::fromUtf8("Magazyn Północ")));
+        QVERIFY(!html.contains("<th>" + T("report.site") + "</th>"));
+    }
 
     // A new user's walk: connect by USB, read, read the events twice; the site is there
     // with its versions, its read and each event once.

@@ -40,6 +40,7 @@ public:
     QStringList saveNames;           // save dialogs, in order; empty = cancel
     QStringList openNames;           // open dialogs
     QStringList askedQuestions, errors, infos, saveDialogs, openDialogs;  // the dialogs' start paths
+    QList<QStringList> askedLists;   // the lines of each question over a list
     std::deque<SaveAnswer> saveAnswers;  // unsaved-changes questions; an empty script discards
     QStringList savePrompts;
 
@@ -61,6 +62,12 @@ public:
         const bool a = answers.front();
         answers.pop_front();
         return a;
+    }
+    bool questionWithList(QWidget* parent, const QString&, const QString& caption, const QString& heading,
+                          const QStringList& lines, const QString& ask) override
+    {
+        askedLists << lines;
+        return question(parent, caption, heading + "\n\n" + lines.join('\n') + "\n\n" + ask);
     }
     void error(QWidget*, const QString& caption, const QString& text) override { errors << caption + "|" + text; }
     void information(QWidget*, const QString&, const QString& text) override { infos << text; }

@@ -37,6 +37,10 @@ TcompareWindow::TcompareWindow(QWidget* parent) : QDialog(parent)
     tree_->setUniformRowHeights(true);
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     tree_->setColumnWidth(0, 500);
+    // The values are as wide as they are (a list of control sources is long): the tree
+    // scrolls sideways rather than cutting them.
+    tree_->header()->setStretchLastSection(false);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(summary_);
@@ -44,10 +48,6 @@ TcompareWindow::TcompareWindow(QWidget* parent) : QDialog(parent)
     lay->addWidget(buttons);
 }
 
-QString TcompareWindow::describe(const ConfigDifference& d, int board)
-{
-    return q(describeDifference(d, board));
-}
 
 void TcompareWindow::showDifferences(const std::vector<ConfigDifference>& diffs, const QString& otherKey,
                                      const QString& what, int board)
@@ -63,33 +63,34 @@ void TcompareWindow::retranslate()
 {
     setWindowTitle(T("comparewindow"));
     tree_->setHeaderLabels({T("comparetree.c0"), T("compare.window"), T(otherKey_)});
-    summary_->setText(diffs_.empty() ? T("compare.same").arg(what_)
-                                     : T("compare.count").arg(what_).arg(diffs_.size()));
+    const std::vector<ShownDifference> shown = arvel::showDifferences(diffs_, board_);
+    summary_->setText(shown.empty() ? T("compare.same").arg(what_) : T("compare.count").arg(what_).arg(shown.size()));
     tree_->clear();
     // Pages in selector order, fields in record order within each page.
     std::map<int, QTreeWidgetItem*> groups;
-    for (const auto& d : diffs_) {
-        const int page = fieldPage(d.path);
-        QTreeWidgetItem*& group = groups[page];
+    for (const ShownDifference& d : shown) {
+        QTreeWidgetItem*& group = groups[d.page];
         if (!group) {
-            group = new QTreeWidgetItem({pageCaption(page)});
+            group = new QTreeWidgetItem({pageCaption(d.page)});
             QFont f = group->font(0);
             f.setBold(true);
             group->setFont(0, f);
         }
-        // Secrets only say that they differ; recipients show their columns as the grids do.
-        const QString none = T("compare.none");
-        const QString changed = T("compare.changed");
-        const QString before = d.secret ? changed : d.inOld ? q(fieldValueText(d.path, d.oldValue, board_)) : none;
-        const QString after = d.secret ? changed : d.inNew ? q(fieldValueText(d.path, d.newValue, board_)) : none;
-        const QString caption = q(fieldCaption(d.path, board_, false));
-        auto* item = new QTreeWidgetItem(group, {caption, before, after});
-        item->setToolTip(0, caption);
+        // Secrets only say that they differ; values read as their pages show them.
+        const QString caption = q(d.field);
+        auto* item = new QTreeWidgetItem(group, {caption, q(d.before), q(d.after)});
+        for (int c = 0; c < 3; ++c)
+            item->setToolTip(c, item->text(c));
     }
     for (auto& [page, group] : groups) {
         tree_->addTopLevelItem(group);
         group->setExpanded(true);
         group->setText(0, group->text(0) + QString(" (%1)").arg(group->childCount()));
+    }
+    // Room between the columns, so that one value does not run into the next.
+    for (int c : {1, 2}) {
+        tree_->resizeColumnToContents(c);
+        tree_->setColumnWidth(c, tree_->columnWidth(c) + 2 * fontMetrics().averageCharWidth());
     }
 }
 

@@ -22,8 +22,6 @@ public:
     void showDifferences(const std::vector<ConfigDifference>& diffs, const QString& otherKey, const QString& what,
                          int board);
 
-    // One line for a short list: "<page> › … › <field>: <old> → <new>", named as the pages name it.
-    static QString describe(const ConfigDifference& d, int board);
     void retranslate();
 
     QTreeWidget* tree() const { return tree_; }

@@ -332,7 +332,7 @@ void Twinscreen::buildPages()
 
 QString Twinscreen::typeName(int type) const
 {
-    const screens::TypeName n = screens::widgetTypeName(type);
+    const WidgetTypeName n = widgetTypeName(type);
     if (!n.key.empty())
         return T(QString::fromStdString(n.key));
     return QString::fromStdString(n.fixed);
