@@ -371,7 +371,7 @@ int failWith(Io& io, const std::string& outcome, const char* doing)
 }
 
 bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n,
-                NewFileAccess access = NewFileAccess::Shared)
+                NewFileAccess access = NewFileAccess::Private)
 {
     return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(data), n), access);
 }

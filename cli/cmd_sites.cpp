@@ -273,8 +273,7 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    // Link keys are secrets: a new file that holds them is its owner's alone.
-    if (!writeOutput(io, path, writeSiteCsv(*all, withKeys), withKeys ? NewFileAccess::Private : NewFileAccess::Shared))
+    if (!writeOutput(io, path, writeSiteCsv(*all, withKeys)))
         return FileError;
     io.out << txt("cli.sites.exported", {QString::number(all->size()), printable(path)}) << "\n";
     return Ok;

@@ -72,8 +72,10 @@ arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configu
 
 // Every output file of the tool, through the atomic writer: a full disk leaves the
 // previous file whole, and what is not a regular file is refused. Prints the reason.
+// Each holds a module's passwords or a person's data (names, numbers, events, keys):
+// written or replaced, it is its owner's alone.
 bool writeOutput(Io& io, const QString& path, std::string_view bytes,
-                 arvel::NewFileAccess access = arvel::NewFileAccess::Shared);
+                 arvel::NewFileAccess access = arvel::NewFileAccess::Private);
 
 // Lines of "caption: value", the values aligned one column past the longest caption (the
 // captions' lengths differ from language to language); blanks at a line's end are dropped.

@@ -4,6 +4,8 @@
 #include "config/texts.h"
 #include "runprocess.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -94,6 +96,31 @@ TEST_F(ArvelctlReport, HtmlOnRequest)
     EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
     EXPECT_TRUE(html.contains("Brama wjazdowa"));
     EXPECT_TRUE(html.contains("Konfigurationsbericht"));
+}
+
+// The report names the site's users with their numbers and, asked to, shows every password:
+// new or written over a file others could read, it is its owner's alone.
+TEST_F(ArvelctlReport, ReportIsItsOwnersAloneNewOrReplaced)
+{
+    const QString site = writeSite();
+    const QFileDevice::Permissions alone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    for (const QStringList& extra : {QStringList{"--show-secrets"}, QStringList{"--show-secrets", "--html"}, QStringList{}}) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        for (const QString& name : {QString("new.out"), QString("old.out")}) {
+            const QString out = path(name);
+            QFile::remove(out);
+            if (name == "old.out") {
+                QFile f(out);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            }
+            const Outcome r = start(ARVELCTL_PATH, QStringList{"tvk", "report", site, "-o", out} + extra);
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            EXPECT_GT(QFileInfo(out).size(), 100);
+            EXPECT_EQ(QFile(out).permissions(), alone) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNothing)

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -152,6 +154,46 @@ TEST_F(ArvelctlSites, EditingImportExportAndSecrets)
     EXPECT_EQ(arvelctl("sites remove C3" + db).status, 0);
     EXPECT_EQ(arvelctl("sites show C3" + db).status, 1);
     EXPECT_EQ(arvelctl("sites remove C3" + db).status, 1);
+}
+
+// Link keys, names and addresses, a site's events and the module's raw memory: every file
+// holding them is its owner's alone, also when it replaces a file others could read, or
+// one of another user's (which would stay readable to that user).
+TEST_F(ArvelctlSites, EveryOutputIsItsOwnersAlone)
+{
+    const std::string port = startModule(12);
+    ASSERT_EQ(arvelctl("module events --port " + port + db).status, 0);
+    writeText(dir / "key", "Ab12Cd34Ef56Gh78\n");
+    ASSERT_EQ(arvelctl("sites set ARVSIM0000000001 --name Hala --key-file " + (dir / "key").string() + db).status, 0);
+    const std::string events = (dir / "events.raw").string();
+    const struct {
+        std::string command;   // the output's name follows
+        std::string output;
+    } cases[] = {
+        {"sites export --with-keys" + db + " -o ", "keys.csv"},
+        {"sites export" + db + " -o ", "names.csv"},
+        {"sites events ARVSIM0000000001" + db + " --csv ", "history.csv"},
+        {"module events --no-registry --port " + port + " -o ", "events.raw"},
+        {"module events --no-registry --port " + port + " --csv ", "module.csv"},
+        {"events show " + events + " --csv ", "shown.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const fs::path out = dir / c.output;
+        writeText(out, "old");
+        fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+        }
+        const Result r = arvelctl(c.command + out.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_NE(readText(out), "old");
+    }
 }
 
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)

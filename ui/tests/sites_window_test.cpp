@@ -155,7 +155,9 @@ private slots:
 
         // Export leaves the keys out; an import reports refused rows by line and takes the rest.
         const QString out = dir.filePath("out.csv");
+        placeReadableFile(out);
         QVERIFY(win->exportCsv(out));
+        QVERIFY(ownersAlone(out));  // names and addresses
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();

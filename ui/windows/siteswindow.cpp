@@ -5,6 +5,7 @@
 #include "ui/translate.h"
 
 #include "config/backups.h"
+#include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
 #include "config/usercsv.h"
@@ -24,7 +25,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -644,12 +644,12 @@ bool TsitesWindow::exportCsv(const QString& path)
         prompter_.error(this, T("IDS_4"), registryProblem());
         return false;
     }
-    // Link keys stay in the registry: an exported list may travel by e-mail.
+    // Link keys stay in the registry: an exported list may travel by e-mail. Names and
+    // addresses are personal data all the same: the file is its owner's alone.
     const std::string text = sites::writeSiteCsv(*all, false);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !out.commit()) {
-        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, out.errorString()));
+    std::string why;
+    if (!writeFileReplacing(u(path), std::vector<uint8_t>(text.begin(), text.end()), &why, NewFileAccess::Private)) {
+        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, q(why)));
         return false;
     }
     message_->setText(T("sites.export.done").arg(all->size()).arg(QDir::toNativeSeparators(path)));
