@@ -206,8 +206,8 @@ TEST_F(ArvelctlTvk, OutputsReplaceOnlyRegularFilesAndIdentitiesAreCutBetweenLett
     EXPECT_EQ(QJsonDocument::fromJson(d.out).object()["identity"].toString(), "ABCDEFGHIJKLMNO");
 }
 
-// Settings files and images hold the module's passwords: new ones are their owner's
-// alone whatever the umask; a file that is replaced keeps the mode it had.
+// Settings files and images hold the module's passwords: they are their owner's alone
+// whatever the umask, and a file they replace does not pass its looser mode on.
 TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
 {
     const mode_t mask = ::umask(022);
@@ -220,9 +220,9 @@ TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
     ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
     for (const char* name : {"n.tvk", "n.bin", "p.tvk"})
         EXPECT_EQ(modeOf(name), 0600u) << name;
-    ASSERT_EQ(::chmod(path("p.tvk").toLocal8Bit().constData(), 0640), 0);
+    ASSERT_EQ(::chmod(path("p.tvk").toLocal8Bit().constData(), 0644), 0);
     ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
-    EXPECT_EQ(modeOf("p.tvk"), 0640u);
+    EXPECT_EQ(modeOf("p.tvk"), 0600u);
     ::umask(mask);
 }
 
