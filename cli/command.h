@@ -51,8 +51,12 @@ struct HelpLine {
 // description from `column` on (under the synopsis when that is longer).
 QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column = 34);
 
-// Returns the value after "--name" and removes both words; empty when absent.
-// Sets *present when the option was given at all.
+// The one reader of options that take a value, for every command: "--name VALUE" or
+// "--name=VALUE" (the second form for a value that begins with '-'). Returns the value
+// and removes the option; empty when absent. Sets *present when the option was given.
+// Every such option is in the tool's table of them (main.cpp): before any command runs,
+// a line on which one of them has no value (nothing follows it, or another option does)
+// is refused as a usage error, so that half an option never changes anything.
 QString takeOption(QStringList& args, const QString& name, bool* present = nullptr);
 // Removes "--name" and returns whether it was there.
 bool takeFlag(QStringList& args, const QString& name);

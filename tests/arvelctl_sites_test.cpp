@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -194,6 +195,35 @@ TEST_F(ArvelctlSites, EveryOutputIsItsOwnersAlone)
         EXPECT_EQ(st.st_uid, ::geteuid());
         EXPECT_NE(readText(out), "old");
     }
+}
+
+// Half an option never changes data: "--customer" at the end does not blank the customer,
+// "--name --db X" does not blank the name, a final "--db" does not write into the default
+// registry.
+TEST_F(ArvelctlSites, AnOptionWithoutItsValueChangesNothing)
+{
+    ASSERT_EQ(arvelctl("sites set A1 --name Hala --customer Nowak" + db).status, 0);
+    const std::string file = db.substr(db.find("sqlite:") + 7);
+    const std::string before = readText(file);
+    const std::string defaultRegistry = std::string(std::getenv("XDG_DATA_HOME")) + "/ArvelLTEManager/sites.sqlite";
+    const bool defaultThere = fs::exists(defaultRegistry);
+    const std::vector<std::string> cases = {"sites set A1" + db + " --customer", "sites set A1 --name" + db,
+                                            "sites set A1 --name Sklep --db", "sites import --db",
+                                            "sites export -o" + db, "sites events A1 --since" + db};
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c);
+        const Result r = arvelctl(c);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("needs a value"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(readText(file), before);
+    EXPECT_EQ(fs::exists(defaultRegistry), defaultThere);
+    const Result shown = arvelctl("sites show A1 --json" + db);
+    EXPECT_EQ(json(shown).object()["name"].toString(), "Hala");
+    EXPECT_EQ(json(shown).object()["customer"].toString(), "Nowak");
+    // An empty value given as such blanks the field, as asked.
+    ASSERT_EQ(arvelctl("sites set A1 --customer ''" + db).status, 0);
+    EXPECT_EQ(json(arvelctl("sites show A1 --json" + db)).object()["customer"].toString(), "");
 }
 
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)

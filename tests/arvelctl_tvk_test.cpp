@@ -226,6 +226,41 @@ TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
     ::umask(mask);
 }
 
+// An option that takes a value and has none (the end of the line, or another option after
+// it) is a usage error in every command, before anything is read, made or sent.
+TEST_F(ArvelctlTvk, AnOptionWithoutItsValueChangesNothing)
+{
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("a.tvk")}).status, 0);
+    const QString out = path("out");
+    const QStringList cases[] = {
+        {"tvk", "new", "--board", "arvel", "-o"},
+        {"tvk", "new", "--board", "-o", out},
+        {"tvk", "image", path("a.tvk"), "-o", out, "--key-text"},
+        {"tvk", "qr", path("a.tvk"), "--id", "-o", out},
+        {"tvk", "report", path("a.tvk"), "-o", out, "--company"},
+        {"module", "info", "--port"},
+        {"module", "events", "--port", "/dev/null", "--csv", "--db", out},
+        {"script", "run", path("a.tvk"), "--steps"},
+        {"events", "show", path("a.tvk"), "--csv"},
+        {"bridge", "add", "ID", "--bridge"},
+        {"sites", "list", "--db"},
+        {"--lang", "de", "sites", "list", "--search", "--json"},
+    };
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        const CliRun r = arvelctl(c);
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("needs a value") || r.err.contains("braucht einen Wert")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // A value that begins with '-' is given after '='.
+    const CliRun dashed = arvelctl({"tvk", "report", path("a.tvk"), "-o", out, "--html", "--company=-Nowak-"});
+    ASSERT_EQ(dashed.status, 0) << dashed.err.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("-Nowak-"));
+}
+
 // Every message of the command and its help come in the run's language (--lang anywhere on
 // the line, else ARVEL_LANG), with no English words left in them; field paths stay as they are.
 TEST_F(ArvelctlTvk, MessagesAreInTheChosenLanguage)
