@@ -92,7 +92,7 @@ int info(QStringList& args, Io& io)
         }
         o.insert(QStringLiteral("problem"),
                  problem.isEmpty() ? QJsonValue() : QJsonValue(QString::fromStdString(file.problem())));
-        io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(o));
     } else {
         // The version is the file's own text: no control character reaches the terminal.
         const QString none = txt("cli.flsh.none");

@@ -366,7 +366,7 @@ int failWith(Io& io, const std::string& outcome, const char* doing)
     if (outcome.empty())
         io.err << "arvelctl: " << txt("cli.module.noreply", {txt(doing)}) << "\n";
     else
-        io.err << "arvelctl: " << q(outcome.rfind("IDS_", 0) == 0 ? tr(outcome) : outcome) << "\n";
+        io.err << "arvelctl: " << printable(outcome.rfind("IDS_", 0) == 0 ? tr(outcome) : outcome) << "\n";
     return Failed;
 }
 
@@ -550,7 +550,7 @@ int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
         std::lock_guard<std::mutex> g(o.m_);
         seen = o.statuses_;
         if (json)
-            io.out << QJsonDocument(statusJson(o)).toJson(QJsonDocument::Compact) << "\n";
+            io.out << jsonText(QJsonDocument(statusJson(o)), true) << "\n";
         else
             printStatus(io, o);
         io.out.flush();
@@ -899,7 +899,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         if (voice.converted)
             io.out << q(tr("IDS_241")) << "\n";
         if (!voice.ok()) {
-            io.err << "arvelctl: " << q(tr(voice.messageId.toStdString())) << "\n  " << QString(voice.detail).replace("\n", "\n  ") << "\n";
+            io.err << "arvelctl: " << q(tr(voice.messageId.toStdString())) << "\n  "
+                   << printable(voice.detail, true).replace("\n", "\n  ") << "\n";
             return FileError;
         }
     }

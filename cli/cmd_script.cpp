@@ -83,12 +83,12 @@ int generate(QStringList args, Io& io)
         io.err << txt("cli.script.editornote") << "\n";
     const GeneratedScript g = generateScript(config.logBin, wizard.lists(), wizard.timerRows,
                                              static_cast<int>(wizard.ruleNames.size()));
-    io.out << fromScriptBytes(g.text);
+    io.out << printable(fromScriptBytes(g.text), true);
     io.out.flush();
     // Without its word lists the wizard's codes cannot be read: whatever was printed is suspect.
     int rc = lists.ok() ? 0 : 1;
     for (const GenerateIssue& issue : g.issues) {
-        io.err << QString::fromStdString(describe(issue)) << "\n";
+        io.err << printable(describe(issue)) << "\n";
         rc = 1;
     }
     if (g.tooLong()) {
@@ -205,7 +205,7 @@ int run(QStringList args, Io& io)
         sim.setTimerCount(config.logBin.timerRowCount);
     }
     if (const std::string err = applySettings(sim, settings.toStdString()); !err.empty()) {
-        io.err << "arvelctl script: --set: " << QString::fromStdString(err) << "\n";
+        io.err << "arvelctl script: --set: " << printable(err) << "\n";
         return 2;
     }
 
@@ -264,7 +264,8 @@ int run(QStringList args, Io& io)
     SimulatorView view = sim.view();
     view.sms = ansiToUtf8(view.sms);
     io.out << printable(formatState(view), true);
-    const QString end = QString::fromStdString(describeEnd(result));
+    // The end may quote the script's own words.
+    const QString end = printable(describeEnd(result));
     if (result.failed()) {
         io.out << end << "\n";
         io.err << "arvelctl script: " << end << "\n";

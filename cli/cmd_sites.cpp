@@ -96,7 +96,7 @@ int unknownOption(Io& io, const QString& option)
 
 int refused(Io& io, const SiteRegistry& r)
 {
-    io.err << "arvelctl: " << faultWords(r.fault()) << ": " << q(r.detail()) << "\n";
+    io.err << "arvelctl: " << faultWords(r.fault()) << ": " << printable(r.detail()) << "\n";
     return Failed;
 }
 
@@ -141,7 +141,7 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
         QJsonArray a;
         for (int i : hits)
             a.append(siteJson((*all)[static_cast<size_t>(i)], false));
-        io.out << QJsonDocument(a).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(a));
         return Ok;
     }
     for (int i : hits) {
@@ -164,7 +164,7 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
     }
     const QJsonObject o = siteJson(*s, showSecrets);
     if (json) {
-        io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(o));
         return Ok;
     }
     // For a person: the window's names of the fields beside the values the JSON gives
@@ -281,10 +281,11 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
 
 void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
 {
+    // The records' texts come from the module: nothing of them reaches the terminal raw.
     auto line = [&](const auto& cells) {
         QStringList l;
         for (const auto& c : cells)
-            l << q(c);
+            l << printable(c);
         io.out << l.join('\t') << "\n";
     };
     line(header);
@@ -438,7 +439,7 @@ std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
     std::string detail;
     auto r = SiteRegistry::open(name, f, detail);
     if (!r)
-        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), q(detail)}) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), printable(detail)}) << "\n";
     return r;
 }
 
@@ -468,7 +469,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.log && w.logCount > 0)
         ok = r->mergeLog(id, w.log, w.logCount).ok;
     if (!ok)
-        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), q(r->detail())}) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), printable(r->detail())}) << "\n";
 }
 
 static Registrar registrar("sites", "cli.summary.sites",

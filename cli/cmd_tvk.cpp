@@ -153,7 +153,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     c->InitDatabaseHeader();
     const auto r = saveSettingsFile(*c, out.toStdString(), key);
     if (!r.ok) {
-        io.err << "arvelctl: " << QString::fromStdString(tr(r.messageId)) << " (" << QString::fromStdString(r.detail) << ")\n";
+        io.err << "arvelctl: " << QString::fromStdString(tr(r.messageId)) << " (" << printable(r.detail) << ")\n";
         return 1;
     }
     io.out << txt("cli.tvk.written.board", {printable(out), QString::number(r.bytesWritten),
@@ -175,7 +175,7 @@ int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
     std::memcpy(c->image.bytes(), r.fileImage.data(), DB_IMAGE_SIZE);
     const DumpValue d = dumpConfiguration(*c, options);
     if (json)
-        io.out << QJsonDocument(toJson(d).toObject()).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(toJson(d).toObject()));
     else
         printFlat(d, QString(), io.out);
     return 0;

@@ -3,6 +3,7 @@
 // main() dispatches on the first argument.
 #pragma once
 
+#include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
 
@@ -85,10 +86,15 @@ bool writeOutput(Io& io, const QString& path, std::string_view bytes,
 // captions' lengths differ from language to language); blanks at a line's end are dropped.
 void printCaptioned(Io& io, const std::vector<std::pair<QString, QString>>& lines);
 
-// Text from a module or a file as the terminal may show it: control characters (an
-// escape sequence would drive the terminal) are written as \xNN; line breaks and tabs
-// stay only in a text of several lines.
+// The one escaping of text from a module, a file or the registry on its way to the
+// terminal: what the terminal would act on instead of showing is written as a code, the
+// control characters (an escape sequence drives the terminal) as \xNN, the bidirectional
+// controls (U+202E shows "gpj.exe" as "exe.jpg") and the line and paragraph separators
+// as \uNNNN. Line breaks and tabs stay only in a text of several lines.
 QString printable(const QString& text, bool multiline = false);
 QString printable(const std::string& utf8, bool multiline = false);
+// A JSON document as the tool prints it: the same data, with the characters printable()
+// writes as codes given as JSON's \uNNNN escapes (a reader gets the very same strings).
+QString jsonText(const QJsonDocument& doc, bool compact = false);
 
 } // namespace arvelctl

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -224,6 +225,40 @@ TEST_F(ArvelctlSites, AnOptionWithoutItsValueChangesNothing)
     // An empty value given as such blanks the field, as asked.
     ASSERT_EQ(arvelctl("sites set A1 --customer ''" + db).status, 0);
     EXPECT_EQ(json(arvelctl("sites show A1 --json" + db)).object()["customer"].toString(), "");
+}
+
+// Texts of a module (an event's own name), of a file and of the registry (a site's name)
+// reach the terminal escaped: no escape sequence, bell or bidirectional override acts on
+// it, the table, the list and the JSON alike; the JSON still reads back as the same text.
+TEST_F(ArvelctlSites, ModuleAndRegistryTextsReachTheTerminalEscaped)
+{
+    const std::string hostile = "\x1b[2J\x07\xE2\x80\xAEgpj.exe";   // ESC [2J, BEL, U+202E
+    const std::string port = startModule(0);
+    std::vector<uint8_t> records(64, 0);
+    records[1] = 26; records[2] = 3; records[3] = 1; records[4] = 12;
+    records[7] = 78;   // an event named by the text it carries
+    std::memcpy(records.data() + 9, hostile.data(), hostile.size());
+    sim->setEvents(records);
+    ASSERT_EQ(arvelctl("module events --port " + port + " -o " + (dir / "e.raw").string() + db).status, 0);
+    ASSERT_EQ(arvelctl("sites set ARVSIM0000000001 --name '" + hostile + "'" + db).status, 0);
+    const std::string escaped = "\\x1b[2J\\x07\\u202egpj.exe";
+    for (const std::string& c : {"sites events ARVSIM0000000001" + db, "sites list" + db, "sites show ARVSIM0000000001" + db,
+                                 "events show " + (dir / "e.raw").string()}) {
+        SCOPED_TRACE(c);
+        const Result r = arvelctl(c);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(escaped), std::string::npos) << r.out;
+        for (const char* raw : {"\x1b", "\x07", "\xE2\x80\xAE"})
+            EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+    }
+    for (const std::string& c : {"sites list --json" + db, "sites show ARVSIM0000000001 --json" + db}) {
+        const Result r = arvelctl(c);
+        EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\\u202e"), std::string::npos) << r.out;
+        const QJsonDocument d = json(r);
+        const QJsonObject o = d.isArray() ? d.array()[0].toObject() : d.object();
+        EXPECT_EQ(o["name"].toString().toStdString(), hostile);
+    }
 }
 
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)
