@@ -21,8 +21,17 @@
 
 namespace arvelctl {
 
-// The tool's exit statuses (the module's commands use all of them).
-enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5, DamagedImage = 6 };
+// The tool's exit statuses, one per kind of fault and the same in every command.
+enum Exit {
+    Ok = 0,
+    Failed = 1,        // refused, failed, not found, or (diff) different
+    Usage = 2,         // the command line is wrong: nothing was done
+    NoModule = 3,      // nothing answered in time: no module, no bridge service, or a
+    TimedOut = 3,      // script run that --timeout stopped
+    FileError = 4,     // a file cannot be read or written, or is not what it should be
+    ReadFailed = 5,    // module diff: the module could not be read
+    DamagedImage = 6,  // module read: the configuration fails its checksum (saved as read)
+};
 
 struct Io {
     QTextStream& out;

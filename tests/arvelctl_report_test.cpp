@@ -137,9 +137,9 @@ TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNot
     const Case cases[] = {
         {{"tvk", "report", site}, 2},                                              // no -o
         {{"tvk", "report", site, "-o", path("x.pdf"), "--lang", "xx"}, 2},
-        {{"tvk", "report", path("missing.tvk"), "-o", path("x.pdf")}, 1},
-        {{"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, 1},
-        {{"tvk", "report", site, "-o", path("no/such/dir/x.pdf")}, 1},
+        {{"tvk", "report", path("missing.tvk"), "-o", path("x.pdf")}, 4},
+        {{"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, 4},
+        {{"tvk", "report", site, "-o", path("no/such/dir/x.pdf")}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -156,7 +156,7 @@ TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNot
     EXPECT_TRUE(err.contains("schreibt HTML statt PDF")) << err.toStdString();
     EXPECT_FALSE(err.contains("usage") || err.contains("writes")) << err.toStdString();
     r = start(ARVELCTL_PATH, {"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, {"ARVEL_LANG=pl"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 4);
     err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(QString::fromUtf8("To nie jest plik z ustawieniami urządzenia!"))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(path("x.pdf")));
