@@ -5,6 +5,8 @@
 // Nothing here raises: every operation says whether it worked, and why not.
 #pragma once
 
+#include "config/moduleid.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -130,10 +132,6 @@ int64_t logStamp(const uint8_t* record);
 
 // A link key as the bridge takes it: 16 letters or digits.
 bool validLinkKey(std::string_view key);
-// A module ID as the registry keeps it: 1 to 16 printable ASCII characters, no spaces around.
-bool validModuleId(std::string_view id);
-// The ID from the identity record: NULs and spaces at the end dropped.
-std::string cleanModuleId(std::string_view raw);
 // What lists show of a link key: whether one is kept, never any of its characters.
 std::string maskedKey(std::string_view key);
 

@@ -60,7 +60,7 @@ public:
     std::string moduleId() const
     {
         Komunikacja* c = w_.comm();
-        return c && c->linkRunning() ? sites::cleanModuleId(c->buffers().identity.moduleId) : std::string();
+        return c && c->linkRunning() ? cleanModuleId(c->buffers().identity.moduleId) : std::string();
     }
 
     // Runs `work` on the registry when it is switched on and a module is known. A registry
