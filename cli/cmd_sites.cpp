@@ -12,7 +12,7 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
-#include "config/usercsv.h"
+#include "config/texts.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -72,6 +72,7 @@ QString faultWords(Fault f)
     case Fault::ReadOnly: return txt("sites.fault.readonly");
     case Fault::Busy: return txt("sites.fault.busy");
     case Fault::Lost: return txt("sites.fault.lost");
+    case Fault::BadValue: return txt("sites.fault.value");
     default: return txt("sites.fault.failed");
     }
 }
@@ -198,9 +199,9 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
     return Ok;
 }
 
-int cmdSet(Io& io, SiteRegistry& r, const std::string& id, QStringList& args)
+// The details `sites set` gives, checked by the registry's own rules before it is opened.
+int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
 {
-    SiteDetails d;
     bool present = false;
     const std::pair<const char*, std::optional<std::string>*> texts[] = {
         {"--name", &d.name}, {"--customer", &d.customer}, {"--address", &d.address}, {"--notes", &d.notes},
@@ -224,18 +225,16 @@ int cmdSet(Io& io, SiteRegistry& r, const std::string& id, QStringList& args)
     }
     if (!args.isEmpty())
         return unknownOption(io, args.first());
-    if (d.phone && !validPhoneNumber(*d.phone)) {
-        io.err << "arvelctl: " << txt("cli.sites.badphone") << "\n";
-        return Usage;
+    switch (const ValueFault v = checkSiteValues(id, d)) {
+    case ValueFault::None: return Ok;
+    case ValueFault::ModuleId: io.err << "arvelctl: " << txt("cli.sites.badid", {printable(id)}) << "\n"; break;
+    case ValueFault::Phone: io.err << "arvelctl: " << txt("cli.sites.badphone") << "\n"; break;
+    case ValueFault::TooLong:
+        io.err << "arvelctl: " << txt("cli.sites.toolong", {QString::number(kMaxText)}) << "\n";
+        break;
+    default: io.err << "arvelctl: " << txt(valueFaultTextId(v)) << "\n"; break;
     }
-    for (const auto* f : {&d.name, &d.customer, &d.address, &d.notes})
-        if (*f && (*f)->size() > kMaxText) {
-            io.err << "arvelctl: " << txt("cli.sites.toolong", {QString::number(kMaxText)}) << "\n";
-            return Usage;
-        }
-    if (!r.saveDetails(id, d))
-        return refused(io, r);
-    return Ok;
+    return Usage;
 }
 
 int cmdImport(Io& io, SiteRegistry& r, const QString& path)
@@ -401,6 +400,10 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return usageOf(io, "export -o CSV");
     if (word != "set" && !args.isEmpty())
         return unknownOption(io, args.first());
+    SiteDetails details;
+    if (word == "set")
+        if (const int rc = parseSet(io, id, args, details); rc != Ok)
+            return rc;
     auto registry = openSites(io, db);
     if (!registry)
         return Failed;
@@ -410,7 +413,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     if (word == "show")
         return cmdShow(io, r, id, json, showSecrets);
     if (word == "set")
-        return cmdSet(io, r, id, args);
+        return r.saveDetails(id, details) ? Ok : refused(io, r);
     if (word == "remove") {
         if (r.remove(id))
             return Ok;
@@ -453,6 +456,11 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     const std::string id = cleanModuleId(w.identity.moduleId);
     if (id.empty())
         return;
+    // Kept by the one rule, never altered into another module's ID; the module work stands.
+    if (!validModuleId(id)) {
+        io.err << "arvelctl: " << txt("cli.sites.moduleid", {printable(ansiToUtf8(id))}) << "\n";
+        return;
+    }
     auto r = openSites(io, dbOption);
     if (!r)
         return;

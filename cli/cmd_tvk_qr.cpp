@@ -2,6 +2,7 @@
 // object data screen of the manager shows it, written as a PNG and/or printed.
 #include "command.h"
 
+#include "config/moduleid.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
@@ -18,13 +19,10 @@ using namespace arvel;
 namespace arvelctl {
 
 namespace {
-// The module ID as the module and the bridge carry it: at most 16 characters of plain
-// ASCII. A ';' would add fields to the payload, a control character would reach the app.
-bool validModuleId(const std::string& id)
+// A module ID by the one rule, and no ';', which would add fields to the payload.
+bool pairableModuleId(const std::string& id)
 {
-    if (id.empty() || id.size() > 16)
-        return false;
-    return std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ';'; });
+    return validModuleId(id) && id.find(';') == std::string::npos;
 }
 } // namespace
 
@@ -52,7 +50,7 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
         io.err << tvkQrHelp();
         return Usage;
     }
-    if (hasId && !validModuleId(id.toStdString())) {
+    if (hasId && !pairableModuleId(id.toStdString())) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.badid") << "\n";
         return Usage;
     }
@@ -61,7 +59,7 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
         return FileError;
     // The module ID is not among the records: the identity text the file carries, unless given.
     const std::string moduleId = hasId ? id.toStdString() : c->identityText();
-    if (!hasId && !moduleId.empty() && !validModuleId(moduleId)) {
+    if (!hasId && !moduleId.empty() && !pairableModuleId(moduleId)) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.badidentity", {printable(moduleId)}) << "\n";
         return Failed;
     }

@@ -18,8 +18,6 @@ std::string cleanModuleId(std::string_view raw)
         raw = raw.substr(0, nul);
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\xFF'))
         raw.remove_suffix(1);
-    while (!raw.empty() && raw.front() == ' ')
-        raw.remove_prefix(1);
     return std::string(raw);
 }
 

@@ -7,6 +7,7 @@
 #include "dburl.h"
 
 #include "config/systemerror.h"
+#include "config/usercsv.h"
 #include "config/translations.h"
 
 #include <QByteArray>
@@ -174,6 +175,17 @@ struct SiteRegistry::Impl {
         return false;
     }
     bool fail(const QSqlQuery& q) { return fail(q.lastError()); }
+
+    // A value outside the registry's rules: refused before the database sees it.
+    bool acceptable(std::string_view moduleId, const SiteDetails& details = {})
+    {
+        const ValueFault v = checkSiteValues(moduleId, details);
+        if (v == ValueFault::None)
+            return true;
+        fault = Fault::BadValue;
+        detail = tr(valueFaultTextId(v));
+        return false;
+    }
 
     bool exec(QSqlQuery& q)
     {
@@ -366,6 +378,8 @@ struct SiteRegistry::Impl {
                       size_t size, int64_t (*stamp)(const uint8_t*), bool dropListMark)
     {
         MergeResult result;
+        if (!acceptable(moduleId))
+            return result;
         result.ok = change([&] {
             result.added = 0;
             if (!ensureSite(moduleId))
@@ -507,6 +521,8 @@ std::optional<Site> SiteRegistry::site(const std::string& moduleId)
 
 bool SiteRegistry::recordIdentification(const Identification& id)
 {
+    if (!d_->acceptable(id.moduleId))
+        return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, board, firmware, hardware, struct_version, last_contact, last_via)"
@@ -527,6 +543,8 @@ bool SiteRegistry::recordIdentification(const Identification& id)
 
 bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
 {
+    if (!d_->acceptable(moduleId))
+        return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, last_read) VALUES (?, ?)"
@@ -539,6 +557,8 @@ bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
 
 bool SiteRegistry::recordWrite(const std::string& moduleId, int64_t at, const std::string& backupPath)
 {
+    if (!d_->acceptable(moduleId))
+        return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, last_write, last_backup) VALUES (?, ?, ?)"
@@ -558,6 +578,9 @@ bool SiteRegistry::saveDetails(const std::string& moduleId, const SiteDetails& d
 
 bool SiteRegistry::saveDetails(const std::vector<std::pair<std::string, SiteDetails>>& rows)
 {
+    for (const auto& [moduleId, details] : rows)
+        if (!d_->acceptable(moduleId, details))
+            return false;
     return d_->change([&] {
         for (const auto& [moduleId, details] : rows) {
             if (!d_->ensureSite(moduleId))
@@ -656,6 +679,49 @@ bool validLinkKey(std::string_view key)
         if (!std::isalnum(c))
             return false;
     return true;
+}
+
+namespace {
+bool wellFormedUtf8(std::string_view s)
+{
+    const QByteArray bytes(s.data(), static_cast<qsizetype>(s.size()));
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+} // namespace
+
+ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& d)
+{
+    if (!validModuleId(moduleId))
+        return ValueFault::ModuleId;
+    for (const std::optional<std::string>* text : {&d.name, &d.customer, &d.address, &d.notes, &d.phone, &d.linkKey}) {
+        if (!*text)
+            continue;
+        if ((*text)->find('\0') != std::string::npos)
+            return ValueFault::Nul;
+        if (!wellFormedUtf8(**text))
+            return ValueFault::NotUtf8;
+        if ((*text)->size() > kMaxText)
+            return ValueFault::TooLong;
+    }
+    if (d.phone && !validPhoneNumber(*d.phone))
+        return ValueFault::Phone;
+    if (d.linkKey && !d.linkKey->empty() && !validLinkKey(*d.linkKey))
+        return ValueFault::LinkKey;
+    return ValueFault::None;
+}
+
+const char* valueFaultTextId(ValueFault fault)
+{
+    switch (fault) {
+    case ValueFault::None: break;
+    case ValueFault::ModuleId: return "sites.csvfault.1";
+    case ValueFault::Phone: return "sites.csvfault.3";
+    case ValueFault::LinkKey: return "sites.csvfault.4";
+    case ValueFault::TooLong: return "sites.csvfault.5";
+    case ValueFault::NotUtf8: return "sites.csvfault.6";
+    case ValueFault::Nul: return "sites.csvfault.7";
+    }
+    return "";
 }
 
 std::string maskedKey(std::string_view key) { return key.empty() ? std::string() : std::string(8, '*'); }

@@ -59,7 +59,25 @@ enum class Fault {
     Busy,          // another program holds the file locked
     Lost,          // the server went away
     Failed,        // any other refusal of the database
+    BadValue,      // a value outside the registry's rules (see checkSiteValues): nothing stored
 };
+
+// Why a value cannot be kept. One rule for every way into the registry (the window,
+// arvelctl, the module's identification, the CSV import), so that whatever the registry
+// holds its own export and import take back unchanged.
+enum class ValueFault {
+    None,
+    ModuleId,   // see validModuleId
+    Phone,      // not digits with an optional leading '+', at most 16
+    LinkKey,    // not 16 letters or digits (empty: none)
+    TooLong,    // a text longer than kMaxText bytes
+    NotUtf8,
+    Nul,        // a NUL character, which a database text cannot hold
+};
+constexpr size_t kMaxText = 2000;
+ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& details = {});
+// The translation key of the reason.
+const char* valueFaultTextId(ValueFault fault);
 
 struct MergeResult {
     bool ok = false;

@@ -24,8 +24,6 @@ enum class SiteCsvFault {
     NotUtf8,
 };
 
-constexpr size_t kMaxText = 2000;
-
 struct SiteCsvRow {
     int line = 0;
     std::string moduleId;

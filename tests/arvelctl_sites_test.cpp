@@ -57,9 +57,10 @@ protected:
             sim->stop();
         fs::remove_all(dir);
     }
-    std::string startModule(int events)
+    std::string startModule(int events, const std::string& moduleId = "ARVSIM0000000001")
     {
         sim::ModuleSimOptions o;
+        o.moduleId = moduleId;
         o.eventCount = events;
         o.logCount = 0;
         o.firmwareVersion = 34;
@@ -259,6 +260,55 @@ TEST_F(ArvelctlSites, ModuleAndRegistryTextsReachTheTerminalEscaped)
         const QJsonObject o = d.isArray() ? d.array()[0].toObject() : d.object();
         EXPECT_EQ(o["name"].toString().toStdString(), hostile);
     }
+}
+
+// One rule for a module ID everywhere: `sites set` refuses what it would have stored (an
+// empty ID, 300 characters, control characters, a blank in front, a letter outside
+// ASCII), a module whose ID breaks it is not kept (and not taken for another module),
+// and whatever the registry holds its own export and import take back unchanged.
+TEST_F(ArvelctlSites, ModuleIdsFollowOneRuleAndTheExportImportsBack)
+{
+    for (const std::string& id : std::vector<std::string>{"''", std::string(300, 'A'), "\"$(printf 'ARV\\033[2J\\007')\"",
+                                                          "' ARV0000000001'", "Krak\xC3\xB3w"}) {
+        SCOPED_TRACE(id.substr(0, 20));
+        const Result r = arvelctl("sites set " + id + " --name x" + db);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("is not a module ID"), std::string::npos) << r.out;
+    }
+    EXPECT_TRUE(json(arvelctl("sites list --json" + db)).array().isEmpty());
+
+    // Modules whose IDs break the rule: ESC and BEL; a letter of the module's code page
+    // (0x8A is Š in Windows-1250), which once became U+FFFD and shared a site with another.
+    for (const std::string& moduleId : {std::string("ARV\x1b[2J\x07SIM00001"), std::string("ARV\x8A" "SIM00000001")}) {
+        const std::string port = startModule(3, moduleId);
+        const Result r = arvelctl("module events --port " + port + db);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("is not kept in the sites registry"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+        sim->stop();
+        sim.reset();
+    }
+    EXPECT_TRUE(json(arvelctl("sites list --json" + db)).array().isEmpty());
+
+    // Awkward but valid values: separators, quotes, line breaks, blanks at the ends, letters.
+    writeText(dir / "key", "Zz12Yy34Xx56Ww78\n");
+    ASSERT_EQ(arvelctl("sites set 'A-1 ;\"x\"' --name ' Hala, \"Północ\" ' --customer 'Żuraw;S.A.' --address \"$(printf 'ul. Długa 1\\n"
+                       "00-001 Kraków')\" --notes \"$(printf 'klucz\\r\\nu portiera\\t!')\" --phone +48600100200 --key-file " +
+                       (dir / "key").string() + db)
+                  .status,
+              0);
+    ASSERT_EQ(arvelctl("sites set ZZZZZZZZZZZZZZZZ --name '=1+1'" + db).status, 0);
+    const fs::path csv = dir / "all.csv";
+    ASSERT_EQ(arvelctl("sites export --with-keys -o " + csv.string() + db).status, 0);
+    const std::string other = " --db sqlite:" + (dir / "other.sqlite").string();
+    const Result imported = arvelctl("sites import " + csv.string() + other);
+    ASSERT_EQ(imported.status, 0) << imported.out;
+    EXPECT_NE(imported.out.find("2 sites taken, 0 rows refused"), std::string::npos) << imported.out;
+    const Result a = arvelctl("sites list --json" + db);
+    const Result b = arvelctl("sites list --json" + other);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(arvelctl("sites show 'A-1 ;\"x\"' --json --show-secrets" + other).out,
+              arvelctl("sites show 'A-1 ;\"x\"' --json --show-secrets" + db).out);
 }
 
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)

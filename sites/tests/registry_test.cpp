@@ -201,6 +201,49 @@ TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
     EXPECT_EQ(reg_->fault(), Fault::None);
 }
 
+// Whatever way a value comes in, the registry keeps only what its own rules (and so its
+// own CSV import) take: a module ID outside the one rule, a NUL (which PostgreSQL cannot
+// keep in a text), a text too long are refused whole, with the reason, nothing stored.
+TEST_P(RegistryTest, ValuesOutsideTheRulesAreRefusedWhole)
+{
+    using namespace std::string_literals;
+    ASSERT_TRUE(reg_->saveDetails("KEPT", {.name = "kept"}));
+    const struct {
+        std::string id;
+        SiteDetails details;
+        ValueFault why;
+    } cases[] = {
+        {"", {.name = "x"}, ValueFault::ModuleId},
+        {std::string(300, 'A'), {}, ValueFault::ModuleId},
+        {"ARV\x1b\x07" "0000000001", {}, ValueFault::ModuleId},
+        {" ARV0000000001", {}, ValueFault::ModuleId},
+        {"Krak\xC3\xB3w", {}, ValueFault::ModuleId},
+        {"ARV\x8A" "000000000001", {}, ValueFault::ModuleId},
+        {"ARV0000000000002", {.name = "a\0b"s}, ValueFault::Nul},
+        {"ARV0000000000002", {.notes = std::string(kMaxText + 1, 'n')}, ValueFault::TooLong},
+        {"ARV0000000000002", {.customer = "\xC3("}, ValueFault::NotUtf8},
+        {"ARV0000000000002", {.phone = "12ab"}, ValueFault::Phone},
+        {"ARV0000000000002", {.linkKey = "short"}, ValueFault::LinkKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.substr(0, 20));
+        EXPECT_EQ(checkSiteValues(c.id, c.details), c.why);
+        EXPECT_FALSE(reg_->saveDetails({{"ARV0000000000003", {.name = "with it"}}, {c.id, c.details}}));
+        EXPECT_EQ(reg_->fault(), Fault::BadValue);
+        EXPECT_FALSE(reg_->detail().empty());
+    }
+    for (const std::string& id : {"ARV\x1b\x07" "0000000001"s, " ARV0000000001"s, "ARV\x8A" "000000000001"s}) {
+        EXPECT_FALSE(reg_->recordIdentification({id, 0, 10, 10, 10, Via::Usb, 1}));
+        EXPECT_FALSE(reg_->recordRead(id, 1));
+        EXPECT_FALSE(reg_->mergeEvents(id, join({event(1, 1, 1)}).data(), 1).ok);
+        EXPECT_EQ(reg_->fault(), Fault::BadValue);
+    }
+    const auto all = reg_->list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1u);   // nothing of the refused changes, not even their good rows
+    EXPECT_EQ((*all)[0].moduleId, "KEPT");
+}
+
 // Two managers and a script change the same site at once, each a program of its own:
 // every change is kept.
 TEST_P(RegistryTest, WritersAtOnceLoseNothing)

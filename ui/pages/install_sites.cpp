@@ -11,6 +11,7 @@
 
 #include "config/backups.h"
 #include "config/settingsfile_io.h"
+#include "config/texts.h"
 #include "config/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
@@ -72,6 +73,12 @@ public:
         const std::string id = moduleId();
         if (id.empty())
             return;
+        // An ID outside the one rule is not kept (altered, it could be another module's).
+        if (!validModuleId(id)) {
+            const QString shown = QString::fromStdString(ansiToUtf8(id));
+            w_.statusText([shown] { return T("sites.moduleid").arg(shown); });
+            return;
+        }
         SiteRegistry* r = registry(false);
         QString problem = r ? QString() : problem_;
         if (r && !work(*r, id))

@@ -176,6 +176,25 @@ private slots:
         QVERIFY(!reg->site("BAD"));
     }
 
+    // A module whose ID breaks the rule (ESC, BEL) is said and not kept: the registry is not
+    // given a text that drives a terminal, nor an ID that could be another module's.
+    void moduleIdOutsideTheRuleIsNotKept()
+    {
+        sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
+        o.moduleId = "ARV\x1b[2J\x07SIM00001";
+        ConnectedWindow c(o, 0);
+        QVERIFY(c.connect());
+        QVERIFY(QTest::qWaitFor([&] { return c.w()->statusPanelText().contains(T("sites.moduleid").section('"', 0, 0)); },
+                                10000));
+        c.w()->module_readClick();
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::memcmp(c.t->config->image.bytes(), c.module->image().data(), DB_IMAGE_SIZE) == 0;
+        }, 30000));
+        auto reg = openRegistry(c.dir);
+        QVERIFY(reg);
+        QVERIFY(reg->list()->empty());
+    }
+
     // A damaged registry file: said, left as it is, and the module is configured as always.
     void damagedRegistryLeavesTheModuleWorkAlone()
     {

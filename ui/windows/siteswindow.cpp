@@ -1,6 +1,7 @@
 #include "siteswindow.h"
 #include "backupchoice.h"
 
+#include "ui/fieldlimit.h"
 #include "ui/prompter.h"
 #include "ui/translate.h"
 
@@ -84,7 +85,8 @@ QString faultText(sites::Fault f)
 {
     static const char* const keys[] = {"", "sites.fault.url", "sites.fault.open", "sites.fault.damaged",
                                        "sites.fault.toonew", "sites.fault.readonly", "sites.fault.busy",
-                                       "sites.fault.lost", "sites.fault.failed"};
+                                       "sites.fault.lost", "sites.fault.failed", "sites.fault.value"};
+    static_assert(std::size(keys) == static_cast<size_t>(sites::Fault::BadValue) + 1);
     return T(keys[static_cast<int>(f)]);
 }
 
@@ -286,10 +288,11 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
 
     auto* detail = new QWidget(this);
     auto* form = new QFormLayout;
-    auto field = [this, form](const char* name, QLineEdit*& edit, int maxLength) {
+    // The texts are limited in the bytes the registry keeps, as every field of the program is.
+    auto field = [this, form](const char* name, QLineEdit*& edit, int maxBytes) {
         edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(maxLength);
+        limitEdit(edit, FieldLimit{maxBytes, FieldEncoding::Utf8});
         auto* label = new QLabel(this);
         label->setObjectName(QString(name) + "label");
         label->setProperty("trKey", name);
@@ -315,6 +318,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName("sitenotes");
     notes_->setMaximumHeight(90);
+    limitText(notes_, FieldLimit{static_cast<int>(sites::kMaxText), FieldEncoding::Utf8});
     auto* notesLabel = new QLabel(this);
     notesLabel->setObjectName("sitenoteslabel");
     notesLabel->setProperty("trKey", "sitenotes");
