@@ -13,6 +13,7 @@
 #include "sites/sitecsv.h"
 
 #include "config/texts.h"
+#include "ui/pagerules.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -49,9 +50,8 @@ QString sitesHelp()
                      {"", "cli.sites.help.exit"}});
 }
 
-// A link key file holds one line; a sites CSV a few thousand rows at most.
+// A link key file holds one line.
 constexpr size_t kMaxKeyFile = 4096;
-constexpr size_t kMaxSitesCsv = 64u << 20;
 
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string u(const QString& s) { return s.toUtf8().toStdString(); }
@@ -242,29 +242,36 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     const auto bytes = readInput(io, path, kMaxSitesCsv);
     if (!bytes)
         return FileError;
-    const SiteCsvImport in = readSiteCsv(bytes->toStdString());
+    const SiteCsvImport in = readSiteCsv(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())));
     const QString name = printable(path);
-    if (in.error != CsvError::None) {
-        const QString why = txt(in.error == CsvError::UnclosedQuote ? "cli.sites.csv.unclosed" : "cli.sites.csv.stray");
-        io.err << "arvelctl: " << txt("cli.sites.csv.broken", {name, QString::number(in.errorLine), why}) << "\n";
+    if (in.takesNothing()) {
+        io.err << "arvelctl: ";
+        if (in.error != CsvError::None)
+            io.err << txt("cli.sites.csv.broken", {name, QString::number(in.errorLine), txt(csvErrorTextId(in.error))});
+        else if (in.noHeading)
+            io.err << txt("cli.sites.csv.noheading", {name});
+        else if (!in.twiceColumn.empty())
+            io.err << txt("cli.sites.csv.twice", {name, printable(in.twiceColumn)});
+        else
+            io.err << txt("cli.sites.csv.toomany", {name, QString::number(kMaxImportRows)});
+        io.err << "\n";
         return FileError;
     }
-    if (in.noHeading) {
-        io.err << "arvelctl: " << txt("cli.sites.csv.noheading", {name}) << "\n";
-        return FileError;
-    }
-    // A refused row in the window's words.
+    // A refused row in the window's words; a file of thousands of them ends with their count.
     for (const SiteCsvRefusal& x : in.refused) {
         const std::string fault = "sites.csvfault." + std::to_string(static_cast<int>(x.fault));
         io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
     }
+    if (in.refusedCount > in.refused.size())
+        io.err << txt("cli.sites.csv.more", {name, QString::number(in.refusedCount - in.refused.size())}) << "\n";
     std::vector<std::pair<std::string, SiteDetails>> rows;
+    rows.reserve(in.rows.size());
     for (const SiteCsvRow& row : in.rows)
         rows.emplace_back(row.moduleId, row.details);
     if (!rows.empty() && !r.saveDetails(rows))
         return refused(io, r);
-    io.out << txt("cli.sites.imported", {QString::number(rows.size()), QString::number(in.refused.size())}) << "\n";
-    return in.refused.empty() ? Ok : Failed;
+    io.out << txt("cli.sites.imported", {QString::number(rows.size()), QString::number(in.refusedCount)}) << "\n";
+    return in.refusedCount == 0 ? Ok : Failed;
 }
 
 int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)

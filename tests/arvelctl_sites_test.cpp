@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -309,6 +310,64 @@ TEST_F(ArvelctlSites, ModuleIdsFollowOneRuleAndTheExportImportsBack)
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(arvelctl("sites show 'A-1 ;\"x\"' --json --show-secrets" + other).out,
               arvelctl("sites show 'A-1 ;\"x\"' --json --show-secrets" + db).out);
+}
+
+// A NUL in a cell refuses its row with the line and the others are taken, on SQLite as on
+// PostgreSQL (which lost the whole import to a raw SQL error); a file with lines ended by
+// CR alone, or a heading naming a column twice, is refused with the reason.
+TEST_F(ArvelctlSites, BadCsvRowsAndFilesAreRefusedWithTheirReasons)
+{
+    using namespace std::string_literals;
+    writeText(dir / "nul.csv", "module_id,name\r\nA1,Dom\r\nA2,Sk\0lep\r\nA3,Hala\r\n"s);
+    std::vector<std::string> dbs = {db};
+    std::string why;
+    const std::string socket = arvel::sites::test::pgSocketDir(why, ARVEL_PG_STATE);
+    if (!socket.empty()) {
+        const std::string url = arvel::sites::test::freshPgDatabase(socket, "arvelctl_csv_nul", why);
+        ASSERT_FALSE(url.empty()) << why;
+        dbs.push_back(" --db '" + url + "'");
+    }
+    for (const std::string& d : dbs) {
+        SCOPED_TRACE(d);
+        const Result r = arvelctl("sites import " + (dir / "nul.csv").string() + d);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("nul.csv: line 3: a text holds a NUL character"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("2 sites taken, 1 rows refused"), std::string::npos) << r.out;
+        EXPECT_EQ(json(arvelctl("sites list --json" + d)).array().size(), 2);
+    }
+    writeText(dir / "mac.csv", "module_id,name\rB1,Dom\rB2,Sklep\r");
+    writeText(dir / "twice.csv", "module_id,name,customer,NAME\r\nB1,Dom,x,y\r\n");
+    for (const auto& [file, says] : {std::pair<std::string, std::string>{"mac.csv", "line 1: a line ends with CR alone"},
+                                     {"twice.csv", "the heading names the column name twice; nothing taken"}}) {
+        const Result r = arvelctl("sites import " + (dir / file).string() + db);
+        EXPECT_EQ(r.status, 4) << r.out;
+        EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(json(arvelctl("sites list --json" + db)).array().size(), 2);
+}
+
+// 63 MB of empty rows, under the size limit, are read and refused in bounded memory (it took
+// 2.9 GB): the first refusals with their lines, then how many more.
+TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
+{
+    {
+        std::ofstream f(dir / "empty.csv", std::ios::binary);
+        f << "module_id,name,customer,address,phone,notes\r\n";
+        std::string block;
+        for (int i = 0; i < 64 * 1024; ++i)
+            block += ",,,,,\r\n";
+        for (int i = 0; i < 144; ++i)
+            f << block;
+    }
+    ASSERT_GT(fs::file_size(dir / "empty.csv"), 63u << 20);
+    const Result r = arvelctl("sites import " + (dir / "empty.csv").string() + db);
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_EQ(r.status, 1) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("empty.csv: line 1001: module ID empty"), std::string::npos);
+    EXPECT_NE(r.out.find("empty.csv: and 9436184 more rows refused"), std::string::npos) << r.out.substr(r.out.size() - 300);
+    EXPECT_NE(r.out.find("0 sites taken, 9437184 rows refused"), std::string::npos);
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kB at most";   // the file twice over, not gigabytes
 }
 
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)

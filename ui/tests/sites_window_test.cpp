@@ -174,6 +174,21 @@ private slots:
         QCOMPARE(win->model()->rowCount(), 4);
         QCOMPARE(reg->site("NEW0000000000004")->name, std::string("Garaż"));
         QVERIFY(!reg->site("BAD"));
+
+        // A NUL in a cell refuses its row alone; lines ended by CR alone refuse the file, with why.
+        QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write(QByteArray("module_id,name\r\nNUL0000000000005,Dom\r\nNUL0000000000006,Sk\0lep\r\n", 63));
+        g.close();
+        QVERIFY(!win->importCsv(in));
+        QVERIFY(t.prompter->infos.last().contains(T("sites.import.line").arg(3).arg(T("sites.csvfault.7"))));
+        QVERIFY(reg->site("NUL0000000000005"));
+        QVERIFY(!reg->site("NUL0000000000006"));
+        QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write("module_id,name\rMAC0000000000007,Dom\r");
+        g.close();
+        QVERIFY(!win->importCsv(in));
+        QCOMPARE(t.prompter->errors.last(), T("IDS_4") + "|" + T("sites.import.broken").arg(1).arg(T("IDS_CSV_LONECR")));
+        QVERIFY(!reg->site("MAC0000000000007"));
     }
 
     // A module whose ID breaks the rule (ESC, BEL) is said and not kept: the registry is not

@@ -2,6 +2,7 @@
 #include "backupchoice.h"
 
 #include "ui/fieldlimit.h"
+#include "ui/pagerules.h"
 #include "ui/prompter.h"
 #include "ui/translate.h"
 
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -605,18 +605,29 @@ bool TsitesWindow::importCsv(const QString& path)
 {
     if (!registry_)
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, f.errorString()));
+    // Read as every input is: a regular file, bounded (a FIFO or an endless file is refused).
+    std::string why;
+    const auto bytes = readInputFile(u(path), sites::kMaxSitesCsv, &why);
+    if (!bytes) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, q(why)));
         return false;
     }
-    const sites::SiteCsvImport in = sites::readSiteCsv(f.readAll().toStdString());
+    const sites::SiteCsvImport in =
+        sites::readSiteCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (in.error != CsvError::None) {
-        prompter_.error(this, T("IDS_4"), T("sites.import.broken").arg(in.errorLine));
+        prompter_.error(this, T("IDS_4"), T("sites.import.broken").arg(in.errorLine).arg(T(csvErrorTextId(in.error))));
         return false;
     }
     if (in.noHeading) {
         prompter_.error(this, T("IDS_4"), T("sites.import.noheading"));
+        return false;
+    }
+    if (!in.twiceColumn.empty()) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.twice").arg(q(in.twiceColumn)));
+        return false;
+    }
+    if (in.tooMany) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.toomany").arg(sites::kMaxImportRows));
         return false;
     }
     std::vector<std::pair<std::string, sites::SiteDetails>> rows;
@@ -628,17 +639,17 @@ bool TsitesWindow::importCsv(const QString& path)
     }
     refresh();
     QStringList lines;
-    lines << T("sites.import.done").arg(rows.size()).arg(in.refused.size());
+    lines << T("sites.import.done").arg(rows.size()).arg(in.refusedCount);
     for (size_t i = 0; i < in.refused.size() && i < 20; ++i)
         lines << T("sites.import.line").arg(in.refused[i].line).arg(
                      T(QString("sites.csvfault.%1").arg(static_cast<int>(in.refused[i].fault))));
-    if (in.refused.size() > 20)
+    if (in.refusedCount > 20)
         lines << "…";
-    if (in.refused.empty())
+    if (in.refusedCount == 0)
         message_->setText(lines.front());
     else
         prompter_.information(this, T("sitesimport"), lines.join('\n'));
-    return in.refused.empty();
+    return in.refusedCount == 0;
 }
 
 bool TsitesWindow::exportCsv(const QString& path)
