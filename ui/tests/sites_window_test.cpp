@@ -114,6 +114,14 @@ private slots:
         QTest::keyClicks(win->searchField(), "KRAK");
         QCOMPARE(win->model()->rowCount(), 1);
         QCOMPARE(win->selectedSite()->moduleId, std::string("ARV0000000000002"));
+        // Letters typed without their accents find them ("polnoc" the "Północ", "zuraw" the "Żuraw").
+        win->searchField()->clear();
+        QTest::keyClicks(win->searchField(), "polnoc");
+        QCOMPARE(win->model()->rowCount(), 1);
+        QCOMPARE(win->selectedSite()->moduleId, std::string("ARV0000000000001"));
+        win->searchField()->clear();
+        QTest::keyClicks(win->searchField(), "zuraw");
+        QCOMPARE(win->model()->rowCount(), 1);
         win->searchField()->clear();
         QTest::keyClicks(win->searchField(), "600100");
         QCOMPARE(win->model()->rowCount(), 1);
