@@ -808,6 +808,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     // What the command learns goes into the sites registry, as the window keeps it.
     const bool noRegistry = takeFlag(args, "--no-registry") || !sitesEnabledInConfig();
     const QString sitesDb = takeOption(args, "--db");
+    if (!noRegistry && !sitesDb.isEmpty() && !sitesOptionUsable(io, sitesDb))
+        return Usage;
     if (!bridge.isEmpty()) {
         bool okWait = true;
         const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);

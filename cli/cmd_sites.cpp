@@ -8,6 +8,7 @@
 #include "events/eventdecoder.h"
 #include "events/logdecoder.h"
 #include "events/xlsxexport.h"
+#include "sites/dburl.h"
 #include "sites/registry.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
@@ -73,6 +74,7 @@ QString faultWords(Fault f)
     case Fault::Busy: return txt("sites.fault.busy");
     case Fault::Lost: return txt("sites.fault.lost");
     case Fault::BadValue: return txt("sites.fault.value");
+    case Fault::Foreign: return txt("sites.fault.foreign");
     default: return txt("sites.fault.failed");
     }
 }
@@ -411,9 +413,10 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     if (word == "set")
         if (const int rc = parseSet(io, id, args, details); rc != Ok)
             return rc;
-    auto registry = openSites(io, db);
+    bool badOption = false;
+    auto registry = openSites(io, db, &badOption);
     if (!registry)
-        return Failed;
+        return badOption ? Usage : Failed;
     SiteRegistry& r = *registry;
     if (word == "list")
         return cmdList(io, r, search, json);
@@ -439,7 +442,16 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 
 } // namespace
 
-std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
+bool sitesOptionUsable(Io& io, const QString& dbOption)
+{
+    std::string why;
+    if (parseDbUrl(u(dbOption), why))
+        return true;
+    io.err << "arvelctl: --db: " << txt("cli.sites.registry", {faultWords(Fault::BadUrl), printable(why)}) << "\n";
+    return false;
+}
+
+std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption, bool* badOption)
 {
     QString url = dbOption;
     if (url.isEmpty())
@@ -450,6 +462,8 @@ std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
     auto r = SiteRegistry::open(name, f, detail);
     if (!r)
         io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), printable(detail)}) << "\n";
+    if (badOption)
+        *badOption = !r && f == Fault::BadUrl && !dbOption.isEmpty();
     return r;
 }
 

@@ -20,8 +20,11 @@ class SiteRegistry;
 namespace arvelctl {
 
 // The database named by `dbOption` (empty: config.ini or the default). Null after
-// printing why it cannot be used.
-std::unique_ptr<arvel::sites::SiteRegistry> openSites(Io& io, const QString& dbOption);
+// printing why it cannot be used; `badOption` then tells a --db that names no usable
+// database at all (a usage error).
+std::unique_ptr<arvel::sites::SiteRegistry> openSites(Io& io, const QString& dbOption, bool* badOption = nullptr);
+// Whether --db names a database at all (its form only; nothing is opened). Prints why not.
+bool sitesOptionUsable(Io& io, const QString& dbOption);
 // Sites/Enabled of config.ini (on unless switched off).
 bool sitesEnabledInConfig();
 

@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,28 +97,143 @@ Site siteFrom(const QSqlQuery& q)
     return s;
 }
 
-// Makes the file (and its folder) readable by the user only, when it is not there yet.
-bool prepareSqliteFile(const std::string& path, std::string& detail)
+// The registry's mark in a SQLite file's header ("ARVL"), set with the schema.
+constexpr uint32_t kApplicationId = 0x4152564C;
+
+// What a database holds, as far as the registry is concerned.
+enum class Mark {
+    Fresh,     // nothing of a registry yet (a new or empty file; a server database without its tables)
+    Ours,      // the registry's meta table with its schema version, and its sites table
+    Foreign,   // another program's tables where the registry's would go
+    Unreadable,
+};
+
+// The tables of the database (for SQLite every object, for PostgreSQL those of the current
+// schema) tell a registry from an empty database and from another program's.
+Mark markOf(QSqlDatabase& db, bool postgres)
 {
-    const QFileInfo info(qs(path));
-    if (info.exists())
-        return true;
-    const QString dir = info.absolutePath();
-    if (!QDir(dir).exists()) {
-        if (!QDir().mkpath(dir)) {
-            detail = tr("db.nofolder", {ss(dir)});
+    QSqlQuery q(db);
+    if (!q.exec(postgres ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                         : "SELECT name FROM sqlite_master"))
+        return Mark::Unreadable;
+    bool meta = false, sites = false, other = false;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        meta = meta || name == "meta";
+        sites = sites || name == "sites";
+        // A server database may hold other tables beside the registry's; a file is the registry's alone.
+        other = other || (postgres ? name == "events" || name == "logs" : name != "meta" && name != "sites");
+    }
+    if (!meta && !sites && (postgres || !other))
+        return Mark::Fresh;
+    if (!meta || !sites)
+        return Mark::Foreign;
+    QSqlQuery v(db);
+    if (!v.exec("SELECT value FROM meta WHERE key = 'schema_version'") || !v.next())
+        return Mark::Foreign;
+    return Mark::Ours;
+}
+
+// Makes each missing folder of `dir` readable by the user only (mkpath would follow the umask).
+bool makeFolders(const std::filesystem::path& dir, std::string& detail)
+{
+    std::filesystem::path at;
+    for (const auto& part : dir) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            detail = tr("db.nofolder", {at.string()}) + " (" + systemErrorText(errno) + ")";
             return false;
         }
-        ::chmod(dir.toLocal8Bit().constData(), 0700);
     }
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) {
+    return true;
+}
+
+// Before the file is opened for writing: a missing one is made (readable by the user only,
+// in folders of the user's only); an existing one is taken only when it is empty or carries
+// the registry's mark, and anything else is refused untouched (nothing of it is opened for
+// writing, so no journal or table is added). Earlier registries carry no mark in the
+// header: their meta table tells them, read through a connection that writes nothing.
+bool prepareSqliteFile(const std::string& path, Fault& fault, std::string& detail)
+{
+    fault = Fault::CannotOpen;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno != ENOENT) {
+            detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+            return false;
+        }
+        const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
+        if (!makeFolders(dir, detail))
+            return false;
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+            return false;
+        }
+        ::close(fd);
+        return true;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // A link to nothing: SQLite would make its target with the umask's mode.
+        detail = tr("db.dangling", {path});
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        detail = path + ": " + tr("file.notregular");
+        return false;
+    }
+    if (st.st_size == 0)
+        return true;
+    unsigned char header[100] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const ssize_t got = fd >= 0 ? ::read(fd, header, sizeof header) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    if (got < 0) {
         detail = tr("db.cannotmake", {path, systemErrorText(errno)});
         return false;
     }
-    if (fd >= 0)
-        ::close(fd);
-    return true;
+    if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        fault = Fault::Damaged;
+        detail = tr("db.notsqlite", {path});
+        return false;
+    }
+    const uint32_t id = (uint32_t{header[68]} << 24) | (uint32_t{header[69]} << 16) | (uint32_t{header[70]} << 8) |
+                        header[71];
+    if (id == kApplicationId)
+        return true;
+    if (id != 0) {
+        fault = Fault::Foreign;
+        detail = tr("db.foreign", {path});
+        return false;
+    }
+    // Read as a file nobody changes: no lock, no journal, nothing left beside it.
+    QString uri = QString::fromStdString(std::filesystem::absolute(path).string());
+    uri.replace('%', "%25").replace('?', "%3f").replace('#', "%23");
+    const QString name = QString("arvel-sites-probe-%1").arg(++connectionCounter);
+    Mark mark = Mark::Unreadable;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase("QSQLITE", name);
+        probe.setDatabaseName("file:" + uri + "?immutable=1");
+        probe.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        if (probe.open())
+            mark = markOf(probe, false);
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    switch (mark) {
+    case Mark::Fresh:
+    case Mark::Ours: return true;
+    case Mark::Foreign:
+        fault = Fault::Foreign;
+        detail = tr("db.foreign", {path});
+        return false;
+    case Mark::Unreadable: break;
+    }
+    fault = Fault::Damaged;
+    detail = tr("db.notsqlite", {path});
+    return false;
 }
 
 } // namespace
@@ -263,6 +379,13 @@ struct SiteRegistry::Impl {
             detail = d;
             return false;
         };
+        // Another program's tables where the registry's would go are not the registry's.
+        if (postgres() && markOf(db, true) == Mark::Foreign) {
+            db.rollback();
+            fault = Fault::Foreign;
+            detail = tr("db.foreign", {target.database});
+            return false;
+        }
         if (!exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"))
             return rollback();
         int version = 0;
@@ -285,6 +408,15 @@ struct SiteRegistry::Impl {
             for (const char* const* step = kSchemaSteps[v]; *step; ++step)
                 if (!exec(dialect(*step)))
                     return rollback();
+        // The mark in the file's header, for the files of earlier versions too.
+        if (!postgres()) {
+            QSqlQuery q(db);
+            if (!q.exec("PRAGMA application_id") || !q.next())
+                return fail(q), rollback();
+            if (q.value(0).toUInt() != kApplicationId &&
+                !exec(QString("PRAGMA application_id = %1").arg(static_cast<qint64>(kApplicationId))))
+                return rollback();
+        }
         if (version < kSchemaVersion) {
             QSqlQuery q(db);
             q.prepare(version == 0 ? "INSERT INTO meta (key, value) VALUES (?, ?)"
@@ -465,10 +597,8 @@ std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& 
         return nullptr;
     }
     d->target = *target;
-    if (!d->postgres() && !prepareSqliteFile(d->target.path, detail)) {
-        fault = Fault::CannotOpen;
+    if (!d->postgres() && !prepareSqliteFile(d->target.path, fault, detail))
         return nullptr;
-    }
     d->connection = QString("arvel-sites-%1").arg(++connectionCounter);
     d->db = QSqlDatabase::addDatabase(d->postgres() ? "QPSQL" : "QSQLITE", d->connection);
     if (!d->db.isValid()) {

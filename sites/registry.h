@@ -60,6 +60,7 @@ enum class Fault {
     Lost,          // the server went away
     Failed,        // any other refusal of the database
     BadValue,      // a value outside the registry's rules (see checkSiteValues): nothing stored
+    Foreign,       // another program's database (no registry mark): refused, left as it is
 };
 
 // Why a value cannot be kept. One rule for every way into the registry (the window,
@@ -98,7 +99,10 @@ public:
 
     // `url`: "sqlite:PATH", a path, "postgresql://USER@HOST[:PORT]/DB" or
     // "postgresql://USER@/DB?host=/socket/dir". Null when it cannot be used; `fault`
-    // and `detail` say why. A SQLite file is made (readable by the user only) when missing.
+    // and `detail` say why. A SQLite file is made (readable by the user only, in folders
+    // of the user's only) when missing; an existing file, or a server database, is taken
+    // only when it is empty or carries the registry's mark (SQLite's application_id, or
+    // the meta table of earlier versions); anything else is refused untouched.
     static std::unique_ptr<SiteRegistry> open(const std::string& url, Fault& fault, std::string& detail,
                                               OpenOptions options = {});
     // The default database: <XDG data home>/ArvelLTEManager/sites.sqlite.

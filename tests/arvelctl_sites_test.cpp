@@ -370,6 +370,38 @@ TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
     EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kB at most";   // the file twice over, not gigabytes
 }
 
+// Another program's SQLite file named by --db is refused untouched, even by `sites list`;
+// names that keep nothing, or begin with a blank, are usage errors before anything runs.
+TEST_F(ArvelctlSites, ForeignFilesAndNamesThatKeepNothingAreRefused)
+{
+    const fs::path foreign = dir / "shop.db";
+    ASSERT_EQ(arvel::testing::runProgram("python3 -c \"import sqlite3; c = sqlite3.connect('" + foreign.string() +
+                                         "'); c.execute('pragma journal_mode=wal'); c.execute('create table sites (sku text)');"
+                                         " c.commit(); c.close()\"").status, 0);
+    const std::string before = readText(foreign);
+    for (const std::string& command :
+         std::vector<std::string>{"sites list", "sites set A1 --name x", "sites import " + (dir / "none.csv").string()}) {
+        writeText(dir / "none.csv", "module_id\nA1\n");
+        const Result r = arvelctl(command + " --db sqlite:" + foreign.string());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("not a sites registry"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(readText(foreign), before);
+    EXPECT_FALSE(fs::exists(foreign.string() + "-wal"));
+
+    const std::string port = startModule(0);
+    const fs::path here = fs::current_path();
+    for (const char* name : {"':memory:'", "sqlite::memory:", "sqlite:file::memory:", "' sqlite:sites.sqlite'"}) {
+        SCOPED_TRACE(name);
+        Result r = arvelctl(std::string("sites list --db ") + name);
+        EXPECT_EQ(r.status, 2) << r.out;
+        r = arvelctl("module info --port " + port + " --db " + name);
+        EXPECT_EQ(r.status, 2) << r.out;
+    }
+    EXPECT_EQ(sim->stats().identifies, 0);   // the module was not even asked
+    EXPECT_FALSE(fs::exists(here / " sqlite:"));
+}
+
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)
 {
     writeText(dir / "damaged.sqlite", std::string(4096, 'x'));
@@ -377,8 +409,9 @@ TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
     EXPECT_EQ(readText(dir / "damaged.sqlite"), std::string(4096, 'x'));
+    // A --db that names no usable database is a usage error.
     r = arvelctl("sites list --db postgresql://tech:secret@localhost/db");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("pgpass"), std::string::npos) << r.out;
     // The module work itself goes on when the registry cannot be used.
     const std::string port = startModule(0);
@@ -433,8 +466,8 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
     EXPECT_EQ(json(json1).object()["name"].toString(), "Sklep");
 
     // A damaged database, told in German, left as it is.
-    writeText(dir / "damaged.sqlite", std::string(4096, 'x'));
-    r = arvelctl("--lang de sites list --db sqlite:" + (dir / "damaged.sqlite").string());
+    writeText(dir / "defekt.sqlite", std::string(4096, 'x'));
+    r = arvelctl("--lang de sites list --db sqlite:" + (dir / "defekt.sqlite").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Objektregister: die Datenbankdatei ist beschädigt"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -287,7 +290,7 @@ QByteArray fileHash(const QString& path)
 TEST(RegistrySqlite, NewFileIsTheUsersOnly)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("new/sites.sqlite");
+    const QString path = dir.filePath("new/deeper/still/sites.sqlite");
     Fault f;
     std::string detail;
     auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
@@ -296,8 +299,124 @@ TEST(RegistrySqlite, NewFileIsTheUsersOnly)
     struct stat st{};
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(dir.filePath("new").toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0077, 0u);
+    // Every folder it made is the user's alone, not only the last one.
+    for (const char* folder : {"new", "new/deeper", "new/deeper/still"}) {
+        ASSERT_EQ(::stat(dir.filePath(folder).toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    // A link to nothing is refused: SQLite would make its target readable by everyone.
+    const QString dangling = dir.filePath("dangling.sqlite");
+    ASSERT_EQ(::symlink(dir.filePath("nowhere/target.sqlite").toLocal8Bit().constData(),
+                        dangling.toLocal8Bit().constData()), 0);
+    EXPECT_FALSE(SiteRegistry::open("sqlite:" + dangling.toStdString(), f, detail));
+    EXPECT_EQ(f, Fault::CannotOpen);
+    EXPECT_NE(detail.find("dangling.sqlite"), std::string::npos) << detail;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+}
+
+// Another program's SQLite file is never opened as the registry: not even `list` adds a
+// table or switches its journal. Empty files and the registry's own (this version's,
+// marked in the header, and an earlier one, known by its meta table) are taken.
+TEST(RegistrySqlite, OnlyAnEmptyFileOrTheRegistrysOwnIsTaken)
+{
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, const QStringList& sql) {
+        const QString path = dir.filePath(name);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "maker");
+            db.setDatabaseName(path);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& s : sql)
+                EXPECT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("maker");
+        return path;
+    };
+    const QString foreignSites = make("other.db", {"CREATE TABLE sites (id INTEGER, colour TEXT)",
+                                                   "INSERT INTO sites VALUES (1, 'red')"});
+    const QString foreignWal = make("wal.db", {"PRAGMA journal_mode = WAL", "CREATE TABLE notes (t TEXT)"});
+    const QString foreignId = make("marked.db", {"PRAGMA application_id = 1234", "CREATE TABLE meta (key TEXT, value TEXT)"});
+    const QString empty = make("empty.db", {"PRAGMA user_version = 0", "VACUUM"});
+    for (const QString& path : {foreignSites, foreignWal, foreignId}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = fileHash(path);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        Fault f;
+        std::string detail;
+        EXPECT_FALSE(SiteRegistry::open("sqlite:" + path.toStdString(), f, detail));
+        EXPECT_EQ(f, Fault::Foreign) << detail;
+        EXPECT_EQ(fileHash(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);   // no journal left beside it
+    }
+    Fault f;
+    std::string detail;
+    for (const QString& path : {empty, dir.filePath("zero.db")}) {
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::Append);
+        auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
+        ASSERT_TRUE(r) << detail;
+        ASSERT_TRUE(r->saveDetails("A", {.name = "kept"}));
+    }
+    // What this version makes carries the registry's mark in the header: taken again.
+    QFile made(empty);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.read(72).mid(68).toHex(), QByteArray("4152564c"));
+    made.close();
+    auto again = SiteRegistry::open("sqlite:" + empty.toStdString(), f, detail);
+    ASSERT_TRUE(again) << detail;
+    EXPECT_EQ(again->site("A")->name, "kept");
+}
+
+// A server database may hold other tables beside the registry's; where the registry's
+// tables would go another program's stand, it is refused and they stay as they are.
+TEST(RegistryPostgres, AnotherProgramsTablesAreLeftAlone)
+{
+    std::string why;
+    const std::string socket = test::pgSocketDir(why, ARVEL_PG_STATE);
+    if (socket.empty())
+        GTEST_SKIP() << "PostgreSQL cases skipped: " << why;
+    for (const char* name : {"t_foreign", "t_beside"}) {
+        const std::string url = test::freshPgDatabase(socket, name, why);
+        ASSERT_FALSE(url.empty()) << why;
+        const bool foreign = std::string(name) == "t_foreign";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg-maker");
+            db.setHostName(QString::fromStdString(socket));
+            db.setUserName("arvel");
+            db.setDatabaseName(name);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(foreign ? "CREATE TABLE sites (id INTEGER, colour TEXT)" : "CREATE TABLE invoices (n INTEGER)"));
+            ASSERT_TRUE(q.exec(foreign ? "INSERT INTO sites VALUES (1, 'red')" : "INSERT INTO invoices VALUES (7)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("pg-maker");
+        Fault f;
+        std::string detail;
+        auto r = SiteRegistry::open(url, f, detail);
+        if (foreign) {
+            EXPECT_FALSE(r);
+            EXPECT_EQ(f, Fault::Foreign) << detail;
+        } else {
+            ASSERT_TRUE(r) << detail;
+            ASSERT_TRUE(r->saveDetails("A", {.name = "kept"}));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg-check");
+        db.setHostName(QString::fromStdString(socket));
+        db.setUserName("arvel");
+        db.setDatabaseName(name);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(foreign ? "SELECT colour FROM sites" : "SELECT n FROM invoices"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), foreign ? "red" : "7");
+        EXPECT_EQ(q.exec("SELECT 1 FROM meta"), !foreign);
+        r.reset();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("pg-check");
+    }
 }
 
 TEST(RegistrySqlite, DamagedOrNewerFileIsRefusedAndLeftAsItIs)
