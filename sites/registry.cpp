@@ -5,6 +5,7 @@
 #include "registry.h"
 
 #include "dburl.h"
+#include "history.h"
 
 #include "config/systemerror.h"
 #include "config/usercsv.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -28,6 +30,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,8 +47,9 @@ std::atomic<int> connectionCounter{0};
 constexpr int kRowsPerInsert = 500;
 
 // The schema of each version, in order; a database is brought forward one step at a time.
-// Placeholders: {ID} an automatic key column, {BLOB} a byte string.
-const char* const kSchemaSteps[][6] = {
+// Placeholders: {ID} an automatic key column, {BLOB} a byte string; a statement that
+// begins with {PG} is PostgreSQL's alone.
+const char* const kSchemaSteps[][20] = {
     {   // version 1
         "CREATE TABLE IF NOT EXISTS sites ("
         " module_id TEXT PRIMARY KEY,"
@@ -65,6 +69,29 @@ const char* const kSchemaSteps[][6] = {
         " id {ID}, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
         " stamp BIGINT NOT NULL, record {BLOB} NOT NULL, UNIQUE (module_id, record))",
         "CREATE INDEX IF NOT EXISTS logs_by_time ON logs (module_id, stamp, id)",
+        nullptr,
+    },
+    {   // version 2: a module's history is the sequence it stores, equal records and all
+        // (version 1 kept each record's bytes once, so equal events of one read collapsed).
+        // The tables are made again without the uniqueness, every record kept with its id.
+        "CREATE TABLE events_v2 ("
+        " id {ID}, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
+        " stamp BIGINT NOT NULL, record {BLOB} NOT NULL)",
+        "INSERT INTO events_v2 (id, module_id, stamp, record) SELECT id, module_id, stamp, record FROM events",
+        "{PG}SELECT setval(pg_get_serial_sequence('events_v2', 'id'), COALESCE((SELECT max(id) FROM events_v2), 0) + 1, false)",
+        "DROP TABLE events",
+        "ALTER TABLE events_v2 RENAME TO events",
+        "CREATE INDEX IF NOT EXISTS events_by_time ON events (module_id, stamp, id)",
+        "CREATE INDEX IF NOT EXISTS events_in_order ON events (module_id, id)",
+        "CREATE TABLE logs_v2 ("
+        " id {ID}, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
+        " stamp BIGINT NOT NULL, record {BLOB} NOT NULL)",
+        "INSERT INTO logs_v2 (id, module_id, stamp, record) SELECT id, module_id, stamp, record FROM logs",
+        "{PG}SELECT setval(pg_get_serial_sequence('logs_v2', 'id'), COALESCE((SELECT max(id) FROM logs_v2), 0) + 1, false)",
+        "DROP TABLE logs",
+        "ALTER TABLE logs_v2 RENAME TO logs",
+        "CREATE INDEX IF NOT EXISTS logs_by_time ON logs (module_id, stamp, id)",
+        "CREATE INDEX IF NOT EXISTS logs_in_order ON logs (module_id, id)",
         nullptr,
     },
 };
@@ -405,9 +432,16 @@ struct SiteRegistry::Impl {
             return false;
         }
         for (int v = version; v < kSchemaVersion; ++v)
-            for (const char* const* step = kSchemaSteps[v]; *step; ++step)
-                if (!exec(dialect(*step)))
+            for (const char* const* step = kSchemaSteps[v]; *step; ++step) {
+                QString sql = dialect(*step);
+                if (sql.startsWith("{PG}")) {
+                    if (!postgres())
+                        continue;
+                    sql.remove(0, 4);
+                }
+                if (!exec(sql))
                     return rollback();
+            }
         // The mark in the file's header, for the files of earlier versions too.
         if (!postgres()) {
             QSqlQuery q(db);
@@ -506,43 +540,108 @@ struct SiteRegistry::Impl {
         return exec(q);
     }
 
+    // Inserts `rows` (records of `size` bytes) in their order, a few hundred a statement.
+    bool insertRecords(const char* table, const QString& id, const std::vector<const QByteArray*>& rows,
+                       int64_t (*stamp)(const uint8_t*))
+    {
+        QSqlQuery q(db);
+        int prepared = 0;
+        for (size_t start = 0; start < rows.size(); start += kRowsPerInsert) {
+            const int n = static_cast<int>(std::min<size_t>(kRowsPerInsert, rows.size() - start));
+            if (n != prepared) {
+                QString sql = QString("INSERT INTO %1 (module_id, stamp, record) VALUES ").arg(table);
+                for (int i = 0; i < n; ++i)
+                    sql += i ? ",(?,?,?)" : "(?,?,?)";
+                if (!q.prepare(sql))
+                    return fail(q);
+                prepared = n;
+            }
+            for (int i = 0; i < n; ++i) {
+                const QByteArray& bytes = *rows[start + static_cast<size_t>(i)];
+                q.bindValue(i * 3, id);
+                q.bindValue(i * 3 + 1,
+                            QVariant::fromValue<qlonglong>(stamp(reinterpret_cast<const uint8_t*>(bytes.constData()))));
+                q.bindValue(i * 3 + 2, bytes);
+            }
+            if (!exec(q))
+                return false;
+        }
+        return true;
+    }
+
+    // A read merged into the module's history: aligned with the end of what is kept (see
+    // history.h), the records not kept yet are added in their order; equal records of one
+    // read are each kept. Done under the site's lock, so that two programs merging at once
+    // align with each other's records.
     MergeResult merge(const char* table, const std::string& moduleId, const uint8_t* records, int count,
                       size_t size, int64_t (*stamp)(const uint8_t*), bool dropListMark)
     {
         MergeResult result;
         if (!acceptable(moduleId))
             return result;
+        std::vector<QByteArray> read;
+        read.reserve(static_cast<size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            QByteArray bytes(reinterpret_cast<const char*>(records + static_cast<size_t>(i) * size),
+                             static_cast<qsizetype>(size));
+            // The list-start mark moves with the module's list: not part of a record.
+            if (dropListMark)
+                bytes[0] = 0;
+            read.push_back(std::move(bytes));
+        }
         result.ok = change([&] {
             result.added = 0;
             if (!ensureSite(moduleId))
                 return false;
             const QString id = qs(moduleId);
             QSqlQuery q(db);
-            int prepared = 0;
-            for (int start = 0; start < count; start += kRowsPerInsert) {
-                const int n = std::min(kRowsPerInsert, count - start);
-                if (n != prepared) {
-                    QString sql = QString("INSERT INTO %1 (module_id, stamp, record) VALUES ").arg(table);
-                    for (int i = 0; i < n; ++i)
-                        sql += i ? ",(?,?,?)" : "(?,?,?)";
-                    sql += " ON CONFLICT (module_id, record) DO NOTHING";
-                    if (!q.prepare(sql))
-                        return fail(q);
-                    prepared = n;
-                }
-                for (int i = 0; i < n; ++i) {
-                    const uint8_t* r = records + static_cast<size_t>(start + i) * size;
-                    QByteArray bytes(reinterpret_cast<const char*>(r), static_cast<qsizetype>(size));
-                    if (dropListMark)
-                        bytes[0] = 0;
-                    q.bindValue(i * 3, id);
-                    q.bindValue(i * 3 + 1, QVariant::fromValue<qlonglong>(stamp(r)));
-                    q.bindValue(i * 3 + 2, bytes);
-                }
+            if (postgres()) {
+                q.prepare("SELECT module_id FROM sites WHERE module_id = ? FOR UPDATE");
+                q.addBindValue(id);
                 if (!exec(q))
                     return false;
-                result.added += std::max(0, q.numRowsAffected());
             }
+            // The end of what is kept, as long as the read at most.
+            q.setForwardOnly(true);
+            q.prepare(QString("SELECT record FROM %1 WHERE module_id = ? ORDER BY id DESC LIMIT ?").arg(table));
+            q.addBindValue(id);
+            q.addBindValue(count);
+            if (!exec(q))
+                return false;
+            std::vector<QByteArray> kept;
+            while (q.next())
+                kept.push_back(q.value(0).toByteArray());
+            std::reverse(kept.begin(), kept.end());
+            // Equal records share a number.
+            std::unordered_map<std::string, int> numbers;
+            auto number = [&numbers](const QByteArray& r) {
+                return numbers.emplace(r.toStdString(), static_cast<int>(numbers.size())).first->second;
+            };
+            std::vector<int> keptNumbers, readNumbers;
+            for (const QByteArray& r : kept)
+                keptNumbers.push_back(number(r));
+            for (const QByteArray& r : read)
+                readNumbers.push_back(number(r));
+            const StoredBlock block = alignRead(keptNumbers, readNumbers);
+            // The block stands at the very end of what is kept. Older records in front of it
+            // go in front of it: the block is taken out and the whole read put in its place,
+            // so that the kept sequence ends with this read as the next read will expect.
+            if (block.begin > 0) {
+                QSqlQuery del(db);
+                del.prepare(QString("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 WHERE module_id = ?"
+                                    " ORDER BY id DESC LIMIT ?)").arg(table));
+                del.addBindValue(id);
+                del.addBindValue(static_cast<int>(block.end - block.begin));
+                if (!exec(del))
+                    return false;
+            }
+            std::vector<const QByteArray*> rows;
+            for (size_t i = 0; i < read.size(); ++i)
+                if (block.begin > 0 || i >= block.end)
+                    rows.push_back(&read[i]);
+            if (!insertRecords(table, id, rows, stamp))
+                return false;
+            result.added = static_cast<int>(read.size() - (block.end - block.begin));
             return true;
         });
         if (!result.ok)

@@ -95,7 +95,7 @@ struct OpenOptions {
 
 class SiteRegistry {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // `url`: "sqlite:PATH", a path, "postgresql://USER@HOST[:PORT]/DB" or
     // "postgresql://USER@/DB?host=/socket/dir". Null when it cannot be used; `fault`
@@ -131,8 +131,10 @@ public:
     // False with Fault::None when there is no such site.
     bool remove(const std::string& moduleId);
 
-    // Merges `count` records into the module's history: a record already kept (same
-    // bytes) is kept once. The events' list-start mark (byte 0) is not part of a record.
+    // Merges a read of `count` records into the module's history. The memory is a
+    // sequence: the read is aligned with the end of what is kept, so the records read
+    // again are kept once and every other record of the read is added, equal ones each
+    // (see history.h). The events' list-start mark (byte 0) is not part of a record.
     MergeResult mergeEvents(const std::string& moduleId, const uint8_t* records, int count);
     MergeResult mergeLog(const std::string& moduleId, const uint8_t* records, int count);
     // The history, oldest first (records without a set clock first), as consecutive

@@ -129,44 +129,69 @@ TEST_P(RegistryTest, ContactsReadsWritesAndDetailsKeepEachOther)
     EXPECT_EQ(reg_->fault(), Fault::None);
 }
 
-TEST_P(RegistryTest, EventHistoryKeepsEachRecordOnceAcrossReads)
+// The memory is a sequence: every record of a read is kept, equal ones each (three restarts
+// before the clock was set, two equal notices in one second), and a record read again in a
+// later read is kept once. Records without a set clock come first, then by time.
+TEST_P(RegistryTest, EventHistoryKeepsEveryRecordOfTheMemoryOnce)
 {
     const std::string id = "ARV0000000000001";
-    // First read: three events; the first of the module's list carries the list mark.
-    const auto first = join({event(1, 0, 5, 0, 0xFF), event(1, 10, 6), event(2, 0, 5, 1)});
-    MergeResult m = reg_->mergeEvents(id, first.data(), 3);
-    ASSERT_TRUE(m.ok);
-    EXPECT_EQ(m.added, 3);
+    auto noClock = event(0, 0, 26, 1);
+    noClock[1] = 0;
+    // A read of 6 records of which only 3 are different (version 1 kept those 3).
+    const auto first = join({noClock, noClock, noClock, event(1, 10, 41), event(1, 10, 41), event(2, 0, 5, 1, 0xFF)});
+    MergeResult m = reg_->mergeEvents(id, first.data(), 6);
+    ASSERT_TRUE(m.ok) << reg_->detail();
+    EXPECT_EQ(m.added, 6);
     // The same read again: nothing new.
-    m = reg_->mergeEvents(id, first.data(), 3);
+    m = reg_->mergeEvents(id, first.data(), 6);
     ASSERT_TRUE(m.ok);
     EXPECT_EQ(m.added, 0);
-    // The memory was cleared meanwhile: the new read holds one old record (now without
-    // the list mark, another now with it) and two new ones, one without a set clock.
-    auto noClock = event(0, 0, 9);
-    noClock[1] = 0;
-    const auto second = join({event(1, 10, 6, 0, 0xFF), event(3, 0, 7), noClock});
-    m = reg_->mergeEvents(id, second.data(), 3);
+    // The memory grew by a restart equal to the three: the read ends with it, one more is kept.
+    const auto grown = join({noClock, noClock, noClock, event(1, 10, 41), event(1, 10, 41), event(2, 0, 5, 1), noClock});
+    m = reg_->mergeEvents(id, grown.data(), 7);
     ASSERT_TRUE(m.ok);
-    EXPECT_EQ(m.added, 2);
+    EXPECT_EQ(m.added, 1);
+    // Its last two records, read again (now carrying the list-start mark): nothing new.
+    const auto lastTwo = join({event(2, 0, 5, 1, 0xFF), noClock});
+    EXPECT_EQ(reg_->mergeEvents(id, lastTwo.data(), 2).added, 0);
+    // A cleared memory with a new event: kept beside the earlier ones.
+    const auto cleared = join({event(3, 0, 7, 0, 0xFF)});
+    EXPECT_EQ(reg_->mergeEvents(id, cleared.data(), 1).added, 1);
 
     const auto all = reg_->events(id);
     ASSERT_TRUE(all);
-    ASSERT_EQ(count(*all, kEventBytes), 5);
-    // Oldest first, the record without a clock before them, the list mark not kept.
-    const int codes[] = {9, 5, 6, 5, 7};
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(count(*all, kEventBytes), 8);
+    const int codes[] = {26, 26, 26, 26, 41, 41, 5, 7};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ((*all)[i * kEventBytes + 7], codes[i]) << i;
-        EXPECT_EQ((*all)[i * kEventBytes], 0) << i;
+        EXPECT_EQ((*all)[i * kEventBytes], 0) << i;   // the list mark is not kept
     }
     const auto recent = reg_->events(id, 20260302000000);
     ASSERT_TRUE(recent);
     EXPECT_EQ(count(*recent, kEventBytes), 2);
-    EXPECT_EQ(*reg_->eventCount(id), 5);
+    EXPECT_EQ(*reg_->eventCount(id), 8);
     // Another module's history is its own.
-    ASSERT_TRUE(reg_->mergeEvents("OTHER", first.data(), 3).ok);
-    EXPECT_EQ(*reg_->eventCount(id), 5);
-    EXPECT_EQ(*reg_->eventCount("OTHER"), 3);
+    ASSERT_TRUE(reg_->mergeEvents("OTHER", first.data(), 6).ok);
+    EXPECT_EQ(*reg_->eventCount(id), 8);
+    EXPECT_EQ(*reg_->eventCount("OTHER"), 6);
+}
+
+// The whole memory read after only its last records were: the older records are added, the
+// last ones not again; then the last records read again add nothing.
+TEST_P(RegistryTest, WholeMemoryAfterItsLastRecords)
+{
+    const std::string id = "ARV0000000000001";
+    std::vector<std::vector<uint8_t>> memory;
+    for (int i = 0; i < 150; ++i)
+        memory.push_back(event(1 + i / 60, i % 60, 1 + i % 80));
+    const auto whole = join(memory);
+    const auto last100 = std::vector<uint8_t>(whole.end() - 100 * kEventBytes, whole.end());
+    EXPECT_EQ(reg_->mergeEvents(id, last100.data(), 100).added, 100);
+    EXPECT_EQ(reg_->mergeEvents(id, whole.data(), 150).added, 50);
+    EXPECT_EQ(reg_->mergeEvents(id, last100.data(), 100).added, 0);
+    const auto all = reg_->events(id);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(*all, whole);   // in the module's order
 }
 
 TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
@@ -194,6 +219,10 @@ TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
     const auto back = reg_->log(id);
     ASSERT_TRUE(back);
     EXPECT_EQ(count(*back, kLogBytes), n);
+    // Equal records of one read (a clock not set, the values steady) are each kept.
+    const std::vector<uint8_t> steady(5 * kLogBytes, 0);
+    EXPECT_EQ(reg_->mergeLog("PLX0000000000010", steady.data(), 5).added, 5);
+    EXPECT_EQ(reg_->mergeLog("PLX0000000000010", steady.data(), 5).added, 0);
 
     ASSERT_TRUE(reg_->mergeEvents(id, join({event(1, 1, 1)}).data(), 1).ok);
     EXPECT_TRUE(reg_->remove(id));
@@ -270,8 +299,92 @@ TEST_P(RegistryTest, WritersAtOnceLoseNothing)
     EXPECT_EQ(s->name, "name 19");
     EXPECT_EQ(s->firmware, 29);
     EXPECT_EQ(s->lastVia, Via::Remote);
-    // 20 shared day-1 records, 20 per writer on days 2..4, 20 shared day-5 records.
-    EXPECT_EQ(*reg_->eventCount(id), 20 + 3 * 20 + 20);
+    // Three records a merge, twenty merges a writer.
+    EXPECT_EQ(*reg_->eventCount(id), 3 * 20 * 3);
+}
+
+// A registry of version 1 (each record's bytes kept once), as the earlier program left it:
+// brought forward at open with every site and record kept, in their order; from then on
+// equal records of one read are each kept.
+TEST_P(RegistryTest, HistoryOfTheEarlierSchemaIsKeptAndBroughtForward)
+{
+    reg_.reset();
+    std::string url = url_;
+    QSqlDatabase db;
+    const QString conn = "v1-maker";
+    if (GetParam() == Backend::Sqlite) {
+        url = "sqlite:" + dir_.filePath("v1.sqlite").toStdString();
+        db = QSqlDatabase::addDatabase("QSQLITE", conn);
+        db.setDatabaseName(dir_.filePath("v1.sqlite"));
+    } else {
+        std::string why;
+        url = test::freshPgDatabase(test::pgSocketDir(why, ARVEL_PG_STATE), "t_v1", why);
+        ASSERT_FALSE(url.empty()) << why;
+        db = QSqlDatabase::addDatabase("QPSQL", conn);
+        db.setHostName(QString::fromStdString(test::pgSocketDir(why, ARVEL_PG_STATE)));
+        db.setUserName("arvel");
+        db.setDatabaseName("t_v1");
+    }
+    const bool pg = GetParam() == Backend::Postgres;
+    const auto earlier = join({event(1, 0, 5, 0, 0), event(1, 10, 6), event(2, 0, 7)});
+    {
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        const QString id = pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+        const QString blob = pg ? "BYTEA" : "BLOB";
+        for (const QString& sql : QStringList{
+                 "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                 "INSERT INTO meta VALUES ('schema_version', '1')",
+                 "CREATE TABLE sites (module_id TEXT PRIMARY KEY, name TEXT NOT NULL DEFAULT '', customer TEXT NOT NULL"
+                 " DEFAULT '', address TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL"
+                 " DEFAULT '', link_key TEXT NOT NULL DEFAULT '', board INTEGER NOT NULL DEFAULT -1, firmware INTEGER NOT"
+                 " NULL DEFAULT 0, hardware INTEGER NOT NULL DEFAULT 0, struct_version INTEGER NOT NULL DEFAULT 0,"
+                 " last_contact BIGINT NOT NULL DEFAULT 0, last_via INTEGER NOT NULL DEFAULT 0, last_read BIGINT NOT NULL"
+                 " DEFAULT 0, last_write BIGINT NOT NULL DEFAULT 0, last_backup TEXT NOT NULL DEFAULT '')",
+                 "CREATE TABLE events (id " + id + ", module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE"
+                 " CASCADE, stamp BIGINT NOT NULL, record " + blob + " NOT NULL, UNIQUE (module_id, record))",
+                 "CREATE INDEX events_by_time ON events (module_id, stamp, id)",
+                 "CREATE TABLE logs (id " + id + ", module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE"
+                 " CASCADE, stamp BIGINT NOT NULL, record " + blob + " NOT NULL, UNIQUE (module_id, record))",
+                 "CREATE INDEX logs_by_time ON logs (module_id, stamp, id)",
+                 "INSERT INTO sites (module_id, name, link_key) VALUES ('ARV0000000000001', 'Hala', 'Ab12Cd34Ef56Gh78')"}) {
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        for (int i = 0; i < 3; ++i) {
+            q.prepare("INSERT INTO events (module_id, stamp, record) VALUES ('ARV0000000000001', ?, ?)");
+            q.addBindValue(QVariant::fromValue<qlonglong>(eventStamp(earlier.data() + i * kEventBytes)));
+            q.addBindValue(QByteArray(reinterpret_cast<const char*>(earlier.data() + i * kEventBytes), kEventBytes));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        q.prepare("INSERT INTO logs (module_id, stamp, record) VALUES ('ARV0000000000001', 0, ?)");
+        q.addBindValue(QByteArray(kLogBytes, '\x01'));
+        ASSERT_TRUE(q.exec());
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(conn);
+
+    Fault f;
+    std::string detail;
+    auto r = SiteRegistry::open(url, f, detail);
+    ASSERT_TRUE(r) << detail;
+    EXPECT_EQ(r->site("ARV0000000000001")->name, "Hala");
+    EXPECT_EQ(r->site("ARV0000000000001")->linkKey, "Ab12Cd34Ef56Gh78");
+    EXPECT_EQ(*r->events("ARV0000000000001"), earlier);
+    EXPECT_EQ(count(*r->log("ARV0000000000001"), kLogBytes), 1);
+    // The same read again and one that grew by two equal records: those are each kept now,
+    // with ids after the earlier ones.
+    const auto grown = join({event(1, 0, 5), event(1, 10, 6), event(2, 0, 7), event(3, 0, 9), event(3, 0, 9)});
+    EXPECT_EQ(r->mergeEvents("ARV0000000000001", earlier.data(), 3).added, 0);
+    EXPECT_EQ(r->mergeEvents("ARV0000000000001", grown.data(), 5).added, 2);
+    EXPECT_EQ(*r->events("ARV0000000000001"), grown);
+    const std::vector<uint8_t> logs(2 * kLogBytes, 1);
+    EXPECT_EQ(r->mergeLog("ARV0000000000001", logs.data(), 2).added, 1);
+    r.reset();
+    // Opened again: version 2, nothing brought forward twice.
+    r = SiteRegistry::open(url, f, detail);
+    ASSERT_TRUE(r) << detail;
+    EXPECT_EQ(*r->eventCount("ARV0000000000001"), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -565,7 +678,7 @@ TEST(RegistryPostgres, ConnectionCutMidWorkIsTakenUpAgainAndNothingIsLost)
 } // namespace
 
 // One writer of WritersAtOnceLoseNothing (the test program started again with --registry-writer):
-// 0 edits the name, 1 records contacts, 2 only reads events; each merges events, some shared.
+// 0 edits the name, 1 records contacts, 2 only merges events; each merges events of its own.
 int runRegistryWriter(const std::string& url, int who)
 {
     const std::string id = "ARV0000000000001";
@@ -582,7 +695,8 @@ int runRegistryWriter(const std::string& url, int who)
             ok = r->saveDetails(id, {.name = "name " + std::to_string(i)});
         else if (who == 1)
             ok = r->recordIdentification({id, 0, 10 + i, 10, 10, Via::Remote, 100 + i});
-        const auto records = join({event(1, i, 1), event(2 + who, i, 2), event(5, i, 3)});
+        // Each writer's reads are its own stretch of records: none may be lost or doubled.
+        const auto records = join({event(1 + who, i, 1), event(4 + who, i, 2), event(7 + who, i, 3)});
         ok = ok && r->mergeEvents(id, records.data(), 3).ok;
         if (!ok) {
             std::fprintf(stderr, "writer %d: %s\n", who, r->detail().c_str());

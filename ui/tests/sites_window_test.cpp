@@ -96,6 +96,36 @@ private slots:
                  QString("3.4"));
     }
 
+    // Equal events of one read (three restarts before the clock was set, two equal notices in
+    // one second) are each kept: the history showed 3 of the 6; read again, none is doubled.
+    void equalEventsOfOneReadAreEachKept()
+    {
+        ConnectedWindow c(ConnectedWindow::emptyModule(2), 0);
+        std::vector<uint8_t> memory(6 * 64, 0);
+        for (int i = 0; i < 6; ++i) {
+            uint8_t* r = memory.data() + i * 64;
+            r[7] = i < 3 ? 26 : i < 5 ? 41 : 5;   // restarts, e-mails sent, an alarm
+            r[9] = 1;
+            if (i >= 3) {
+                r[1] = 26; r[2] = 3; r[3] = 7; r[4] = 9; r[5] = 5;
+            }
+        }
+        c.module->setEvents(memory);
+        QVERIFY(c.connect());
+        const std::string id = "ARVSIM0000000001";
+        auto reg = openRegistry(c.dir);
+        auto* readEvents = c.w()->findChild<QPushButton*>("ReadEvents");
+        for (int round = 0; round < 2; ++round) {
+            c.w()->showPage("eventspage");
+            readEvents->click();
+            QVERIFY(QTest::qWaitFor([&] { return reg->eventCount(id).value_or(0) >= 6; }, 30000));
+            QVERIFY(linkMovedOn(*c.module));
+        }
+        QCOMPARE(*reg->eventCount(id), int64_t(6));
+        TsitesWindow* win = openSitesWindow(c.w());
+        QCOMPARE(win->history()->recordCount(), 6);
+    }
+
     // Editing in the detail pane stores only what was changed; search filters as one types.
     void detailsSearchAndCsv()
     {
