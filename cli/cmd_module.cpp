@@ -978,6 +978,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         ModuleWork work;
         work.identity = s.observer().identity_;
         work.remote = !bridge.isEmpty();
+        work.deadline = s.deadline();
         const bool done = rc == Ok;
         work.configRead = done && (word == "read" || word == "diff" || (word == "write" && diff));
         work.configWritten = done && word == "write";

@@ -75,6 +75,7 @@ QString faultWords(Fault f)
     case Fault::Lost: return txt("sites.fault.lost");
     case Fault::BadValue: return txt("sites.fault.value");
     case Fault::Foreign: return txt("sites.fault.foreign");
+    case Fault::TimedOut: return txt("sites.fault.timeout");
     default: return txt("sites.fault.failed");
     }
 }
@@ -451,7 +452,8 @@ bool sitesOptionUsable(Io& io, const QString& dbOption)
     return false;
 }
 
-std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption, bool* badOption)
+std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption, bool* badOption,
+                                        std::chrono::steady_clock::time_point deadline)
 {
     QString url = dbOption;
     if (url.isEmpty())
@@ -459,7 +461,9 @@ std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption, bool* b
     const std::string name = url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
     Fault f = Fault::None;
     std::string detail;
-    auto r = SiteRegistry::open(name, f, detail);
+    OpenOptions options;
+    options.deadline = deadline;
+    auto r = SiteRegistry::open(name, f, detail, options);
     if (!r)
         io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), printable(detail)}) << "\n";
     if (badOption)
@@ -482,7 +486,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
         io.err << "arvelctl: " << txt("cli.sites.moduleid", {printable(ansiToUtf8(id))}) << "\n";
         return;
     }
-    auto r = openSites(io, dbOption);
+    auto r = openSites(io, dbOption, nullptr, w.deadline);
     if (!r)
         return;
     const int64_t now = std::time(nullptr);

@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,6 +309,9 @@ struct SiteRegistry::Impl {
                 fault = Fault::Damaged;
             else
                 fault = Fault::Failed;
+        } else if (native == "57014" || native == "55P03") {
+            // The statement or its lock wait outlived the caller's deadline (statement_timeout).
+            fault = Fault::TimedOut;
         } else {
             fault = e.type() == QSqlError::ConnectionError || !db.isOpen() || lower.contains("server closed") ||
                             lower.contains("terminating connection") || lower.contains("no connection") ||
@@ -332,7 +336,9 @@ struct SiteRegistry::Impl {
 
     bool exec(QSqlQuery& q)
     {
-        if (!q.exec())
+        // A prepare that failed (PostgreSQL prepares on the server, where it may wait for a
+        // lock past the deadline) leaves its error: executing would only send garbage.
+        if (q.lastError().isValid() || !q.exec())
             return fail(q);
         return true;
     }
@@ -351,6 +357,36 @@ struct SiteRegistry::Impl {
         return sql;
     }
 
+    // Milliseconds left before the caller's deadline (-1: none set).
+    int64_t msLeft() const
+    {
+        if (options.deadline == std::chrono::steady_clock::time_point::max())
+            return -1;
+        const auto left = options.deadline - std::chrono::steady_clock::now();
+        // Both databases take the time as a 32-bit number of milliseconds.
+        return std::clamp<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0,
+                                   std::numeric_limits<int32_t>::max());
+    }
+
+    // Before each piece of work: no statement may wait past the caller's deadline (for a
+    // lock another connection holds, or a server that does not answer).
+    bool withinDeadline()
+    {
+        const int64_t left = msLeft();
+        if (left < 0)
+            return true;
+        if (left == 0) {
+            fault = Fault::TimedOut;
+            detail = tr("db.timedout");
+            return false;
+        }
+        QSqlQuery q(db);
+        if (postgres() ? !q.exec(QString("SET statement_timeout = %1").arg(left))
+                       : !q.exec(QString("PRAGMA busy_timeout = %1").arg(std::min<int64_t>(left, options.busyTimeoutMs))))
+            return fail(q);
+        return true;
+    }
+
     bool connect()
     {
         if (postgres()) {
@@ -359,7 +395,15 @@ struct SiteRegistry::Impl {
                 db.setPort(target.port);
             db.setUserName(qs(target.user));
             db.setDatabaseName(qs(target.database));
-            db.setConnectOptions("connect_timeout=5");
+            // libpq waits at least 2 s for a connection; without a deadline, 5 s.
+            const int64_t left = msLeft();
+            if (left == 0) {
+                fault = Fault::TimedOut;
+                detail = tr("db.timedout");
+                return false;
+            }
+            const int64_t seconds = left < 0 ? 5 : std::clamp<int64_t>((left + 999) / 1000, 2, 5);
+            db.setConnectOptions(QString("connect_timeout=%1").arg(seconds));
         } else {
             db.setDatabaseName(qs(target.path));
             db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
@@ -382,7 +426,7 @@ struct SiteRegistry::Impl {
             if (schemaAccepted)
                 useWal();
         }
-        return true;
+        return withinDeadline();
     }
 
     // Changes the file's header: only once the file is known to be this program's.
@@ -480,6 +524,8 @@ struct SiteRegistry::Impl {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!db.isOpen() && !connect())
                 return false;
+            if (!withinDeadline())
+                return false;
             if (!db.transaction()) {
                 fail(db.lastError());
             } else if (work()) {
@@ -506,6 +552,8 @@ struct SiteRegistry::Impl {
     {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!db.isOpen() && !connect())
+                return std::nullopt;
+            if (!withinDeadline())
                 return std::nullopt;
             auto r = work();
             if (r) {

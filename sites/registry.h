@@ -7,6 +7,7 @@
 
 #include "config/moduleid.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,7 @@ enum class Fault {
     Failed,        // any other refusal of the database
     BadValue,      // a value outside the registry's rules (see checkSiteValues): nothing stored
     Foreign,       // another program's database (no registry mark): refused, left as it is
+    TimedOut,      // no answer before the caller's deadline (a lock held elsewhere, a slow server)
 };
 
 // Why a value cannot be kept. One rule for every way into the registry (the window,
@@ -91,6 +93,9 @@ constexpr size_t kLogBytes = 32;
 
 struct OpenOptions {
     int busyTimeoutMs = 3000;   // SQLite: how long a change waits for another program's
+    // When the caller's own time ends (a command's --timeout): no statement waits past it,
+    // for a lock or a server, and one that would is refused with Fault::TimedOut.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 class SiteRegistry {

@@ -7,12 +7,15 @@
 #include "tests/runprogram.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -400,6 +403,41 @@ TEST_F(ArvelctlSites, ForeignFilesAndNamesThatKeepNothingAreRefused)
     }
     EXPECT_EQ(sim->stats().identifies, 0);   // the module was not even asked
     EXPECT_FALSE(fs::exists(here / " sqlite:"));
+}
+
+// --timeout holds for the registry too: another connection holding a table lock kept
+// `module events --timeout 15` for 59 s. Now the registry gets what is left of the
+// command's time, says that it did not answer in time, and the module's work stands.
+TEST_F(ArvelctlSites, TheCommandsTimeoutBoundsTheRegistry)
+{
+    std::string why;
+    const std::string socket = arvel::sites::test::pgSocketDir(why, ARVEL_PG_STATE);
+    if (socket.empty())
+        GTEST_SKIP() << "needs the PostgreSQL test server: " << why;
+    const std::string url = arvel::sites::test::freshPgDatabase(socket, "arvelctl_locked", why);
+    ASSERT_FALSE(url.empty()) << why;
+    const std::string port = startModule(20);
+    ASSERT_EQ(arvelctl("module info --port " + port + " --db '" + url + "'").status, 0);
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QPSQL", "holder");
+    holder.setHostName(QString::fromStdString(socket));
+    holder.setUserName("arvel");
+    holder.setDatabaseName("arvelctl_locked");
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("BEGIN"));
+        ASSERT_TRUE(lock.exec("LOCK TABLE events IN ACCESS EXCLUSIVE MODE"));
+        const auto began = std::chrono::steady_clock::now();
+        const Result r = arvelctl("module events --timeout 4 --port " + port + " --db '" + url + "'");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(6));
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Events read successfully: 20"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("the database did not answer in time"), std::string::npos) << r.out;
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
 }
 
 TEST_F(ArvelctlSites, UnusableDatabasesAreNamedAndLeftAlone)

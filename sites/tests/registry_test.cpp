@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <cstdio>
@@ -67,7 +68,8 @@ protected:
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (char& c : name)
                 c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
-            url_ = test::freshPgDatabase(socket, "t_" + name, why);
+            pgName_ = "t_" + name;
+            url_ = test::freshPgDatabase(socket, pgName_, why);
             ASSERT_FALSE(url_.empty()) << why;
         }
         reg_ = openOk();
@@ -84,6 +86,7 @@ protected:
 
     QTemporaryDir dir_;
     std::string url_;
+    std::string pgName_;   // the PostgreSQL database of the test
     std::unique_ptr<SiteRegistry> reg_;
 };
 
@@ -479,6 +482,53 @@ TEST(RegistrySqlite, OnlyAnEmptyFileOrTheRegistrysOwnIsTaken)
     auto again = SiteRegistry::open("sqlite:" + empty.toStdString(), f, detail);
     ASSERT_TRUE(again) << detail;
     EXPECT_EQ(again->site("A")->name, "kept");
+}
+
+// A caller's deadline bounds every statement: another connection holding a table lock
+// (or another program the file) makes the change fail in time, said as such, and nothing
+// of it is stored; it used to wait for the lock as long as it was held.
+TEST_P(RegistryTest, NoStatementWaitsPastTheCallersDeadline)
+{
+    const std::string id = "ARV0000000000001";
+    ASSERT_TRUE(reg_->mergeEvents(id, join({event(1, 0, 1)}).data(), 1).ok);
+    const bool pg = GetParam() == Backend::Postgres;
+    QSqlDatabase holder;
+    {
+        std::string why;
+        holder = QSqlDatabase::addDatabase(pg ? "QPSQL" : "QSQLITE", "lock-holder");
+        if (pg) {
+            holder.setHostName(QString::fromStdString(test::pgSocketDir(why, ARVEL_PG_STATE)));
+            holder.setUserName("arvel");
+            holder.setDatabaseName(QString::fromStdString(pgName_));
+        } else {
+            holder.setDatabaseName(dir_.filePath("sub/sites.sqlite"));
+        }
+        ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();
+    }
+    QSqlQuery lock(holder);
+    ASSERT_TRUE(lock.exec(pg ? "BEGIN" : "BEGIN IMMEDIATE"));
+    if (pg) {
+        ASSERT_TRUE(lock.exec("LOCK TABLE events IN ACCESS EXCLUSIVE MODE"));
+    }
+    Fault f;
+    std::string detail;
+    OpenOptions options;
+    options.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    auto r = SiteRegistry::open(url_, f, detail, options);
+    ASSERT_TRUE(r) << detail;
+    const auto began = std::chrono::steady_clock::now();
+    const MergeResult m = r->mergeEvents(id, join({event(1, 0, 1), event(1, 1, 2)}).data(), 2);
+    EXPECT_FALSE(m.ok);
+    EXPECT_EQ(r->fault(), pg ? Fault::TimedOut : Fault::Busy) << r->detail();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+    // Once the deadline has passed, nothing more is even tried.
+    EXPECT_FALSE(r->recordRead(id, 5));
+    EXPECT_EQ(r->fault(), Fault::TimedOut);
+    ASSERT_TRUE(lock.exec("ROLLBACK"));
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("lock-holder");
+    EXPECT_EQ(*reg_->eventCount(id), 1);
 }
 
 // A server database may hold other tables beside the registry's; where the registry's

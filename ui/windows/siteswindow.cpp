@@ -85,8 +85,9 @@ QString faultText(sites::Fault f)
 {
     static const char* const keys[] = {"", "sites.fault.url", "sites.fault.open", "sites.fault.damaged",
                                        "sites.fault.toonew", "sites.fault.readonly", "sites.fault.busy",
-                                       "sites.fault.lost", "sites.fault.failed", "sites.fault.value", "sites.fault.foreign"};
-    static_assert(std::size(keys) == static_cast<size_t>(sites::Fault::Foreign) + 1);
+                                       "sites.fault.lost", "sites.fault.failed", "sites.fault.value", "sites.fault.foreign",
+                                       "sites.fault.timeout"};
+    static_assert(std::size(keys) == static_cast<size_t>(sites::Fault::TimedOut) + 1);
     return T(keys[static_cast<int>(f)]);
 }
 
