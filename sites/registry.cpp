@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <set>
 #include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -858,24 +860,74 @@ bool SiteRegistry::saveDetails(const std::vector<std::pair<std::string, SiteDeta
     for (const auto& [moduleId, details] : rows)
         if (!d_->acceptable(moduleId, details))
             return false;
+    // Only the fields given: another program's change to the others stays. Rows that give
+    // the same fields go in together, a few hundred to a prepared statement (an import of
+    // 100,000 sites took two minutes on a server one row and field at a time).
+    static const char* const kColumns[] = {"name", "customer", "address", "notes", "phone", "link_key"};
+    auto fieldsOf = [](const SiteDetails& d) {
+        return std::array<const std::optional<std::string>*, 6>{&d.name,  &d.customer, &d.address,
+                                                                &d.notes, &d.phone,    &d.linkKey};
+    };
+    auto maskOf = [&](const SiteDetails& d) {
+        unsigned mask = 0;
+        const auto f = fieldsOf(d);
+        for (size_t i = 0; i < f.size(); ++i)
+            if (*f[i])
+                mask |= 1u << i;
+        return mask;
+    };
     return d_->change([&] {
-        for (const auto& [moduleId, details] : rows) {
-            if (!d_->ensureSite(moduleId))
-                return false;
-            // Only the fields given: another program's change to the others stays.
-            const std::pair<const char*, const std::optional<std::string>*> fields[] = {
-                {"name", &details.name},   {"customer", &details.customer}, {"address", &details.address},
-                {"notes", &details.notes}, {"phone", &details.phone},       {"link_key", &details.linkKey}};
-            for (const auto& [column, value] : fields) {
-                if (!*value)
-                    continue;
-                QSqlQuery q(d_->db);
-                q.prepare(QString("UPDATE sites SET %1 = ? WHERE module_id = ?").arg(column));
-                q.addBindValue(qs(**value));
-                q.addBindValue(qs(moduleId));
-                if (!d_->exec(q))
-                    return false;
+        QSqlQuery q(d_->db);
+        unsigned preparedMask = ~0u;
+        int preparedRows = 0;
+        // Writes rows [from, to), which give the same fields and name each site once.
+        auto write = [&](size_t from, size_t to) {
+            const unsigned mask = maskOf(rows[from].second);
+            const int n = static_cast<int>(to - from);
+            if (mask != preparedMask || n != preparedRows) {
+                QString columns = "module_id", set;
+                int perRow = 1;
+                for (size_t i = 0; i < std::size(kColumns); ++i)
+                    if (mask & (1u << i)) {
+                        columns += QString(", ") + kColumns[i];
+                        set += QString(set.isEmpty() ? "" : ", ") + kColumns[i] + " = excluded." + kColumns[i];
+                        ++perRow;
+                    }
+                QString one = "(?";
+                for (int i = 1; i < perRow; ++i)
+                    one += ",?";
+                one += ")";
+                QString sql = "INSERT INTO sites (" + columns + ") VALUES " + one;
+                for (int r = 1; r < n; ++r)
+                    sql += "," + one;
+                sql += set.isEmpty() ? " ON CONFLICT (module_id) DO NOTHING" : " ON CONFLICT (module_id) DO UPDATE SET " + set;
+                if (!q.prepare(sql))
+                    return d_->fail(q);
+                preparedMask = mask;
+                preparedRows = n;
             }
+            int at = 0;
+            for (size_t r = from; r < to; ++r) {
+                q.bindValue(at++, qs(rows[r].first));
+                for (const std::optional<std::string>* field : fieldsOf(rows[r].second))
+                    if (*field)
+                        q.bindValue(at++, qs(**field));
+            }
+            return d_->exec(q);
+        };
+        std::set<std::string_view> batch;
+        size_t from = 0;
+        for (size_t r = 0; r <= rows.size(); ++r) {
+            const bool flush = r == rows.size() || r - from == static_cast<size_t>(kRowsPerInsert) ||
+                               maskOf(rows[r].second) != maskOf(rows[from].second) || batch.count(rows[r].first);
+            if (flush && r > from) {
+                if (!write(from, r))
+                    return false;
+                from = r;
+                batch.clear();
+            }
+            if (r < rows.size())
+                batch.insert(rows[r].first);
         }
         return true;
     });

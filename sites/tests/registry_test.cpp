@@ -197,6 +197,36 @@ TEST_P(RegistryTest, WholeMemoryAfterItsLastRecords)
     EXPECT_EQ(*all, whole);   // in the module's order
 }
 
+// An import in one change: rows giving different fields, a site named twice (the later
+// row wins), more rows than one statement takes; a field not given stays as it was.
+TEST_P(RegistryTest, ManySitesInOneChangeKeepWhatEachRowGives)
+{
+    ASSERT_TRUE(reg_->saveDetails("S0001", {.name = "old", .notes = "kept"}));
+    std::vector<std::pair<std::string, SiteDetails>> rows;
+    for (int i = 1; i <= 1200; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "S%04d", i);
+        SiteDetails d;
+        d.name = "site " + std::to_string(i);
+        if (i % 3 == 0)
+            d.phone = "+48" + std::to_string(600000000 + i);
+        rows.emplace_back(id, d);
+    }
+    rows.emplace_back("S0002", SiteDetails{.customer = "later"});
+    rows.emplace_back("S0002", SiteDetails{.customer = "latest"});
+    ASSERT_TRUE(reg_->saveDetails(rows)) << reg_->detail();
+    const auto all = reg_->list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1200u);
+    EXPECT_EQ((*all)[0].name, "site 1");
+    EXPECT_EQ((*all)[0].notes, "kept");
+    EXPECT_EQ((*all)[1].customer, "latest");
+    EXPECT_EQ((*all)[1].name, "site 2");
+    EXPECT_EQ((*all)[1199].name, "site 1200");
+    EXPECT_EQ((*all)[1199].phone, "+48600001200");
+    EXPECT_EQ((*all)[1198].phone, "");
+}
+
 TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
 {
     const std::string id = "PLX0000000000009";
