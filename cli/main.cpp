@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -168,8 +169,24 @@ int chooseLanguage(QStringList& args, QString& bad)
 
 } // namespace
 
+namespace {
+
+// Qt's own warnings (its SQL drivers say "QSqlQuery::exec: database not open" and the like
+// on their way to a failure the tool reports in its own words) are not for the user; only
+// a fatal message is shown, then the program ends as Qt ends it.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(printable(message)));
+        std::fflush(stderr);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(qtMessage);
     // The report lays out text for its PDF, which takes a GUI application; it needs no
     // screen, so it runs on the offscreen platform.
     const bool gui = argc > 2 && std::strcmp(argv[1], "tvk") == 0 && std::strcmp(argv[2], "report") == 0;

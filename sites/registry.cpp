@@ -293,11 +293,13 @@ struct SiteRegistry::Impl {
         return true;
     }
 
-    // The database's refusal as a fault the user can be told about.
+    // The database's refusal as a fault the user can be told about, in the database's own
+    // words on one line (Qt's "QPSQL: Unable to connect" beside them says nothing more).
     bool fail(const QSqlError& e)
     {
         const QString text = e.text().trimmed();
-        detail = ss(text);
+        const QString own = e.databaseText().simplified();
+        detail = ss(own.isEmpty() ? e.driverText().simplified() : own);
         const QString native = e.nativeErrorCode();
         const QString lower = text.toLower();
         if (!postgres()) {
@@ -534,11 +536,14 @@ struct SiteRegistry::Impl {
                 if (db.commit())
                     return ok();
                 fail(db.lastError());
-                db.rollback();
+                if (db.isOpen())
+                    db.rollback();
             } else {
+                // A connection the server ended has nothing to roll back (Qt would say so on stderr).
                 const Fault f = fault;
                 const std::string d = detail;
-                db.rollback();
+                if (db.isOpen())
+                    db.rollback();
                 fault = f;
                 detail = d;
             }
@@ -572,7 +577,7 @@ struct SiteRegistry::Impl {
     bool serverGone()
     {
         QSqlQuery probe(db);
-        if (probe.exec("SELECT 1"))
+        if (db.isOpen() && probe.exec("SELECT 1"))
             return false;
         const Fault f = fault;
         const std::string d = detail;

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -434,6 +436,40 @@ TEST_F(ArvelctlSites, TheCommandsTimeoutBoundsTheRegistry)
         EXPECT_NE(r.out.find("Events read successfully: 20"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("the database did not answer in time"), std::string::npos) << r.out;
         ASSERT_TRUE(lock.exec("ROLLBACK"));
+    }
+    // The server ends the connections while the command waits for the lock: the work is
+    // taken up again on a fresh connection, and Qt's driver warnings ("QSqlQuery::exec:
+    // database not open") do not reach the terminal as raw lines.
+    {
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("BEGIN"));
+        ASSERT_TRUE(lock.exec("LOCK TABLE events IN ACCESS EXCLUSIVE MODE"));
+        Result r;
+        std::thread command([&] { r = arvelctl("module events --port " + port + " --db '" + url + "'"); });
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin");
+        admin.setHostName(QString::fromStdString(socket));
+        admin.setUserName("arvel");
+        admin.setDatabaseName("postgres");
+        ASSERT_TRUE(admin.open());
+        QSqlQuery q(admin);
+        bool waiting = false;
+        for (int i = 0; i < 400 && !waiting; ++i) {
+            waiting = q.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = 'arvelctl_locked'"
+                             " AND wait_event_type = 'Lock'") && q.next() && q.value(0).toInt() > 0;
+            if (!waiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(waiting);
+        EXPECT_TRUE(q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'arvelctl_locked'"));
+        command.join();
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.rfind("arvelctl: ", 0) == 0 || line.rfind("Events read successfully", 0) == 0) << line;
+        q = QSqlQuery();
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase("admin");
     }
     holder.close();
     holder = QSqlDatabase();
