@@ -420,10 +420,7 @@ TEST_F(ArvelctlSites, TheCommandsTimeoutBoundsTheRegistry)
     ASSERT_FALSE(url.empty()) << why;
     const std::string port = startModule(20);
     ASSERT_EQ(arvelctl("module info --port " + port + " --db '" + url + "'").status, 0);
-    QSqlDatabase holder = QSqlDatabase::addDatabase("QPSQL", "holder");
-    holder.setHostName(QString::fromStdString(socket));
-    holder.setUserName("arvel");
-    holder.setDatabaseName("arvelctl_locked");
+    QSqlDatabase holder = arvel::sites::test::pgConnection(socket, "arvelctl_locked", "holder");
     ASSERT_TRUE(holder.open());
     {
         QSqlQuery lock(holder);
@@ -446,10 +443,7 @@ TEST_F(ArvelctlSites, TheCommandsTimeoutBoundsTheRegistry)
         ASSERT_TRUE(lock.exec("LOCK TABLE events IN ACCESS EXCLUSIVE MODE"));
         Result r;
         std::thread command([&] { r = arvelctl("module events --port " + port + " --db '" + url + "'"); });
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin");
-        admin.setHostName(QString::fromStdString(socket));
-        admin.setUserName("arvel");
-        admin.setDatabaseName("postgres");
+        QSqlDatabase admin = arvel::sites::test::pgConnection(socket, "postgres", "admin");
         ASSERT_TRUE(admin.open());
         QSqlQuery q(admin);
         bool waiting = false;

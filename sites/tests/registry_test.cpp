@@ -351,12 +351,10 @@ TEST_P(RegistryTest, HistoryOfTheEarlierSchemaIsKeptAndBroughtForward)
         db.setDatabaseName(dir_.filePath("v1.sqlite"));
     } else {
         std::string why;
-        url = test::freshPgDatabase(test::pgSocketDir(why, ARVEL_PG_STATE), "t_v1", why);
+        const std::string socket = test::pgSocketDir(why, ARVEL_PG_STATE);
+        url = test::freshPgDatabase(socket, "t_v1", why);
         ASSERT_FALSE(url.empty()) << why;
-        db = QSqlDatabase::addDatabase("QPSQL", conn);
-        db.setHostName(QString::fromStdString(test::pgSocketDir(why, ARVEL_PG_STATE)));
-        db.setUserName("arvel");
-        db.setDatabaseName("t_v1");
+        db = test::pgConnection(socket, "t_v1", conn);
     }
     const bool pg = GetParam() == Backend::Postgres;
     const auto earlier = join({event(1, 0, 5, 0, 0), event(1, 10, 6), event(2, 0, 7)});
@@ -525,12 +523,10 @@ TEST_P(RegistryTest, NoStatementWaitsPastTheCallersDeadline)
     QSqlDatabase holder;
     {
         std::string why;
-        holder = QSqlDatabase::addDatabase(pg ? "QPSQL" : "QSQLITE", "lock-holder");
         if (pg) {
-            holder.setHostName(QString::fromStdString(test::pgSocketDir(why, ARVEL_PG_STATE)));
-            holder.setUserName("arvel");
-            holder.setDatabaseName(QString::fromStdString(pgName_));
+            holder = test::pgConnection(test::pgSocketDir(why, ARVEL_PG_STATE), pgName_, "lock-holder");
         } else {
+            holder = QSqlDatabase::addDatabase("QSQLITE", "lock-holder");
             holder.setDatabaseName(dir_.filePath("sub/sites.sqlite"));
         }
         ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();
@@ -574,10 +570,7 @@ TEST(RegistryPostgres, AnotherProgramsTablesAreLeftAlone)
         ASSERT_FALSE(url.empty()) << why;
         const bool foreign = std::string(name) == "t_foreign";
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg-maker");
-            db.setHostName(QString::fromStdString(socket));
-            db.setUserName("arvel");
-            db.setDatabaseName(name);
+            QSqlDatabase db = test::pgConnection(socket, name, "pg-maker");
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
             ASSERT_TRUE(q.exec(foreign ? "CREATE TABLE sites (id INTEGER, colour TEXT)" : "CREATE TABLE invoices (n INTEGER)"));
@@ -595,10 +588,7 @@ TEST(RegistryPostgres, AnotherProgramsTablesAreLeftAlone)
             ASSERT_TRUE(r) << detail;
             ASSERT_TRUE(r->saveDetails("A", {.name = "kept"}));
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg-check");
-        db.setHostName(QString::fromStdString(socket));
-        db.setUserName("arvel");
-        db.setDatabaseName(name);
+        QSqlDatabase db = test::pgConnection(socket, name, "pg-check");
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(foreign ? "SELECT colour FROM sites" : "SELECT n FROM invoices"));
@@ -730,10 +720,7 @@ TEST(RegistryPostgres, ConnectionCutMidWorkIsTakenUpAgainAndNothingIsLost)
 
     // The server ends every other connection (as a restart or a dropped network does).
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin-cut");
-        admin.setHostName(QString::fromStdString(socket));
-        admin.setUserName("arvel");
-        admin.setDatabaseName("t_cut");
+        QSqlDatabase admin = test::pgConnection(socket, "t_cut", "admin-cut");
         ASSERT_TRUE(admin.open());
         QSqlQuery q(admin);
         ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
