@@ -372,7 +372,12 @@ TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
     EXPECT_NE(r.out.find("empty.csv: line 1001: module ID empty"), std::string::npos);
     EXPECT_NE(r.out.find("empty.csv: and 9436184 more rows refused"), std::string::npos) << r.out.substr(r.out.size() - 300);
     EXPECT_NE(r.out.find("0 sites taken, 9437184 rows refused"), std::string::npos);
-    EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kB at most";   // the file twice over, not gigabytes
+#ifdef __SANITIZE_ADDRESS__
+    const long bound = 1536 * 1024;   // the sanitizer keeps freed memory in quarantine (256 MB) and shadows the rest
+#else
+    const long bound = 512 * 1024;    // the file twice over, not gigabytes
+#endif
+    EXPECT_LT(usage.ru_maxrss, bound) << "kB at most";
 }
 
 // Another program's SQLite file named by --db is refused untouched, even by `sites list`;
