@@ -27,6 +27,8 @@ arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configu
         if (!r.detail.empty())
             io.err << " (" << printable(r.detail) << ")";
         io.err << "\n";
+    } else if (r.ignoredBytes > 0) {
+        io.err << prefix << ": " << printable(path) << ": " << QString::fromStdString(arvel::ignoredBytesMessage(r).text()) << "\n";
     }
     return r;
 }

@@ -58,7 +58,7 @@ bool readRecords(Io& io, const QString& path, size_t recordSize, size_t limit, s
     const QByteArray& b = *read;
     if (b.size() % static_cast<qsizetype>(recordSize) != 0)
         io.err << "arvelctl: " << printable(path) << ": "
-               << txt("cli.events.partial", {QString::number(b.size() % static_cast<qsizetype>(recordSize))}) << "\n";
+               << txtn("cli.events.partial", b.size() % static_cast<qsizetype>(recordSize)) << "\n";
     out.assign(b.begin(), b.begin() + (b.size() / static_cast<qsizetype>(recordSize)) * static_cast<qsizetype>(recordSize));
     return true;
 }

@@ -16,6 +16,8 @@
 #include "events/csv.h"
 #include "ui/pagerules.h"
 
+#include "ui/appsettings.h"
+
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"
 
@@ -28,6 +30,7 @@
 #include <thread>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -47,7 +50,8 @@ QString moduleHelp()
         {{"", "cli.module.help.timeout"},
          {"info", "cli.module.help.info"},
          {"read -o FILE.tvk [--force]", "cli.module.help.read"},
-         {"write FILE.tvk [--diff] [--force]", "cli.module.help.write"},
+         {"write FILE.tvk [--diff] [--force] [--no-backup]", "cli.module.help.write"},
+         {"", "cli.module.help.backup"},
          {"", "cli.module.help.password"},
          {"diff FILE.tvk [--json] [--show-secrets]", "cli.module.help.diff"},
          {"status [--watch] [--count N] [--json]", "cli.module.help.status"},
@@ -61,6 +65,7 @@ QString moduleHelp()
          {"voice SLOT FILE.amr|FILE.wav", "cli.module.help.voice"},
          {"self-test", "cli.module.help.selftest"},
          {"restart", "cli.module.help.restart"},
+         {"reset-codes --yes", "cli.module.help.resetcodes"},
          {"", "cli.module.help.port"},
          {"", "cli.module.help.bridge"},
          {"  --bridge HOST[:PORT] --id ID --key KEY [--wait S] [--board arvel|plexa] [--verbose]", nullptr},
@@ -82,6 +87,7 @@ void onInterrupt(int) { g_interrupted = true; }
 class CliObserver : public CommObserver {
 public:
     std::function<uint16_t(Configuration&)> imageBuilder;
+    std::function<BackupResult(const DatabaseImage&, int purpose)> backupKeeper;
 
     void showMessage(const std::string& id, const std::string& text) override
     {
@@ -128,6 +134,24 @@ public:
     {
         return imageBuilder ? imageBuilder(config) : config.StructsToDatabase();
     }
+    // Before a write goes ahead: what the module holds is kept as the window keeps it; a
+    // backup that cannot be made stops the write.
+    bool backupModuleImage(const DatabaseImage* image, int purpose) override
+    {
+        BackupResult r;
+        if (!image)
+            r.detail = tr("backup.noread");
+        else if (backupKeeper)
+            r = backupKeeper(*image, purpose);
+        else
+            r.ok = true;
+        std::lock_guard<std::mutex> g(m_);
+        backupPath_ = r.ok ? r.path.string() : std::string();
+        backupProblem_ = r.ok ? std::string() : r.detail;
+        backupFailed_ = !r.ok;
+        cv_.notify_all();
+        return r.ok;
+    }
     void eventsRead(int) override {}
     void virtualSmsReply(const std::string& text) override
     {
@@ -170,7 +194,7 @@ public:
                     found = messages_[i];
                     return true;
                 }
-            return losses_ > lossesBefore || ended_ || askedUnchanged_;
+            return losses_ > lossesBefore || ended_ || askedUnchanged_ || backupFailed_;
         });
         return found;
     }
@@ -201,6 +225,8 @@ public:
     ModuleIdentity identity_;
     bool identified_ = false;
     bool askedUnchanged_ = false;
+    bool backupFailed_ = false;
+    std::string backupPath_, backupProblem_;
     int losses_ = 0;
     int statuses_ = 0;
     StatusRecord record_{};
@@ -330,9 +356,15 @@ public:
     // messages. Returns the one that came.
     std::string run(int code, int arg, const std::set<std::string>& outcomes)
     {
+        return run({{code, arg}}, outcomes);
+    }
+    // The same for commands that go together (a backup, then the write it guards).
+    std::string run(std::initializer_list<std::pair<int, int>> commands, const std::set<std::string>& outcomes)
+    {
         const size_t from = obs_.messageCount();
         comm_->clearQueue();
-        comm_->queueCommand(code, arg);
+        for (const auto& [code, arg] : commands)
+            comm_->queueCommand(code, arg);
         return obs_.waitMessage(from, outcomes, deadline_);
     }
 
@@ -429,10 +461,12 @@ int cmdRead(Session& s, Io& io, const QString& out, const QString& password)
     return Ok;
 }
 
-int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& password)
+// `backups`: the settings whose backup is kept before the write (null: none is kept).
+int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& password, const AppSettings* backups)
 {
+    // The password also reads the module aside for its backup.
+    setPassword(s.config(), password);
     if (diff) {
-        setPassword(s.config(), password);
         const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
         if (r != "IDS_133")
             return failWith(io, r, "cli.module.doing.readfirst");
@@ -445,7 +479,22 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
         c.screen = file.screen; c.logBin = file.logBin; c.hum = file.hum;
         return c.StructsToDatabase();
     };
-    const std::string r = s.run(CMD_WRITE_CONFIG, 0, {"IDS_573", "IDS_578", tr("build.failed")});
+    CliObserver& o = s.observer();
+    if (backups)
+        o.backupKeeper = [backups, &s](const DatabaseImage& image, int purpose) {
+            return backups->saveModuleBackup(image, s.config().boardType, s.observer().identity_.moduleId,
+                                             purpose == kBackupBeforeUpdate);
+        };
+    const std::set<std::string> outcomes = {"IDS_573", "IDS_578", tr("build.failed")};
+    const std::string r = backups ? s.run({{CMD_BACKUP, kBackupBeforeWrite}, {CMD_WRITE_CONFIG, 0}}, outcomes)
+                                  : s.run(CMD_WRITE_CONFIG, 0, outcomes);
+    if (o.backupFailed_) {
+        io.err << "arvelctl: " << q(tr("backup.failed", {o.backupProblem_})).replace('\n', ' ') << "\n  "
+               << txt("cli.module.write.nobackup") << "\n";
+        return Failed;
+    }
+    if (!o.backupPath_.empty())
+        io.out << q(tr("backup.saved", {std::filesystem::path(o.backupPath_).filename().string()})) << "\n";
     if (s.observer().askedUnchanged_) {
         io.out << q(tr("IDS_559")) << " (" << txt("cli.module.write.unchanged") << ")\n";
         return Ok;
@@ -454,7 +503,7 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
         return failWith(io, r, "cli.module.doing.write");
     const int d = s.comm().lastWriteDiffLength();
     io.out << q(tr("IDS_573")) << " ("
-           << (d > 0 ? txt("cli.module.write.difflist", {QString::number(d / 3)}) : txt("cli.module.write.whole"))
+           << (d > 0 ? txtn("cli.module.write.difflist", d / 3) : txt("cli.module.write.whole"))
            << ")\n";
     return Ok;
 }
@@ -590,6 +639,9 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
     const LinkBuffers& b = s.comm().buffers();
     const int n = b.logCount;
     io.out << q(tr("IDS_145")) << ": " << n << "\n";
+    // A full log holds more than one read carries: said, and what came is kept.
+    if (b.logReported > n)
+        io.err << "arvelctl: " << q(tr("IDS_LOG_NOT_ALL", {std::to_string(n), std::to_string(b.logReported)})) << "\n";
     if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
         return FileError;
     if (!csv.isEmpty()) {
@@ -708,11 +760,24 @@ int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
 
 int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
 {
-    if (word == "clock") {
-        const std::string r = s.run(CMD_SET_CLOCK, 0, {"IDS_590"});
-        if (r != "IDS_590")
-            return failWith(io, r, "cli.module.doing.clock");
-        io.out << q(tr("IDS_590")) << "\n";
+    // Commands done once the module (or, for an unanswered frame, the link) says so.
+    static const struct {
+        const char* word;
+        int code;
+        const char* done;   // the message that says it was done
+        const char* doing;  // the key of what was under way, for a module that says nothing
+    } kDoneWhenSaid[] = {
+        {"clock", CMD_SET_CLOCK, "IDS_590", "cli.module.doing.clock"},
+        {"restart", CMD_MODULE_RESTART, "IDS_603", "cli.module.doing.restart"},
+        {"reset-codes", CMD_RESET_CODES, "IDS_CODES_RESET", "cli.module.doing.resetcodes"},
+    };
+    for (const auto& c : kDoneWhenSaid) {
+        if (word != QLatin1String(c.word))
+            continue;
+        const std::string r = s.run(c.code, 0, {c.done});
+        if (r != c.done)
+            return failWith(io, r, c.doing);
+        io.out << q(tr(c.done)) << "\n";
         return Ok;
     }
     if (word == "output") {
@@ -742,18 +807,11 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         return Ok;
     }
     if (word == "self-test") {
-        const std::string r = s.run(CMD_SELF_TEST, 0, {tr("selftest.ok"), tr("selftest.failed")});
+        const std::string r = s.run(CMD_SELF_TEST, 0, {"selftest.ok", "selftest.failed"});
         io.out << printable(s.comm().buffers().selfTestReport, true) << "\n";
-        if (r != tr("selftest.ok"))
-            return failWith(io, r, "cli.module.doing.selftest");
+        if (r != "selftest.ok")
+            return failWith(io, r.empty() ? r : tr(r), "cli.module.doing.selftest");
         io.out << txt("cli.module.selftest.ok") << "\n";
-        return Ok;
-    }
-    if (word == "restart") {
-        const std::string r = s.run(CMD_MODULE_RESTART, 0, {"IDS_603"});
-        if (r != "IDS_603")
-            return failWith(io, r, "cli.module.doing.restart");
-        io.out << q(tr("IDS_603")) << "\n";
         return Ok;
     }
     io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();
@@ -777,6 +835,22 @@ bool moduleTextFits(Io& io, const QString& text, size_t maxBytes, const std::str
         return false;
     }
     return true;
+}
+
+// The module command a word sends (0 for the words that send several or none).
+int commandOf(const QString& word)
+{
+    static const std::pair<const char*, int> kCommands[] = {
+        {"read", CMD_READ_CONFIG},   {"write", CMD_WRITE_CONFIG},  {"diff", CMD_READ_CONFIG},
+        {"status", CMD_STATUS},      {"events", CMD_READ_EVENTS},  {"log", CMD_READ_LOG},
+        {"clock", CMD_SET_CLOCK},    {"sms", CMD_VIRTUAL_SMS},     {"test-sms", CMD_TEST_SMS},
+        {"voice", CMD_VOICE_FILE},   {"self-test", CMD_SELF_TEST}, {"restart", CMD_MODULE_RESTART},
+        {"reset-codes", CMD_RESET_CODES},
+    };
+    for (const auto& [w, code] : kCommands)
+        if (word == QLatin1String(w))
+            return code;
+    return 0;
 }
 
 // What each command may take once the module answers, when no --timeout is given.
@@ -836,6 +910,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     QString password = takeOption(args, "--password");
     const QString passwordFile = takeOption(args, "--password-file");
     const bool force = takeFlag(args, "--force");
+    const bool noBackup = takeFlag(args, "--no-backup");
     if (!passwordFile.isEmpty()) {
         // The first line of a small regular file: a FIFO or a device is refused, not waited on.
         const auto read = readInput(io, passwordFile, 4096);
@@ -878,6 +953,11 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module users read|write FILE.csv\n";
         return Usage;
     }
+    // The module's access codes go back to the factory's: only when asked for in so many words.
+    if (word == "reset-codes" && !takeFlag(args, "--yes")) {
+        io.err << "arvelctl: " << txt("cli.module.resetcodes.confirm") << "\n";
+        return Usage;
+    }
     if (word == "sms" && args.isEmpty()) {
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module sms TEXT\n";
         return Usage;
@@ -907,14 +987,14 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         }
     }
     static const QStringList known = {"info", "read", "write", "diff", "status", "events", "log", "users", "clock",
-                                      "output", "sms", "test-sms", "voice", "self-test", "restart"};
+                                      "output", "sms", "test-sms", "voice", "self-test", "restart", "reset-codes"};
     if (!known.contains(word)) {
         io.err << "arvelctl: " << txt("cli.module.unknown", {printable(word)}) << "\n" << moduleHelp();
         return Usage;
     }
 
-    // The module takes these only on USB (and the SMS command is not offered remotely).
-    if (!bridge.isEmpty() && (word == "sms" || word == "test-sms" || word == "restart")) {
+    // What the module takes only on USB is refused through the bridge, by the link's own table.
+    if (!bridge.isEmpty() && commandIsUsbOnly(commandOf(word))) {
         io.err << "arvelctl: " << txt("cli.module.usbonly", {word}) << "\n";
         return Usage;
     }
@@ -956,8 +1036,13 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         }
         if (word == "read")
             return cmdRead(s, io, out, password);
-        if (word == "write")
-            return cmdWrite(s, io, *fileConfig, diff, password);
+        if (word == "write") {
+            // The manager's settings decide on backups, as in the window.
+            AppSettings settings;
+            settings.load();
+            const bool keep = settings.backupsEnabled && !noBackup;
+            return cmdWrite(s, io, *fileConfig, diff, password, keep ? &settings : nullptr);
+        }
         if (word == "diff")
             return cmdDiff(s, io, *fileConfig, json, showSecrets, password);
         if (word == "status")
@@ -982,6 +1067,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         const bool done = rc == Ok;
         work.configRead = done && (word == "read" || word == "diff" || (word == "write" && diff));
         work.configWritten = done && word == "write";
+        work.config = &s.config();
+        work.backupPath = s.observer().backupPath_;
         const LinkBuffers& b = s.comm().buffers();
         if (done && word == "events") {
             work.events = b.events.data();

@@ -191,7 +191,7 @@ int run(QStringList args, Io& io)
     const std::string script = scriptFromFile(text, &cut);
     if (cut)
         io.err << QString::fromStdString(tr("IDS_813")) << " ("
-               << txt("cli.script.cut", {QString::number(kMaxScriptLength)}) << ")\n";
+               << txtn("cli.script.cut", static_cast<long long>(kMaxScriptLength)) << ")\n";
 
     SimulatorState sim;
     TimrStruct calendar{};

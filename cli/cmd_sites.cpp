@@ -8,6 +8,7 @@
 #include "events/eventdecoder.h"
 #include "events/logdecoder.h"
 #include "events/xlsxexport.h"
+#include "sites/configdetails.h"
 #include "sites/dburl.h"
 #include "sites/registry.h"
 #include "sites/search.h"
@@ -266,7 +267,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
         io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
     }
     if (in.refusedCount > in.refused.size())
-        io.err << txt("cli.sites.csv.more", {name, QString::number(in.refusedCount - in.refused.size())}) << "\n";
+        io.err << txtn("cli.sites.csv.more", static_cast<long long>(in.refusedCount - in.refused.size()), {name}) << "\n";
     std::vector<std::pair<std::string, SiteDetails>> rows;
     rows.reserve(in.rows.size());
     for (const SiteCsvRow& row : in.rows)
@@ -284,7 +285,7 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
         return refused(io, r);
     if (!writeOutput(io, path, writeSiteCsv(*all, withKeys)))
         return FileError;
-    io.out << txt("cli.sites.exported", {QString::number(all->size()), printable(path)}) << "\n";
+    io.out << txtn("cli.sites.exported", static_cast<long long>(all->size()), {QString(), printable(path)}) << "\n";
     return Ok;
 }
 
@@ -328,7 +329,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     if (!csv.isEmpty()) {
         if (!writeOutput(io, csv, events::eventTableCsv(records->data(), n, texts, board)))
             return FileError;
-        io.out << txt("cli.sites.events.written", {QString::number(n), printable(csv)}) << "\n";
+        io.out << txtn("cli.sites.events.written", n, {QString(), printable(csv)}) << "\n";
         return Ok;
     }
     const events::EventDecoder decoder(texts, board);
@@ -359,7 +360,7 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
         }
     }
     if (!csv.isEmpty() || !xlsx.isEmpty()) {
-        io.out << txt("cli.sites.log.written", {QString::number(n)}) << "\n";
+        io.out << txtn("cli.sites.log.written", n) << "\n";
         return Ok;
     }
     const events::LogDecoder decoder(texts);
@@ -496,7 +497,12 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.configRead)
         ok = r->recordRead(id, now);
     if (ok && w.configWritten)
-        ok = r->recordWrite(id, now, {});
+        ok = r->recordWrite(id, now, w.backupPath);
+    if (ok && (w.configRead || w.configWritten) && w.config) {
+        const SiteDetails learnt = detailsFromConfiguration(*w.config);
+        if (anyDetail(learnt))
+            ok = r->saveDetails(id, learnt);
+    }
     if (ok && w.events && w.eventCount > 0)
         ok = r->mergeEvents(id, w.events, w.eventCount).ok;
     if (ok && w.log && w.logCount > 0)

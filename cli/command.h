@@ -49,6 +49,8 @@ struct Registrar {
 // (--lang, ARVEL_LANG, the manager's language, else Polish); "%1", "%2" … take `args`.
 QString txt(std::string_view key);
 QString txt(std::string_view key, std::initializer_list<QString> args);
+// A counted text: the form for n in the run's language (%n is n, %1 … are `args`).
+QString txtn(std::string_view key, long long n, std::initializer_list<QString> args = {});
 
 // One line of a command's help: the synopsis as it is typed (command words and options
 // are not translated) and the key of its description, which "\n" may split into lines.

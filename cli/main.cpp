@@ -114,6 +114,14 @@ QString txt(std::string_view key, std::initializer_list<QString> args)
     return QString::fromStdString(arvel::tr(key, utf8));
 }
 
+QString txtn(std::string_view key, long long n, std::initializer_list<QString> args)
+{
+    std::vector<std::string> utf8;
+    for (const QString& a : args)
+        utf8.push_back(a.toStdString());
+    return QString::fromStdString(arvel::trn(key, n, utf8));
+}
+
 } // namespace arvelctl
 
 using namespace arvelctl;

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+namespace arvel {
+class Configuration;
+}
 namespace arvel::sites {
 class SiteRegistry;
 }
@@ -38,6 +41,9 @@ struct ModuleWork {
     bool remote = false;
     bool configRead = false;
     bool configWritten = false;
+    // The configuration read or written: its SIM number and link key go to the site.
+    const arvel::Configuration* config = nullptr;
+    std::string backupPath;       // the backup taken before that write (empty: none was taken)
     const uint8_t* events = nullptr;
     int eventCount = 0;
     const uint8_t* log = nullptr;

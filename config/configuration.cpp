@@ -250,20 +250,40 @@ std::string generateTcpipPassword()
 
 void Configuration::NewConfiguration(const NewConfigurationSettings& settings)
 {
-    logBin.ruleCount = 0;
-
+    // Every record starts from zero, as at a fresh start, before its defaults: nothing of the
+    // configuration before (an e-mail account, recipients, thresholds, a script, users,
+    // notes) may pass into the new one. The image is left: it is rebuilt from the records.
     users = {};
+    input = {};
+    out = {};
+    test = {};
+    times = {};
+    count = {};
+    smtp = {};
+    comm = {};
+    opt = {};
+    gprsCfg = {};
+    timr = {};
+    aninp = {};
+    wire = {};
+    evnt = {};
+    logTxt = {};
+    screen = {};
+    logBin = {};
+    hum = {};
+    plexaUsers.fill(PlexaUser{});
+    userCount = 0;
+    notes.clear();
+    identity.fill(0);
+
     for (auto& e : users.entries)
         e.group = 'a';
-    gprsCfg = {};
 
-    test = {};
     test.testHour = 24;
     test.testRecipients = 1;
     putAnsi(test.testSms, "System ok", 20);
     test.testParam = 5;
 
-    count = {};
     count.dailySms = 40;
     count.countByte1 = 10;
     count.dailyCalls = 40;
@@ -271,16 +291,13 @@ void Configuration::NewConfiguration(const NewConfigurationSettings& settings)
     count.callRounds = 1;
     count.countByte7 = 3;
 
-    times = {};
     times.ringTime = 20;
     times.smsWaitTime = 15;
 
-    opt = {};
     opt.flagsA = 0x06;
     opt.flagsB = 0x18;
     opt.optByte58 = 90;
 
-    comm = {};
     comm.smsConfigAllowed = 1;
     comm.remoteProgrammingAllowed = 1;
     putAnsi(comm.commPassword, settings.commPassword, 6);
@@ -289,26 +306,20 @@ void Configuration::NewConfiguration(const NewConfigurationSettings& settings)
     comm.logMax = 1000;
 
     for (auto& a : aninp.entries) {
-        a.flags = 0;
-        a.inputKind = 0;
         a.alarmAKind = 2;
         a.alarmBKind = 2;
         a.hysteresis = 1.0f;
         putAnsi(a.unit, "V", 5);
-        a.measured1 = 0;
-        a.physical1 = 0.0f;
         a.measured2 = 10000;
         a.physical2 = 10.0f;
     }
     putAnsi(wire.name, tr("IDS_431"), 20);
     wire.alarmAThreshold = 99.0f;
-    wire.alarmBThreshold = 0.0f;
     wire.gradientThreshold = 10.0f;
     wire.hysteresis = 1.0f;
     wire.alarmAKind = 2;
     wire.alarmBKind = 2;
     wire.storeInterval = 30;
-    wire.offset = 0;
     putAnsi(hum.name, tr("IDS_431"), 20);
     hum.alarmAThreshold = 80;
     hum.alarmBThreshold = 20;
@@ -319,23 +330,19 @@ void Configuration::NewConfiguration(const NewConfigurationSettings& settings)
 
     gprsCfg.testPeriod = 60;
     gprsCfg.packetEncryption = 1;
-    gprsCfg.protocol = 0;
 
     for (int i = 0; i < 8; ++i) {
         InputEntry& in = input.inputs[i];
-        in = {};
         putUtf8(in.name, tr("IDS_481") + std::to_string(i + 1), 20);
         in.delayTime = 250;
     }
     for (int i = 0; i < 4; ++i) {
         OutEntry& o = out.outputs[i];
-        o = {};
         putUtf8(o.name, tr("IDS_482") + std::to_string(i + 1), 20);
         o.onTime = 300;
         o.smsCodeRequired = 1;
     }
     for (auto& t : timr.timers) {
-        t = {};
         t.mode = 5;
         t.rowCount = 1;
         t.rows[0].state = 1;
@@ -344,19 +351,14 @@ void Configuration::NewConfiguration(const NewConfigurationSettings& settings)
         t.rows[0].weekday = 1;
     }
 
-    // Logic wizard: rules and timer rows cleared; initial values, rule names and
-    // text slots keep their bytes.
-    std::memset(static_cast<void*>(logBin.rules), 0, sizeof logBin.rules);
+    // Logic wizard: every rule with one row of each kind, one timer row, one initial-value row.
     for (auto& r : logBin.rules) {
         r.condCount = 1;
         r.thenCount = 1;
         r.elseCount = 1;
     }
-    std::memset(static_cast<void*>(logBin.timerRows), 0, sizeof logBin.timerRows);
     logBin.timerRowCount = 1;
     logBin.initRowCount = 1;
-    logBin.ruleCount = 0;
-    logBin.textSlotCounter = 0;
 
     // A module configured with an all-zero screen section shows an empty start screen.
     ScreenDefaults(screen, boardType);

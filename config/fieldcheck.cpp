@@ -13,10 +13,8 @@ std::string FieldVerdict::text() const
 {
     if (ok())
         return {};
-    std::string t = tr(reason);
-    if (const auto at = t.find("%1"); at != std::string::npos)
-        t.replace(at, 2, std::to_string(count));
-    return t;
+    // A reason that names a number takes the number's plural form.
+    return trn(reason, count, {std::to_string(count)});
 }
 
 namespace {

@@ -36,12 +36,18 @@ void append(std::vector<uint8_t>& out, const void* p, size_t n)
     out.insert(out.end(), b, b + n);
 }
 
-SettingsFileLoad fail(SettingsFileLoad r, const char* id, std::string detail)
+SettingsFileLoad fail(SettingsFileLoad r, const char* id, Message detail)
 {
     r.ok = false;
     r.messageId = id;
-    r.detail = std::move(detail);
+    r.detail = detail.text();
+    r.detailMessage = std::move(detail);
     return r;
+}
+
+Message number(size_t n)
+{
+    return Message::literal(std::to_string(n));
 }
 
 } // namespace
@@ -68,6 +74,14 @@ std::vector<uint8_t> encodeSettingsFile(const Configuration& config, const Scram
     return out;
 }
 
+Message ignoredBytesMessage(const SettingsFileLoad& load)
+{
+    if (load.ignoredBytes == 0)
+        return {};
+    const size_t whole = load.earlierFormat ? TVK_EARLIER_FILE_SIZE : TVK_FILE_SIZE;
+    return Message::counted("tvk.ignored", static_cast<long long>(load.ignoredBytes), {number(whole)});
+}
+
 SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t> bytes, size_t fileSize,
                                   std::optional<uint8_t> connectedBoard, const ScrambleKey& key)
 {
@@ -77,7 +91,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     uint8_t magic[5];
     in.read(magic, sizeof magic);
     if (std::memcmp(magic, TVK_MAGIC, sizeof TVK_MAGIC) != 0)
-        return fail(r, "IDS_538", tr("tvk.detail.magic"));
+        return fail(r, "IDS_538", Message("tvk.detail.magic"));
 
     // Everything is staged in a copy and taken over only when the whole load succeeds.
     auto staged = std::make_unique<Configuration>(config);
@@ -99,26 +113,27 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     // A file shorter than its format is damaged: reading on would take zeros for the
     // user list and the notes, and the next save would write them away.
     const auto endsEarly = [fileSize](size_t expected) {
-        return tr("tvk.detail.short", {std::to_string(fileSize), std::to_string(expected)});
+        return Message("tvk.detail.short", {number(fileSize), number(expected)});
     };
     if (!r.earlierFormat && fileSize < TVK_FILE_SIZE)
-        return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
-    if (r.earlierFormat && first < 0x30 && fileSize > TVK_EARLIER_FILE_SIZE && fileSize < TVK_FILE_SIZE)
         return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
     if (r.earlierFormat && fileSize < TVK_EARLIER_FILE_SIZE)
         return fail(r, "IDS_141",
                     first >= 0x30 ? endsEarly(TVK_EARLIER_FILE_SIZE)
-                                  : tr("tvk.detail.shortany", {std::to_string(fileSize), std::to_string(TVK_FILE_SIZE),
-                                                               std::to_string(TVK_EARLIER_FILE_SIZE)}));
+                                  : Message::counted("tvk.detail.shortany", static_cast<long long>(fileSize),
+                                                     {number(fileSize), number(TVK_FILE_SIZE),
+                                                      number(TVK_EARLIER_FILE_SIZE)}));
+    // Told by its size alone, a file between the two formats' sizes is either an earlier
+    // one with bytes after it or a current one cut short: its image decides below.
+    const bool cutOrPadded = r.earlierFormat && first < 0x30 && fileSize > TVK_EARLIER_FILE_SIZE;
 
-    // Bytes past the end are no part of any settings file: something else was written
-    // over or after it, so what precedes them cannot be trusted either.
+    // Bytes after the format's end (a copy padded by a transfer) are not read; the caller
+    // says that they were left out.
     const size_t whole = r.earlierFormat ? TVK_EARLIER_FILE_SIZE : TVK_FILE_SIZE;
-    if (fileSize > whole)
-        return fail(r, "IDS_141", tr("tvk.detail.trailing", {std::to_string(fileSize - whole), std::to_string(whole)}));
+    r.ignoredBytes = fileSize > whole ? fileSize - whole : 0;
 
     if (connectedBoard && *connectedBoard != r.boardType)
-        return fail(r, "IDS_141", tr("tvk.detail.board"));
+        return fail(r, "IDS_141", Message("tvk.detail.board"));
 
     in.read(staged->image.bytes(), DB_IMAGE_SIZE);
     if (!r.earlierFormat) {
@@ -140,13 +155,16 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     r.firmwareVersion = img.firmwareVersion;
     r.hardwareVersion = img.hardwareVersion;
 
+    const size_t crcLength = img.imageSize >= 4 && img.imageSize <= DB_IMAGE_SIZE ? img.imageSize - 4 : 0;
+    const bool imageSound = img.imageSize <= DB_IMAGE_SIZE && DatabaseCrc(img.bytes(), crcLength) == img.crc;
+    if (cutOrPadded && !imageSound)
+        return fail(r, "IDS_141", endsEarly(TVK_FILE_SIZE));
     if (img.imageSize > DB_IMAGE_SIZE)
-        return fail(r, "IDS_141", tr("tvk.detail.decode"));
-    const size_t crcLength = img.imageSize >= 4 ? img.imageSize - 4 : 0;
-    if (DatabaseCrc(img.bytes(), crcLength) != img.crc)
-        return fail(r, "IDS_6", tr("tvk.detail.crc"));
+        return fail(r, "IDS_141", Message("tvk.detail.decode"));
+    if (!imageSound)
+        return fail(r, "IDS_6", Message("tvk.detail.crc"));
     if (img.structVersion > DB_STRUCT_VERSION)
-        return fail(r, "IDS_292", tr("tvk.detail.newer"));
+        return fail(r, "IDS_292", Message("tvk.detail.newer"));
 
     staged->boardType = r.boardType;
     staged->setIdentityText(r.identity);
@@ -154,7 +172,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
     staged->notes = fieldBytes(notes, sizeof notes);
 
     if (!staged->DatabaseToStructs())
-        return fail(r, "IDS_141", tr("tvk.detail.label"));
+        return fail(r, "IDS_141", Message("tvk.detail.label"));
     staged->InitDatabaseHeader();
 
     config = *staged;

@@ -3,6 +3,8 @@
 // bytes; settingsfile_io.h reads and writes real files.
 #pragma once
 
+#include "message.h"
+
 #include "configuration.h"
 #include "scramble.h"
 
@@ -31,7 +33,11 @@ struct SettingsFileLoad {
     // error (size, board mismatch, missing label), IDS_6 checksum, IDS_292 newer structure.
     std::string messageId;
     std::string detail;            // what exactly is wrong, in the active language
+    Message detailMessage;         // the same as a message, for showing it in another language later
     bool earlierFormat = false;
+    // Bytes after the end of the file's format (a copy padded by a transfer): not read,
+    // counted so that the user can be told.
+    size_t ignoredBytes = 0;
     uint8_t boardType = 0;
     std::string identity;
     // Header of the file's image, for showing its versions.
@@ -43,6 +49,10 @@ struct SettingsFileLoad {
     // once it has been read; empty when the load stopped before it.
     std::vector<uint8_t> fileImage;
 };
+
+// What a load that left bytes after the format's end out says about them, in the active
+// language (empty when it left none out).
+Message ignoredBytesMessage(const SettingsFileLoad& load);
 
 // Loads file bytes into `config`. `fileSize` is the size of the whole file (the
 // bytes given may be only its first TVK_FILE_SIZE bytes). `connectedBoard` is the

@@ -348,7 +348,8 @@ SettingsFileLoad loadSettingsFile(Configuration& config, const std::filesystem::
     if (!bytes) {
         SettingsFileLoad r;
         r.messageId = "IDS_141";
-        r.detail = tr("tvk.detail.read", {path.string(), error});
+        r.detailMessage = Message("tvk.detail.read", {Message::literal(path.string()), Message::literal(error)});
+        r.detail = r.detailMessage.text();
         return r;
     }
     return loadSettingsFile(config, std::span<const uint8_t>(*bytes), fileSize, connectedBoard, key);

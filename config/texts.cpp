@@ -1,5 +1,9 @@
 #include "texts.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -150,6 +154,33 @@ std::string replacePolishLetters(std::string_view utf8)
         else
             out.append(utf8.substr(start, i - start));
     }
+    return out;
+}
+
+char32_t searchFold(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    const auto folded = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+    // Letters with a stroke have no decomposition to take the accent off.
+    if (folded == U'ł')
+        return U'l';
+    if (folded == U'đ')
+        return U'd';
+    UErrorCode status = U_ZERO_ERROR;
+    static const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString d;
+    if (nfd && nfd->getDecomposition(static_cast<UChar32>(folded), d) && d.length() > 0)
+        return static_cast<char32_t>(d.char32At(0));
+    return folded;
+}
+
+std::string foldForSearch(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+        encodeUtf8(searchFold(decodeUtf8(utf8, i)), out);
     return out;
 }
 

@@ -19,6 +19,11 @@ std::string utf8ToAnsi(std::string_view utf8);
 // Replaces the 18 Polish letters (ą ć ę ł ń ó ś ź ż and capitals) by plain Latin ones.
 std::string replacePolishLetters(std::string_view utf8);
 
+// A letter as searches compare it: case folded, without its accents (ą -> a, ł -> l,
+// Č -> c, ü -> u), so that "haslo" finds "Hasło". One character gives one character.
+char32_t searchFold(char32_t c);
+std::string foldForSearch(std::string_view utf8);
+
 // The text without leading and trailing blanks (spaces and tabs).
 std::string trimBlanks(std::string_view s);
 

@@ -1,7 +1,13 @@
 #include "translations.h"
 #include "languagecodes.h"
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
+
+#include <array>
 #include <atomic>
+#include <memory>
 
 namespace arvel {
 
@@ -68,9 +74,58 @@ std::string TranslationTable::text(std::string_view key, int lang) const
     if (it == rows_.end())
         return std::string(key);
     const auto& cells = it->second;
-    if (lang >= 1 && lang <= kLanguageCount && !cells[lang - 1].empty())
-        return cells[lang - 1];
-    return cells[0];
+    const std::string& cell = lang >= 1 && lang <= kLanguageCount && !cells[lang - 1].empty() ? cells[lang - 1] : cells[0];
+    if (cell.empty() || cell[0] != '{')
+        return cell;
+    const auto forms = pluralForms(cell);
+    for (const auto& [name, form] : forms)
+        if (name == "other")
+            return form;
+    return forms.empty() ? cell : forms.back().second;
+}
+
+std::vector<std::pair<std::string, std::string>> TranslationTable::pluralForms(std::string_view cell)
+{
+    static constexpr std::string_view kNames[] = {"one", "few", "many", "other"};
+    // The tag of a form at `at`, or empty.
+    auto tagAt = [cell](size_t at) -> std::string_view {
+        for (std::string_view n : kNames)
+            if (cell.substr(at, n.size() + 2) == "{" + std::string(n) + "}")
+                return n;
+        return {};
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    if (tagAt(0).empty()) {
+        out.emplace_back(std::string(), std::string(cell));
+        return out;
+    }
+    size_t at = 0;
+    while (at < cell.size()) {
+        const std::string_view name = tagAt(at);
+        size_t end = at + name.size() + 2;
+        size_t next = end;
+        while (next < cell.size() && (cell[next] != '{' || tagAt(next).empty()))
+            ++next;
+        out.emplace_back(std::string(name), std::string(cell.substr(end, next - end)));
+        at = next;
+    }
+    return out;
+}
+
+std::string TranslationTable::plural(std::string_view key, int lang, long long n) const
+{
+    const auto it = rows_.find(key);
+    if (it == rows_.end())
+        return std::string(key);
+    const auto& cells = it->second;
+    const bool own = lang >= 1 && lang <= kLanguageCount && !cells[lang - 1].empty();
+    const auto forms = pluralForms(own ? cells[lang - 1] : cells[0]);
+    const std::string wanted = pluralName(pluralCategory(own ? lang : LangPolish, n));
+    for (const std::string& name : {wanted, std::string("other")})
+        for (const auto& [tag, form] : forms)
+            if (tag == name)
+                return form;
+    return forms.back().second;
 }
 
 bool TranslationTable::contains(std::string_view key) const
@@ -129,9 +184,8 @@ std::string tr(std::string_view key, std::initializer_list<std::string> args)
     return tr(key, std::vector<std::string>(args));
 }
 
-std::string tr(std::string_view key, const std::vector<std::string>& args)
+std::string fillPlaceholders(std::string t, const std::vector<std::string>& args)
 {
-    std::string t = tr(key);
     int n = 1;
     for (const std::string& a : args) {
         const std::string mark = "%" + std::to_string(n++);
@@ -139,6 +193,70 @@ std::string tr(std::string_view key, const std::vector<std::string>& args)
             t.replace(at, mark.size(), a);
     }
     return t;
+}
+
+std::string tr(std::string_view key, const std::vector<std::string>& args)
+{
+    return fillPlaceholders(tr(key), args);
+}
+
+std::string countedText(std::string_view key, int lang, long long n)
+{
+    std::string t = builtinTranslations().plural(key, lang, n);
+    const std::string count = std::to_string(n);
+    for (size_t at = t.find("%n"); at != std::string::npos; at = t.find("%n", at + count.size()))
+        t.replace(at, 2, count);
+    return t;
+}
+
+std::string trn(std::string_view key, long long n, const std::vector<std::string>& args)
+{
+    return fillPlaceholders(countedText(key, gLanguage, n), args);
+}
+
+// ICU holds the CLDR plural rules; one rule set per language, made once.
+Plural pluralCategory(int lang, long long n)
+{
+    static const std::array<std::unique_ptr<icu::PluralRules>, kLanguageCount> rules = [] {
+        std::array<std::unique_ptr<icu::PluralRules>, kLanguageCount> r;
+        for (int l = 1; l <= kLanguageCount; ++l) {
+            UErrorCode status = U_ZERO_ERROR;
+            r[static_cast<size_t>(l - 1)].reset(icu::PluralRules::forLocale(icu::Locale(languageCode(l)), status));
+            if (U_FAILURE(status))
+                r[static_cast<size_t>(l - 1)].reset();
+        }
+        return r;
+    }();
+    const auto& rule = rules[static_cast<size_t>(lang >= 1 && lang <= kLanguageCount ? lang - 1 : 0)];
+    if (!rule)
+        return n == 1 ? Plural::One : Plural::Other;
+    std::string name;
+    rule->select(static_cast<double>(n)).toUTF8String(name);
+    return name == "one" ? Plural::One : name == "few" ? Plural::Few : name == "many" ? Plural::Many : Plural::Other;
+}
+
+const char* pluralName(Plural p)
+{
+    switch (p) {
+    case Plural::One: return "one";
+    case Plural::Few: return "few";
+    case Plural::Many: return "many";
+    case Plural::Other: break;
+    }
+    return "other";
+}
+
+std::vector<Plural> pluralCategories(int lang)
+{
+    // Whole numbers up to 200 meet every category a language gives them.
+    std::vector<Plural> out;
+    for (Plural p : {Plural::One, Plural::Few, Plural::Many, Plural::Other})
+        for (long long n = 0; n <= 200; ++n)
+            if (pluralCategory(lang, n) == p) {
+                out.push_back(p);
+                break;
+            }
+    return out;
 }
 
 namespace {

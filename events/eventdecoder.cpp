@@ -68,8 +68,8 @@ std::vector<std::string> EventDecoder::headers() const
 
 std::string EventDecoder::timeText(const EventRecord& r) const
 {
-    if (r.listBegin == 0xFF)
-        return t("IDS_388");
+    // The list-begin mark does not stand in for the time: the record's time is kept, and a
+    // history that keeps records without the mark reads the record the same.
     if (r.year == 0 || r.year == 0xFF)
         return t("IDS_210");
     char buf[40];
@@ -239,15 +239,16 @@ EventRow EventDecoder::decode(const EventRecord& r, int index) const
 {
     EventRow row;
     const int code = r.code;
+    row[0] = std::to_string(index + 1);
+    row[1] = timeText(r);
+    // A code the table does not know (a newer firmware's) is named by its number rather
+    // than leaving a blank row; its parameters mean nothing to this table.
     if (code < 0 || !known_[static_cast<size_t>(code)]) {
-        if (r.listBegin == 0xFF)
-            row[1] = t("IDS_388");
+        row[2] = formatText(t("event.unknown"), {static_cast<long long>(code)});
         return row;
     }
     std::string src, add;
     decodeCode(r, src, add);
-    row[0] = std::to_string(index + 1);
-    row[1] = timeText(r);
     row[2] = code == 78 ? recordText(r, 9) : names_[static_cast<size_t>(code)];
     if (code == 78)
         src = row[2];

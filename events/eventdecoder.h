@@ -39,13 +39,14 @@ public:
     // boardType 1 (Plexa) shows the group letter for code 46, else the phone number.
     EventDecoder(TextLookup texts, int boardType);
 
-    // Row of record `index` (0-based). An unknown code leaves the row empty but for
-    // the list-begin text.
+    // Row of record `index` (0-based). A code without an entry is named
+    // "nieznane zdarzenie (kod n)"; its other columns stay empty.
     EventRow decode(const EventRecord& r, int index) const;
     // All `count` records of a buffer of 64-byte records.
     std::vector<EventRow> decodeAll(const uint8_t* records, int count) const;
 
-    // Time column: the list-begin text, the unset-clock text, or yyyy.mm.dd hh:mm:ss.
+    // Time column: the unset-clock text or yyyy.mm.dd hh:mm:ss (the list-begin mark is
+    // shown beside it by the page, see isListBegin).
     std::string timeText(const EventRecord& r) const;
     // Column headers in the chosen language.
     std::vector<std::string> headers() const;
@@ -60,6 +61,9 @@ private:
     std::array<std::string, 128> names_;
     std::array<bool, 128> known_{};
 };
+
+// The module's mark of the first record of its event list (byte 0 = 0xFF).
+inline bool isListBegin(const EventRecord& r) { return r.listBegin == 0xFF; }
 
 // The UTF-8 text of a record from `offset` up to its zero byte or the record's end.
 std::string recordText(const EventRecord& r, size_t offset);

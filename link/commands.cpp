@@ -63,6 +63,7 @@ const char* commandName(int code)
     case CMD_MODULE_RESTART: return "CMD_MODULE_RESTART";
     case CMD_WRITE_CONFIG_DIFF: return "CMD_WRITE_CONFIG_DIFF";
     case CMD_BACKUP: return "CMD_BACKUP";
+    case CMD_READ_ASIDE: return "CMD_READ_ASIDE";
     case CMD_END_REMOTE: return "CMD_END_REMOTE";
     case CMD_WRITE_ID: return "CMD_WRITE_ID";
     case CMD_CLOSE: return "CMD_CLOSE";

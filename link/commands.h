@@ -49,6 +49,9 @@ constexpr int CMD_KEYFOB_LEARN = 87;
 constexpr int CMD_BACKUP = 1001;
 constexpr int kBackupBeforeWrite = 0;
 constexpr int kBackupBeforeUpdate = 1;
+// Queue-only: reads the module's configuration aside (no record or page changes) and
+// hands it to CommObserver::configurationReadAside, for a comparison with the window.
+constexpr int CMD_READ_ASIDE = 1002;
 
 // Commands that need the module on USB (refused while the link runs over the bridge).
 bool commandIsUsbOnly(int code);

@@ -1,7 +1,8 @@
 // How the communication thread reports to the user interface. Every call is
 // made from the communication thread and must not return before the user
 // interface has handled it (in Qt: a blocking queued call into the GUI thread),
-// so the buffers it refers to stay still meanwhile. Every call has a harmless
+// so the buffers it refers to stay still meanwhile. The one exception: a command
+// refused by a full queue is told (showMessage, beep) on the thread that queued it. Every call has a harmless
 // default, so a front end overrides only what it shows.
 #pragma once
 
@@ -96,6 +97,8 @@ public:
     // overwritten (`purpose` kBackupBeforeWrite or kBackupBeforeUpdate). False: stop, the
     // commands queued after it are dropped.
     virtual bool backupModuleImage(const DatabaseImage* moduleImage, int purpose) { (void)moduleImage; (void)purpose; return true; }
+    // CMD_READ_ASIDE: what the module holds, read just now (null when the read failed).
+    virtual void configurationReadAside(const DatabaseImage* moduleImage) { (void)moduleImage; }
     // Build the image for a module write (StructsToDatabase, which collects the pages); its result: 12400 or 0 on failure.
     virtual uint16_t buildImage(Configuration& config);
     // Event memory read (`count` records in the link's event buffer): ShowEvents.

@@ -56,13 +56,26 @@ Komunikacja::~Komunikacja()
 // ---------------------------------------------------------------------------
 // Command queue
 
-void Komunikacja::queueCommand(int code, int arg)
+bool Komunikacja::queueCommand(int code, int arg)
 {
-    std::lock_guard<std::mutex> g(queueMutex_);
-    if (queue_.size() < static_cast<size_t>(kQueueCapacity)) {
-        queue_.emplace_back(code, arg);
-        queueLength_ = static_cast<int>(queue_.size());
+    {
+        std::lock_guard<std::mutex> g(queueMutex_);
+        if (code == CMD_STATUS &&
+            std::any_of(queue_.begin(), queue_.end(), [](const auto& e) { return e.first == CMD_STATUS; }))
+            return true;
+        if (queue_.size() < static_cast<size_t>(kQueueCapacity)) {
+            queue_.emplace_back(code, arg);
+            queueLength_ = static_cast<int>(queue_.size());
+            return true;
+        }
     }
+    // Told outside the lock: the observer may hand the message to another thread. A status
+    // request that finds no room is not missed: the next command queues it again.
+    if (code != CMD_STATUS) {
+        say("IDS_QUEUE_FULL");
+        observer_.beep(Beep::Error);
+    }
+    return false;
 }
 
 int Komunikacja::takeCommand(int& arg)
@@ -317,8 +330,14 @@ void Komunikacja::execute()
         if (connected_ && queueLength() > 0) {
             int arg = 0;
             const int code = takeCommand(arg);
-            if (code == CMD_BACKUP) {
-                runBackup(arg, frame.data());
+            if (code == CMD_BACKUP || code == CMD_READ_ASIDE) {
+                if (code == CMD_BACKUP) {
+                    runBackup(arg, frame.data());
+                } else {
+                    const bool read = readConfigAside(frame.data());
+                    const auto held = read ? moduleImage() : nullptr;
+                    observer_.configurationReadAside(held.get());
+                }
                 // Polling goes on whatever was dropped.
                 if (queueLength() == 0)
                     queueCommand(CMD_STATUS);
@@ -429,8 +448,9 @@ int Komunikacja::identifyModule()
     if (id.board != 2 && id.board != 3) {
         // Ending only the connection keeps the user's unsaved edits.
         const bool older = id.board == 0 || id.board == 1;
-        const std::string text = tr(older ? "ident.oldhardware" : "ident.unknowndevice");
-        sayText("", text);
+        const char* id = older ? "ident.oldhardware" : "ident.unknowndevice";
+        const std::string text = tr(id);
+        sayText(id, text);
         observer_.beep(Beep::Error);
         observer_.errorBox("IDS_4", text);
         return older ? -1 : -2;
@@ -637,7 +657,7 @@ void Komunikacja::runExchange(int code, int arg)
     case CMD_MODULE_RESTART: exchangeModuleRestart(); break;
     case CMD_WRITE_ID: {
         const bool ok = waitAck(link_, 1) == 1;
-        sayText("", tr(ok ? "id.written" : "id.writefailed"));
+        say(ok ? "id.written" : "id.writefailed");
         observer_.beep(ok ? Beep::Information : Beep::Error);
         observer_.progressOff();
         queueCommand(CMD_WRITE_CONFIG);
@@ -645,8 +665,13 @@ void Komunikacja::runExchange(int code, int arg)
         queueCommand(CMD_MODULE_RESTART);
         break;
     }
+    case CMD_RESET_CODES:
+        // The frame alone, unanswered: what can be told is that it went, and what follows.
+        say("IDS_CODES_RESET");
+        observer_.beep(Beep::Information);
+        break;
     default:
-        break;  // outputs, code reset, user-list clearing, key-fob learning: the frame alone
+        break;  // outputs, user-list clearing, key-fob learning: the frame alone
     }
 }
 
@@ -664,7 +689,7 @@ void Komunikacja::exchangeAck(int seconds, const char* okId, const char* failId,
     }
 }
 
-void Komunikacja::exchangeReadConfig()
+bool Komunikacja::exchangeReadConfig()
 {
     observer_.activity(Activity::Receiving, true);
     observer_.progressOn(ProgressColour::Receiving);
@@ -678,7 +703,7 @@ void Komunikacja::exchangeReadConfig()
         say("IDS_580");
         observer_.beep(Beep::Error);
         done();
-        return;
+        return false;
     }
     observer_.progressOn(ProgressColour::Receiving);
     // Received aside: an incomplete read leaves the current image and the records as they were.
@@ -702,6 +727,7 @@ void Komunikacja::exchangeReadConfig()
         observer_.beep(Beep::Error);
     }
     done();
+    return n == static_cast<int>(DB_IMAGE_SIZE);
 }
 
 void Komunikacja::setModuleImage(const DatabaseImage* image)
@@ -729,18 +755,8 @@ std::unique_ptr<DatabaseImage> Komunikacja::moduleImage() const
 // when it declines to go on, what was queued after the backup is dropped.
 void Komunikacja::runBackup(int purpose, uint8_t* frame)
 {
-    if (!moduleImageKnown()) {
-        readAside_ = true;
-        const size_t length = buildCommand(CMD_READ_CONFIG, 0, frame);
-        if (length == 0 || link_.portFault || sendBlock(link_, frame, length) < 1) {
-            ++errorCount_;
-            observer_.busy(false);
-        } else {
-            errorCount_ = 0;
-            exchangeReadConfig();
-        }
-        readAside_ = false;
-    }
+    if (!moduleImageKnown())
+        readConfigAside(frame);
     // Before a write the user first sees what changes: the backup is kept only once the
     // write goes ahead (buildCommand).
     if (purpose == kBackupBeforeWrite && queueLength() > 0) {
@@ -750,6 +766,23 @@ void Komunikacja::runBackup(int purpose, uint8_t* frame)
     const auto held = moduleImage();
     if (!observer_.backupModuleImage(held.get(), purpose))
         clearQueue();
+}
+
+// The module's configuration into moduleImage_ alone; false when it could not be read.
+bool Komunikacja::readConfigAside(uint8_t* frame)
+{
+    readAside_ = true;
+    bool read = false;
+    const size_t length = buildCommand(CMD_READ_CONFIG, 0, frame);
+    if (length == 0 || link_.portFault || sendBlock(link_, frame, length) < 1) {
+        ++errorCount_;
+        observer_.busy(false);
+    } else {
+        errorCount_ = 0;
+        read = exchangeReadConfig();
+    }
+    readAside_ = false;
+    return read;
 }
 
 void Komunikacja::exchangeWriteConfig(int code)
@@ -862,50 +895,44 @@ void Komunikacja::exchangeReadLog()
     observer_.activity(Activity::Receiving, true);
     std::fill(buffers_.log.begin(), buffers_.log.end(), 0);
     buffers_.logCount = 0;
+    buffers_.logReported = 0;
     observer_.progressWindow(true, 0);
     uint8_t c[5] = {};
     int32_t count = 0;
     bool failed = true;
     if (receiveBlock(link_, c, 4) == 4) {
         count = readI32(c);
+        buffers_.logReported = std::max<int32_t>(count, 0);
         failed = false;
         sayText("IDS_142", tr("IDS_142") + std::to_string(count));
         sleep(200);
         if (count > 0) {
-            // 48 pages fit whole; the 49th carries the last 190 records of a full log
-            // and goes through a page of its own, of which the part that fits is kept.
-            constexpr int kWholePages = static_cast<int>(LinkBuffers::kLogBytes / LinkBuffers::kLogPage);
-            constexpr int kRecords = static_cast<int>(LinkBuffers::kLogBytes / LinkBuffers::kLogRecord);
-            const int lastPage = std::min(count / 350, kWholePages);
-            int received = 0;  // records in place
+            // Pages that would not fit whole in the array are not asked for (no module sends
+            // them): at most 48 pages of 350 records, so a whole log brings 16,800 at most.
+            constexpr int kRecordsPerPage = static_cast<int>(LinkBuffers::kLogPage / LinkBuffers::kLogRecord);
+            constexpr int kPages = static_cast<int>(LinkBuffers::kLogBytes / LinkBuffers::kLogPage);
+            const int lastPage = std::min(count / kRecordsPerPage, kPages - 1);
             for (int i = 0; i <= lastPage; ++i) {
-                const size_t at = LinkBuffers::kLogPage * static_cast<size_t>(i);
-                const bool partial = i == kWholePages;
-                std::vector<uint8_t> spare(partial ? LinkBuffers::kLogPage : 0);
-                uint8_t* into = partial ? spare.data() : buffers_.log.data() + at;
-                const int r = receiveBlock(link_, into, LinkBuffers::kLogPage);
-                if (r < 0 && partial)
-                    break;  // a module that keeps its last page to itself: the whole pages stand
+                const int r = receiveBlock(link_, buffers_.log.data() + LinkBuffers::kLogPage * static_cast<size_t>(i),
+                                           LinkBuffers::kLogPage);
                 if (r < 0) {
                     say("IDS_143");
                     count = 0;
                     failed = true;
                     break;
                 }
-                if (partial)
-                    std::copy(spare.begin(), spare.begin() + static_cast<std::ptrdiff_t>(LinkBuffers::kLogBytes - at),
-                              buffers_.log.begin() + static_cast<std::ptrdiff_t>(at));
-                received = std::min(kRecords, (i + 1) * 350);
-                const double pages = count / 350.0;
-                observer_.progressWindow(true, std::clamp(static_cast<int>(100.0 * (i + 1) / std::max(pages, 1.0)), 0, 100));
+                observer_.progressWindow(true, 100 * (i + 1) / (lastPage + 1));
             }
             if (!failed)
-                count = std::min<int32_t>(count, received);
+                count = std::min(count, (lastPage + 1) * kRecordsPerPage);
         }
         buffers_.logCount = failed ? 0 : std::max<int32_t>(count, 0);
         if (!failed) {
             observer_.beep(Beep::Information);
             say("IDS_145");
+            if (buffers_.logReported > buffers_.logCount)
+                sayText("IDS_LOG_NOT_ALL", tr("IDS_LOG_NOT_ALL", {std::to_string(buffers_.logCount),
+                                                                  std::to_string(buffers_.logReported)}));
         } else {
             observer_.beep(Beep::Error);
         }
@@ -1060,10 +1087,10 @@ void Komunikacja::exchangeSelfTest()
             observer_.beep(Beep::Error);
             const std::string msg = tr("selftest.failed");
             observer_.netMonitorLine(msg);
-            sayText("", msg);
+            sayText("selftest.failed", msg);
         } else {
             observer_.beep(Beep::Information);
-            sayText("", tr("selftest.ok"));
+            say("selftest.ok");
         }
     }
     observer_.activity(Activity::Idle, true);

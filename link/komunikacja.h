@@ -46,7 +46,8 @@ struct LinkBuffers {
     std::vector<uint8_t> events = std::vector<uint8_t>(kEventRecords * kEventRecord);
     int32_t eventCount = 0;
     std::vector<uint8_t> log = std::vector<uint8_t>(kLogBytes);
-    int32_t logCount = 0;
+    int32_t logCount = 0;           // records in `log`
+    int32_t logReported = 0;        // records the module said it holds (more than a read brings when full)
     std::vector<char> userListText = std::vector<char>(kUserListText);
     std::vector<uint8_t> voiceFile = std::vector<uint8_t>(kVoiceFileMax);
     uint16_t voiceFileSize = 0;
@@ -100,7 +101,10 @@ public:
     std::function<ClockReading()> clockSource;
 
     // ---- command queue ----
-    void queueCommand(int code, int arg = 0);
+    // Appends a command; false when the queue is full, which the observer is told (on
+    // the thread that queued). A status request is added only when none is waiting:
+    // one polls as well as many, and more would crowd the user's commands out.
+    bool queueCommand(int code, int arg = 0);
     int takeCommand(int& arg);
     void clearQueue();
     int queueLength() const;
@@ -151,8 +155,9 @@ private:
     bool stopRequested() const { return stop_; }
 
     void runBackup(int purpose, uint8_t* frame);
+    bool readConfigAside(uint8_t* frame);
     void setModuleImage(const DatabaseImage* image);
-    void exchangeReadConfig();
+    bool exchangeReadConfig();
     void exchangeWriteConfig(int code);
     void exchangeStatus();
     void exchangeReadEvents();

@@ -156,11 +156,11 @@ std::string describeEnd(const RunResult& r)
 {
     switch (r.end) {
     case RunResult::End::Returned:
-        return tr("script.end.returned", {std::to_string(r.steps)});
+        return trn("script.end.returned", static_cast<long long>(r.steps));
     case RunResult::End::Stopped:
-        return tr("script.end.stopped", {std::to_string(r.steps)});
+        return trn("script.end.stopped", static_cast<long long>(r.steps));
     case RunResult::End::BudgetUsedUp:
-        return tr("script.end.budget", {std::to_string(r.steps), std::to_string(r.statements)});
+        return trn("script.end.budget", static_cast<long long>(r.steps), {std::string(), std::to_string(r.statements)});
     case RunResult::End::Error:
         break;
     }

@@ -9,9 +9,10 @@ PKGS=(build-essential cmake ninja-build
       srecord
       ccache
       qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
+      libicu-dev
       libxlsxwriter-dev libqrcodegencpp-dev
       ffmpeg libavcodec-extra
-      zbar-tools python3-openpyxl desktop-file-utils
+      zbar-tools python3-openpyxl desktop-file-utils lintian appstream
       xvfb xauth imagemagick
       libqt6sql6-sqlite libqt6sql6-psql postgresql
       qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools python3-markdown poppler-utils)

@@ -845,12 +845,18 @@ bool SiteRegistry::recordWrite(const std::string& moduleId, int64_t at, const st
         return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
-        q.prepare("INSERT INTO sites (module_id, last_write, last_backup) VALUES (?, ?, ?)"
-                  " ON CONFLICT (module_id) DO UPDATE SET last_write = excluded.last_write,"
-                  " last_backup = excluded.last_backup");
+        if (backupPath.empty()) {
+            q.prepare("INSERT INTO sites (module_id, last_write) VALUES (?, ?)"
+                      " ON CONFLICT (module_id) DO UPDATE SET last_write = excluded.last_write");
+        } else {
+            q.prepare("INSERT INTO sites (module_id, last_write, last_backup) VALUES (?, ?, ?)"
+                      " ON CONFLICT (module_id) DO UPDATE SET last_write = excluded.last_write,"
+                      " last_backup = excluded.last_backup");
+        }
         q.addBindValue(qs(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
-        q.addBindValue(qs(backupPath));
+        if (!backupPath.empty())
+            q.addBindValue(qs(backupPath));
         return d_->exec(q);
     });
 }

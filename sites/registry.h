@@ -128,6 +128,8 @@ public:
 
     bool recordIdentification(const Identification& id);
     bool recordRead(const std::string& moduleId, int64_t at);
+    // A write with no backup before it (`backupPath` empty) leaves the recorded backup:
+    // it is still the newest one of the site.
     bool recordWrite(const std::string& moduleId, int64_t at, const std::string& backupPath);
     // Creates the site when it is new.
     bool saveDetails(const std::string& moduleId, const SiteDetails& details);

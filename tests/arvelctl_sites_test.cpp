@@ -1,6 +1,8 @@
 // arvelctl sites and what arvelctl module keeps in the registry, as a user runs them; the
 // module is the emulator on a pseudo-terminal, the registry a SQLite file and the test
 // PostgreSQL server (sites/tests/pgserver.sh).
+#include "config/configuration.h"
+#include "config/texts.h"
 #include "emulator/modulesim/modulesim.h"
 
 #include "sites/tests/pgtestdb.h"
@@ -127,6 +129,28 @@ TEST_F(ArvelctlSites, ModuleCommandsKeepTheModuleAndItsEventsOnce)
     EXPECT_EQ(json(pg).array()[0].toObject()["module_id"].toString(), "ARVSIM0000000001");
 }
 
+// The configuration read gives the site its SIM number and link key, as the window's read does.
+TEST_F(ArvelctlSites, ModuleReadGivesTheSiteItsNumberAndKey)
+{
+    const std::string port = startModule(0);
+    ASSERT_FALSE(port.empty());
+    Configuration c;
+    c.NewConfiguration();
+    c.InitDatabaseHeader();
+    putAnsi(c.opt.modemNumber, "+48600700800", 16);
+    putAnsi(c.comm.tcpipPassword, "Kk12Ll34Mm56Nn78", 16);
+    c.StructsToDatabase();
+    sim->setImage(std::vector<uint8_t>(c.image.bytes(), c.image.bytes() + DB_IMAGE_SIZE));
+    const Result read = arvelctl("module read -o " + (dir / "read.tvk").string() + " --port " + port + db);
+    ASSERT_EQ(read.status, 0) << read.out;
+    const Result shown = arvelctl("sites show ARVSIM0000000001 --json --show-secrets" + db);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_EQ(json(shown).object()["phone"].toString(), "+48600700800");
+    EXPECT_EQ(json(shown).object()["link_key"].toString(), "Kk12Ll34Mm56Nn78");
+    const Result masked = arvelctl("sites show ARVSIM0000000001" + db);
+    EXPECT_EQ(masked.out.find("Kk12Ll34Mm56Nn78"), std::string::npos) << masked.out;
+}
+
 TEST_F(ArvelctlSites, EditingImportExportAndSecrets)
 {
     writeText(dir / "key", "Ab12Cd34Ef56Gh78\n");
@@ -148,7 +172,7 @@ TEST_F(ArvelctlSites, EditingImportExportAndSecrets)
     r = arvelctl("sites import " + (dir / "in.csv").string() + db);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("line 3:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("2 sites taken, 1 rows refused"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sites taken: 2, rows refused: 1"), std::string::npos) << r.out;
     r = arvelctl("sites list --search żABKA --json" + db);
     ASSERT_EQ(json(r).array().size(), 1) << r.out;
     EXPECT_EQ(json(r).array()[0].toObject()["module_id"].toString(), "B2");
@@ -309,7 +333,7 @@ TEST_F(ArvelctlSites, ModuleIdsFollowOneRuleAndTheExportImportsBack)
     const std::string other = " --db sqlite:" + (dir / "other.sqlite").string();
     const Result imported = arvelctl("sites import " + csv.string() + other);
     ASSERT_EQ(imported.status, 0) << imported.out;
-    EXPECT_NE(imported.out.find("2 sites taken, 0 rows refused"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find("sites taken: 2, rows refused: 0"), std::string::npos) << imported.out;
     const Result a = arvelctl("sites list --json" + db);
     const Result b = arvelctl("sites list --json" + other);
     EXPECT_EQ(a.out, b.out);
@@ -337,7 +361,7 @@ TEST_F(ArvelctlSites, BadCsvRowsAndFilesAreRefusedWithTheirReasons)
         const Result r = arvelctl("sites import " + (dir / "nul.csv").string() + d);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("nul.csv: line 3: a text holds a NUL character"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("2 sites taken, 1 rows refused"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("sites taken: 2, rows refused: 1"), std::string::npos) << r.out;
         EXPECT_EQ(json(arvelctl("sites list --json" + d)).array().size(), 2);
     }
     writeText(dir / "mac.csv", "module_id,name\rB1,Dom\rB2,Sklep\r");
@@ -371,7 +395,7 @@ TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
     EXPECT_EQ(r.status, 1) << r.out.substr(0, 300);
     EXPECT_NE(r.out.find("empty.csv: line 1001: module ID empty"), std::string::npos);
     EXPECT_NE(r.out.find("empty.csv: and 9436184 more rows refused"), std::string::npos) << r.out.substr(r.out.size() - 300);
-    EXPECT_NE(r.out.find("0 sites taken, 9437184 rows refused"), std::string::npos);
+    EXPECT_NE(r.out.find("sites taken: 0, rows refused: 9437184"), std::string::npos);
 #ifdef __SANITIZE_ADDRESS__
     const long bound = 1536 * 1024;   // the sanitizer keeps freed memory in quarantine (256 MB) and shadows the rest
 #else

@@ -159,6 +159,26 @@ TEST_F(ArvelctlTvk, BadInputsGiveMessagesAndNonZeroStatus)
     EXPECT_EQ(arvelctl({"tvk", "dump", path("k.tvk"), "--key-text", "SITEKEY123456789"}).status, 0);
 }
 
+// A copy padded by a transfer: read as the file it carries, the surplus named on stderr,
+// exit 0 and the same output as the file itself gives.
+TEST_F(ArvelctlTvk, BytesAfterTheFileAreIgnoredWithAWarning)
+{
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "plexa", "-o", path("p.tvk")}).status, 0);
+    QFile src(path("p.tvk"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    QFile padded(path("padded.tvk"));
+    ASSERT_TRUE(padded.open(QIODevice::WriteOnly));
+    padded.write(src.readAll() + QByteArray(26, '\x1A'));
+    padded.close();
+    const CliRun plain = arvelctl({"tvk", "dump", path("p.tvk")});
+    const CliRun r = arvelctl({"tvk", "dump", path("padded.tvk")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.err),
+              "arvelctl: " + path("padded.tvk") + ": 26 bytes after the end of the settings file (length 88422 B) were ignored\n");
+}
+
 TEST_F(ArvelctlTvk, SecretsAreMaskedUnlessAskedFor)
 {
     auto c = std::make_unique<Configuration>();

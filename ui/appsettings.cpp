@@ -1,10 +1,15 @@
 #include "appsettings.h"
 
+#include "config/translations.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <ctime>
 
 namespace arvel {
 
@@ -15,9 +20,10 @@ AppSettings::AppSettings(QString userFile, QString fallbackFile)
 {
 }
 
+// Named after the manager whichever program reads them (arvelctl keeps the manager's backups).
 QString AppSettings::defaultUserFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/config.ini";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
 }
 
 QString AppSettings::defaultFallbackFile()
@@ -89,26 +95,55 @@ QString AppSettings::backupFolderPath() const
 {
     if (!backupFolder.isEmpty())
         return backupFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/backups";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ArvelLTEManager/backups";
 }
 
-bool AppSettings::save() const
+BackupResult AppSettings::saveModuleBackup(const DatabaseImage& image, uint8_t board, const std::string& moduleId,
+                                           bool beforeUpdate) const
+{
+    const BackupStore store(backupFolderPath().toStdString());
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return store.save(image, board, moduleId, tm, tr(beforeUpdate ? "backup.note.update" : "backup.note.write"),
+                      settingsFileKey());
+}
+
+bool AppSettings::writeUserFile(const std::function<void(QSettings&)>& put) const
 {
     const QFileInfo info(userFile_);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
     QSettings s(userFile_, QSettings::IniFormat);
-    s.setValue("ID/LANGID", language);
-    s.setValue("ID/HARDID", boardType);
-    s.setValue("ID/PORT", port);
-    s.setValue("Backups/Enabled", backupsEnabled);
-    s.setValue("Sites/Enabled", sitesEnabled);
-    s.setValue("Window/Recent", recentFiles);
-    s.setValue("Window/Geometry", windowGeometry);
-    for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f)
-        s.setValue("Folders/" + f.key(), f.value());
+    put(s);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool AppSettings::save() const
+{
+    return writeUserFile([this](QSettings& s) {
+        s.setValue("ID/LANGID", language);
+        s.setValue("ID/HARDID", boardType);
+        s.setValue("ID/PORT", port);
+        s.setValue("Backups/Enabled", backupsEnabled);
+        s.setValue("Sites/Enabled", sitesEnabled);
+        s.setValue("Window/Recent", recentFiles);
+        s.setValue("Window/Geometry", windowGeometry);
+        for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f)
+            s.setValue("Folders/" + f.key(), f.value());
+    });
+}
+
+bool AppSettings::saveBridge() const
+{
+    const bool written = writeUserFile([this](QSettings& s) {
+        s.setValue("Bridge/Host", bridgeHost);
+        s.setValue("Bridge/ModulePort", bridgeModulePort);
+        s.setValue("Bridge/ServicePort", bridgeServicePort);
+        s.setValue("Bridge/ServiceId", bridgeServiceId);
+    });
+    return written && QFile::setPermissions(userFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 ScrambleKey AppSettings::settingsFileKey() const

@@ -5,6 +5,7 @@
 // the user has none yet, from the program's directory (never written there).
 #pragma once
 
+#include "config/backups.h"
 #include "config/configuration.h"
 #include "config/scramble.h"
 
@@ -12,6 +13,10 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+class QSettings;
 
 namespace arvel {
 
@@ -26,6 +31,9 @@ public:
     // Writes LANGID, HARDID, PORT, the backup switch, the recent files and the window
     // geometry to the user's file; false when it cannot be written.
     bool save() const;
+    // Writes the section "Bridge" alone to the user's file, which then is readable by the
+    // user only (the service identity is a secret); false when it cannot be written.
+    bool saveBridge() const;
 
     int language = 1;          // LANGID, Polish
     int boardType = 0;         // HARDID
@@ -39,7 +47,8 @@ public:
     QString homePage = "https://www.nuvek.pl";
 
     // The bridge service (section "Bridge"): no host is built in; the service
-    // identity is shared with the bridge service. Read only, never written back.
+    // identity is shared with the bridge service. save() leaves them alone (the demo
+    // presets them for its run); saveBridge() writes them, from the settings dialog.
     QString bridgeHost;            // Host
     int bridgeModulePort = 8080;   // ModulePort
     int bridgeServicePort = 8082;  // ServicePort
@@ -68,6 +77,10 @@ public:
     QMap<QString, QString> lastFolders;
 
     QString backupFolderPath() const;
+    // A backup of what a module holds before it is overwritten (a module write, or a firmware
+    // update): a settings file in the backup folder, scrambled with the settings-file key.
+    BackupResult saveModuleBackup(const DatabaseImage& image, uint8_t board, const std::string& moduleId,
+                                  bool beforeUpdate) const;
 
     ScrambleKey settingsFileKey() const;
     NewConfigurationSettings newConfigurationSettings() const;
@@ -81,6 +94,9 @@ public:
     static QString defaultFallbackFile();
 
 private:
+    // Opens the user's file (making its folder), lets `put` set values and writes it.
+    bool writeUserFile(const std::function<void(QSettings&)>& put) const;
+
     QString userFile_;
     QString fallbackFile_;
     QString loadedFrom_;

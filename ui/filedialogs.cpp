@@ -1,6 +1,7 @@
 #include "filedialogs.h"
 
 #include "tokno.h"
+#include "translate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,11 @@ QString startPath(Tokno& w, FileKind kind, const QString& name)
 QString askSaveFile(Tokno& w, QWidget* parent, FileKind kind, const QString& title, const QString& name,
                     const QString& filter, const QString& defaultSuffix)
 {
-    const QString chosen = w.prompter().saveFileName(parent, title, startPath(w, kind, name), filter, defaultSuffix);
+    // Without a name the dialog would offer the folder's own name as the file's.
+    QString offered = name;
+    if (offered.isEmpty())
+        offered = T("IDS_UNTITLED") + (defaultSuffix.isEmpty() ? QString() : "." + defaultSuffix);
+    const QString chosen = w.prompter().saveFileName(parent, title, startPath(w, kind, offered), filter, defaultSuffix);
     remember(w, kind, chosen);
     return chosen;
 }
@@ -57,6 +62,15 @@ QString askOpenFile(Tokno& w, QWidget* parent, FileKind kind, const QString& tit
     const QString chosen = w.prompter().openFileName(parent, title, startPath(w, kind), filter);
     remember(w, kind, chosen);
     return chosen;
+}
+
+QString fileNameFrom(const QString& base)
+{
+    QString name = base.trimmed();
+    for (QChar& c : name)
+        if (c < QChar(' ') || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = '_';
+    return name == "." || name == ".." ? QString() : name;
 }
 
 } // namespace arvel

@@ -18,8 +18,12 @@ QString startFolder(Tokno& w, FileKind kind);
 QString startPath(Tokno& w, FileKind kind, const QString& name = {});
 
 // The dialogs; an empty result means cancelled. A chosen file's folder is remembered.
+// A save dialog always offers a file name: `name`, else "bez nazwy" with the suffix.
 QString askSaveFile(Tokno& w, QWidget* parent, FileKind kind, const QString& title, const QString& name,
                     const QString& filter, const QString& defaultSuffix);
 QString askOpenFile(Tokno& w, QWidget* parent, FileKind kind, const QString& title, const QString& filter);
+// A file name made of `base` (a module ID, a site's name): characters no file name may
+// hold become '_'; empty when nothing is left.
+QString fileNameFrom(const QString& base);
 
 } // namespace arvel

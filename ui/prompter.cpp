@@ -1,6 +1,9 @@
 #include "prompter.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -36,21 +39,45 @@ bool Prompter::errorOkCancel(QWidget* parent, const QString& caption, const QStr
     return QMessageBox::critical(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+namespace {
+
+// The files with their details, each column as wide as what it shows (the name takes the
+// room left), so that neither names nor dates are cut.
+QString runFileDialog(QFileDialog& d)
+{
+    d.setViewMode(QFileDialog::Detail);
+    d.resize(900, 540);
+    if (auto* files = d.findChild<QTreeView*>("treeView")) {
+        QHeaderView* h = files->header();
+        h->setStretchLastSection(false);
+        h->setSectionResizeMode(QHeaderView::ResizeToContents);
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
+} // namespace
+
 QString Prompter::saveFileName(QWidget* parent, const QString& title, const QString& file, const QString& filter,
                                const QString& defaultSuffix)
 {
     QFileDialog d(parent, title, file, qtFileFilter(filter));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(defaultSuffix);
-    d.selectFile(file);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().first();
+    // A folder alone would be offered as the file's name.
+    if (!QFileInfo(file).fileName().isEmpty())
+        d.selectFile(file);
+    return runFileDialog(d);
 }
 
 QString Prompter::openFileName(QWidget* parent, const QString& title, const QString& file, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, file, qtFileFilter(filter));
+    QFileDialog d(parent, title, file, qtFileFilter(filter));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(d);
 }
 
 QString Prompter::askText(QWidget* parent, const QString& title, const QString& label)

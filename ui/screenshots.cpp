@@ -4,6 +4,7 @@
 // views by the names they register (Tokno::namedViews). With --demo the window
 // connects to the module emulator and reads it first.
 #include "tokno.h"
+#include "windows/offscreenscreen.h"
 
 #include "config/translations.h"
 #include "link/komunikacja.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The pictures show the windows as on a screen of the size asked for.
+    QSize screen(1520, 860);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--size")
+            screen = QSize(QString(argv[i + 1]).section('x', 0, 0).toInt(), QString(argv[i + 1]).section('x', 1, 1).toInt());
+    arvel::useOffscreenScreen(screen.isValid() ? screen : QSize(1520, 860));
     QApplication app(argc, argv);
     QString out = "docs/screenshots";
     bool demo = false;
@@ -184,6 +191,8 @@ int main(int argc, char** argv)
         pump(400);
         if (shown)
             shown->grab().save(out + "/" + view.name + ".png");
+        if (view.hide)
+            view.hide();
         if (shown && shown->isWindow() && shown != &w)
             shown->close();
         pump(100);

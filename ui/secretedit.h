@@ -1,4 +1,4 @@
-// A secret (a password, the SIM PIN) typed without echo, with the button that shows it.
+// A secret (a password, the SIM PIN, a key) typed without echo, with the button that shows it.
 #pragma once
 
 #include "ui/translate.h"
@@ -6,22 +6,31 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 namespace arvel {
 
-// A secret is typed without echo; the button beside it ("Pokaż") shows it and, clicked
-// again, hides it ("Ukryj"): its caption always names what the next click does.
-inline QPushButton* secretToggle(const QString& name, QLineEdit* secret, QWidget* parent)
+// The button beside a secret ("Pokaż") shows it and, clicked again, hides it ("Ukryj"):
+// its caption always names what the next click does. `show` applies what it asks for.
+inline QPushButton* secretToggle(const QString& name, std::function<void(bool shown)> show, QWidget* parent)
 {
-    secret->setEchoMode(QLineEdit::Password);
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
     b->setCheckable(true);
-    QObject::connect(b, &QPushButton::toggled, secret, [b, secret, name](bool shown) {
-        secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    QObject::connect(b, &QPushButton::toggled, b, [b, name, show = std::move(show)](bool shown) {
+        show(shown);
         b->setProperty("trKey", shown ? QStringLiteral("secret.hide") : name);
         b->setText(T(translationKey(b)));
     });
     return b;
+}
+
+// The same for a secret typed in a line edit.
+inline QPushButton* secretToggle(const QString& name, QLineEdit* secret, QWidget* parent)
+{
+    secret->setEchoMode(QLineEdit::Password);
+    return secretToggle(
+        name, [secret](bool shown) { secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); }, parent);
 }
 
 } // namespace arvel

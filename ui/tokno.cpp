@@ -9,6 +9,8 @@
 #include "notifyeditor.h"
 #include "qtlanguage.h"
 #include "translate.h"
+#include "windows/screenfit.h"
+#include "windows/statushistory.h"
 
 #include "config/translations.h"
 #include "link/commands.h"
@@ -27,21 +29,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -93,7 +97,8 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     useQtLanguage(language());
     cfg_.boardType = static_cast<uint8_t>(settings_.boardType);
     cfg_.pagesToStructs = [this] { PagesToStructs(); };
-    cfg_.statusMessage = [this](const std::string& t) { statusText(QString::fromStdString(t)); };
+    // The core says only why building the image failed.
+    cfg_.statusMessage = [this](const std::string& t) { statusFailure(QString::fromStdString(t)); };
 
     buildChoiceLists();
     buildFrame();
@@ -106,11 +111,10 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     NewConfiguration();
     changeBoardTimerTick();
     showPage("onlinepage");
-    // Room for the widest page where the screen has it; the pages scroll on a smaller one.
-    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1520, 880);
-    resize(std::min(1520, screenArea.width()), std::min(860, screenArea.height()));
-    if (!settings_.windowGeometry.isEmpty())
-        restoreGeometry(settings_.windowGeometry);
+    // Room for the widest page where the screen has it; on a smaller one the window fills
+    // the screen and the pages scroll. Every window of the program opens inside the screen.
+    placeMainWindow(*this, settings_.windowGeometry, QSize(1520, 860));
+    keepWindowsOnScreen();
     startFlasher = [this] { return launchFlasher(); };
 
     createLink();
@@ -248,6 +252,12 @@ void Tokno::buildMenus()
     add(modul, "Zapismenu", [this] { module_writeClick(); })->setEnabled(false);
     modul->addSeparator();
     add(modul, "flasher", [this] { flasherClick(); });
+    // The keys a user expects; Ctrl+N makes a new configuration of the board shown (switchBoardLayout).
+    action("Za1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    action("Zapiszjako1")->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    action("Wczytaj1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    action("Wyjcie1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    action("Odczytmenu")->setShortcut(Qt::Key_F5);
     // The virtual SMS and key fob windows come with their own work; until then the items stay off.
     add(modul, "smssender", [] {})->setEnabled(false);
     add(modul, "E1", [] {})->setEnabled(false);
@@ -307,6 +317,13 @@ void Tokno::buildStatusBar()
 {
     auto* bar = statusBar();
     bar->setObjectName("bar");
+    // Beside the progress bars: it stays while a hint takes the message panel.
+    history_ = new StatusHistory(bar);
+    bar->addPermanentWidget(history_);
+    namedViews.push_back({"messagehistory", [this]() -> QWidget* {
+        history_->openList();
+        return history_->listWindow();
+    }});
     message_ = new QLabel(bar);
     message_->setObjectName("message_panel");
     message_->setProperty("trKey", "");
@@ -506,6 +523,8 @@ void Tokno::switchBoardLayout(int b)
             }
         }
     }
+    action(plexa ? "PlexaGSM1" : "ArvelGSM1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    action(plexa ? "ArvelGSM1" : "PlexaGSM1")->setShortcut(QKeySequence());
     phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !plexa);
     phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), plexa);
     phoneTabs_->setCurrentWidget(plexa ? plexapage_ : arvelpage_);
@@ -533,7 +552,7 @@ void Tokno::newConfigurationFor(int board)
         const QString connected = cfg_.boardType == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
         const QString wanted = board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
         beep(BeepKind::Error);
-        statusText([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
+        statusFailure([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
         ShowPopUp(statusPanelText());
         return;
     }
@@ -551,9 +570,21 @@ void Tokno::newConfigurationFor(int board)
 void Tokno::NewConfiguration()
 {
     cfg_.NewConfiguration(settings_.newConfigurationSettings());
+    // The file's identity is the connected module's, else none: the previous file's ID
+    // would label the next customer's file (and its pairing code).
+    if (moduleConnected()) {
+        cfg_.setIdentityText(comm_->buffers().identity.moduleId);
+    } else {
+        shownVersions_ = {};
+        hv_text_->clear();
+        sv_text_->clear();
+        boardID_->clear();
+    }
     for (auto& hook : newConfigurationHooks)
         hook();
+    infomemo_->clear();
     StructsToPages();
+    UserListToPage();
     markSaved();
 }
 
@@ -563,6 +594,7 @@ void Tokno::statusText(const QString& text)
 {
     statusBuilder_ = nullptr;
     message_->setText(text);
+    history_->add(text);
 }
 
 void Tokno::statusText(std::function<QString()> build)
@@ -570,15 +602,24 @@ void Tokno::statusText(std::function<QString()> build)
     builtStatus_ = build ? build() : QString();
     statusBuilder_ = std::move(build);
     message_->setText(builtStatus_);
+    history_->add(builtStatus_, statusBuilder_);
 }
 
 void Tokno::refreshTranslatedTexts()
 {
-    if (statusBuilder_ && message_ && message_->text() == builtStatus_)
-        statusText(statusBuilder_);
+    // The same message in the new language: not a new one for the history.
+    if (statusBuilder_ && message_ && message_->text() == builtStatus_) {
+        builtStatus_ = statusBuilder_();
+        message_->setText(builtStatus_);
+    }
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());
+}
+
+void Tokno::statusText(const Message& message)
+{
+    statusText(std::function<QString()>([message] { return QString::fromStdString(message.text()); }));
 }
 
 QString Tokno::statusPanelText() const
@@ -635,7 +676,7 @@ void Tokno::loadSmsCenters(const QString& path)
         smsCenterFileMissing_ = true;
         beep(BeepKind::Error);
         prompter_->error(this, T("IDS_4"), T("IDS_229"));
-        statusText(T("IDS_636"));
+        statusText(Message("IDS_636"));
         fillOperatorList();
         return;
     }
@@ -650,6 +691,9 @@ void Tokno::fillOperatorList()
     centrum_combo_->clear();
     for (const auto& c : smsCenters_)
         centrum_combo_->addItem(QString::fromStdString(c.name));
+    // Entry 0 is "no preset" whatever the file calls it: named in the window's language.
+    if (centrum_combo_->count() > 0)
+        centrum_combo_->setItemText(0, T("centrum_combo.0"));
     centrum_combo_->blockSignals(false);
 }
 
@@ -663,7 +707,7 @@ void Tokno::helpClick()
         return;
     }
     beep(BeepKind::Error);
-    statusText(T("IDS_774"));
+    statusFailure(Message("IDS_774"));
 }
 
 void Tokno::Info2Click()

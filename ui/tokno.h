@@ -8,6 +8,7 @@
 #include "prompter.h"
 
 #include "config/configuration.h"
+#include "config/message.h"
 #include "config/heldrecords.h"
 #include "link/commobserver.h"
 
@@ -35,6 +36,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
+class QTemporaryDir;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -44,6 +46,7 @@ namespace arvel {
 class FormGrid;
 class NotifyEditor;
 class RowButtons;
+class StatusHistory;
 class Komunikacja;
 class Clock;
 class UiCommObserver;
@@ -137,6 +140,7 @@ public:
     struct NamedView {
         QString name;
         std::function<QWidget*()> show;
+        std::function<void()> hide = {};   // after the picture: undoes what `show` left in the window (may be empty)
     };
     std::vector<NamedView> namedViews;
     std::function<void(int count)> onEventsRead;                    // ShowEvents
@@ -149,6 +153,8 @@ public:
     // Keeps what the module holds (null: it could not be read) before a write or a
     // firmware update; false stops that write or update.
     std::function<bool(const DatabaseImage* moduleImage, int purpose)> backupHook;
+    // What the module holds, read aside for a comparison (null: the read failed).
+    std::function<void(const DatabaseImage* moduleImage)> onConfigurationReadAside;
     // Compares the window with a settings file ("Porównaj z plikiem…" without the dialog).
     std::function<void(const QString& path)> compareWithFile;
     // A settings file was opened or saved under `path`.
@@ -162,6 +168,12 @@ public:
     void showFailure(const QString& text);
     void clearFailure();
     QString failureText() const;
+    // A failure said in the status bar and kept in view in the failure bar.
+    void statusFailure(const QString& text);
+    void statusFailure(std::function<QString()> build);
+    void statusFailure(const Message& message);
+    // Messages of the link and the remote connection that say something failed.
+    static bool isFailureMessage(const std::string& id);
     // Starts the flasher program (replaceable for tests); false when it cannot be found.
     std::function<bool()> startFlasher;
 
@@ -193,15 +205,19 @@ public:
     bool ShowModuleVersions(int firmware, int hardware, int structVersion, const QString& identity);
 
     // ---- unsaved changes (tokno_unsaved.cpp) ----
-    // The configuration on the pages differs from what was last loaded, read, saved or written.
+    // The configuration on the pages differs from what the window's file holds (without a
+    // file: from what was last made new, read from or written to the module).
     bool hasUnsavedChanges();
-    // What the pages hold now counts as saved (after a new configuration, load, read, save, write).
+    // What the pages hold now counts as saved (after a new configuration, load, read, save).
     void markSaved();
     // Before an action that drops the configuration: asks save / discard / cancel while
     // there are unsaved changes. False: the user cancelled (or the save failed), stop.
     bool confirmDiscardChanges();
     // Title mark from the pages as they are now (skipped while a cell is edited or the link is busy).
     void refreshModifiedMark();
+    // An edit the user has just made, in a cell still open: the title is marked at once;
+    // the comparison with what is saved follows once the cell is left.
+    void markChanged();
 
     // ---- messages ----
     void ShowPopUp(const QString& text);
@@ -209,7 +225,11 @@ public:
     // A status text built from translated pieces: built again after a language switch
     // while it is still shown.
     void statusText(std::function<QString()> build);
+    // A message of the table (key and arguments): shown again in the new language after a switch.
+    void statusText(const Message& message);
     QString statusPanelText() const;
+    // The status bar's messages of this run.
+    StatusHistory* statusHistory() const { return history_; }
     QString popUpText() const;
     void beep(BeepKind kind);
 
@@ -295,7 +315,6 @@ private:
 
     void buildFrame();
     QWidget* buildFailureBar(QWidget* parent);
-    static bool isFailureMessage(const std::string& id);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -356,8 +375,11 @@ private:
     void csvimportClick();
     void searchbuttonClick();
     void AdvGlassButton6Click();
-    void queueUsbOnly(int code, int arg = 0, bool clear = true);
-    void queue(int code, int arg = 0, bool clear = true);
+    // Whether `code` may be queued now: a module is connected, and a command the module
+    // takes only on USB is not asked for over the bridge. Otherwise the error beep.
+    bool mayQueue(int code);
+    // Queues `code` (after clearing the queue when `clear`); false when it was not taken.
+    bool queue(int code, int arg = 0, bool clear = true);
     void processEventsFor(int ms);
 
     // link (tokno_link.cpp)
@@ -390,8 +412,9 @@ private:
     RecordSnapshot heldStored_, heldShown_;
 
     // unsaved changes
-    QByteArray savedFingerprint_;
-    QByteArray writingFingerprint_;   // what a module write sends, saved once it is confirmed
+    QByteArray savedFingerprint_;     // what the window's file holds (without a file: what was last new, read or written)
+    QByteArray writingFingerprint_;   // what a module write sends, the module's once it is confirmed
+    QByteArray moduleFingerprint_;    // what the connected module holds, as last read or written
     bool linkBusy_ = false;
     QTimer* modifiedCheck_ = nullptr;
     QObject* editWatcher_ = nullptr;
@@ -414,6 +437,7 @@ private:
     QListWidget* zakladki_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QLabel* message_ = nullptr;
+    StatusHistory* history_ = nullptr;
     QLabel* popup_ = nullptr;
     QWidget* failBar_ = nullptr;
     QLabel* failText_ = nullptr;
@@ -487,6 +511,7 @@ private:
     std::unique_ptr<CommObserver> observer_;
     std::unique_ptr<Komunikacja> comm_;
     std::unique_ptr<sim::ModuleSimulator> demo_;
+    std::unique_ptr<QTemporaryDir> demoFolder_;   // holds the demo module's link
     int activityColour_ = 0;
     bool ballPhase_ = false;
 };

@@ -4,6 +4,7 @@
 #include "tokno.h"
 
 #include "translate.h"
+#include "windows/statushistory.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,6 +55,24 @@ void Tokno::showFailure(const QString& text)
         lines.removeFirst();
     failText_->setText(lines.join('\n'));
     failBar_->show();
+    history_->markFailure(text);
+}
+
+void Tokno::statusFailure(const QString& text)
+{
+    statusText(text);
+    showFailure(text);
+}
+
+void Tokno::statusFailure(std::function<QString()> build)
+{
+    statusText(std::move(build));
+    showFailure(builtStatus_);
+}
+
+void Tokno::statusFailure(const Message& message)
+{
+    statusFailure(std::function<QString()>([message] { return QString::fromStdString(message.text()); }));
 }
 
 void Tokno::clearFailure()
@@ -72,7 +91,10 @@ QString Tokno::failureText() const
 bool Tokno::isFailureMessage(const std::string& id)
 {
     static const char* const kFailures[] = {"IDS_568", "IDS_604", "IDS_580", "IDS_582", "IDS_578", "IDS_171",
-                                            "IDS_561", "IDS_143", "IDS_156", "IDS_170", "IDS_148"};
+                                            "IDS_561", "IDS_143", "IDS_156", "IDS_170", "IDS_148", "IDS_601",
+                                            "IDS_588", "IDS_588a", "id.writefailed", "selftest.failed",
+                                            "ident.oldhardware", "ident.unknowndevice", "IDS_109", "IDS_524",
+                                            "IDS_QUEUE_FULL"};
     for (const char* f : kFailures)
         if (id == f)
             return true;

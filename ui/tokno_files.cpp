@@ -9,6 +9,7 @@
 #include "translate.h"
 
 #include "config/settingsfile_io.h"
+#include "config/translations.h"
 #include "config/texts.h"
 #include "link/commands.h"
 
@@ -77,7 +78,10 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
-        path = askSaveFile(*this, this, FileKind::Settings, QString(), fileName, T("IDS_136"), "tvk");
+        // A configuration without a file is offered under its module's ID, when known.
+        const QString id = fileNameFrom(boardID_->text());
+        const QString offered = !fileName.isEmpty() ? fileName : id.isEmpty() ? QString() : id + ".tvk";
+        path = askSaveFile(*this, this, FileKind::Settings, QString(), offered, T("IDS_136"), "tvk");
         if (path.isEmpty())
             return false;
     }
@@ -85,7 +89,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     const SettingsFileSave r = saveSettingsFile(cfg_, path.toStdString(), settings_.settingsFileKey());
     if (!r.ok) {
         if (r.messageId == "IDS_556") {
-            statusText(T("IDS_556"));
+            statusFailure(Message("IDS_556"));
             beep(BeepKind::Error);
         } else {
             beep(BeepKind::Error);
@@ -97,9 +101,11 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     fileName = path;
     const QString name = QFileInfo(path).fileName();
     const size_t bytes = r.bytesWritten;
-    statusText([name, bytes] {
-        return T("IDS_144") + name + T("IDS_570") + QLocale().toString(static_cast<qulonglong>(bytes)) + T("IDS_242");
-    });
+    // Built at each showing: the size in the form and the digit grouping of the language shown.
+    statusText(std::function<QString()>([name, bytes] {
+        const QString size = QLocale().toString(static_cast<qulonglong>(bytes));
+        return QString::fromStdString(trn("file.saved.size", static_cast<long long>(bytes), {name.toStdString(), size.toStdString()}));
+    }));
     beep(BeepKind::Information);
     markSaved();
     for (auto& hook : fileHooks)
@@ -128,10 +134,13 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
     // The message of the failure, then which file and what is wrong with it in words.
     const QString detail = r.detail.empty() ? QString()
                                             : "\n\n" + QFileInfo(path).fileName() + ": " + QString::fromStdString(r.detail);
-    auto fail = [this, detail](const char* id) {
+    // The status line keeps the failure as a message, its detail too, for a language switch.
+    const Message detailLine =
+        r.detail.empty() ? Message()
+                         : Message::joined({Message::literal(" " + QFileInfo(path).fileName().toStdString() + ": "), r.detailMessage});
+    auto fail = [this, detail, detailLine](const char* id) {
         beep(BeepKind::Error);
-        const QString name = QString::fromLatin1(id);
-        statusText([name, detail] { return T(name) + QString(detail).replace("\n\n", " "); });
+        statusText(Message::joined({Message(id), detailLine}));
         prompter_->error(this, T("IDS_4"), T(id) + detail);
     };
     if (!r.ok) {
@@ -161,6 +170,12 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
     }
     markSaved();
     beep(BeepKind::Information);
+    // A copy padded by a transfer: what it carries is open, and the surplus is said.
+    if (r.ignoredBytes > 0) {
+        const QString name = QFileInfo(path).fileName();
+        statusText(Message::joined({Message::literal(name.toStdString() + ": "), ignoredBytesMessage(r)}));
+        ShowPopUp(statusPanelText());
+    }
     if (asOwnFile)
         for (auto& hook : fileHooks)
             hook(path);
@@ -225,7 +240,7 @@ QString refusalReport(const std::vector<UserCsvRefusal>& refused)
     for (size_t i = 0; i < refused.size() && i < kShown; ++i)
         lines << T("IDS_CSV_LINE").arg(refused[i].line) + ": " + T(userCsvFaultTextId(refused[i].fault));
     if (refused.size() > kShown)
-        lines << T("IDS_CSV_MORE").arg(static_cast<int>(refused.size() - kShown));
+        lines << QString::fromStdString(trn("IDS_CSV_MORE", static_cast<long long>(refused.size() - kShown)));
     return lines.join('\n');
 }
 
@@ -285,6 +300,7 @@ void Tokno::csvimportClick()
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {
         ShowPopUp(T("IDS_112"));
+        statusFailure(T("IDS_112"));
         beep(BeepKind::Error);
         return;
     }

@@ -17,12 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -59,20 +61,27 @@ public:
 
     void showMessage(const std::string& id, const std::string& text) override
     {
+        // The start and receipt of every status poll of a remote connection: the remote access
+        // shows the receipt beside its antennas, not over the pages nor over the last message.
+        if (id == "IDS_583" || id == "IDS_584")
+            return;
         onUi([&] {
             const QString t = QString::fromStdString(text);
             if (t.size() > 5)
                 w_->ShowPopUp(t);
             // A message of the table follows a language switch while it is shown.
             if (!id.empty() && t == T(QString::fromStdString(id)))
-                w_->statusText([key = QString::fromStdString(id)] { return T(key); });
+                w_->statusText(Message(id));
             else
                 w_->statusText(t);
             if (Tokno::isFailureMessage(id))
                 w_->showFailure(t);
-            // The module confirmed a write: what it got is now the saved state.
+            // The module confirmed a write: it holds what it got; the window's file (when it
+            // has one) still lacks it until it is saved.
             if (id == "IDS_573" && !w_->writingFingerprint_.isEmpty()) {
-                w_->savedFingerprint_ = w_->writingFingerprint_;
+                w_->moduleFingerprint_ = w_->writingFingerprint_;
+                if (w_->currentFileName.isEmpty())
+                    w_->savedFingerprint_ = w_->writingFingerprint_;
                 w_->refreshModifiedMark();
             }
             if (id == "IDS_573")
@@ -176,6 +185,7 @@ public:
             w_->currentFileName.clear();
             w_->askFileName = true;
             w_->markSaved();
+            w_->moduleFingerprint_ = w_->savedFingerprint_;
             if (damaged)
                 QTimer::singleShot(0, w_, [w = w_] { w->prompter().error(w, T("IDS_4"), T("IDS_READ_IMAGE_CRC")); });
             for (auto& hook : w_->configurationHooks)
@@ -202,6 +212,13 @@ public:
         bool goOn = true;
         onUi([&] { goOn = w_->backupBeforeChange(moduleImage, purpose); });
         return goOn;
+    }
+    void configurationReadAside(const DatabaseImage* moduleImage) override
+    {
+        onUi([&] {
+            if (w_->onConfigurationReadAside)
+                w_->onConfigurationReadAside(moduleImage);
+        });
     }
     uint16_t buildImage(Configuration& config) override
     {
@@ -276,6 +293,7 @@ void Tokno::destroyLink()
     if (demo_)
         demo_->stop();
     demo_.reset();
+    demoFolder_.reset();
     observer_.reset();
 }
 
@@ -284,17 +302,23 @@ void Tokno::startDemo()
     sim::ModuleSimOptions o;
     o.boardByte = cfg_.boardType == BoardPlexa ? 3 : 2;
     o.password = fieldAnsi(cfg_.comm.commPassword);
+    // The module comes back on a new pseudo-terminal after every restart, and another
+    // program may take the old one: the window keeps to a link that follows the module,
+    // in a folder of this run's own.
+    demoFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/ArvelLTEManager-demo-XXXXXX");
+    if (demoFolder_->isValid())
+        o.linkPath = demoFolder_->filePath("module").toStdString();
     demo_ = std::make_unique<sim::ModuleSimulator>(o);
     const std::string path = demo_->start();
     if (path.empty()) {
         beep(BeepKind::Error);
-        statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demo_->errorNumber()))));
+        statusFailure(Message("demo.failed", {Message::literal(systemErrorText(demo_->errorNumber()))}));
         demo_.reset();
         return;
     }
     comm_->setExplicitPort(path);
     comm_->discoverPort();
-    statusText(T("demo_started") + QString::fromStdString(path));
+    statusText(Message::joined({Message("demo_started"), Message::literal(path)}));
     // A key fob is heard now and then, so the key fob window can be tried without hardware.
     if (options_.demoKeyFobEveryMs > 0) {
         auto* keyFob = new QTimer(this);
@@ -365,10 +389,10 @@ void Tokno::opencomm()
     if (!comm_)
         return;
     if (comm_->linkRunning()) {
-        statusText(T("IDS_519"));
+        statusText(Message("IDS_519"));
         ShowPopUp(T("IDS_519"));
         comm_->close();
-        statusText(T("IDS_520"));
+        statusText(Message("IDS_520"));
         showNotConnected();
         action("open_comm")->setEnabled(comm_->portFound());
         return;
@@ -381,14 +405,14 @@ void Tokno::opencomm()
     if (!r.ok) {
         beep(BeepKind::Error);
         ShowPopUp(T("IDS_0"));
-        statusText(T("IDS_0") + (r.detail.empty() ? QString() : " (" + QString::fromStdString(r.detail) + ")"));
+        statusFailure(Message::joined({Message("IDS_0"), Message::literal(r.detail.empty() ? std::string() : " (" + r.detail + ")")}));
         return;
     }
     showConnectionState();
     action("Odczytmenu")->setEnabled(true);
     action("Zapismenu")->setEnabled(true);
     action("remoteconnect")->setEnabled(false);
-    statusText(T("IDS_505"));
+    statusText(Message("IDS_505"));
     ShowPopUp(T("IDS_505"));
 }
 
@@ -411,24 +435,22 @@ void Tokno::closeLinkForExit()
         comm_->stopCommThread(true);
 }
 
-void Tokno::queue(int code, int arg, bool clear)
+bool Tokno::mayQueue(int code)
 {
-    if (!moduleConnected()) {
+    if (!moduleConnected() || (commandIsUsbOnly(code) && comm_->remoteMode())) {
         beep(BeepKind::Error);
-        return;
+        return false;
     }
-    if (clear)
-        comm_->clearQueue();
-    comm_->queueCommand(code, arg);
+    return true;
 }
 
-void Tokno::queueUsbOnly(int code, int arg, bool clear)
+bool Tokno::queue(int code, int arg, bool clear)
 {
-    if (comm_ && comm_->remoteMode()) {
-        beep(BeepKind::Error);
-        return;
-    }
-    queue(code, arg, clear);
+    if (!mayQueue(code))
+        return false;
+    if (clear)
+        comm_->clearQueue();
+    return comm_->queueCommand(code, arg);
 }
 
 void Tokno::module_readClick()
@@ -478,6 +500,8 @@ void Tokno::setActivity(int colourIndex, bool visible)
 
 void Tokno::showIdentified(const ModuleIdentity& id)
 {
+    // Another module, or the same one changed meanwhile: nothing is known of what it holds.
+    moduleFingerprint_.clear();
     setActivity(0, true);
     ball_timer_->start();
     action("module_read")->setEnabled(true);

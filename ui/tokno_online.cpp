@@ -171,10 +171,11 @@ QWidget* Tokno::buildOnlinePage()
     auto* resistance = named<QPushButton>("r_ohm", service);
     auto* modemRestart = named<QPushButton>("modemrestartbutton", service);
     auto* moduleRestart = named<QPushButton>("arvelrestart", service);
+    auto* resetCodes = named<QPushButton>("resetcodes", service);
     auto* smsEmulation = named<QPushButton>("smsemulation", service);
     smsEmulation->setEnabled(false);  // the virtual SMS window comes with its own work
     for (QWidget* needs : std::initializer_list<QWidget*>{clock, pin, testSms, smsonline_, testMail, selfTest,
-                                                          resistance, modemRestart, moduleRestart})
+                                                          resistance, modemRestart, moduleRestart, resetCodes})
         needs->setProperty("needsModule", true);
     sg->addWidget(clock, 0, 0);
     sg->addWidget(pin, 0, 1);
@@ -185,33 +186,30 @@ QWidget* Tokno::buildOnlinePage()
     sg->addWidget(resistance, 3, 0, 1, 2);
     sg->addWidget(modemRestart, 4, 0);
     sg->addWidget(moduleRestart, 4, 1);
-    sg->addWidget(smsEmulation, 5, 0, 1, 2);
+    sg->addWidget(resetCodes, 5, 0, 1, 2);
+    sg->addWidget(smsEmulation, 6, 0, 1, 2);
     side->addWidget(service);
     side->addStretch();
     lay->addLayout(side, 0, 2, 2, 1);
 
     connect(clock, &QPushButton::clicked, this, [this] { queue(CMD_SET_CLOCK, 0, false); });
-    connect(pin, &QPushButton::clicked, this, [this] { queueUsbOnly(CMD_ENTER_PIN, 0, false); });
+    connect(pin, &QPushButton::clicked, this, [this] { queue(CMD_ENTER_PIN, 0, false); });
     auto sendTestSms = [this] {
-        if (!moduleConnected() || (comm_ && comm_->remoteMode())) {
-            beep(BeepKind::Error);
+        if (!mayQueue(CMD_TEST_SMS))
             return;
-        }
-        statusText(T("IDS_675"));
+        statusText(Message("IDS_675"));
         ShowPopUp(T("IDS_675"));
         comm_->setCommandText(&CommandTexts::testSms, smsonline_->text().toStdString());
-        queueUsbOnly(CMD_TEST_SMS, 0, false);
+        queue(CMD_TEST_SMS, 0, false);
     };
     connect(testSms, &QPushButton::clicked, this, sendTestSms);
     connect(smsonline_, &QLineEdit::returnPressed, this, sendTestSms);
     connect(testMail, &QPushButton::clicked, this, [this] {
-        if (!moduleConnected() || (comm_ && comm_->remoteMode())) {
-            beep(BeepKind::Error);
+        if (!mayQueue(CMD_TEST_EMAIL))
             return;
-        }
-        statusText(T("IDS_675a"));
+        statusText(Message("IDS_675a"));
         ShowPopUp(T("IDS_675a"));
-        queueUsbOnly(CMD_TEST_EMAIL, 0, false);
+        queue(CMD_TEST_EMAIL, 0, false);
     });
     connect(selfTest, &QPushButton::clicked, this, [this] {
         net_monitor_->clear();
@@ -221,8 +219,12 @@ QWidget* Tokno::buildOnlinePage()
         net_monitor_->clear();
         queue(CMD_INPUT_RESISTANCE, 0, false);
     });
-    connect(modemRestart, &QPushButton::clicked, this, [this] { queueUsbOnly(CMD_MODEM_RESTART, 0, true); });
-    connect(moduleRestart, &QPushButton::clicked, this, [this] { queueUsbOnly(CMD_MODULE_RESTART, 0, true); });
+    connect(modemRestart, &QPushButton::clicked, this, [this] { queue(CMD_MODEM_RESTART, 0, true); });
+    connect(moduleRestart, &QPushButton::clicked, this, [this] { queue(CMD_MODULE_RESTART, 0, true); });
+    connect(resetCodes, &QPushButton::clicked, this, [this] {
+        if (mayQueue(CMD_RESET_CODES) && prompter_->question(this, T("IDS_207"), T("IDS_425")))
+            queue(CMD_RESET_CODES, 0, true);
+    });
 
     auto* memoBox = new QGroupBox(p);
     memoBox->setObjectName("netmonitorgroup");
@@ -340,7 +342,7 @@ void Tokno::AdvGlassButton6Click()
     if (path.isEmpty())
         return;
     if (saveNetMonitor(path)) {
-        statusText(T("IDS_144") + path);
+        statusText(Message::joined({Message("IDS_144"), Message::literal(path.toStdString())}));
         beep(BeepKind::Information);
     } else {
         beep(BeepKind::Error);

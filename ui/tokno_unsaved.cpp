@@ -105,11 +105,23 @@ void Tokno::refreshModifiedMark()
     hasUnsavedChanges();
 }
 
+void Tokno::markChanged()
+{
+    if (!closing_)
+        setWindowModified(true);
+}
+
 bool Tokno::confirmDiscardChanges()
 {
-    if (!hasUnsavedChanges())
+    const QByteArray shown = configurationFingerprint();
+    setWindowModified(shown != savedFingerprint_);
+    if (shown == savedFingerprint_)
         return true;
-    switch (prompter_->askSave(this, T("IDS_207"), T("IDS_UNSAVED"))) {
+    // Written to the module but not to the window's file: the question says which it lacks.
+    const bool inModuleOnly = !currentFileName.isEmpty() && shown == moduleFingerprint_;
+    const QString question = inModuleOnly ? T("IDS_UNSAVED_FILE").arg(QFileInfo(currentFileName).fileName())
+                                          : T("IDS_UNSAVED");
+    switch (prompter_->askSave(this, T("IDS_207"), question)) {
     case SaveAnswer::Save:
         if (!zapisplik(currentFileName, askFileName))
             return false;

@@ -141,19 +141,57 @@ TEST(SettingsFile, EarlierFormatIsRecognisedBySizeOrSixthByte)
     ScreenToEditorNumbering(d->screen);
     EXPECT_EQ(recordBytes(*d), recordBytes(*src));
 
-    // A large file whose sixth byte is '1' is still read as the earlier format, and the
-    // bytes past its end are reported as damage.
+    // A large file whose sixth byte is '1' is still read as the earlier format; the bytes
+    // past its end are left unread and counted.
     std::vector<uint8_t> padded = old;
     padded.resize(90000, 0);
     auto d2 = freshConfiguration();
     r = load(*d2, padded);
-    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.ok) << r.messageId << " " << r.detail;
     EXPECT_TRUE(r.earlierFormat);
-    EXPECT_EQ(r.identity, "1ARV-OLD");
-    EXPECT_EQ(r.messageId, "IDS_141");
-    // The reason names the surplus and the format's size, in whatever language is set.
-    EXPECT_NE(r.detail.find("69575"), std::string::npos) << r.detail;
-    EXPECT_NE(r.detail.find("20425"), std::string::npos) << r.detail;
+    EXPECT_EQ(r.ignoredBytes, 69575u);
+    EXPECT_EQ(d2->identityText(), "1ARV-OLD");
+    ScreenToEditorNumbering(d2->screen);
+    EXPECT_EQ(recordBytes(*d2), recordBytes(*src));
+}
+
+// A copy padded by a transfer (XMODEM fills its last packet with 0x1A) loads as the file
+// it carries, both formats and both boards; the surplus is counted for the message.
+TEST(SettingsFile, BytesAfterTheFormatsEndAreIgnoredAndCounted)
+{
+    for (uint8_t board : {BoardArvel, BoardPlexa}) {
+        SCOPED_TRACE(int(board));
+        auto src = editedConfiguration(board);
+        std::vector<uint8_t> bytes = fileOf(*src);
+        bytes.resize(88448, 0x1A);
+        auto d = freshConfiguration(1 - board);
+        const auto r = load(*d, bytes);
+        ASSERT_TRUE(r.ok) << r.messageId << " " << r.detail;
+        EXPECT_FALSE(r.earlierFormat);
+        EXPECT_EQ(r.ignoredBytes, 26u);
+        EXPECT_EQ(d->boardType, board);
+        ScreenToEditorNumbering(d->screen);
+        EXPECT_EQ(recordBytes(*d), recordBytes(*src));
+        EXPECT_EQ(d->notes, src->notes);
+        if (board == BoardPlexa) {
+            EXPECT_EQ(0, std::memcmp(d->plexaUsers.data(), src->plexaUsers.data(), TVK_USERLIST_SIZE));
+        }
+    }
+    // The earlier format with an empty identity is told by its size alone; padded, it
+    // stays below the limit and loads.
+    auto src = editedConfiguration(BoardArvel);
+    src->setIdentityText("");
+    std::vector<uint8_t> old = earlierFormatFile(*src);
+    old.resize(20480, 0x1A);
+    auto d = freshConfiguration(BoardArvel);
+    const auto r = load(*d, old);
+    ASSERT_TRUE(r.ok) << r.messageId << " " << r.detail;
+    EXPECT_TRUE(r.earlierFormat);
+    EXPECT_EQ(r.ignoredBytes, 55u);
+    EXPECT_EQ(d->notes, src->notes);
+    // A file of the exact size has nothing to say.
+    auto e = freshConfiguration(BoardArvel);
+    EXPECT_EQ(load(*e, fileOf(*src)).ignoredBytes, 0u);
 }
 
 TEST(SettingsFile, UserCountIsLimitedTo1000)
@@ -180,7 +218,6 @@ TEST(SettingsFile, FailuresNameTheirMessageAndChangeNothing)
         {"wrong magic", [](auto& f) { f[0] = 'X'; }, "IDS_538", {}},
         {"magic wrong in its last two letters", [](auto& f) { f[3] = 'x'; }, "IDS_538", {}},
         {"magic wrong in its last letter", [](auto& f) { f[4] = 'x'; }, "IDS_538", {}},
-        {"a byte after the end", [](auto& f) { f.push_back(0); }, "IDS_141", {}},
         {"empty file", [](auto& f) { f.clear(); }, "IDS_538", {}},
         {"board differs from the connected module", [](auto&) {}, "IDS_141", BoardArvel},
         {"image size above 12400",

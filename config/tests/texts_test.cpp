@@ -1,3 +1,4 @@
+#include "config/message.h"
 #include "config/texts.h"
 #include "config/translations.h"
 
@@ -137,14 +138,14 @@ TEST(Translations, PlaceholdersSurviveTranslation)
             out.insert(it->str());
         return out;
     };
+    // A counted text: every form of every language against the first Polish form.
     for (const auto& key : t.keys()) {
-        const auto polish = placeholders(t.cell(key, LangPolish));
-        for (int lang = LangEnglish; lang <= kLanguageCount; ++lang) {
-            const std::string c = t.cell(key, lang);
-            if (!c.empty()) {
-                EXPECT_EQ(placeholders(c), polish) << key << " language " << lang << ": " << c;
-            }
-        }
+        const auto polish = placeholders(TranslationTable::pluralForms(t.cell(key, LangPolish)).front().second);
+        for (int lang = LangPolish; lang <= kLanguageCount; ++lang)
+            for (const auto& [name, form] : TranslationTable::pluralForms(t.cell(key, lang)))
+                if (!form.empty()) {
+                    EXPECT_EQ(placeholders(form), polish) << key << " language " << lang << " " << name << ": " << form;
+                }
     }
 }
 
@@ -164,4 +165,113 @@ TEST(Translations, TextsHaveNoStraySpaces)
                 untidy.push_back(key + " (language " + std::to_string(lang) + "): " + c);
         }
     EXPECT_TRUE(untidy.empty()) << ::testing::PrintToString(untidy);
+}
+
+TEST(Plurals, CategoriesFollowEachLanguagesRules)
+{
+    struct Case { int lang; long long n; Plural p; };
+    const Case cases[] = {
+        {LangPolish, 1, Plural::One},   {LangPolish, 2, Plural::Few},    {LangPolish, 4, Plural::Few},
+        {LangPolish, 5, Plural::Many},  {LangPolish, 12, Plural::Many},  {LangPolish, 14, Plural::Many},
+        {LangPolish, 22, Plural::Few},  {LangPolish, 0, Plural::Many},   {LangPolish, 101, Plural::Many},
+        {LangPolish, 15932, Plural::Few},
+        {LangCzech, 1, Plural::One},    {LangCzech, 3, Plural::Few},     {LangCzech, 5, Plural::Other},
+        {LangCzech, 22, Plural::Other}, {LangSlovak, 4, Plural::Few},    {LangSlovak, 0, Plural::Other},
+        {LangEnglish, 1, Plural::One},  {LangEnglish, 0, Plural::Other}, {LangEnglish, 2, Plural::Other},
+        {LangGerman, 1, Plural::One},   {LangItalian, 21, Plural::Other}, {LangSwedish, 1, Plural::One},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pluralCategory(c.lang, c.n), c.p) << c.lang << " " << c.n;
+    EXPECT_EQ(pluralCategories(LangPolish), (std::vector<Plural>{Plural::One, Plural::Few, Plural::Many}));
+    EXPECT_EQ(pluralCategories(LangSlovak), (std::vector<Plural>{Plural::One, Plural::Few, Plural::Other}));
+    EXPECT_EQ(pluralCategories(LangSwedish), (std::vector<Plural>{Plural::One, Plural::Other}));
+}
+
+TEST(Plurals, ACountedTextTakesTheFormOfItsNumber)
+{
+    const auto t = TranslationTable::parse(
+        "key\tPolski\tEnglish\tItalian\n"
+        "n.chars\t{one}dokładnie %n znak w %1{few}dokładnie %n znaki w %1{many}dokładnie %n znaków w %1"
+        "\t{one}exactly %n character in %1{other}exactly %n characters in %1\tsolo %n {x} caratteri\n");
+    EXPECT_EQ(t.plural("n.chars", LangPolish, 1), "dokładnie %n znak w %1");
+    EXPECT_EQ(t.plural("n.chars", LangPolish, 23), "dokładnie %n znaki w %1");
+    EXPECT_EQ(t.plural("n.chars", LangPolish, 13), "dokładnie %n znaków w %1");
+    EXPECT_EQ(t.plural("n.chars", LangEnglish, 1), "exactly %n character in %1");
+    EXPECT_EQ(t.plural("n.chars", LangEnglish, 4), "exactly %n characters in %1");
+    // An untagged cell is its one form; braces inside a form stay as they are.
+    EXPECT_EQ(t.plural("n.chars", LangItalian, 4), "solo %n {x} caratteri");
+    // A language without its own cell speaks Polish, by the Polish rules.
+    EXPECT_EQ(t.plural("n.chars", LangCzech, 22), "dokładnie %n znaki w %1");
+    // Without a number the "other" form, else the last.
+    EXPECT_EQ(t.text("n.chars", LangEnglish), "exactly %n characters in %1");
+    EXPECT_EQ(t.text("n.chars", LangPolish), "dokładnie %n znaków w %1");
+
+    setLanguage(LangPolish);
+    EXPECT_EQ(trn("check.length", 4), "wymagane są dokładnie 4 znaki");
+    EXPECT_EQ(trn("check.length", 1), "wymagany jest dokładnie 1 znak");
+    EXPECT_EQ(trn("check.length", 6), "wymaganych jest dokładnie 6 znaków");
+    setLanguage(LangEnglish);
+    EXPECT_EQ(trn("check.length", 1), "exactly 1 character is needed");
+    setLanguage(LangPolish);
+}
+
+TEST(Plurals, EveryCountedTextHasTheFormsOfEveryLanguage)
+{
+    // A counted row is counted in all seven languages, each with a form for every category
+    // its whole numbers take, and none it does not use.
+    const auto& t = builtinTranslations();
+    int counted = 0;
+    for (const auto& key : t.keys()) {
+        if (TranslationTable::pluralForms(t.cell(key, LangPolish)).front().first.empty())
+            continue;
+        ++counted;
+        for (int lang = LangPolish; lang <= kLanguageCount; ++lang) {
+            std::set<std::string> names;
+            for (const auto& [name, form] : TranslationTable::pluralForms(t.cell(key, lang))) {
+                EXPECT_FALSE(form.empty()) << key << " " << lang << " " << name;
+                EXPECT_TRUE(names.insert(name).second) << key << " " << lang << " twice: " << name;
+            }
+            std::set<std::string> wanted;
+            for (Plural p : pluralCategories(lang))
+                wanted.insert(pluralName(p));
+            EXPECT_EQ(names, wanted) << key << " language " << lang;
+        }
+    }
+    EXPECT_GT(counted, 0);
+}
+
+TEST(Messages, AMessageIsShownInTheLanguageChosenWhenItIsShown)
+{
+    // A file's failure with its detail and the file name: each part in the language asked for.
+    const Message m = Message::joined({Message("IDS_141"), Message::literal(" obciety.tvk: "),
+                                       Message::counted("tvk.detail.shortany", 5000, {Message::literal("5000"), Message::literal("15934"),
+                                                                       Message::literal("15421")})});
+    EXPECT_EQ(m.text(LangGerman), "Fehler beim Lesen der Datei! obciety.tvk: die Datei endet nach 5000 Bytes; eine "
+                                  "Einstellungsdatei hat 15934 (15421 im früheren Format)");
+    EXPECT_EQ(m.text(LangPolish).rfind("Błąd odczytu pliku! obciety.tvk: plik kończy się po 5000 bajtach", 0), 0u);
+    setLanguage(LangEnglish);
+    EXPECT_EQ(m.text(), m.text(LangEnglish));
+    setLanguage(LangPolish);
+    EXPECT_EQ(m.text(), m.text(LangPolish));
+    // Counted, with a counted argument.
+    const Message c = Message::counted("check.length", 4);
+    EXPECT_EQ(c.text(LangPolish), "wymagane są dokładnie 4 znaki");
+    EXPECT_EQ(c.text(LangCzech), builtinTranslations().plural("check.length", LangCzech, 4).replace(
+                                     builtinTranslations().plural("check.length", LangCzech, 4).find("%n"), 2, "4"));
+    EXPECT_TRUE(Message().empty());
+    EXPECT_FALSE(Message("IDS_4").empty());
+    EXPECT_EQ(Message::literal("x"), Message::literal("x"));
+    EXPECT_NE(Message("IDS_4"), Message::literal("IDS_4"));
+}
+
+TEST(Texts, SearchFoldsCaseAndAccents)
+{
+    EXPECT_EQ(foldForSearch("Hasło HASŁA haseł"), "haslo hasla hasel");
+    EXPECT_EQ(foldForSearch("Zażółć GĘŚLĄ jaźń"), "zazolc gesla jazn");
+    EXPECT_EQ(foldForSearch("Čeština Žluťoučký kůň ďábel"), "cestina zlutoucky kun dabel");
+    EXPECT_EQ(foldForSearch("Übergröße Ärger Öl åäö È"), "ubergroße arger ol aao e");
+    EXPECT_EQ(foldForSearch("dialout ttyACM0"), "dialout ttyacm0");
+    // One character for one: positions in a folded text are those of the text.
+    const std::string s = "Ąę ł 𝄞 ß";
+    EXPECT_EQ(utf8Length(foldForSearch(s)), utf8Length(s));
 }

@@ -509,6 +509,7 @@ struct ModuleSimulator::Impl {
                    int maxPage, bool nothingAfterZero);
     void writeUsers(const uint8_t* cmd);
     void readUsers();
+    void resetCodes();
     void voiceFile(const uint8_t* cmd);
     std::string smsReply(const std::string& text);
 };
@@ -839,9 +840,15 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         ack(1);
         break;
     }
+    case CMD_ENTER_PIN:
+        {
+            std::lock_guard<std::mutex> g(m);
+            ++stats.pinEntries;
+        }
+        ack(1);
+        break;
     case CMD_TEST_EMAIL:
     case CMD_TEST_SMS:
-    case CMD_ENTER_PIN:
     case CMD_MODEM_RESTART:
         ack(1);
         break;
@@ -925,9 +932,36 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         learning = cmd[1] != 0;
         break;
     }
+    case CMD_RESET_CODES: resetCodes(); break;  // the frame alone: no answer
     default:
-        break;  // code reset, end of remote session, close: nothing to answer
+        break;  // end of remote session, close: nothing to answer
     }
+}
+
+// The access codes go back to the factory's: the communication password (which a read
+// then has to give) and the user password of SMS control and the mobile application.
+// Everything else of the configuration stays as it was.
+void ModuleSimulator::Impl::resetCodes()
+{
+    const NewConfigurationSettings factory;
+    auto c = std::make_unique<Configuration>();
+    {
+        std::lock_guard<std::mutex> g(m);
+        std::memcpy(c->image.bytes(), image.data(), DB_IMAGE_SIZE);
+        if (c->GetStruct("COMM", &c->comm)) {
+            const bool sound = ImageCrcValid(c->image);
+            putAnsi(c->comm.commPassword, factory.commPassword, 6);
+            putAnsi(c->comm.userPassword, factory.userPassword, 4);
+            c->PutStruct("COMM", &c->comm);
+            if (sound)
+                c->image.crc = DatabaseCrc(c->image.bytes(), c->image.imageSize - 4);
+            std::memcpy(image.data(), c->image.bytes(), DB_IMAGE_SIZE);
+        }
+        o.password = factory.commPassword;
+        ++stats.codeResets;
+    }
+    saveImage();
+    say("access codes back to the factory's");
 }
 
 void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
@@ -1013,7 +1047,9 @@ void ModuleSimulator::Impl::readEvents(bool all)
 
 void ModuleSimulator::Impl::readLog(bool all)
 {
-    sendPaged(logRecords, all, 1000, 350, 48, true);  // pages of 11200 bytes; a full log takes a 49th
+    // Pages of 11200 bytes, as many as fit whole in the manager's log array (48): a full
+    // log of 16,990 records sends its first 16,800.
+    sendPaged(logRecords, all, 1000, 350, 47, true);
 }
 
 void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)

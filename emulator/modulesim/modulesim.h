@@ -64,6 +64,8 @@ struct ModuleSimStats {
     int lineDrops = 0;
     int lastCommand = 0;
     int clockSets = 0;
+    int pinEntries = 0;
+    int codeResets = 0;
     int voiceFiles = 0;
     int userListWrites = 0;
     long long bytesIn = 0;      // bytes the module took from the line

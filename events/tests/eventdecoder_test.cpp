@@ -197,21 +197,26 @@ TEST(EventDecoder, EveryCodeOfTheTableHasItsName)
     EXPECT_EQ(d.decode(Rec(0).r, 0)[2], "");  // code 0: an entry with an empty name
 }
 
-TEST(EventDecoder, UnknownCodesLeaveTheRowEmpty)
+TEST(EventDecoder, UnknownCodesAreNamedByTheirNumber)
 {
+    // Number, time and "unknown event (code n)"; the parameters mean nothing to the table.
     const EventDecoder d(keyTexts(), 0);
     for (int code : {38, 57, 90, 91, 127, -1, -128}) {
-        const EventRow row = d.decode(Rec(code, 1, 1).r, 3);
-        for (const auto& cell : row)
-            EXPECT_EQ(cell, "") << code;
+        Rec r(code, 1, 1);
+        const EventRow row = d.decode(r.r, 3);
+        EXPECT_EQ(row[0], "4") << code;
+        EXPECT_EQ(row[1], "2025.03.07 09:05:00") << code;
+        EXPECT_EQ(row[2], "<event.unknown>") << code;
+        EXPECT_EQ(row[3], "") << code;
+        EXPECT_EQ(row[4], "") << code;
     }
-    // Only the list-begin text stays.
-    Rec first(57);
-    first.r.listBegin = 0xFF;
-    const EventRow row = d.decode(first.r, 0);
-    EXPECT_EQ(row[0], "");
-    EXPECT_EQ(row[1], "<IDS_388>");
-    EXPECT_EQ(row[2], "");
+    // In words, with the signed code the record holds.
+    for (int lang = 1; lang <= 7; ++lang) {
+        const std::string name = EventDecoder(tableTexts(lang), 0).decode(Rec(-3).r, 0)[2];
+        EXPECT_NE(name.find("-3"), std::string::npos) << lang << ": " << name;
+        EXPECT_EQ(name.find('%'), std::string::npos) << lang << ": " << name;
+    }
+    EXPECT_EQ(EventDecoder(tableTexts(1), 0).decode(Rec(95).r, 0)[2], "nieznane zdarzenie (kod 95)");
 }
 
 TEST(EventDecoder, TimeColumn)
@@ -226,10 +231,15 @@ TEST(EventDecoder, TimeColumn)
         EXPECT_EQ(row[1], "<IDS_210>");
         EXPECT_EQ(row[3], "<IDS_66> 4");  // decoded otherwise as usual
     }
-    Rec begin(1);
-    begin.r.listBegin = 0xFF;
-    begin.r.year = 0;
-    EXPECT_EQ(d.decode(begin.r, 0)[1], "<IDS_388>");  // the list begin wins over an unset clock
+    // The list-begin mark leaves the time as it is: a history without the mark reads the same.
+    for (uint8_t year : {uint8_t(25), uint8_t(0)}) {
+        Rec begin(57);
+        begin.r.year = year;
+        const EventRow plain = d.decode(begin.r, 0);
+        begin.r.listBegin = 0xFF;
+        EXPECT_TRUE(isListBegin(begin.r));
+        EXPECT_EQ(d.decode(begin.r, 0), plain);
+    }
 }
 
 TEST(EventDecoder, OwnEventTextBecomesTheNameAndStopsAtTheRecordEnd)
@@ -256,9 +266,6 @@ TEST(EventDecoder, PolishTextsOfTheTable)
     const EventRow c = d.decode(Rec(79, 1, 0).at(11, {20, 1, 168, 192}).r, 0);
     EXPECT_EQ(c[4], "użytk:1 IP:192.168.1.20");
     EXPECT_EQ(d.decode(Rec(77, 2, 14).r, 0)[3], "linia:14");
-    Rec first(1);
-    first.r.listBegin = 0xFF;
-    EXPECT_EQ(d.decode(first.r, 0)[1], "Początek zdarzeń");
     // Texts of our own wording exist in every language.
     for (int lang = 1; lang <= 7; ++lang) {
         const EventDecoder dl(tableTexts(lang), 0);

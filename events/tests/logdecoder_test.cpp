@@ -103,7 +103,7 @@ TEST(LogDecoder, EveryColumnHasAHeaderHumidityToo)
     const auto h = LogDecoder(tableTexts(1)).headers();
     ASSERT_EQ(h.size(), 13u);
     EXPECT_EQ(h[2], "Temperatura [°C]");
-    EXPECT_EQ(h[9], "Net level");
+    EXPECT_EQ(h[9], "Poziom sieci");   // the window spoke English here before
     EXPECT_EQ(h[10], "Wilgotność [%]");
     EXPECT_EQ(h[11], "Wilg. alarm (a)");
     EXPECT_EQ(h[12], "Wilg. alarm (b)");

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Arvel2update"));
+    useQtPolish();
     UpdaterDlg dialog(options.choice);
     dialog.exec();
     return 0;

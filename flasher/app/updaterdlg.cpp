@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -30,6 +33,16 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+}
+
+bool useQtPolish()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    static QTranslator catalogue;
+    if (catalogue.isEmpty() && !catalogue.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::removeTranslator(&catalogue);
+    return QCoreApplication::installTranslator(&catalogue);
 }
 
 UpdaterDlg::UpdaterDlg(DeviceChoice choice, QWidget* parent)

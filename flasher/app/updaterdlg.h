@@ -68,3 +68,9 @@ private:
     QPlainTextEdit* log_ = nullptr;
     QTimer* timer_ = nullptr;
 };
+
+// Qt's own texts (the file dialog, the message boxes' buttons) and the number formats in
+// Polish, the language of the flasher's dialog, from Qt's translation catalogue (the
+// flasher links nothing of the manager, whose language set-up this mirrors). False when
+// the catalogue is not installed.
+bool useQtPolish();

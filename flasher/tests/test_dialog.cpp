@@ -4,6 +4,8 @@
 #include "updaterdlg.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,6 +19,20 @@ using namespace arvel::flash;
 class DialogTest : public QObject {
     Q_OBJECT
 private slots:
+    // The file dialog speaks the dialog's Polish, not Qt's English.
+    void qtTextsArePolishAsTheDialogIs()
+    {
+        QVERIFY(useQtPolish());
+        QFileDialog d;
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        QCOMPARE(d.labelText(QFileDialog::Accept), QCoreApplication::translate("QFileDialog", "&Open"));
+        QVERIFY2(!d.labelText(QFileDialog::Accept).contains("Open"), qPrintable(d.labelText(QFileDialog::Accept)));
+        QVERIFY(!d.labelText(QFileDialog::LookIn).contains("Look in"));
+        QCOMPARE(QLocale().language(), QLocale::Polish);
+        QVERIFY(useQtPolish());   // a second call keeps one catalogue
+    }
+
     void startState()
     {
         UpdaterDlg dlg(simChoice());

@@ -13,6 +13,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QFile>
 #include <QHelpEngine>
 #include <QHelpLink>
@@ -57,6 +64,54 @@ void pressF1In(QWidget* w)
     QTest::keyClick(target, Qt::Key_F1);
 }
 
+// What reaches the desktop's handlers (xdg-open) instead of the window.
+class DesktopUrls : public QObject {
+    Q_OBJECT
+public:
+    DesktopUrls()
+    {
+        for (const char* s : {"qthelp", "http", "https", "file", "mailto", "ftp"})
+            QDesktopServices::setUrlHandler(s, this, "open");
+    }
+    ~DesktopUrls() override
+    {
+        for (const char* s : {"qthelp", "http", "https", "file", "mailto", "ftp"})
+            QDesktopServices::unsetUrlHandler(s);
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// Clicks, with the mouse, the first link of the page shown whose target contains `target`.
+bool clickLink(QTextBrowser* browser, const QString& target)
+{
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || !f.charFormat().isAnchor() || !f.charFormat().anchorHref().contains(target))
+                continue;
+            QTextCursor c(browser->document());
+            c.setPosition(f.position() + 1);
+            browser->setTextCursor(c);
+            browser->ensureCursorVisible();
+            const QPoint at = browser->cursorRect(c).center() - QPoint(2, 0);
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+            return true;
+        }
+    return false;
+}
+
+// The window at a laptop's size, active, its board's pages laid out (a Plexa window shows
+// every page, the measurement log too).
+void showOnALaptop(TestWindow& t)
+{
+    t->resize(1366, 740);
+    t->show();
+    QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+    t->changeBoardTimerTick();
+}
+
 bool picturesBuilt()
 {
     QFile f(kHelpDir + "/pictures");
@@ -73,12 +128,8 @@ private slots:
         QTemporaryDir dir;
         writeSmsCenters(dir);
         setHelpFolder(dir, kHelpDir);
-        // The Plexa board shows every page (the measurement log too).
         TestWindow t(dir, 1);
-        t->resize(1366, 740);
-        t->show();
-        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
-        t->changeBoardTimerTick();
+        showOnALaptop(t);
         for (int lang : {LangPolish, LangEnglish}) {
             t->setLanguageId(lang);
             const QString code = languageCode(lang);
@@ -126,6 +177,111 @@ private slots:
             for (const char* expected : {"analogwin", "sendreqwindow", "TkeyFobForm", "Tvirtualsms", "Twinscreen",
                                          "backupswindow", "comparewindow", "reportpreview", "helpwindow"})
                 QVERIFY2(windows.contains(expected), expected);
+        }
+    }
+
+    // A link to another chapter stays in the window; a web link goes to the browser only
+    // after the user agrees; file: and the other schemes are refused with a message.
+    void linksStayInTheManualAndOnlyWebLinksLeaveAfterAsking()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        setHelpFolder(dir, kHelpDir);
+        TestWindow t(dir, 0);
+        t->show();
+        DesktopUrls desktop;
+        QVERIFY(openHelpAt(*t.w, QString()));
+        HelpWindow* help = helpOf(t.w.get());
+        auto* browser = help->findChild<QTextBrowser*>("help_browser");
+        QVERIFY(help->currentUrl().path().endsWith("/00-start.html"));
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY(clickLink(browser, "12-wejsciapage.html"));   // "Wejścia" on the start page
+        QTRY_VERIFY2(help->currentUrl().path().endsWith("/12-wejsciapage.html"), qPrintable(help->currentUrl().toString()));
+        QCOMPARE(help->currentUrl().fragment(), QString("wejsciapage"));
+        QVERIFY(desktop.opened.isEmpty());
+        // Back returns to the start page, as after any page shown here.
+        help->findChild<QToolButton*>("help_back")->click();
+        QVERIFY(help->currentUrl().path().endsWith("/00-start.html"));
+
+        // An anchor of the same chapter and a link to a section of another one.
+        QVERIFY(help->showSection("commpage"));
+        help->followLink(QUrl("#commtab_email"));
+        QCOMPARE(help->currentUrl().fragment(), QString("commtab_email"));
+        QVERIFY(browser->verticalScrollBar()->value() > 0);
+        help->followLink(QUrl("43-screens.html#screens"));
+        QVERIFY(help->currentUrl().path().endsWith("/43-screens.html"));
+
+        // A web link: asked first; No keeps everything here, Yes hands it to the browser.
+        const QUrl shown = help->currentUrl();
+        const QUrl web("https://example.org/arvel");
+        t.prompter->answers = {false, true};
+        help->followLink(web);
+        QCOMPARE(t.prompter->askedQuestions.size(), 1);
+        QVERIFY(t.prompter->askedQuestions.last().contains(web.toString()));
+        QVERIFY(desktop.opened.isEmpty());
+        help->followLink(web);
+        QCOMPARE(desktop.opened, QList<QUrl>{web});
+        QCOMPARE(help->currentUrl(), shown);
+
+        // Everything else is refused, whatever it names; the page stays.
+        for (const char* refused : {"file:///etc/passwd", "mailto:serwis@example.org", "ftp://example.org/x",
+                                    "qthelp://org.qt-project.other/doc/index.html", "javascript:alert(1)"}) {
+            const int errors = t.prompter->errors.size();
+            help->followLink(QUrl(refused));
+            QCOMPARE(t.prompter->errors.size(), errors + 1);
+            QVERIFY2(t.prompter->errors.last().contains(QString(refused).left(8)), qPrintable(t.prompter->errors.last()));
+            QCOMPARE(help->currentUrl(), shown);
+        }
+        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(t.prompter->askedQuestions.size(), 2);
+    }
+
+    // F1 on a tab of a page opens that tab's section (its page's object name), not the top
+    // of the page's chapter; a tab without a section of its own falls back to the chapter.
+    void f1OnATabLandsOnTheTabsSection()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        setHelpFolder(dir, kHelpDir);
+        TestWindow t(dir, 1);
+        showOnALaptop(t);
+        for (int lang : {LangPolish, LangEnglish}) {
+            t->setLanguageId(lang);
+            QStringList landed;
+            for (const char* page : {"commpage", "temppage", "lppage", "onlinepage", "numerypage"}) {
+                t->showPage(page);
+                for (QTabWidget* tabs : t->page(page)->findChildren<QTabWidget*>()) {
+                    if (!tabs->isVisible())
+                        continue;
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        if (!tabs->isTabVisible(i))
+                            continue;
+                        tabs->setCurrentIndex(i);
+                        t->activateWindow();
+                        tabs->tabBar()->setFocus();
+                        QTest::keyClick(tabs->tabBar(), Qt::Key_F1);
+                        HelpWindow* help = helpOf(t.w.get());
+                        QVERIFY(help && help->isVisible());
+                        const QString name = tabs->widget(i)->objectName();
+                        const QString expected = help->knows(name) ? name : QString(page);
+                        QCOMPARE(help->currentUrl().fragment(), expected);
+                        if (expected == name)
+                            landed << name;
+                        help->hide();
+                    }
+                }
+            }
+            for (const char* tab : {"commtab_tests", "commtab_events", "commtab_access", "commtab_monitoring",
+                                    "commtab_email", "temptab", "humtab", "logictab", "scripttab", "simulatortab",
+                                    "servicetab", "plexapage"})
+                QVERIFY2(landed.contains(tab), tab);
+            // Focus inside a tab (the e-mail tab's first field) lands there too.
+            t->showPage("commpage");
+            auto* comm = t->page("commpage")->findChild<QTabWidget*>("commtabs");
+            comm->setCurrentWidget(comm->findChild<QWidget*>("commtab_email"));
+            pressF1In(comm->currentWidget());
+            QCOMPARE(helpOf(t.w.get())->currentUrl().fragment(), QString("commtab_email"));
+            helpOf(t.w.get())->hide();
         }
     }
 
@@ -252,6 +408,70 @@ private slots:
             QVERIFY(h.currentText().contains(QString::fromStdString(builtinTranslations().text("IDS_604", lang))));
             // Every heading is an index keyword.
             QVERIFY(!h.engine()->documentsForKeyword(QString::fromStdString(builtinTranslations().text("IDS_604", lang))).isEmpty());
+        }
+    }
+
+    // Polish letters, case and word endings do not count; the words found are marked in
+    // the chapter chosen from the results, and only there.
+    void searchIgnoresAccentsAndEndingsAndMarksTheWordsFound()
+    {
+        const struct { const char* query; QStringList stems; } stems[] = {
+            {"haslo", {"hasl"}},          {"Hasła modułów", {"hasl", "modul"}}, {"PIN sms", {"pin", "sms"}},
+            {"wejście", {"wejsc"}},       {"passwords", {"password"}},         {"Eingänge", {"eingang"}},
+            {"hasło, hasła!", {"hasl"}},  {"  ", {}},
+        };
+        for (const auto& c : stems)
+            QCOMPARE(HelpWindow::searchStems(QString::fromUtf8(c.query)), c.stems);
+
+        QTemporaryDir cache;
+        HelpWindow h(kHelpDir, cache.path());
+        QVERIFY(h.setLanguage(LangPolish));
+        const QList<QUrl> plain = h.search("haslo");
+        auto has = [](const QList<QUrl>& l, const char* page) {
+            return std::any_of(l.begin(), l.end(), [page](const QUrl& u) { return u.path().endsWith(page); });
+        };
+        QVERIFY2(has(plain, "/15-commpage.html"), qPrintable(QString::number(plain.size())));
+        QCOMPARE(h.search("HASŁA"), plain);
+        QCOMPARE(h.search("hasłem"), plain);
+        QVERIFY(has(h.search("uzytkownika haslo"), "/15-commpage.html"));
+        h.showSearch("haslo");
+        auto* results = h.findChild<QListWidget*>("help_results");
+        QListWidgetItem* comm = nullptr;
+        for (int i = 0; i < results->count(); ++i)
+            if (results->item(i)->data(Qt::UserRole).toUrl().path().endsWith("/15-commpage.html"))
+                comm = results->item(i);
+        QVERIFY(comm);
+        emit results->itemClicked(comm);
+        const QStringList marked = h.highlightedWords();
+        QVERIFY(!marked.isEmpty());
+        for (const QString& w : marked)
+            QVERIFY2(QString::fromStdString(foldForSearch(w.toStdString())).startsWith("hasl"), qPrintable(w));
+        QVERIFY2(std::any_of(marked.begin(), marked.end(), [](const QString& w) { return w.contains(QChar(0x0142)); }),
+                 qPrintable(marked.join(',')));   // "hasło" as the page writes it
+        QVERIFY(h.showSection("wejsciapage"));
+        QVERIFY(h.highlightedWords().isEmpty());
+
+        QVERIFY(h.setLanguage(LangEnglish));
+        QVERIFY(has(h.search("password"), "/15-commpage.html"));
+        QCOMPARE(h.search("Passwords"), h.search("password"));
+    }
+
+    // Every list of the Markdown chapters is a list on the page (a line that begins with
+    // "- " inside a paragraph is one that Markdown did not take as a list item).
+    void listsRenderAsLists()
+    {
+        QTemporaryDir cache;
+        static const QRegularExpression strayItem(R"re(<p>(?:(?!</p>).)*\n\s*[-*] )re",
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            QVERIFY(h.setLanguage(lang));
+            for (const QUrl& page : h.files())
+                if (page.path().endsWith(".html")) {
+                    const QString html = QString::fromUtf8(h.fileData(page));
+                    const auto m = strayItem.match(html);
+                    QVERIFY2(!m.hasMatch(), qPrintable(page.toString() + ": " + m.captured(0).right(120)));
+                }
         }
     }
 

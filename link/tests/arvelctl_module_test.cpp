@@ -1,7 +1,9 @@
 // arvelctl module as a user runs it, against the emulator on a pseudo-terminal.
 #include "emulator/modulesim/modulesim.h"
 
+#include "config/configuration.h"
 #include "config/image.h"
+#include "config/texts.h"
 #include "tests/runprogram.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -43,6 +46,24 @@ protected:
     {
         char tmpl[] = "/tmp/arvelctl-module-XXXXXX";
         dir = mkdtemp(tmpl);
+        // The manager's settings, backups and registry of this test alone, not the user's.
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+    fs::path managerFolder(const char* kind) const { return dir / kind / "ArvelLTEManager"; }
+    void writeManagerSettings(const std::string& ini) const
+    {
+        fs::create_directories(managerFolder("config"));
+        std::ofstream(managerFolder("config") / "config.ini") << ini;
+    }
+    std::vector<fs::path> backups() const
+    {
+        std::vector<fs::path> out;
+        if (fs::exists(managerFolder("data") / "backups"))
+            for (const auto& e : fs::directory_iterator(managerFolder("data") / "backups"))
+                out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
     }
     void TearDown() override
     {
@@ -50,11 +71,12 @@ protected:
             sim->stop();
         fs::remove_all(dir);
     }
-    std::string start(int board = 2, uint8_t structVersion = 14)
+    std::string start(int board = 2, uint8_t structVersion = 14, int logCount = 1500)
     {
         ModuleSimOptions o;
         o.boardByte = board;
         o.structVersion = structVersion;
+        o.logCount = logCount;
         o.linkPath = (dir / "module").string();
         o.imageFile = (dir / "module.img").string();
         sim = std::make_unique<ModuleSimulator>(o);
@@ -92,6 +114,58 @@ TEST_F(ArvelctlModule, InfoReadAndWriteBack)
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_NE(again.out.find("nothing sent"), std::string::npos);
     EXPECT_EQ(sim->stats().wholeWrites, 1);
+}
+
+// module write keeps the backup the window keeps (what the module held, in the manager's
+// backup folder, the owner's alone) and records its path for the site; with backups off
+// (config.ini or --no-backup) it keeps none and the recorded path stays.
+TEST_F(ArvelctlModule, WriteKeepsTheWindowsBackupAndRecordsItsPath)
+{
+    const std::string port = start(2);
+    const std::vector<uint8_t> held = sim->image();
+    const std::string file = (dir / "m.tvk").string();
+    ASSERT_EQ(arvelctl("module read -o " + file + port).status, 0);
+    Result write = arvelctl("module write " + file + port);
+    ASSERT_EQ(write.status, 0) << write.out;
+    auto kept = backups();
+    ASSERT_EQ(kept.size(), 1u) << write.out;
+    const fs::path backup = kept.front();
+    EXPECT_EQ(backup.filename().string().rfind("ARVSIM0000000001_", 0), 0u) << backup;
+    EXPECT_NE(write.out.find("Backup saved: " + backup.filename().string()), std::string::npos) << write.out;
+    struct stat st {};
+    ASSERT_EQ(stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The backup is the module's configuration as it was before the write.
+    const std::string image = (dir / "backup.img").string();
+    ASSERT_EQ(arvelctl("tvk image " + backup.string() + " -o " + image).status, 0);
+    const std::string bytes = slurp(image);
+    ASSERT_EQ(bytes.size(), arvel::DB_IMAGE_SIZE);
+    EXPECT_EQ(0, std::memcmp(bytes.data() + arvel::DB_DATA_START, held.data() + arvel::DB_DATA_START,
+                             arvel::DB_DATA_SIZE));
+    Result site = arvelctl("sites show ARVSIM0000000001 --json");
+    EXPECT_NE(site.out.find("\"last_backup\": \"" + backup.string() + "\""), std::string::npos) << site.out;
+
+    // Switched off: no backup, and the site keeps the path it had.
+    for (const std::string& off : {std::string(" --no-backup"), std::string()}) {
+        if (off.empty())
+            writeManagerSettings("[Backups]\nEnabled=false\n");
+        const int writes = sim->stats().wholeWrites;
+        write = arvelctl("module write " + file + off + port);
+        EXPECT_EQ(write.status, 0) << write.out;
+        EXPECT_EQ(sim->stats().wholeWrites, writes + 1);
+        EXPECT_EQ(backups().size(), 1u) << off;
+        site = arvelctl("sites show ARVSIM0000000001 --json");
+        EXPECT_NE(site.out.find("\"last_backup\": \"" + backup.string() + "\""), std::string::npos) << site.out;
+    }
+
+    // A backup that cannot be made stops the write: nothing is sent.
+    writeManagerSettings("[Backups]\nFolder=" + file + "/backups\n");
+    const int writes = sim->stats().wholeWrites;
+    write = arvelctl("module write " + file + port);
+    EXPECT_EQ(write.status, 1) << write.out;
+    EXPECT_NE(write.out.find("The backup of the module's settings could not be saved"), std::string::npos) << write.out;
+    EXPECT_NE(write.out.find("--no-backup"), std::string::npos) << write.out;
+    EXPECT_EQ(sim->stats().wholeWrites, writes);
 }
 
 TEST_F(ArvelctlModule, UsersOutputsAndSelfTest)
@@ -217,17 +291,16 @@ TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
 
     Result table = arvelctl("events show " + raw + " --lang pl");
     EXPECT_EQ(table.status, 0);
-    EXPECT_NE(table.out.find("Początek zdarzeń"), std::string::npos);
+    EXPECT_NE(table.out.find("nieznane zdarzenie (kod 38)"), std::string::npos);
     EXPECT_NE(table.out.find("Linia numer: 1"), std::string::npos);
     // Without --lang the table is in the run's language (ARVEL_LANG=en here).
     Result english = arvelctl("events show " + raw + " --board plexa");
     EXPECT_EQ(english.status, 0);
-    EXPECT_NE(english.out.find("Start of events"), std::string::npos);
+    EXPECT_NE(english.out.find("unknown event (code 38)"), std::string::npos);
     EXPECT_NE(english.out.find("Zone alarm"), std::string::npos);
     Result german = arvelctlIn("de", "events show " + raw);
     EXPECT_NE(german.out.find("Datum und Uhrzeit"), std::string::npos) << german.out.substr(0, 300);
-    EXPECT_EQ(german.out.find("Start of events"), std::string::npos) << german.out.substr(0, 300);
-    EXPECT_EQ(german.out.find("Początek zdarzeń"), std::string::npos) << german.out.substr(0, 300);
+    EXPECT_NE(german.out.find("unbekanntes Ereignis (Code 38)"), std::string::npos) << german.out.substr(0, 300);
 
     const std::string logRaw = (dir / "log.raw").string();
     Result log = arvelctl("module log -o " + logRaw + " --csv " + (dir / "log-online.csv").string() + port);
@@ -241,6 +314,57 @@ TEST_F(ArvelctlModule, EventsAndLogDecodedOnlineAndOffline)
     Result logTable = arvelctl("log show " + logRaw + " --lang de");
     EXPECT_NE(logTable.out.find("Temperatur [°C]"), std::string::npos);
     EXPECT_NE(logTable.out.find("1500  "), std::string::npos);
+}
+
+// reset-codes sends nothing without --yes; with it the module takes its factory codes, and
+// a read then needs the factory password.
+TEST_F(ArvelctlModule, ResetCodesNeedsYesAndTheModuleTakesTheFactoryCodes)
+{
+    const std::string port = start(2);
+    arvel::Configuration site;
+    site.NewConfiguration();
+    arvel::putAnsi(site.comm.commPassword, "111111");
+    arvel::putAnsi(site.comm.userPassword, "4321");
+    site.InitDatabaseHeader();
+    site.StructsToDatabase();
+    sim->setImage(std::vector<uint8_t>(site.image.bytes(), site.image.bytes() + arvel::DB_IMAGE_SIZE));
+    const Result refused = arvelctl("module reset-codes" + port);
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_NE(refused.out.find("confirm it with --yes"), std::string::npos) << refused.out;
+    EXPECT_EQ(sim->stats().commands, 0);
+
+    const Result done = arvelctl("module reset-codes --yes" + port);
+    EXPECT_EQ(done.status, 0) << done.out;
+    EXPECT_NE(done.out.find("The module was told to restore its factory codes"), std::string::npos) << done.out;
+    EXPECT_EQ(sim->stats().codeResets, 1);
+    arvel::Configuration held;
+    std::memcpy(held.image.bytes(), sim->image().data(), arvel::DB_IMAGE_SIZE);
+    EXPECT_TRUE(arvel::ImageCrcValid(held.image));
+    ASSERT_TRUE(held.DatabaseToStructs());
+    EXPECT_EQ(arvel::fieldAnsi(held.comm.commPassword), "583920");
+    EXPECT_EQ(arvel::fieldAnsi(held.comm.userPassword), "7294");
+    // Through the bridge it is allowed as on USB: the check stops at the missing bridge, not at the command.
+    const Result remote = arvelctl("module reset-codes --yes --bridge 127.0.0.1:1 --id ARVSIM0000000001 --key 0123456789abcdef");
+    EXPECT_EQ(remote.out.find("over USB only"), std::string::npos) << remote.out;
+    EXPECT_EQ(remote.status, 3) << remote.out;
+}
+
+// A full log: the 16,800 records one read carries are kept, and that the module holds
+// 16,990 is said as a warning; the command succeeds.
+TEST_F(ArvelctlModule, FullLogKeepsWhatOneReadCarriesAndSaysSo)
+{
+    const std::string port = start(3, 14, 16990);
+    const std::string raw = (dir / "log.raw").string();
+    const Result log = arvelctl("module log -o " + raw + port);
+    ASSERT_EQ(log.status, 0) << log.out;
+    EXPECT_EQ(fs::file_size(raw), 16800u * 32);
+    EXPECT_NE(log.out.find("Log read successfully: 16800"), std::string::npos) << log.out;
+    EXPECT_NE(log.out.find("arvelctl: 16800 of the log's 16990 records were read"), std::string::npos) << log.out;
+    // The last thousand: all of them, no warning.
+    const Result last = arvelctl("module log --last1000 -o " + raw + port);
+    ASSERT_EQ(last.status, 0) << last.out;
+    EXPECT_EQ(fs::file_size(raw), 1000u * 32);
+    EXPECT_EQ(last.out.find("records were read"), std::string::npos) << last.out;
 }
 
 // What a person reads comes in the run's language; what a program reads (--json, the
@@ -444,6 +568,10 @@ TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
     const fs::path dir = mkdtemp(tmpl);
     std::ofstream(dir / "partial.raw", std::ios::binary) << std::string(64 + 5, '\0');
     const std::string partial = (dir / "partial.raw").string();
+    // Counted messages take their number's plural form: 1 bajt, 3 bajty, 5 bajtów.
+    std::ofstream(dir / "one.raw", std::ios::binary) << std::string(64 + 1, '\0');
+    std::ofstream(dir / "three.raw", std::ios::binary) << std::string(64 + 3, '\0');
+    const std::string one = (dir / "one.raw").string(), three = (dir / "three.raw").string();
     const struct {
         std::string lang, args;
         int status;
@@ -462,6 +590,11 @@ TEST(ArvelctlOffline, RefusalsInTheChosenLanguage)
          "'test-sms' geht nur über USB", "over USB only"},
         {"sv", "events show x.raw --board other", 2, "--board tar arvel eller plexa", "takes"},
         {"sv", "events show " + partial, 0, "5 byte efter den sista hela posten utelämnas", "left out"},
+        {"pl", "events show " + partial, 0, "pominięto 5 bajtów za ostatnim", "left out"},
+        {"pl", "events show " + one, 0, "pominięto 1 bajt za ostatnim", "bajtów"},
+        {"pl", "events show " + three, 0, "pominięto 3 bajty za ostatnim", "bajtów"},
+        {"en", "events show " + one, 0, "1 byte after the last whole record is left out", "bytes"},
+        {"cs", "events show " + three, 0, "3 bajty za posledním", "bajtů"},
         {"de", "log show " + partial + " --xlsx /nonexistent/dir/x.xlsx", 4, "kann nicht geschrieben werden",
          "cannot write"},
     };

@@ -34,6 +34,14 @@ public:
         std::lock_guard<std::mutex> g(m);
         messages.push_back(id.empty() ? text : id);
         texts.push_back(text);
+        if (clock && id == "IDS_145")
+            readLogMs = clock->nowMs();
+    }
+    void progressWindow(bool visible, int percent) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        if (clock && visible && percent == 100)
+            lastProgressMs = clock->nowMs();
     }
     void errorBox(const std::string&, const std::string& text) override
     {
@@ -91,6 +99,12 @@ public:
         backupPurposes.push_back(purpose);
         return backupAnswer;
     }
+    void configurationReadAside(const DatabaseImage* held) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        readsAside.push_back(held ? std::vector<uint8_t>(held->bytes(), held->bytes() + DB_IMAGE_SIZE)
+                                  : std::vector<uint8_t>());
+    }
     void eventsRead(int count) override
     {
         std::lock_guard<std::mutex> g(m);
@@ -138,12 +152,14 @@ public:
     int identifications = 0, losses = 0, statuses = 0, configReads = 0, questions = 0, events = -1, logs = -1,
         userLists = 0;
     bool answerUnchanged = false;
-    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups;
+    std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups, readsAside;
     std::vector<int> backupPurposes;
     WriteConfirm confirmAnswer = WriteConfirm::NothingToShow;
     bool backupAnswer = true;
     bool ended = false;
     EndCode endCode = EndCode::Stopped;
+    Clock* clock = nullptr;  // when set: the times of the log read's last page and its end
+    int64_t lastProgressMs = -1, readLogMs = -1;
 };
 
 bool eventually(const std::function<bool()>& pred, int realMs = 15000)
@@ -218,6 +234,21 @@ protected:
     bool waitFor(const std::string& id, int times = 1, int realMs = 15000)
     {
         return eventually([&] { return rec.count(id) >= times; }, realMs);
+    }
+
+    // Connected to a module that holds another configuration than ours (input 3 named
+    // "Drzwi wejściowe" there, "Okno" here); its image.
+    std::vector<uint8_t> moduleHoldsAnotherConfiguration()
+    {
+        auto theirs = std::make_unique<Configuration>();
+        theirs->NewConfiguration();
+        putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
+        theirs->StructsToDatabase();
+        connect(options());
+        const std::vector<uint8_t> image(theirs->image.bytes(), theirs->image.bytes() + DB_IMAGE_SIZE);
+        sim->setImage(image);
+        putUtf8(config->input.inputs[2].name, "Okno");
+        return image;
     }
 
     SystemClock clock;
@@ -396,26 +427,20 @@ std::vector<uint8_t> bytesOf(const DatabaseImage& image)
 // the last read or write; the write is confirmed against it.
 TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
 {
-    auto theirs = std::make_unique<Configuration>();
-    theirs->NewConfiguration();
-    putUtf8(theirs->input.inputs[2].name, "Drzwi wejściowe");
-    theirs->StructsToDatabase();
-    connect(options());
-    sim->setImage(bytesOf(theirs->image));
-    putUtf8(config->input.inputs[2].name, "Okno");
+    const auto theirs = moduleHoldsAnotherConfiguration();
 
     comm->clearQueue();
     comm->queueCommand(CMD_BACKUP, kBackupBeforeWrite);
     comm->queueCommand(CMD_WRITE_CONFIG);
     ASSERT_TRUE(waitFor("IDS_573"));
     ASSERT_EQ(rec.get(&Recorder::backups).size(), 1u);
-    EXPECT_EQ(rec.get(&Recorder::backups)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::backups)[0], theirs);
     EXPECT_EQ(rec.get(&Recorder::backupPurposes)[0], kBackupBeforeWrite);
     EXPECT_EQ(rec.get(&Recorder::configReads), 0);
     EXPECT_EQ(rec.count("IDS_133"), 0);
     EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
     ASSERT_EQ(rec.get(&Recorder::confirmed).size(), 1u);
-    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], bytesOf(theirs->image));
+    EXPECT_EQ(rec.get(&Recorder::confirmed)[0], theirs);
     EXPECT_EQ(sim->image(), bytesOf(config->image));
     EXPECT_EQ(sim->stats().reads, 1);
 
@@ -430,6 +455,29 @@ TEST_F(LinkWithModule, BackupReadsTheModuleAsideAndTheWriteIsConfirmedAgainstIt)
     ASSERT_EQ(rec.get(&Recorder::backups).size(), 2u);
     EXPECT_EQ(rec.get(&Recorder::backups)[1], written);
     EXPECT_EQ(rec.get(&Recorder::backupPurposes)[1], kBackupBeforeUpdate);
+}
+
+// A comparison reads the module every time, aside: the records and the image keep the
+// window's; a read that fails hands over nothing rather than what was known before.
+TEST_F(LinkWithModule, ReadAsideHandsOverTheModulesImageAndLeavesTheRecords)
+{
+    const auto theirs = moduleHoldsAnotherConfiguration();
+    const auto ownImage = bytesOf(config->image);
+
+    run(CMD_READ_ASIDE);
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 1; }));
+    EXPECT_EQ(rec.get(&Recorder::readsAside)[0], theirs);
+    EXPECT_EQ(rec.get(&Recorder::configReads), 0);
+    EXPECT_EQ(rec.count("IDS_133"), 0);
+    EXPECT_EQ(fieldUtf8(config->input.inputs[2].name), "Okno");
+    EXPECT_EQ(bytesOf(config->image), ownImage);
+
+    putFieldBytes(config->comm.commPassword, sizeof config->comm.commPassword, "111111", 6);
+    run(CMD_READ_ASIDE);
+    ASSERT_TRUE(waitFor("IDS_580"));
+    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::readsAside).size() == 2; }));
+    EXPECT_TRUE(rec.get(&Recorder::readsAside)[1].empty());
+    EXPECT_EQ(sim->stats().reads, 1);
 }
 
 TEST_F(LinkWithModule, DeclinedBackupOrChangesSendNothing)
@@ -519,21 +567,42 @@ TEST_F(LinkWithModule, FailedWriteForcesWholeImagesUntilOneSucceeds)
     EXPECT_EQ(sim->stats().diffWrites, 1);  // only the refused one
 }
 
-// A full log (16,990 records) comes in 49 pages; the last one only partly fits
-// the buffer and its fitting part is kept, so no record is lost.
-TEST_F(LinkWithModule, FullLogKeepsEveryRecord)
+// A log read takes the pages that fit whole in the log array (48 of 350 records) and
+// asks for none beyond them: a full log of 16,990 records brings 16,800 of them, says
+// so, and the link goes on at once instead of waiting for a page no module sends.
+TEST_F(LinkWithModule, LogReadTakesThePagesThatFitAndNoMore)
 {
-    auto o = options();
-    o.logCount = 16990;
-    connect(o);
-    run(CMD_READ_LOG, 1);
-    ASSERT_TRUE(waitFor("IDS_145"));
-    ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::logs) == 16990; }));
-    EXPECT_NE(comm->buffers().log[16989 * 32 + 1], 0);  // a year in the very last record
-    EXPECT_EQ(rec.count("IDS_143"), 0);
-    // The link carries on afterwards.
-    const int before = rec.get(&Recorder::statuses);
-    EXPECT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) > before; }));
+    const struct {
+        int stored, shown;
+    } cases[] = {{1, 1}, {350, 350}, {16800, 16800}, {16990, 16800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rec.logs = -1;
+        rec.identifications = rec.statuses = 0;
+        rec.messages.clear();
+        rec.lastProgressMs = rec.readLogMs = -1;
+        auto o = options();
+        o.logCount = c.stored;
+        connect(o);
+        rec.clock = &clock;
+        run(CMD_READ_LOG, 1);
+        ASSERT_TRUE(waitFor("IDS_145", 1, 60000));
+        ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::logs) == c.shown; }));
+        const auto& log = comm->buffers().log;
+        EXPECT_NE(log[static_cast<size_t>(c.shown - 1) * 32 + 1], 0);  // a year in the last record shown
+        EXPECT_EQ(rec.count("IDS_143"), 0);
+        EXPECT_EQ(rec.count("IDS_LOG_NOT_ALL"), c.stored > c.shown ? 1 : 0);
+        // No wait after the last page (a page asked for in vain costs 16 x 400 ms).
+        EXPECT_LT(rec.get(&Recorder::readLogMs) - rec.get(&Recorder::lastProgressMs), 1000);
+        // The link carries on afterwards.
+        const int before = rec.get(&Recorder::statuses);
+        EXPECT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) > before + 1; }));
+        EXPECT_EQ(sim->stats().commands - sim->stats().statusRequests - sim->stats().identifies, 1);
+        rec.clock = nullptr;
+        comm->stopCommThread(true);
+        comm.reset();
+        sim->stop();
+    }
 }
 
 TEST_F(LinkWithModule, EventsLogAndVoiceFile)
@@ -646,7 +715,7 @@ TEST_F(LinkWithModule, ServiceCommands)
 
     sim->setFailureBytes(0, 0, 4);
     run(CMD_SELF_TEST);
-    ASSERT_TRUE(waitFor("Błąd testowania!!!"));
+    ASSERT_TRUE(waitFor("selftest.failed"));
     EXPECT_NE(comm->buffers().selfTestReport.find("blad"), std::string::npos);
 
     run(CMD_CLEAR_EVENTS);
@@ -672,7 +741,7 @@ TEST_F(LinkWithModule, WritingTheIdWritesTheImageClearsEventsAndRestarts)
     connect(options());
     comm->setCommandText(&CommandTexts::moduleId, "NEWID00000000001");
     run(CMD_WRITE_ID);
-    ASSERT_TRUE(waitFor("ID wpisany do urządzenia"));
+    ASSERT_TRUE(waitFor("id.written"));
     ASSERT_TRUE(waitFor("IDS_573"));
     ASSERT_TRUE(waitFor("IDS_600"));
     ASSERT_TRUE(waitFor("IDS_603"));
@@ -718,11 +787,37 @@ TEST_F(LinkWithModuleFast, SilentModuleIsLostAfterThreeFailedSends)
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::identifications) >= 2; }, 30000));
 }
 
-TEST_F(LinkWithModule, QueueHoldsTenCommands)
+// Commands queued one after another while the status is polled all go out: the
+// status request queued after each of them waits at most once.
+TEST_F(LinkWithModule, CommandsQueuedBetweenPollsAllGoOut)
+{
+    connect(options());
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(comm->queueCommand(CMD_SET_CLOCK));
+        clock.sleepMs(600);
+    }
+    EXPECT_TRUE(comm->queueCommand(CMD_ENTER_PIN));
+    ASSERT_TRUE(waitFor("IDS_589"));
+    EXPECT_EQ(sim->stats().clockSets, 10);
+    EXPECT_EQ(rec.count("IDS_590"), 10);
+    EXPECT_EQ(rec.count("IDS_QUEUE_FULL"), 0);
+    EXPECT_LE(comm->queueLength(), 1);
+}
+
+TEST_F(LinkWithModule, QueueHoldsTenCommandsAndSaysWhenItRefusesOne)
 {
     Komunikacja k(rec, *config, clock);
-    for (int i = 1; i <= 11; ++i)
-        k.queueCommand(CMD_OUTPUT_ON, i);
+    // A status request already waiting is not queued twice.
+    EXPECT_TRUE(k.queueCommand(CMD_STATUS));
+    EXPECT_TRUE(k.queueCommand(CMD_STATUS));
+    EXPECT_EQ(k.queueLength(), 1);
+    k.clearQueue();
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_TRUE(k.queueCommand(CMD_OUTPUT_ON, i));
+    EXPECT_EQ(rec.count("IDS_QUEUE_FULL"), 0);
+    EXPECT_FALSE(k.queueCommand(CMD_OUTPUT_ON, 11));
+    EXPECT_EQ(rec.count("IDS_QUEUE_FULL"), 1);
+    EXPECT_EQ(rec.get(&Recorder::texts).back(), tr("IDS_QUEUE_FULL"));
     EXPECT_EQ(k.queueLength(), 10);
     int arg = -1;
     EXPECT_EQ(k.takeCommand(arg), CMD_OUTPUT_ON);

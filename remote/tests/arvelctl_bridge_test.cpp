@@ -31,6 +31,11 @@ class ArvelctlBridge : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The manager's settings and registry of this test alone, not the user's.
+        char tmpl[] = "/tmp/arvelctl-bridge-home-XXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         BridgeSimOptions o;
         o.modulePort = 0;
         o.servicePort = 0;
@@ -45,6 +50,7 @@ protected:
         if (module)
             module->stop();
         bridge->stop();
+        fs::remove_all(home);
     }
     void dialIn()
     {
@@ -71,6 +77,7 @@ protected:
     std::unique_ptr<BridgeSimulator> bridge;
     std::unique_ptr<ModuleSimulator> module;
     std::string service, modules;
+    fs::path home;
 };
 
 } // namespace
@@ -202,6 +209,19 @@ TEST_F(ArvelctlBridge, ModuleCommandsRunThroughTheBridge)
     EXPECT_EQ(read.status, 0) << read.out;
     EXPECT_TRUE(fs::exists(file));
     fs::remove_all(dir);
+
+    // An SMS command goes through the bridge as over USB; only the module's USB-only
+    // commands are refused, before anything is dialled.
+    while (!bridge->moduleWaiting(kModuleId) && std::chrono::steady_clock::now() < until + std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Result sms = arvelctl("module sms \"7294 wejscia\"" + remote);
+    EXPECT_EQ(sms.status, 0) << sms.out;
+    EXPECT_NE(sms.out.find("Wejscia: I1="), std::string::npos) << sms.out;
+    for (const char* usbOnly : {"restart", "test-sms x"}) {
+        const Result refused = arvelctl(std::string("module ") + usbOnly + remote);
+        EXPECT_EQ(refused.status, 2) << usbOnly << "\n" << refused.out;
+        EXPECT_NE(refused.out.find("over USB only"), std::string::npos) << refused.out;
+    }
 
     // Nobody dialled in under another ID: a clear refusal, exit 3.
     const Result absent = arvelctl("module info" + modules + " --id ARVNOBODY0000000 --key " + kKey);

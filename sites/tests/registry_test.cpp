@@ -97,7 +97,9 @@ TEST_P(RegistryTest, ContactsReadsWritesAndDetailsKeepEachOther)
                                                        .notes = "klucz u portiera", .phone = "+48600100200",
                                                        .linkKey = "Ab12Cd34Ef56Gh78"}));
     ASSERT_TRUE(reg_->recordRead("ARV0000000000001", 1100));
-    ASSERT_TRUE(reg_->recordWrite("ARV0000000000001", 1200, "/b/ARV_1.tvk"));
+    ASSERT_TRUE(reg_->recordWrite("ARV0000000000001", 1150, "/b/ARV_1.tvk"));
+    // A write without a backup: the backup before stays the site's newest.
+    ASSERT_TRUE(reg_->recordWrite("ARV0000000000001", 1200, ""));
     // A later contact over the bridge with new firmware: versions follow, the details stay.
     ASSERT_TRUE(reg_->recordIdentification({"ARV0000000000001", 1, 24, 10, 40, Via::Remote, 1300}));
     ASSERT_TRUE(reg_->saveDetails("ARV0000000000001", {.address = "ul. Krótka 1"}));

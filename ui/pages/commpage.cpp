@@ -113,9 +113,9 @@ bool FoldPanel::folded() const
     return content_->isHidden();
 }
 
-QString SecretRowDelegate::displayText(const QVariant& value, const QLocale&) const
+QString SecretRowDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
-    return QString(value.toString().size(), QChar('*'));
+    return shown_ ? GridDelegate::displayText(value, locale) : QString(value.toString().size(), QChar('*'));
 }
 
 QWidget* SecretRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -123,8 +123,16 @@ QWidget* SecretRowDelegate::createEditor(QWidget* parent, const QStyleOptionView
 {
     QWidget* e = GridDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(e))
-        line->setEchoMode(QLineEdit::Password);
+        line->setEchoMode(shown_ ? QLineEdit::Normal : QLineEdit::Password);
     return e;
+}
+
+void SecretRowDelegate::setShown(bool shown, QAbstractItemView* view)
+{
+    shown_ = shown;
+    if (auto* line = qobject_cast<QLineEdit*>(openEditor()))
+        line->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    view->viewport()->update();
 }
 
 CellSpec fieldCell(int bytes, bool (*keep)(QChar))
@@ -325,6 +333,8 @@ CommPage::CommPage(Tokno& w, QWidget* parent) : QTabWidget(parent), w_(w)
 void CommPage::retranslateTabs()
 {
     fitWidthToItems(statesms_);
+    if (accessNoteBuild_)
+        accessNoteText_->setText(accessNoteBuild_());
     for (int i = 0; i < count(); ++i)
         setTabText(i, T(widget(i)->objectName()));
 }
@@ -671,6 +681,7 @@ void CommPage::structsToPages()
 {
     // Showing records changes no tick through the page's rules; the enabling follows afterwards.
     loading_ = true;
+    hideAccessNote();
     gprsToPage();
     commToPage();
     smtpToPage();

@@ -10,9 +10,12 @@
 #include <QGroupBox>
 #include <QTabWidget>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -60,7 +63,7 @@ private:
     QWidget* content_;
 };
 
-// A grid row whose value is a secret: drawn as '*' and typed without echo.
+// A grid row whose value is a secret: drawn as '*' and typed without echo until shown.
 class SecretRowDelegate : public GridDelegate {
     Q_OBJECT
 public:
@@ -68,6 +71,11 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    // "Pokaż" beside the grid: the value drawn and typed as it is, or masked again.
+    void setShown(bool shown, QAbstractItemView* view);
+
+private:
+    bool shown_ = false;
 };
 
 // A text cell that stores into an 8-bit field of `bytes` bytes; `keep` (when given)
@@ -119,6 +127,9 @@ private:
     void setObjectCodeEditor(int protocol);
     void protocolChosen(int protocol);
     void mobileAccessToggled(bool on);
+    // The monitoring tab's choices tick or untick the mobile access of the access tab.
+    void monitoringSetsAccess(bool on);
+    void hideAccessNote();
     void applyEmailEnabling();
     void closeCellEditors();
 
@@ -173,6 +184,10 @@ private:
     FormGrid* apngrid_ = nullptr;
     FormGrid* gprssettings_ = nullptr;
     SecretRowDelegate* stationKeyDelegate_ = nullptr;
+    QFrame* accessNote_ = nullptr;     // says what a monitoring choice changed on the other tabs
+    QLabel* accessNoteText_ = nullptr;
+    std::function<QString()> accessNoteBuild_;
+    bool settingAccess_ = false;
 
     // e-mail
     FormGrid* smtpgrid_ = nullptr;

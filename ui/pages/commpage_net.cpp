@@ -4,6 +4,7 @@
 #include "commpage.h"
 #include "commpage_parts.h"
 #include "ui/secretedit.h"
+#include "ui/notebar.h"
 
 #include "ui/pagerules.h"
 #include "ui/fieldlimit.h"
@@ -97,6 +98,15 @@ QVBoxLayout* boundedColumn(QWidget* page)
     auto* lay = new QVBoxLayout(column);
     lay->setContentsMargins(0, 0, 0, 0);
     return lay;
+}
+
+// A secret row's "Pokaż", at the right under its grid.
+QHBoxLayout* showButtonRow(QPushButton* show)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(show);
+    return row;
 }
 
 uint16_t portValue(const FormGrid* g, int row)
@@ -275,8 +285,14 @@ QWidget* CommPage::buildMonitoringTab()
     });
     fitGridHeight(gprssettings_);
     gl->addWidget(gprssettings_);
+    gl->addLayout(showButtonRow(secretToggle(
+        "stationkeyshow", [this](bool shown) { stationKeyDelegate_->setShown(shown, gprssettings_); }, gprsenabled_)));
     gprsenabled_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     lay->addWidget(gprsenabled_);
+    QHBoxLayout* noteRow = nullptr;
+    accessNote_ = noteBar("monitoring_access_note", p, &noteRow);
+    accessNoteText_ = noteText(accessNote_, noteRow);
+    lay->addWidget(accessNote_);
 
     auto* apn = new QGroupBox(p);
     apn->setObjectName("apngroup");
@@ -291,10 +307,40 @@ QWidget* CommPage::buildMonitoringTab()
     lay->addStretch();
 
     // Monitoring and the mobile application's connection share the modem.
-    connect(gprsenabled_, &QGroupBox::clicked, this, [this] { mobile_->setChecked(false); });
-    connect(gprsmode_, &QComboBox::activated, this, [this](int mode) { mobile_->setChecked(mode == 0); });
+    connect(gprsenabled_, &QGroupBox::clicked, this, [this] { monitoringSetsAccess(false); });
+    connect(gprsmode_, &QComboBox::activated, this, [this](int mode) { monitoringSetsAccess(mode == 0); });
     connect(protocol_, &QComboBox::activated, this, [this](int protocol) { protocolChosen(protocol); });
     return p;
+}
+
+void CommPage::monitoringSetsAccess(bool on)
+{
+    const bool accessBefore = mobile_->isChecked();
+    const bool bridgeBefore = sendemailviabridge_->isChecked();
+    settingAccess_ = true;
+    mobile_->setChecked(on);
+    settingAccess_ = false;
+    if (mobile_->isChecked() == accessBefore)
+        return;
+    // The boxes changed are on other tabs: said here, where the user clicked, since a write
+    // sends them as they are now.
+    const bool bridgeOff = bridgeBefore && !sendemailviabridge_->isChecked();
+    accessNoteBuild_ = [on, bridgeOff] {
+        QString t = T(on ? "monitoring.access.on" : "monitoring.access.off")
+                        .arg(T("mobile_connection_enabled"), T("commtab_access"));
+        if (bridgeOff)
+            t += " " + T("monitoring.bridge.off").arg(T("sendemailviabridge"), T("commtab_email"));
+        return t;
+    };
+    accessNoteText_->setText(accessNoteBuild_());
+    accessNote_->show();
+}
+
+void CommPage::hideAccessNote()
+{
+    if (accessNote_)
+        accessNote_->hide();
+    accessNoteBuild_ = nullptr;
 }
 
 void CommPage::setObjectCodeEditor(int protocol)
@@ -382,6 +428,8 @@ QWidget* CommPage::buildEmailTab()
     });
     fitGridHeight(smtpgrid_);
     lay->addWidget(smtpgrid_);
+    lay->addLayout(showButtonRow(
+        secretToggle("smtppassshow", [this](bool shown) { smtpPasswordDelegate_->setShown(shown, smtpgrid_); }, p)));
 
     auto* form = new QFormLayout;
     email_crypto_box_ = choiceList("email_crypto_box", 3, p);
@@ -402,6 +450,9 @@ QWidget* CommPage::buildEmailTab()
 
 void CommPage::mobileAccessToggled(bool on)
 {
+    // Ticked or unticked by hand (or shown anew): the note of the monitoring tab no longer holds.
+    if (!settingAccess_)
+        hideAccessNote();
     // Mail through the bridge needs the mobile connection: losing it takes the bridge
     // away, e-mail active or not, so that no tick stays behind a greyed box.
     if (!loading_ && !on)

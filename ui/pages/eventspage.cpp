@@ -38,7 +38,13 @@ int EventTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant EventTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return {};
+    // The first record of the module's list says so beside its time.
+    if (role == Qt::ToolTipRole && index.column() == 1 &&
+        std::find(listBegins_.begin(), listBegins_.end(), index.row()) != listBegins_.end())
+        return T("IDS_388");
+    if (role != Qt::DisplayRole)
         return {};
     const std::string& s = rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())];
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -51,10 +57,11 @@ QVariant EventTableModel::headerData(int section, Qt::Orientation o, int role) c
     return T("lista_zdarzen.c" + QString::number(section));
 }
 
-void EventTableModel::setRows(std::vector<events::EventRow> rows)
+void EventTableModel::setRows(std::vector<events::EventRow> rows, std::vector<int> listBegins)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    listBegins_ = std::move(listBegins);
     if (rows_.empty())
         rows_.resize(1);
     endResetModel();
@@ -90,7 +97,10 @@ EventsPage::EventsPage(Tokno& w) : w_(w)
     lay->addLayout(buttons);
     connect(b[0], &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 1); });
     connect(b[1], &QPushButton::clicked, this, [this] { queueRead(CMD_READ_EVENTS, 0); });
-    connect(b[2], &QPushButton::clicked, this, [this] { queueRead(CMD_CLEAR_EVENTS, 0); });
+    connect(b[2], &QPushButton::clicked, this, [this] {
+        if (confirmModuleErase(w_, this, "events.clear.ask"))
+            queueRead(CMD_CLEAR_EVENTS, 0);
+    });
     connect(b[3], &QPushButton::clicked, this, [this] { savetofileClick(); });
     fileName_ = T("IDS_707");
     retranslateTree(this);
@@ -110,9 +120,18 @@ void EventsPage::ShowEvents(const uint8_t* records, int count)
     count = std::clamp(count, 0, static_cast<int>(LinkBuffers::kEventRecords));
     records_.assign(records, records + static_cast<size_t>(count) * LinkBuffers::kEventRecord);
     count_ = count;
-    const events::EventDecoder d(activeTexts(), w_.boardType());
-    model_->setRows(d.decodeAll(records_.data(), count_));
+    showRecords();
     scrollToLastRow(lista_zdarzen_);
+}
+
+void EventsPage::showRecords()
+{
+    const events::EventDecoder d(activeTexts(), w_.boardType());
+    std::vector<int> begins;
+    for (int i = 0; i < count_; ++i)
+        if (events::isListBegin(events::eventAt(records_.data(), static_cast<size_t>(i))))
+            begins.push_back(i);
+    model_->setRows(d.decodeAll(records_.data(), count_), std::move(begins));
 }
 
 bool EventsPage::exportCsv(const QString& path)
@@ -138,10 +157,8 @@ void EventsPage::savetofileClick()
 void EventsPage::retranslate()
 {
     model_->retranslateHeaders();
-    if (count_ > 0) {
-        const events::EventDecoder d(activeTexts(), w_.boardType());
-        model_->setRows(d.decodeAll(records_.data(), count_));
-    }
+    if (count_ > 0)
+        showRecords();
 }
 
 } // namespace arvel

@@ -26,13 +26,15 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-    void setRows(std::vector<events::EventRow> rows);
+    // `listBegins`: the rows of records with the module's list-begin mark.
+    void setRows(std::vector<events::EventRow> rows, std::vector<int> listBegins = {});
     void clearToOneRow();
     const std::vector<events::EventRow>& rows() const { return rows_; }
     void retranslateHeaders();
 
 private:
     std::vector<events::EventRow> rows_;
+    std::vector<int> listBegins_;
 };
 
 class EventsPage : public QWidget {
@@ -53,6 +55,7 @@ public:
 
 private:
     void queueRead(int code, int arg);
+    void showRecords();
 
     Tokno& w_;
     EventTableModel* model_;

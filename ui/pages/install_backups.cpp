@@ -72,14 +72,8 @@ bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
     if (!moduleImage) {
         problem = T("backup.noread");
     } else {
-        const BackupStore store(w.settings().backupFolderPath().toStdString());
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
         const std::string moduleId = w.comm() ? w.comm()->buffers().identity.moduleId : w.config().identityText();
-        const BackupResult r = store.save(*moduleImage, w.config().boardType, moduleId, tm,
-                                          T(update ? "backup.note.update" : "backup.note.write").toStdString(),
-                                          w.settings().settingsFileKey());
+        const BackupResult r = w.settings().saveModuleBackup(*moduleImage, w.config().boardType, moduleId, update);
         if (r.ok)
             saved = QString::fromStdString(r.path.string());
         else

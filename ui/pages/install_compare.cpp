@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace arvel {
 
@@ -90,44 +91,43 @@ public:
         show(compareConfigurations(*mine, *file), "compare.file", QFileInfo(path).fileName());
     }
 
-    // The read fills the window's records and pages; the window's own are put back as
-    // soon as the module's have been compared with them.
+    // The module's configuration is read aside: the window keeps its records, its file
+    // and what counts as saved.
     void compareWithModule()
     {
         if (!w_.moduleConnected() || !w_.comm())
             return;
-        saved_ = std::make_unique<Configuration>(*windowConfiguration());
         armed_ = true;
         w_.comm()->clearQueue();
-        w_.comm()->queueCommand(CMD_READ_CONFIG, 0);
+        w_.comm()->queueCommand(CMD_READ_ASIDE, 0);
     }
 
-    // Runs inside StructsToPages after every read; acts only on the read it asked for.
-    // The module's records are taken back from the pages once every page shows them, so
-    // that both sides have passed through the pages alike.
-    void afterRead()
+    // The communication thread waits in this call: the comparison runs once it has gone on.
+    void readAside(const DatabaseImage* moduleImage)
     {
-        if (!armed_ || restoring_)
-            return;
-        armed_ = false;
-        QTimer::singleShot(0, &w_, [this] { compareRead(); });
+        if (!std::exchange(armed_, false) || !moduleImage)
+            return;  // a failed read has said why
+        auto image = std::make_shared<DatabaseImage>(*moduleImage);
+        QTimer::singleShot(0, &w_, [this, image] { compareRead(*image); });
     }
 
-    void compareRead()
+    // The module's records pass through the pages as the window's own have, so that both
+    // sides are compared alike; then the window's records, image and pages are put back.
+    void compareRead(const DatabaseImage& moduleImage)
     {
-        if (!saved_)
-            return;
+        const auto mine = windowConfiguration();
+        Configuration& cfg = w_.config();
+        cfg.image = moduleImage;
+        cfg.DatabaseToStructs();
+        w_.StructsToPages();
         const auto module = windowConfiguration();
+        Records::of(*mine).into(cfg);
+        cfg.image = mine->image;
+        w_.StructsToPages();
         CompareOptions options;
         options.notes = false;
         options.users = false;
-        const auto diffs = compareConfigurations(*saved_, *module, options);
-        restoring_ = true;
-        Records::of(*saved_).into(w_.config());
-        w_.StructsToPages();
-        restoring_ = false;
-        saved_.reset();
-        show(diffs, "compare.module", T("compare.themodule"));
+        show(compareConfigurations(*mine, *module, options), "compare.module", T("compare.themodule"));
     }
 
     void show(const std::vector<ConfigDifference>& diffs, const char* otherKey, const QString& what)
@@ -139,9 +139,7 @@ public:
 
     Tokno& w_;
     TcompareWindow* window_ = nullptr;
-    std::unique_ptr<Configuration> saved_;
     bool armed_ = false;
-    bool restoring_ = false;
 };
 
 } // namespace
@@ -160,11 +158,7 @@ void installCompareTools(Tokno& w)
         QObject::connect(a, &QAction::triggered, &w, [tools] { tools->compareWithModule(); });
     }
     w.compareWithFile = [tools](const QString& path) { tools->compareWithFile(path); };
-    w.addPageConverter({nullptr, [tools] { tools->afterRead(); }});
-    // A compare read that failed must not catch the next ordinary read.
-    for (const char* read : {"Odczytmenu", "module_read"})
-        if (QAction* a = w.action(read))
-            QObject::connect(a, &QAction::triggered, &w, [tools] { tools->armed_ = false; });
+    w.onConfigurationReadAside = [tools](const DatabaseImage* image) { tools->readAside(image); };
     w.connectionHooks.push_back([tools](bool connected) {
         if (!connected)
             tools->armed_ = false;

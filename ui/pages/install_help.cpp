@@ -39,9 +39,15 @@ QString helpCacheFolder()
 
 QString helpSectionFor(const HelpWindow& help, QWidget* focus)
 {
-    for (QWidget* x = focus; x; x = x->parentWidget())
+    for (QWidget* x = focus; x; x = x->parentWidget()) {
+        // On a tab (its bar or the tab widget), the tab shown is what the user looks at:
+        // its page is not among the bar's parents.
+        if (auto* tabs = qobject_cast<QTabWidget*>(x))
+            if (QWidget* shown = tabs->currentWidget(); shown && help.knows(shown->objectName()))
+                return shown->objectName();
         if (help.knows(x->objectName()))
             return x->objectName();
+    }
     return {};
 }
 
@@ -50,8 +56,10 @@ namespace {
 HelpWindow* helpWindow(Tokno& w)
 {
     auto* h = w.findChild<HelpWindow*>("helpwindow", Qt::FindDirectChildrenOnly);
-    if (!h)
+    if (!h) {
         h = new HelpWindow(helpFolderOf(w.settings()), helpCacheFolder(), &w);
+        h->setPrompter(&w.prompter());
+    }
     return h->setLanguage(language()) ? h : nullptr;
 }
 
@@ -107,7 +115,7 @@ bool openHelpAt(Tokno& w, const QString& section)
     HelpWindow* h = helpWindow(w);
     if (!h) {
         w.beep(BeepKind::Error);
-        w.statusText(T("IDS_774"));
+        w.statusFailure(Message("IDS_774"));
         return false;
     }
     if (!h->showSection(section))

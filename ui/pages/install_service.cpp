@@ -5,10 +5,12 @@
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
+#include "ui/windows/bridgesettings.h"
 
 #include <QAction>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -63,6 +65,27 @@ void installServicePages(Tokno& w)
     retitle();
     w.languageHooks.push_back(retitle);
     w.demoHooks.push_back([remote] { remote->startDemoBridge(); });
+    // The bridge's settings, beside the module's other remote work (placed after "Zapis";
+    // the comparison, backups and sites that come later go before it).
+    if (auto* module = w.findChild<QMenu*>("Modul1"))
+        QObject::connect(addMenuActionAfter(w, module, "Zapismenu", "bridgesettings"), &QAction::triggered, remote,
+                         [remote] { remote->openSettings(); });
+    w.languageHooks.push_back([remote] { remote->settingsWindow()->retranslate(); });
+    w.namedViews.push_back({"remotesms",
+                            [&w, remote]() -> QWidget* {
+                                DialRequest r = remote->windowRequest();
+                                r.phone = "+48600700800";
+                                remote->showSmsBar(r);
+                                w.showPage("onlinepage");
+                                return &w;
+                            },
+                            [remote] { remote->smsBar()->hide(); }});
+    w.namedViews.push_back({"bridgesettings", [&w, remote]() -> QWidget* {
+                                TbridgeSettings* d = remote->settingsWindow();
+                                d->load(w.demoModule() != nullptr);
+                                d->show();
+                                return d;
+                            }});
     w.namedViews.push_back({"servicetab", [&w, tabs, service]() -> QWidget* {
                                 w.showPage("onlinepage");
                                 tabs->setCurrentWidget(service);

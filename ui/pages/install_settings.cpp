@@ -57,9 +57,9 @@ void installSettingsPages(Tokno& w)
             win->retranslate();
     });
 
-    w.namedViews.push_back({"sendreqwindow", [&w, &cfg]() -> QWidget* {
+    w.namedViews.push_back({"sendreqwindow", [&w, &cfg, sensors]() -> QWidget* {
                                 auto* win = sendRequestWindow(&w);
-                                win->load(T("IDS_709") + T("temp_notify_a") + " " + T("IDS_431"), cfg.wire.onAlarmA,
+                                win->load(sensors->notificationTitle(SensorsPage::TempA), cfg.wire.onAlarmA,
                                           w.boardType());
                                 win->show();
                                 return win;

@@ -3,6 +3,8 @@
 // backup taken before it), event-memory and log read of the connected module.
 #include "pages.h"
 
+#include "remoteaccess.h"
+
 #include "ui/tokno.h"
 #include "ui/translate.h"
 #include "ui/windows/androidscreen.h"
@@ -15,6 +17,7 @@
 #include "config/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
+#include "sites/configdetails.h"
 #include "sites/registry.h"
 
 #include <QAction>
@@ -84,7 +87,7 @@ public:
         if (r && !work(*r, id))
             problem = sitesProblemText(r->fault(), r->detail());
         if (!problem.isEmpty()) {
-            w_.statusText([problem] { return problem; });
+            w_.statusFailure([problem] { return problem; });
             return;
         }
         if (window && window->isVisible())
@@ -104,17 +107,25 @@ private:
 
 int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// The configuration a site's backup holds (null when there is none or it cannot be read).
+std::unique_ptr<Configuration> backupConfiguration(Tokno& w, const QString& backup)
+{
+    if (backup.isEmpty())
+        return nullptr;
+    auto c = std::make_unique<Configuration>();
+    c->NewConfiguration();
+    if (!loadSettingsFile(*c, backup.toStdString(), std::nullopt, w.settings().settingsFileKey()).ok)
+        return nullptr;
+    return c;
+}
+
 // The pairing data of a site: the access codes of its newest backup (when there is one),
 // with the site's own module ID, link key and SIM number over them.
 screens::PairingData pairingOf(Tokno& w, const sites::Site& site, const QString& backup)
 {
     screens::PairingData d;
-    if (!backup.isEmpty()) {
-        auto c = std::make_unique<Configuration>();
-        c->NewConfiguration();
-        if (loadSettingsFile(*c, backup.toStdString(), std::nullopt, w.settings().settingsFileKey()).ok)
-            d = screens::pairingDataOf(*c, site.moduleId);
-    }
+    if (const auto c = backupConfiguration(w, backup))
+        d = screens::pairingDataOf(*c, site.moduleId);
     d.moduleId = site.moduleId;
     if (!site.linkKey.empty())
         d.tcpipPassword = site.linkKey;
@@ -123,25 +134,29 @@ screens::PairingData pairingOf(Tokno& w, const sites::Site& site, const QString&
     return d;
 }
 
-// Remote access to a site: its ID and link key are put where the remote connection takes
-// them, the connection is started, and the link-key field gets back what the configuration holds.
-void connectRemotely(Tokno& w, TsitesWindow* window, const sites::Site& site)
+// Remote access to a site: dialled with its ID and link key (the window's key when the site
+// keeps none), and the SMS begins with the user password of the site's configuration, not
+// with the window's, which may be another module's. The window's fields stay as they are,
+// but for the module ID, which shows what is dialled.
+void connectRemotely(Tokno& w, TsitesWindow* window, const sites::Site& site, const QString& backup)
 {
-    QAction* remote = w.action("remoteconnect");
-    auto* id = w.findChild<QLineEdit*>("boardID");
-    auto* key = w.findChild<QLineEdit*>("tcpippassword");
-    if (!remote || !remote->isEnabled() || !id) {
+    auto* remote = w.findChild<RemoteAccess*>("remoteaccess");
+    if (!remote || remote->busy()) {
         w.beep(BeepKind::Error);
         window->messageLabel()->setText(T("sites.remote.busy"));
         return;
     }
-    id->setText(QString::fromStdString(site.moduleId));
-    const QString configured = key ? key->text() : QString();
-    if (key && !site.linkKey.empty())
-        key->setText(QString::fromStdString(site.linkKey));
-    remote->trigger();
-    if (key)
-        key->setText(configured);
+    DialRequest r = remote->windowRequest();
+    r.moduleId = QString::fromStdString(site.moduleId);
+    if (!site.linkKey.empty())
+        r.linkKey = QString::fromStdString(site.linkKey);
+    const auto c = backupConfiguration(w, backup);
+    r.userPassword = c ? QString::fromStdString(fieldAnsi(c->comm.userPassword)) : QString();
+    r.phone = QString::fromStdString(site.phone);
+    if (auto* id = w.findChild<QLineEdit*>("boardID"))
+        id->setText(r.moduleId);
+    if (!remote->dial(r))
+        return;
     const QString phone = QString::fromStdString(site.phone);
     window->messageLabel()->setText(phone.isEmpty() ? T("sites.remote.started").arg(QString::fromStdString(site.moduleId))
                                                     : T("sites.remote.sms").arg(QString::fromStdString(site.moduleId), phone));
@@ -175,12 +190,19 @@ void installSitesTools(Tokno& w)
                                            w.comm()->remoteMode() ? sites::Via::Remote : sites::Via::Usb, now()});
         });
     });
-    w.configurationHooks.push_back([keeper](bool written) {
+    w.configurationHooks.push_back([&w, keeper](bool written) {
         keeper->keep([&](SiteRegistry& r, const std::string& id) {
-            if (!written)
-                return r.recordRead(id, now());
-            const std::string backup = std::exchange(keeper->pendingBackup, std::string());
-            return r.recordWrite(id, now(), backup);
+            bool ok = true;
+            if (!written) {
+                ok = r.recordRead(id, now());
+            } else {
+                const std::string backup = std::exchange(keeper->pendingBackup, std::string());
+                ok = r.recordWrite(id, now(), backup);
+            }
+            // The SIM number and link key the module now holds: the site can be dialled
+            // remotely without typing them.
+            const sites::SiteDetails learnt = sites::detailsFromConfiguration(w.config());
+            return ok && (!sites::anyDetail(learnt) || r.saveDetails(id, learnt));
         });
     });
     // The backup taken before a write: the newest of this module's once the backup hook has run.
@@ -228,7 +250,9 @@ void installSitesTools(Tokno& w)
             w.compareWithFile(path);
     });
     QObject::connect(window, &TsitesWindow::remoteRequested, &w,
-                     [&w, window](const sites::Site& site) { connectRemotely(w, window, site); });
+                     [&w, window](const sites::Site& site, const QString& backup) {
+                         connectRemotely(w, window, site, backup);
+                     });
     QObject::connect(window, &TsitesWindow::pairingRequested, &w,
                      [&w](const sites::Site& site, const QString& backup) {
                          Tandroidscreen* s = pairingScreen(w);
@@ -254,6 +278,16 @@ void installSitesTools(Tokno& w)
     w.namedViews.push_back({"sites", [showWindow, window] {
                                 showWindow();
                                 return static_cast<QWidget*>(window);
+                            }});
+    w.namedViews.push_back({"siteadd", [window] {
+                                auto* d = new TsiteAdd([](const QString&, const QString&, const QString&) { return true; },
+                                                       window);
+                                d->setAttribute(Qt::WA_DeleteOnClose);
+                                d->idEdit()->setText("ARV2501140007");
+                                d->nameEdit()->setText("Magazyn, ul. Przemysłowa 12");
+                                d->keyEdit()->setText("Qq12Rr34Ss56Tt78");
+                                d->show();
+                                return static_cast<QWidget*>(d);
                             }});
 }
 

@@ -1,4 +1,6 @@
 #include "logicpage.h"
+
+#include "ui/listwidth.h"
 #include "ui/filedialogs.h"
 
 #include "codeeditor.h"
@@ -295,6 +297,15 @@ QWidget* LogicPage::buildWizardTab()
     lay->addWidget(initBox);
     lay->addStretch();
 
+    // A word picked, a text typed or a row added marks the window at once, while the
+    // cell's editor may still be open (the full comparison waits until it is left).
+    for (QTableWidget* t : {logiclist_, warunek_, funkcja_, else_, init_, timers_})
+        connect(t, &QTableWidget::itemChanged, this, [this, t](QTableWidgetItem* it) {
+            if (!updating_ && it->column() > kNo && it->column() < t->columnCount() - 2)
+                w_.markChanged();
+        });
+    for (RowButtons* b : {rulesButtons_, condButtons_, thenButtons_, elseButtons_, initButtons_, timerButtons_})
+        connect(b, &RowButtons::rowsChanged, this, [this] { w_.markChanged(); });
     scroll->setWidget(content);
     return scroll;
 }
@@ -356,6 +367,9 @@ void LogicPage::retranslate()
         tabs_->setTabText(i, T(tabKeys[i]));
     if (shownSize_)
         codesize_->setText(qs(LogicWizard::sizeLabel(*shownSize_)));
+    for (QTableWidget* t : {logiclist_, warunek_, funkcja_, else_, init_, timers_})
+        if (t)
+            fitColumnsToHeadings(t);
     simulator_->retranslate();
 }
 
@@ -595,7 +609,7 @@ bool LogicPage::report(const WizardStatus& s)
         return true;
     const QString id = qs(s.messageId);
     if (id == "IDS_813") {
-        w_.statusText(T("IDS_813"));
+        w_.statusFailure(Message("IDS_813"));
         return false;
     }
     QString text = T(id);
@@ -647,7 +661,7 @@ void LogicPage::generateClick()
     if (simulator_->active()) {
         w_.beep(BeepKind::Error);
         w_.ShowPopUp(T("IDS_686"));
-        w_.statusText(T("IDS_686"));
+        w_.statusFailure(Message("IDS_686"));
         return;
     }
     // In the text editor the wizard's script replaces a typed one only when the user agrees.
@@ -722,7 +736,7 @@ std::string LogicPage::scriptForRun(bool fromEditor)
         bool cut = false;
         LogicWizard::putScript(cfg.logTxt, wizard_.editorScript(&cut));
         if (cut)
-            w_.statusText(T("IDS_813"));
+            w_.statusFailure(Message("IDS_813"));
     } else if (wizard_.method == 0 && cfg.logTxt.text[0] != '\0') {
         // The view shows the script that runs, so that an error's line can be marked in it.
         wizard_.editorLines = scriptLines(ansiToUtf8(fieldBytes(cfg.logTxt.text)));

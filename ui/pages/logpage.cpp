@@ -7,6 +7,7 @@
 #include "ui/translate.h"
 
 #include "config/translations.h"
+#include "events/csv.h"
 #include "events/xlsxexport.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
@@ -16,6 +17,10 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWheelEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,10 +46,78 @@ events::NumberFormat localeNumbers()
     return {l.decimalPoint().toStdString(), l.groupSeparator().toStdString()};
 }
 
-constexpr int kWidths[events::kLogColumns] = {70, 103, 120, 84, 93, 96, 101, 108, 80, 80, 80, 80, 80};
+// The narrowest the columns go; headings wrap between words and widen a column only to
+// their longest word, so the table fits beside the page list on a 1366-pixel screen.
+constexpr int kWidths[events::kLogColumns] = {52, 103, 70, 60, 60, 78, 56, 56, 50, 56, 64, 56, 56};
 // Most points a series draws; more are thinned to the lowest and highest value per slice.
 constexpr int kChartSlices = 700;
 } // namespace
+
+// The chart's view: the wheel zooms about the mouse, a dragged rectangle zooms into it,
+// the right button zooms out, the arrow keys and the middle button pan.
+class LogChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override
+    {
+        const double factor = e->angleDelta().y() > 0 ? 1.25 : 0.8;
+        const QRectF area = chart()->plotArea();
+        const QPointF at = chart()->mapFromScene(mapToScene(e->position().toPoint()));
+        // Zoom in x about the mouse: shrink the plot rectangle around it.
+        QRectF r = area;
+        r.setWidth(area.width() / factor);
+        r.moveLeft(at.x() - (at.x() - area.left()) / factor);
+        chart()->zoomIn(r);
+        e->accept();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const qreal step = chart()->plotArea().width() / 10;
+        if (e->key() == Qt::Key_Left)
+            chart()->scroll(-step, 0);
+        else if (e->key() == Qt::Key_Right)
+            chart()->scroll(step, 0);
+        else if (e->key() == Qt::Key_Plus)
+            chart()->zoom(1.25);
+        else if (e->key() == Qt::Key_Minus)
+            chart()->zoom(0.8);
+        else
+            return QChartView::keyPressEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::MiddleButton) {
+            panFrom_ = e->position();
+            panning_ = true;
+            return;
+        }
+        QChartView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (panning_) {
+            const QPointF d = e->position() - panFrom_;
+            chart()->scroll(-d.x(), 0);
+            panFrom_ = e->position();
+            return;
+        }
+        QChartView::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (panning_ && e->button() == Qt::MiddleButton) {
+            panning_ = false;
+            return;
+        }
+        QChartView::mouseReleaseEvent(e);
+    }
+
+private:
+    QPointF panFrom_;
+    bool panning_ = false;
+};
 
 // ---- model ---------------------------------------------------------------------
 
@@ -116,8 +189,8 @@ LogPage::LogPage(Tokno& w) : w_(w)
     auto* outer = new QVBoxLayout(this);
 
     auto* buttons = new QHBoxLayout;
-    const auto b =
-        buttonRow(w_, this, buttons, {"readlogbutton", "last1000logs", "deletelogbutton"}, {"exportlogtocsvbutton"});
+    const auto b = buttonRow(w_, this, buttons, {"readlogbutton", "last1000logs", "deletelogbutton"},
+                             {"exportlogcsvbutton", "exportlogtocsvbutton"});
     outer->addLayout(buttons);
 
     auto* choice = new QGroupBox(this);
@@ -137,22 +210,85 @@ LogPage::LogPage(Tokno& w) : w_(w)
     model_ = new LogTableModel(this);
     loggrid_ = recordTable(this, "loggrid", model_, kWidths, events::kLogColumns);
     loggrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // The time column gets room for its whole text in the font in use.
-    loggrid_->setColumnWidth(1, std::max(kWidths[1], loggrid_->fontMetrics().horizontalAdvance("2026.12.31 23:59") + 14));
+    loggrid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)));
+    loggrid_->horizontalHeader()->setMinimumHeight(2 * loggrid_->fontMetrics().lineSpacing() + 8);
 
     buildChart();
+    // The chart's range: from, to, the whole log; how to zoom and pan in its hint.
+    auto* chartBox = new QWidget(this);
+    auto* cl = new QVBoxLayout(chartBox);
+    cl->setContentsMargins(0, 0, 0, 0);
+    auto* range = new QHBoxLayout;
+    auto edit = [this, chartBox](const char* name) {
+        auto* label = new QLabel(chartBox);
+        label->setObjectName(QString(name) + "_label");
+        label->setProperty("trKey", name);
+        auto* e = new QDateTimeEdit(chartBox);
+        e->setObjectName(name);
+        e->setDisplayFormat("yyyy.MM.dd hh:mm");
+        e->setCalendarPopup(true);
+        return std::pair{label, e};
+    };
+    const auto [fromLabel, from] = edit("logrange_from");
+    const auto [toLabel, to] = edit("logrange_to");
+    from_ = from;
+    to_ = to;
+    from_->setEnabled(false);   // until a log with set times is shown
+    to_->setEnabled(false);
+    auto* whole = new QPushButton(chartBox);
+    whole->setObjectName("logrange_all");
+    auto* howto = new QLabel(chartBox);
+    howto->setObjectName("logchart_howto");
+    howto->setWordWrap(true);
+    range->addWidget(fromLabel);
+    range->addWidget(from_);
+    range->addWidget(toLabel);
+    range->addWidget(to_);
+    range->addWidget(whole);
+    range->addWidget(howto, 1);
+    cl->addLayout(range);
+    cl->addWidget(chartView_, 1);
+    auto applyRange = [this] {
+        if (!filling_ && from_->dateTime() < to_->dateTime())
+            showRange(from_->dateTime(), to_->dateTime());
+    };
+    connect(from_, &QDateTimeEdit::editingFinished, this, applyRange);
+    connect(to_, &QDateTimeEdit::editingFinished, this, applyRange);
+    connect(whole, &QPushButton::clicked, this, [this] { showWholeLog(); });
+
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(loggrid_);
-    split->addWidget(chartView_);
+    split->addWidget(chartBox);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     outer->addWidget(split, 1);
 
     connect(b[0], &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 1); });
     connect(b[1], &QPushButton::clicked, this, [this] { queueCommand(CMD_READ_LOG, 0); });
-    connect(b[2], &QPushButton::clicked, this, [this] { queueCommand(CMD_DELETE_LOG, 0); });
-    connect(b[3], &QPushButton::clicked, this, [this] { exportlogtocsvbuttonClick(); });
+    connect(b[2], &QPushButton::clicked, this, [this] {
+        if (confirmModuleErase(w_, this, "log.delete.ask"))
+            queueCommand(CMD_DELETE_LOG, 0);
+    });
+    connect(b[3], &QPushButton::clicked, this, [this] { exportlogcsvbuttonClick(); });
+    connect(b[4], &QPushButton::clicked, this, [this] { exportlogtocsvbuttonClick(); });
     retranslateTree(this);
+    fitColumns();
+}
+
+void LogPage::fitColumns()
+{
+    // Each column as wide as its values and the longest word of its heading.
+    QHeaderView* h = loggrid_->horizontalHeader();
+    const QFontMetrics fm = h->fontMetrics();
+    const int pad = 2 * loggrid_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 10;
+    for (int c = 0; c < events::kLogColumns; ++c) {
+        int need = kWidths[c];
+        for (const QString& word : model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(' '))
+            need = std::max(need, fm.horizontalAdvance(word) + pad);
+        if (c == 1)
+            need = std::max(need, loggrid_->fontMetrics().horizontalAdvance("2026.12.31 23:59") + 14);
+        loggrid_->setColumnWidth(c, need);
+    }
 }
 
 LogPage::~LogPage()
@@ -185,6 +321,23 @@ void LogPage::ShowLogs(const uint8_t* records, int count)
 bool LogPage::exportXlsx(const QString& path)
 {
     return events::writeLogXlsx(path.toStdString(), model_->records(), model_->recordCount(), activeTexts());
+}
+
+bool LogPage::exportCsv(const QString& path)
+{
+    return events::writeFile(path.toStdString(),
+                             events::logTableCsv(model_->records(), model_->recordCount(), activeTexts()));
+}
+
+void LogPage::exportlogcsvbuttonClick()
+{
+    const QString path = askSaveFile(w_, this, FileKind::Export, T("logcsv_title"), "log.csv", T("logcsv_filter"), "csv");
+    if (path.isEmpty())
+        return;
+    if (!exportCsv(path)) {
+        w_.beep(BeepKind::Error);
+        w_.prompter().error(this, T("IDS_4"), T("csv_write_failed") + path);
+    }
 }
 
 void LogPage::exportlogtocsvbuttonClick()
@@ -264,8 +417,12 @@ void LogPage::buildChart()
     for (QAbstractSeries* s : chart_->series())
         s->attachAxis(y);
     yAxis_ = y;
-    chartView_ = new QChartView(chart_, this);
+    chartView_ = new LogChartView(chart_, this);
     chartView_->setObjectName("logchartview");
+    chartView_->setRubberBand(QChartView::HorizontalRubberBand);
+    chartView_->setFocusPolicy(Qt::StrongFocus);
+    connect(timeAxis_, &QDateTimeAxis::rangeChanged, this, [this] { onRangeChanged(); });
+    connect(numberAxis_, &QValueAxis::rangeChanged, this, [this] { onRangeChanged(); });
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(240);
     fillChart();
@@ -303,55 +460,17 @@ void LogPage::fillChart()
         for (int i = 0; i < n; ++i)
             xs[static_cast<size_t>(i)] = i + 1;
 
-    // Each slice keeps its lowest and highest value in their order, so peaks survive.
-    const int per = std::max(1, (n + kChartSlices - 1) / kChartSlices);
-    std::array<QList<QPointF>, 3> pts;
-    std::array<QList<QPointF>, 2> marks;
-    for (int start = 0; start < n; start += per) {
-        const int end = std::min(n, start + per);
-        for (size_t s = 0; s < 3; ++s) {
-            int lo = -1, hi = -1;
-            double vlo = 0, vhi = 0;
-            for (int i = start; i < end; ++i) {
-                const events::LogRecord r = events::logAt(raw, static_cast<size_t>(i));
-                const uint8_t* f = s == 0 ? r.temperature : s == 1 ? r.ai1 : r.ai2;
-                const double v = events::floatLE(f);
-                if (!std::isfinite(v))
-                    continue;
-                if (lo < 0 || v < vlo)
-                    lo = i, vlo = v;
-                if (hi < 0 || v > vhi)
-                    hi = i, vhi = v;
-            }
-            if (lo < 0)
-                continue;
-            const int a = std::min(lo, hi), b = std::max(lo, hi);
-            pts[s].append(QPointF(xs[static_cast<size_t>(a)], a == lo ? vlo : vhi));
-            if (b != a)
-                pts[s].append(QPointF(xs[static_cast<size_t>(b)], b == lo ? vlo : vhi));
-        }
-        for (size_t k = 0; k < 2; ++k)
-            for (int i = start; i < end; ++i) {
-                const events::LogRecord r = events::logAt(raw, static_cast<size_t>(i));
-                const double v = events::floatLE(r.temperature);
-                if ((r.flags >> k) & 1 && std::isfinite(v)) {
-                    marks[k].append(QPointF(xs[static_cast<size_t>(i)], v));
-                    break;
-                }
-            }
-    }
-    for (size_t s = 0; s < 3; ++s)
-        lines_[s]->replace(pts[s]);
-    for (size_t k = 0; k < 2; ++k)
-        alarms_[k]->replace(marks[k]);
-
+    xs_ = std::move(xs);
+    filling_ = true;
     // The x axis follows the kind of x values: time, or the record number.
     QAbstractAxis* x = timed ? static_cast<QAbstractAxis*>(timeAxis_) : numberAxis_;
     if (timed) {
         // A clock set back during the log leaves the times out of order: span them all.
-        const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
-        timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*lo)),
-                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(*hi, *lo + 60000))));
+        const auto [lo, hi] = std::minmax_element(xs_.begin(), xs_.end());
+        xMin_ = *lo;
+        xMax_ = std::max(*hi, *lo + 60000);
+        timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xMin_)),
+                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xMax_)));
     } else {
         // Record numbers are whole: ticks on whole steps (1, 2, 5, 10 …) from record 1, so
         // that a short or empty log does not label one number several times.
@@ -361,6 +480,8 @@ void LogPage::fillChart()
             for (int k : {1, 2, 5})
                 if ((last - 1) / step > 5)
                     step = k * m;
+        xMin_ = 1;
+        xMax_ = last;
         numberAxis_->setRange(1, last);
         numberAxis_->setTickType(QValueAxis::TicksDynamic);
         numberAxis_->setTickAnchor(1);
@@ -377,12 +498,109 @@ void LogPage::fillChart()
             s->attachAxis(x);
     }
     xAxis_ = x;
+    filling_ = false;
+    if (from_) {
+        from_->setEnabled(timed);
+        to_->setEnabled(timed);
+    }
+    onRangeChanged();
     retranslate();
+}
+
+void LogPage::fillSeries(double lo, double hi)
+{
+    const uint8_t* raw = model_->records();
+    std::vector<int> in;   // the records in view, in their order
+    in.reserve(xs_.size());
+    for (size_t i = 0; i < xs_.size(); ++i)
+        if (xs_[i] >= lo && xs_[i] <= hi)
+            in.push_back(static_cast<int>(i));
+    const int n = static_cast<int>(in.size());
+    // Each slice keeps its lowest and highest value in their order, so peaks survive.
+    const int per = std::max(1, (n + kChartSlices - 1) / kChartSlices);
+    std::array<QList<QPointF>, 3> pts;
+    std::array<QList<QPointF>, 2> marks;
+    for (int start = 0; start < n; start += per) {
+        const int end = std::min(n, start + per);
+        for (size_t s = 0; s < 3; ++s) {
+            int lo = -1, hi = -1;
+            double vlo = 0, vhi = 0;
+            for (int k = start; k < end; ++k) {
+                const events::LogRecord r = events::logAt(raw, static_cast<size_t>(in[static_cast<size_t>(k)]));
+                const uint8_t* f = s == 0 ? r.temperature : s == 1 ? r.ai1 : r.ai2;
+                const double v = events::floatLE(f);
+                if (!std::isfinite(v))
+                    continue;
+                if (lo < 0 || v < vlo)
+                    lo = k, vlo = v;
+                if (hi < 0 || v > vhi)
+                    hi = k, vhi = v;
+            }
+            if (lo < 0)
+                continue;
+            const int a = std::min(lo, hi), b = std::max(lo, hi);
+            pts[s].append(QPointF(xs_[static_cast<size_t>(in[static_cast<size_t>(a)])], a == lo ? vlo : vhi));
+            if (b != a)
+                pts[s].append(QPointF(xs_[static_cast<size_t>(in[static_cast<size_t>(b)])], b == lo ? vlo : vhi));
+        }
+        for (size_t k = 0; k < 2; ++k)
+            for (int j = start; j < end; ++j) {
+                const int i = in[static_cast<size_t>(j)];
+                const events::LogRecord r = events::logAt(raw, static_cast<size_t>(i));
+                const double v = events::floatLE(r.temperature);
+                if ((r.flags >> k) & 1 && std::isfinite(v)) {
+                    marks[k].append(QPointF(xs_[static_cast<size_t>(i)], v));
+                    break;
+                }
+            }
+    }
+    for (size_t s = 0; s < 3; ++s)
+        lines_[s]->replace(pts[s]);
+    for (size_t k = 0; k < 2; ++k)
+        alarms_[k]->replace(marks[k]);
+}
+
+void LogPage::onRangeChanged()
+{
+    if (filling_ || !xAxis_)
+        return;
+    double lo = xMin_, hi = xMax_;
+    if (xAxis_ == timeAxis_) {
+        lo = static_cast<double>(timeAxis_->min().toMSecsSinceEpoch());
+        hi = static_cast<double>(timeAxis_->max().toMSecsSinceEpoch());
+    } else {
+        lo = numberAxis_->min();
+        hi = numberAxis_->max();
+    }
+    filling_ = true;
+    fillSeries(lo, hi);
+    if (xAxis_ == timeAxis_ && from_) {
+        from_->setDateTime(timeAxis_->min());
+        to_->setDateTime(timeAxis_->max());
+    }
+    filling_ = false;
     applyColumnChoice();
+}
+
+void LogPage::showRange(const QDateTime& from, const QDateTime& to)
+{
+    if (xAxis_ != timeAxis_ || !(from < to))
+        return;
+    timeAxis_->setRange(from, to);
+}
+
+void LogPage::showWholeLog()
+{
+    if (xAxis_ == timeAxis_)
+        timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xMin_)),
+                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xMax_)));
+    else
+        numberAxis_->setRange(xMin_, xMax_);
 }
 
 void LogPage::retranslate()
 {
+    fitColumns();
     for (int s = 0; s < 3; ++s)
         lines_[static_cast<size_t>(s)]->setName(T("loggrid.c" + QString::number(s + 2)));
     alarms_[0]->setName(T("loggrid.c6"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QDateTimeEdit;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -63,6 +64,14 @@ public:
     // The Excel export of the table; false when the file could not be written.
     bool exportXlsx(const QString& path);
     void exportlogtocsvbuttonClick();
+    // The CSV export (the table as arvelctl log show --csv writes it); false when not written.
+    bool exportCsv(const QString& path);
+    void exportlogcsvbuttonClick();
+    // The chart's time range (zoom): from, to; the whole log again.
+    void showRange(const QDateTime& from, const QDateTime& to);
+    void showWholeLog();
+    QDateTimeEdit* rangeFrom() const { return from_; }
+    QDateTimeEdit* rangeTo() const { return to_; }
     // Shows or hides column 2..12 (and its chart series) as its box says.
     void applyColumnChoice();
     void retranslate();
@@ -78,6 +87,11 @@ private:
     void queueCommand(int code, int arg);
     void buildChart();
     void fillChart();
+    // The curves of the records in [lo, hi] (x values), thinned to the chart's width: a
+    // zoomed-in view shows every record of its range, not the whole log's thinning.
+    void fillSeries(double lo, double hi);
+    void onRangeChanged();
+    void fitColumns();
 
     Tokno& w_;
     LogTableModel* model_;
@@ -91,6 +105,11 @@ private:
     QAbstractAxis* yAxis_ = nullptr;
     QDateTimeAxis* timeAxis_ = nullptr;
     QValueAxis* numberAxis_ = nullptr;
+    std::vector<double> xs_;          // x of every record (time in ms, or its number)
+    double xMin_ = 0, xMax_ = 1;
+    bool filling_ = false;
+    QDateTimeEdit* from_ = nullptr;
+    QDateTimeEdit* to_ = nullptr;
 };
 
 } // namespace arvel

@@ -1,6 +1,7 @@
 #include "recordpages.h"
 
 #include "ui/tokno.h"
+#include "ui/translate.h"
 
 #include "config/translations.h"
 #include "link/komunikacja.h"
@@ -69,6 +70,15 @@ bool queueForModule(Tokno& w, int code, int arg)
     c->clearQueue();
     c->queueCommand(code, arg);
     return true;
+}
+
+bool confirmModuleErase(Tokno& w, QWidget* parent, const char* questionKey)
+{
+    if (!w.comm() || !w.moduleConnected()) {
+        w.beep(BeepKind::Error);
+        return false;
+    }
+    return w.prompter().question(parent, T("IDS_207"), T(questionKey) + "\n" + T("module.erase.final"));
 }
 
 } // namespace arvel

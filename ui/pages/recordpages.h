@@ -34,4 +34,8 @@ QList<QPushButton*> buttonRow(Tokno& w, QWidget* parent, QHBoxLayout* row, const
 // error beep. True when queued.
 bool queueForModule(Tokno& w, int code, int arg);
 
+// Before a button erases a memory of the module: asks `questionKey`, with the line that
+// says it cannot be undone. Without a module only the error beep. True: go on.
+bool confirmModuleErase(Tokno& w, QWidget* parent, const char* questionKey);
+
 } // namespace arvel

@@ -1,7 +1,10 @@
 #include "remoteaccess.h"
 
+#include "ui/notebar.h"
+#include "ui/secretedit.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
+#include "ui/windows/bridgesettings.h"
 
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
@@ -19,7 +22,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace arvel {
 
@@ -35,9 +40,16 @@ public:
         QMetaObject::invokeMethod(r_, std::forward<F>(f), Qt::QueuedConnection);
     }
 
-    void showMessage(const std::string&, const std::string& text) override
+    void showMessage(const std::string& id, const std::string& text) override
     {
-        post([r = r_, t = QString::fromStdString(text)] { r->showBoth(t); });
+        post([r = r_, id, t = QString::fromStdString(text), failed = Tokno::isFailureMessage(id)] {
+            // The SMS to send stands in its bar for as long as it is needed; the status bar
+            // keeps the instruction with the password masked.
+            if (id == "IDS_101")
+                r->w_.statusText(t);
+            else
+                r->showBoth(t, failed);
+        });
     }
     void beep(Beep kind) override
     {
@@ -102,11 +114,82 @@ RemoteAccess::RemoteAccess(Tokno& w) : QObject(&w), w_(w), observer_(std::make_u
         (*a)->hide();
         w.statusBar()->addPermanentWidget(*a);
     }
+    statusReceipt_ = new QLabel(w.statusBar());
+    statusReceipt_->setObjectName("remotestatus");
+    statusReceipt_->setProperty("trKey", "");
+    statusReceipt_->hide();
+    w.statusBar()->addPermanentWidget(statusReceipt_);
+    w.statusHooks.push_back([this](StatusRecord&) { statusSeen(); });
+    buildSmsBar();
+    w.languageHooks.push_back([this] { retranslateSmsBar(); });
     // The connection and the operator thread end before the window's link does.
     w.shutdownHooks.push_back([this] {
         stopOperator();
         watch_->stop();
     });
+}
+
+void RemoteAccess::buildSmsBar()
+{
+    QHBoxLayout* row = nullptr;
+    smsBar_ = noteBar("remotesms", &w_, &row);
+    smsText_ = new QLabel(smsBar_);
+    smsText_->setProperty("trKey", "");
+    row->addWidget(smsText_);
+    // The user types the password into a phone: it is shown, and hidden on request.
+    smsPassword_ = new QLineEdit(smsBar_);
+    smsPassword_->setObjectName("remotesmspassword");
+    smsPassword_->setReadOnly(true);
+    smsPassword_->setFrame(false);
+    smsToggle_ = secretToggle("remotesmsshow", smsPassword_, smsBar_);
+    smsToggle_->setChecked(true);
+    row->addWidget(smsPassword_);
+    smsWord_ = new QLabel(" connect", smsBar_);
+    smsWord_->setProperty("trKey", "");
+    row->addWidget(smsWord_);
+    row->addWidget(smsToggle_);
+    smsNote_ = new QLabel(smsBar_);
+    smsNote_->setObjectName("remotesmsnote");
+    smsNote_->setProperty("trKey", "");
+    smsNote_->setWordWrap(true);
+    row->addWidget(smsNote_, 1);
+    // Above the pages, below the failure bar: it pushes the pages down rather than covering them.
+    if (auto* column = w_.centralWidget() ? qobject_cast<QVBoxLayout*>(w_.centralWidget()->layout()) : nullptr)
+        column->insertWidget(std::min(1, column->count()), smsBar_);
+    retranslateSmsBar();
+}
+
+void RemoteAccess::showSmsBar(const DialRequest& request)
+{
+    shownRequest_ = request;
+    smsPassword_->setText(request.userPassword);
+    retranslateSmsBar();
+    smsBar_->show();
+}
+
+void RemoteAccess::retranslateSmsBar()
+{
+    smsText_->setText(T("IDS_101").trimmed());
+    smsToggle_->setText(T(translationKey(smsToggle_)));
+    smsPassword_->setPlaceholderText(T("remote.sms.password"));
+    const int width = smsPassword_->fontMetrics().horizontalAdvance(
+                          smsPassword_->text().isEmpty() ? smsPassword_->placeholderText() : smsPassword_->text()) + 12;
+    smsPassword_->setFixedWidth(std::max(width, 40));
+    QStringList notes;
+    if (!shownRequest_.phone.isEmpty())
+        notes << T("remote.sms.to").arg(shownRequest_.phone);
+    if (shownRequest_.userPassword.isEmpty())
+        notes << T("remote.sms.unknown");
+    smsNote_->setText(notes.join("  "));
+}
+
+void RemoteAccess::statusSeen()
+{
+    if (!session_)
+        return;
+    // Beside the antennas: it covers nothing and overwrites no other message.
+    statusReceipt_->setText(T("IDS_584") + " " + QTime::currentTime().toString("HH:mm:ss"));
+    statusReceipt_->show();
 }
 
 RemoteAccess::~RemoteAccess()
@@ -136,11 +219,14 @@ bool RemoteAccess::clientBusy() const
     return session_ || dialling() || (comm && comm->remoteMode() && comm->linkRunning());
 }
 
-void RemoteAccess::showBoth(const QString& text)
+void RemoteAccess::showBoth(const QString& text, bool failed)
 {
     if (text.size() > 5)
         w_.ShowPopUp(text);
-    w_.statusText(text);
+    if (failed)
+        w_.statusFailure(text);
+    else
+        w_.statusText(text);
     if (auto* t = w_.findChild<QTimer*>("messagecleartimer"))
         t->start();
 }
@@ -181,59 +267,84 @@ void RemoteAccess::stopOperator()
     op_->join();  // the thread never waits for the window: this ends at once
 }
 
+bool RemoteAccess::busy() const
+{
+    Komunikacja* comm = w_.comm();
+    return clientBusy() || servicing_ || (comm && comm->linkRunning());
+}
+
+DialRequest RemoteAccess::windowRequest() const
+{
+    DialRequest r;
+    auto* idEdit = w_.findChild<QLineEdit*>("boardID");
+    r.moduleId = idEdit ? idEdit->text() : QString();
+    r.linkKey = linkKeyText();
+    auto* userEdit = w_.findChild<QLineEdit*>("userpassword");
+    r.userPassword = userEdit ? userEdit->text()
+                              : QString::fromStdString(fieldAnsi(w_.config().comm.userPassword));
+    r.phone = w_.modemNumberEdit() ? w_.modemNumberEdit()->text().trimmed() : QString();
+    return r;
+}
+
 void RemoteAccess::remoteconnectClick()
+{
+    if (!w_.comm())
+        return;
+    if (session_ || dialling()) {
+        endOrCancel();
+        return;
+    }
+    dial(windowRequest());
+}
+
+void RemoteAccess::endOrCancel()
+{
+    Komunikacja* comm = w_.comm();
+    setImage(9);
+    if (session_) {
+        comm->clearQueue();
+        comm->queueCommand(CMD_END_REMOTE);
+        // The wait ends as soon as the communication thread has stopped.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        waitWhile([comm] { return comm->linkRunning(); }, 15000);
+        QApplication::restoreOverrideCursor();
+        if (comm->linkRunning())
+            comm->stopCommThread(false);
+        endRemote();
+    } else {
+        stopOperator();
+        smsBar_->hide();
+    }
+    setImage(3);
+    w_.action("module_read")->setEnabled(false);
+    w_.action("module_write")->setEnabled(false);
+}
+
+bool RemoteAccess::dial(const DialRequest& request)
 {
     Komunikacja* comm = w_.comm();
     if (!comm)
-        return;
-    if (servicing_ || (comm->linkRunning() && !session_)) {
+        return false;
+    if (busy()) {
         // Service requests use the client, a USB connection the link.
         w_.beep(BeepKind::Error);
-        return;
+        return false;
     }
-    auto* idEdit = w_.findChild<QLineEdit*>("boardID");
-    const QString id = idEdit ? idEdit->text() : QString();
-    if (id.size() < 16) {
+    if (request.moduleId.size() < 16) {
         w_.beep(BeepKind::Error);
         w_.prompter().error(&w_, T("IDS_748"), T("IDS_749"));
-        return;
+        return false;
     }
-    setImage(9);
-    linkKey_ = ScrambleKey::fromText(linkKeyText().toLatin1().toStdString(), w_.settings().settingsFileKey().iv);
-
-    if (session_ || dialling()) {
-        if (session_) {
-            comm->clearQueue();
-            comm->queueCommand(CMD_END_REMOTE);
-            // The wait ends as soon as the communication thread has stopped.
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            waitWhile([comm] { return comm->linkRunning(); }, 15000);
-            QApplication::restoreOverrideCursor();
-            if (comm->linkRunning())
-                comm->stopCommThread(false);
-            endRemote();
-        } else {
-            stopOperator();
-        }
-        setImage(3);
-        w_.action("module_read")->setEnabled(false);
-        w_.action("module_write")->setEnabled(false);
-        return;
-    }
-
+    if (!settingsReady(false))
+        return false;
     const BridgeSettings s = bridgeSettings();
-    if (s.host.empty()) {
-        setImage(3);
-        w_.beep(BeepKind::Error);
-        showBoth(T("remote_no_setting").arg("Bridge/Host"));
-        return;
-    }
+    setImage(9);
+    linkKey_ = ScrambleKey::fromText(request.linkKey.toLatin1().toStdString(), w_.settings().settingsFileKey().iv);
     OperatorParams p;
     p.host = s.host;
     p.port = s.modulePort;
-    p.moduleId = bridgeId(id.toLatin1().toStdString());
-    auto* userEdit = w_.findChild<QLineEdit*>("userpassword");
-    p.userPassword = userEdit ? userEdit->text().toStdString() : fieldAnsi(w_.config().comm.userPassword);
+    p.moduleId = bridgeId(request.moduleId.toLatin1().toStdString());
+    p.userPassword = request.userPassword.toStdString();
     p.boardType = w_.boardType();
     client_.serverText.clear();
     comm->link().transferProgress = 0;
@@ -242,15 +353,18 @@ void RemoteAccess::remoteconnectClick()
     op_->setProgress(&comm->link().transferProgress);
     w_.setProperty("remoteBusy", true);
     w_.action("open_comm")->setEnabled(false);
+    showSmsBar(request);
     op_->start(p);
     if (demoBridge_)
         dialDemoModule();
+    return true;
 }
 
 void RemoteAccess::handedOver()
 {
     session_ = true;
-    w_.statusText(T("IDS_478"));
+    smsBar_->hide();
+    w_.statusText(Message("IDS_478"));
     w_.beep(BeepKind::Information);
     antena1_->show();
     antena2_->hide();
@@ -261,6 +375,7 @@ void RemoteAccess::dialFinished()
 {
     if (session_)
         return;
+    smsBar_->hide();
     w_.setProperty("remoteBusy", false);
     w_.action("open_comm")->setEnabled(w_.portFound());
     setImage(3);
@@ -270,6 +385,8 @@ void RemoteAccess::endRemote()
 {
     watch_->stop();
     session_ = false;
+    smsBar_->hide();
+    statusReceipt_->hide();
     client_.bridgeDisconnect();
     if (Komunikacja* comm = w_.comm())
         comm->link().remoteMode = false;
@@ -310,15 +427,12 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
 {
     if (clientBusy()) {
         w_.beep(BeepKind::Error);
-        showBoth(T("service_busy"));
+        showBoth(T("service_busy"), true);
         return std::nullopt;
     }
+    if (!settingsReady(true))
+        return std::nullopt;
     const BridgeSettings s = bridgeSettings();
-    if (s.host.empty() || s.serviceId.empty()) {
-        w_.beep(BeepKind::Error);
-        showBoth(T("remote_no_setting").arg(s.host.empty() ? "Bridge/Host" : "Bridge/ServiceId"));
-        return std::nullopt;
-    }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const std::string answer = client_.bridgeRequest(s, word, id, w_.boardType());
     QApplication::restoreOverrideCursor();
@@ -329,6 +443,39 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
         return std::nullopt;
     }
     return answer;
+}
+
+bool RemoteAccess::settingsReady(bool needServiceId)
+{
+    auto missing = [this, needServiceId]() -> const char* {
+        const BridgeSettings s = bridgeSettings();
+        return s.host.empty() ? "Bridge/Host" : needServiceId && s.serviceId.empty() ? "Bridge/ServiceId" : nullptr;
+    };
+    const char* setting = missing();
+    if (!setting)
+        return true;
+    w_.beep(BeepKind::Error);
+    const QString text = T("remote_no_setting").arg(setting);
+    showBoth(text, true);
+    // Said where it is missing, and set right here.
+    if (!w_.prompter().question(&w_, T("IDS_207"), text + "\n" + T("bridgesettings.ask")) || !openSettings())
+        return false;
+    return missing() == nullptr;
+}
+
+TbridgeSettings* RemoteAccess::settingsWindow()
+{
+    if (!settingsWindow_)
+        settingsWindow_ = new TbridgeSettings(w_.settings(), w_.prompter(), &w_);
+    return settingsWindow_;
+}
+
+bool RemoteAccess::openSettings()
+{
+    TbridgeSettings* d = settingsWindow();
+    // The demo's bridge emulator has its ports for this run: they never reach the file.
+    d->load(demoBridge_ != nullptr);
+    return d->exec() == QDialog::Accepted;
 }
 
 void RemoteAccess::generateLinkKey()
@@ -353,7 +500,7 @@ void RemoteAccess::startDemoBridge()
     o.serviceId = serviceId;
     demoBridge_ = std::make_unique<sim::BridgeSimulator>(o);
     if (!demoBridge_->start()) {
-        w_.statusText(T("demo.failed").arg(QString::fromStdString(systemErrorText(demoBridge_->errorNumber()))));
+        w_.statusFailure(Message("demo.failed", {Message::literal(systemErrorText(demoBridge_->errorNumber()))}));
         demoBridge_.reset();
         return;
     }

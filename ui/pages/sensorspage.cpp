@@ -193,15 +193,21 @@ void SensorsPage::retranslate()
 
 QString SensorsPage::notificationTitle(Notification n) const
 {
+    // The sensor by its name (its kind while it has none), then which of its notifications.
+    const bool humidity = n == HumA || n == HumB || n == HumFailure;
+    QString sensor = (humidity ? hum_ : temp_).name->text().trimmed();
+    if (sensor.isEmpty())
+        sensor = T(humidity ? "sendreq.sensor.hum" : "sendreq.sensor.temp");
+    QString which;
     switch (n) {
     case TempA:
-    case TempB: return temp_.name->text();
-    case TempGradient: return T("IDS_694") + "1";
-    case TempFailure: return T("IDS_695") + "1";
-    case HumA:
-    case HumB: return hum_.name->text();
-    default: return T("IDS_73");
+    case HumA: which = T("sendreq.sensor.alarm").arg(sensor, "a"); break;
+    case TempB:
+    case HumB: which = T("sendreq.sensor.alarm").arg(sensor, "b"); break;
+    case TempGradient: which = T("sendreq.sensor.gradient").arg(sensor); break;
+    default: which = T("sendreq.sensor.failure").arg(sensor); break;
     }
+    return T("IDS_709") + which;
 }
 
 NotifyStruct& SensorsPage::notificationRecord(Notification n)

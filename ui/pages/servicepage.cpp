@@ -81,9 +81,12 @@ ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWid
     connect(findChild<QPushButton*>("generate"), &QPushButton::clicked, this, &ServicePage::generateClick);
 }
 
-void ServicePage::report(const QString& text, bool popup)
+void ServicePage::report(const QString& text, bool popup, bool failed)
 {
-    w_.statusText(text);
+    if (failed)
+        w_.statusFailure(text);
+    else
+        w_.statusText(text);
     if (popup)
         w_.ShowPopUp(text);
     results_->addItem(text);
@@ -95,14 +98,14 @@ void ServicePage::DodajIDClick()
     QString id = boardid_service_->text().trimmed();
     if (id.isEmpty()) {
         w_.beep(BeepKind::Error);
-        report(T("service_no_id"), true);
+        report(T("service_no_id"), true, true);
         return;
     }
     // The date goes behind a short ID; an ID whose date would not fit the module's 16
     // characters is refused, so that the bridge, this field and the module hold the same ID.
     if (id.size() > kMaxIdWithDate && id.size() < kIdLength) {
         w_.beep(BeepKind::Error);
-        report(T("service_id_length").arg(id.size()), true);
+        report(T("service_id_length").arg(id.size()), true, true);
         return;
     }
     if (id.size() <= kMaxIdWithDate) {
@@ -123,7 +126,7 @@ void ServicePage::DodajIDClick()
         }
         QTimer::singleShot(1000, this, [this] { w_.beep(BeepKind::Information); });
     } else {
-        report(T("IDS_778") + QString::fromStdString(*answer), true);
+        report(T("IDS_778") + QString::fromStdString(*answer), true, true);
         w_.beep(BeepKind::Error);
     }
     remote_.generateLinkKey();
@@ -134,7 +137,7 @@ void ServicePage::usunidClick()
     const QString id = boardid_service_->text().trimmed();
     if (id.isEmpty()) {
         w_.beep(BeepKind::Error);
-        report(T("service_no_id"), true);
+        report(T("service_no_id"), true, true);
         return;
     }
     const auto answer = remote_.serviceRequest("REMOVE_DEVICE", id.toStdString());
@@ -144,7 +147,7 @@ void ServicePage::usunidClick()
         report(T("service_removed") + id, true);
         w_.beep(BeepKind::Information);
     } else {
-        report(T("service_remove_failed"), true);
+        report(T("service_remove_failed"), true, true);
         w_.beep(BeepKind::Error);
     }
 }
@@ -154,7 +157,7 @@ void ServicePage::sprawdzidClick()
     const QString id = boardid_service_->text().trimmed();
     if (id.isEmpty()) {
         w_.beep(BeepKind::Error);
-        report(T("service_no_id"), true);
+        report(T("service_no_id"), true, true);
         return;
     }
     const auto answer = remote_.serviceRequest("CHECK_DEVICE", id.toStdString());
@@ -196,7 +199,7 @@ void ServicePage::importIds(const QString& path)
             if (!answer)
                 break;  // refused or the service is out of reach: every further line would fail alike
             if (*answer != "OK") {
-                report(T("service_add_failed") + QString::fromStdString(*answer) + "  " + QString::number(i), false);
+                report(T("service_add_failed") + QString::fromStdString(*answer) + "  " + QString::number(i), false, true);
                 w_.beep(BeepKind::Error);
             } else {
                 report(T("IDS_281") + line + "  " + QString::number(i), false);

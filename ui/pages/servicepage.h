@@ -39,7 +39,8 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
 private:
-    void report(const QString& text, bool popup);
+    // `failed`: the failure bar keeps it in view too.
+    void report(const QString& text, bool popup, bool failed = false);
 
     Tokno& w_;
     RemoteAccess& remote_;

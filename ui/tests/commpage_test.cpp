@@ -216,21 +216,6 @@ void typeKeys(QWidget* w, const QString& text)
     }
 }
 
-// Keeps answering the modal dialog that opens next with `answer`, then stops.
-void answerNextDialog(std::function<void(QDialog*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class CommPageTest : public QObject {
@@ -313,30 +298,36 @@ private slots:
         QTest::addColumn<bool>("bridgeAfter");
         QTest::addColumn<bool>("bridgeEnabled");
         QTest::addColumn<bool>("smtpEnabled");
+        QTest::addColumn<QString>("note");
 
-        // Columns: the three ticks before, the action, then mobile, bridge, bridge enabled, SMTP enabled.
+        // Columns: the three ticks before, the action, then mobile, bridge, bridge enabled, SMTP
+        // enabled, and what the monitoring tab says it changed on the other tabs.
         QTest::newRow("ticking the bridge shuts the SMTP settings")
-            << true << true << false << "tick bridge" << true << true << true << false;
+            << true << true << false << "tick bridge" << true << true << true << false << QString();
         QTest::newRow("unticking the bridge opens them")
-            << true << true << true << "untick bridge" << true << false << true << true;
+            << true << true << true << "untick bridge" << true << false << true << true << QString();
         QTest::newRow("e-mail ticked with mobile access: bridge open")
-            << true << false << false << "tick e-mail" << true << false << true << true;
+            << true << false << false << "tick e-mail" << true << false << true << true << QString();
         QTest::newRow("e-mail ticked without mobile access: bridge shut")
-            << false << false << false << "tick e-mail" << false << false << false << true;
+            << false << false << false << "tick e-mail" << false << false << false << true << QString();
         QTest::newRow("mobile access ticked: bridge open")
-            << false << true << false << "tick mobile" << true << false << true << true;
+            << false << true << false << "tick mobile" << true << false << true << true << QString();
         QTest::newRow("mobile access unticked while e-mail is on: bridge off and shut")
-            << true << true << true << "untick mobile" << false << false << false << true;
+            << true << true << true << "untick mobile" << false << false << false << true << QString();
         QTest::newRow("mobile access unticked while e-mail is off: bridge off and shut too")
-            << true << false << true << "untick mobile" << false << false << false << true;
+            << true << false << true << "untick mobile" << false << false << false << true << QString();
         QTest::newRow("a bridge tick loaded without mobile access can still be cleared")
-            << false << false << true << "untick bridge" << false << false << false << true;
+            << false << false << true << "untick bridge" << false << false << false << true << QString();
         QTest::newRow("a click on monitoring unticks mobile access")
-            << true << true << true << "click monitoring" << false << false << false << true;
+            << true << true << true << "click monitoring" << false << false << false << true << QString("off, bridge off");
         QTest::newRow("mode 0 ticks mobile access")
-            << false << true << false << "mode 0" << true << false << true << true;
+            << false << true << false << "mode 0" << true << false << true << true << QString("on");
         QTest::newRow("another mode unticks it")
-            << true << true << true << "mode 2" << false << false << false << true;
+            << true << true << true << "mode 2" << false << false << false << true << QString("off, bridge off");
+        QTest::newRow("a click on monitoring without mobile access: nothing to say")
+            << false << true << false << "click monitoring" << false << false << false << true << QString();
+        QTest::newRow("another mode without the bridge ticked: only the access is said")
+            << true << false << false << "mode 1" << false << false << false << true << QString("off");
     }
     void bridgeMonitoringAndMobileRules()
     {
@@ -391,6 +382,64 @@ private slots:
         QTEST(bridgeBox->isEnabled(), "bridgeEnabled");
         QTEST(smtp->isEnabled(), "smtpEnabled");
         QCOMPARE(crypto->isEnabled(), smtp->isEnabled());
+
+        // Said on the monitoring tab, where the click was.
+        QFETCH(QString, note);
+        auto* noteBar = child<QWidget>(t.w.get(), "monitoring_access_note");
+        QVERIFY(noteBar);
+        QVERIFY(child<QWidget>(t.w.get(), "commtab_monitoring")->isAncestorOf(noteBar));
+        QString said;
+        if (!noteBar->isHidden())
+            for (auto* l : noteBar->findChildren<QLabel*>())
+                said += l->text();
+        QString expected;
+        if (note.startsWith("off"))
+            expected = T("monitoring.access.off").arg(T("mobile_connection_enabled"), T("commtab_access"));
+        else if (note == "on")
+            expected = T("monitoring.access.on").arg(T("mobile_connection_enabled"), T("commtab_access"));
+        if (note.endsWith("bridge off"))
+            expected += " " + T("monitoring.bridge.off").arg(T("sendemailviabridge"), T("commtab_email"));
+        QCOMPARE(said, expected);
+    }
+
+    // The note stays while it holds: a language switch says it anew, ticking the access by hand
+    // or showing another configuration takes it away.
+    void monitoringNoteLastsWhileItHolds()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel);
+        t.config->comm.mobileAccess = 1;
+        t->StructsToPages();
+        t->show();
+        t->showPage("commpage");
+        auto* mobileBox = child<QGroupBox>(t.w.get(), "mobile_connection_enabled");
+        auto* gprs = child<QGroupBox>(t.w.get(), "gprsenabled");
+        auto* noteBar = child<QWidget>(t.w.get(), "monitoring_access_note");
+        QVERIFY(mobileBox && gprs && noteBar);
+        auto noteText = [noteBar] {
+            const auto labels = noteBar->findChildren<QLabel*>();
+            return noteBar->isHidden() || labels.isEmpty() ? QString() : labels.last()->text();
+        };
+        auto clickMonitoring = [gprs] {
+            gprs->setFocus();
+            QTest::keyClick(gprs, Qt::Key_Space);
+        };
+        clickMonitoring();
+        QVERIFY(noteText().contains(T("mobile_connection_enabled")));
+        t->setLanguageId(LangGerman);
+        QCOMPARE(noteText(), T("monitoring.access.off").arg(T("mobile_connection_enabled"), T("commtab_access")));
+        QVERIFY(noteText().contains("Reiter"));
+        // The write sends what the boxes hold now: the access off.
+        t->PagesToStructs();
+        QCOMPARE(int(t.config->comm.mobileAccess), 0);
+        mobileBox->setChecked(true);
+        QCOMPARE(noteText(), QString());
+
+        clickMonitoring();  // off again: said again
+        QVERIFY(!noteText().isEmpty());
+        t->StructsToPages();
+        QCOMPARE(noteText(), QString());
     }
 
     void objectCodeFollowsTheProtocol()
@@ -581,7 +630,8 @@ private slots:
 
         user->clear();
         typeKeys(user, "72");
-        QCOMPARE(fieldProblem(user), T("check.length").arg(4));
+        // The number's own form: "4 znaki", not "4 znaków".
+        QCOMPARE(fieldProblem(user), QString("wymagane są dokładnie 4 znaki"));
         QCOMPARE(user->toolTip(), fieldProblem(user));
         typeKeys(user, "94");
         QVERIFY(fieldProblem(user).isEmpty());
@@ -613,8 +663,7 @@ private slots:
         QCOMPARE(cellText(t->arvelPhones(), 5, 2), QString("kowalski"));
         QCOMPARE(cellProblem(t->arvelPhones(), 5, 2), T("check.email"));
         t->setLanguageId(LangGerman);
-        QCOMPARE(fieldProblem(t->findChild<QLineEdit*>("commpassword")), T("check.length").arg(6));
-        QVERIFY(T("check.length").startsWith("genau"));
+        QCOMPARE(fieldProblem(t->findChild<QLineEdit*>("commpassword")), QString("genau 6 Zeichen sind nötig"));
         t->setLanguageId(LangPolish);
 
         // Saving asks, naming each field as the pages do; No writes nothing, Yes stores as shown.
@@ -681,22 +730,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(testSms->text(), QString("Haslo ok"), 20000);
     }
 
-    void secretCellsAreDrawnMasked()
+    // The station key and the SMTP password are drawn as '*' and typed without echo; "Pokaż"
+    // under their grid shows them, as for the passwords, and clicked again ("Ukryj") masks
+    // them again, in the cell and in its editor. What is stored stays as it was.
+    void secretCellsAreMaskedUntilShown_data()
     {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("station key") << "gprssettings" << 1 << "stationkeyshow";
+        QTest::newRow("SMTP password") << "smtpgrid" << 3 << "smtppassshow";
+    }
+    void secretCellsAreMaskedUntilShown()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(QString, button);
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow t(dir, BoardArvel);
         putAnsi(t.config->smtp.password, "Sekret");
         putAnsi(t.config->gprsCfg.stationKey, "KLUCZ");
         t->StructsToPages();
-        for (const auto& [grid, row, text] : {std::tuple{"smtpgrid", 3, "Sekret"}, std::tuple{"gprssettings", 1, "KLUCZ"}}) {
-            auto* g = t->findChild<FormGrid*>(grid);
-            QVERIFY(g);
-            QCOMPARE(g->text(row), QString(text));
-            auto* d = qobject_cast<QStyledItemDelegate*>(g->itemDelegateForIndex(g->model()->index(row, 0)));
-            QVERIFY(d);
-            QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), QString(qstrlen(text), '*'));
-        }
+        auto* g = t->findChild<FormGrid*>(grid);
+        auto* show = t->findChild<QPushButton*>(button);
+        QVERIFY(g && show);
+        const QString secret = g->text(row);
+        QCOMPARE(secret, QString(grid == "smtpgrid" ? "Sekret" : "KLUCZ"));
+        t->findChild<QGroupBox*>("gprsenabled")->setChecked(true);  // the monitoring settings in use
+        auto* d = qobject_cast<QStyledItemDelegate*>(g->itemDelegateForIndex(g->model()->index(row, 0)));
+        QVERIFY(d);
+        const QString masked(secret.size(), '*');
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), masked);
+        QCOMPARE(show->text(), T(button));
+        show->click();
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), secret);
+        QCOMPARE(show->text(), T("secret.hide"));
+        g->editItem(g->item(row, 0));
+        auto* editor = qobject_cast<QLineEdit*>(qobject_cast<GridDelegate*>(d)->openEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->echoMode(), QLineEdit::Normal);
+        show->click();
+        QCOMPARE(editor->echoMode(), QLineEdit::Password);
+        QCOMPARE(d->displayText(g->item(row, 0)->text(), QLocale()), masked);
+        QCOMPARE(show->text(), T(button));
+        g->closeCellEditor();
+        t->PagesToStructs();
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->smtp.password)), QString("Sekret"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->gprsCfg.stationKey)), QString("KLUCZ"));
     }
 
     void boardSwitchShowsTheBoardsControls()
@@ -776,7 +857,8 @@ private slots:
             setCellChecked(editor->recipientGrid(), 1, 2, true);
             editor->textGrid()->setText(0, "Zmieniono");
         };
-        answerNextDialog([edit](QDialog* d) {
+        onNextModal([edit](QWidget* m) {
+            auto* d = qobject_cast<QDialog*>(m);
             edit(d);
             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
@@ -786,7 +868,8 @@ private slots:
         QCOMPARE(std::memcmp(&e, &before, sizeof e), 0);
         QVERIFY(!b->font().bold());
 
-        answerNextDialog([edit](QDialog* d) {
+        onNextModal([edit](QWidget* m) {
+            auto* d = qobject_cast<QDialog*>(m);
             edit(d);
             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });

@@ -144,6 +144,44 @@ private slots:
         QVERIFY(!compareWindow(w)->isVisible());
         module->stop();
     }
+
+    // A comparison reads aside: the window keeps its file, its unsaved edit and what counts
+    // as saved, so the next save goes to the same file without asking.
+    void comparingWithTheModuleKeepsTheWindowsFile()
+    {
+        ConnectedWindow c(ConnectedWindow::emptyModule(2), 0);
+        Tokno* w = c.w();
+        const QString path = c.dir.filePath("obiekt.tvk");
+        c.t->prompter->saveNames << path;
+        w->action("Za1")->trigger();
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(c.connect());
+        putUtf8(w->config().input.inputs[0].name, "Tylko w oknie");
+        w->StructsToPages();
+        w->refreshModifiedMark();
+        QVERIFY(w->isWindowModified());
+
+        w->action("porownajmodul")->trigger();
+        QVERIFY(QTest::qWaitFor([w] { return compareWindow(w) && compareWindow(w)->isVisible(); }, 20000));
+        QVERIFY(groups(compareWindow(w)->tree()).contains(QString::fromUtf8("Wejścia (1): Wejście 1 › Nazwa")));
+        QVERIFY2(w->windowTitle().startsWith("obiekt.tvk[*]"), qPrintable(w->windowTitle()));
+        QCOMPARE(w->currentFileName, path);
+        QVERIFY(w->hasUnsavedChanges());
+
+        w->action("Za1")->trigger();
+        QCOMPARE(c.t->prompter->saveDialogs.size(), 1);  // the first save only
+        QVERIFY(!w->hasUnsavedChanges());
+        Configuration saved;
+        QVERIFY(loadSettingsFile(saved, path.toStdString(), std::nullopt, w->settings().settingsFileKey()).ok);
+        QCOMPARE(QString::fromStdString(fieldUtf8(saved.input.inputs[0].name)), QString("Tylko w oknie"));
+
+        // Without an edit the comparison leaves the window as clean as it was.
+        compareWindow(w)->hide();
+        w->action("porownajmodul")->trigger();
+        QVERIFY(QTest::qWaitFor([w] { return compareWindow(w)->isVisible(); }, 20000));
+        QVERIFY(!w->hasUnsavedChanges());
+        QVERIFY(w->windowTitle().startsWith("obiekt.tvk[*]"));
+    }
 };
 
 QTEST_MAIN(CompareWindowTest)

@@ -14,6 +14,7 @@
 #include "config/texts.h"
 #include "config/translations.h"
 
+#include <QHeaderView>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -131,6 +132,32 @@ class LogicPageTest : public QObject {
 
 private slots:
     void init() { setLanguage(LangPolish); }
+
+    // Every heading of the wizard's grids is whole in every language ("Ergebnis nach" was
+    // cut to "gebnis na" in the then and else grids), and the columns come back after a switch.
+    void wizardHeadingsFitTheirColumnsInEveryLanguage()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->resize(1366, 740);
+        t->show();
+        t->showPage("lppage");
+        LogicPage* p = logicPage(t);
+        const int thenWidth = p->thenGrid()->columnWidth(1);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            t->setLanguageId(lang);
+            for (QTableWidget* g : {p->rulesGrid(), p->conditionGrid(), p->thenGrid(), p->elseGrid(), p->initGrid(),
+                                    p->timersGrid()})
+                for (int c = 0; c < g->columnCount(); ++c) {
+                    const QString h = g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString();
+                    QVERIFY2(g->horizontalHeader()->fontMetrics().horizontalAdvance(h) + 8 <= g->columnWidth(c),
+                             qPrintable(QString("%1 %2 column %3: %4").arg(lang).arg(g->objectName()).arg(c).arg(h)));
+                }
+        }
+        t->setLanguageId(LangPolish);
+        QCOMPARE(p->thenGrid()->columnWidth(1), thenWidth);
+    }
 
     void wizardGeneratesWhatTheCommandLineGenerates()
     {
@@ -391,6 +418,66 @@ private slots:
         // The label follows the name while it is typed.
         typeIntoCell(p->rulesGrid(), 0, 1, "Brama");
         QCOMPARE(p->ruleLabel()->text(), QString("1.Brama"));
+    }
+
+    // A word picked in a wizard cell, or a row added, marks the window changed at once,
+    // while the cell's drop-down is still open.
+    void wizardEditsMarkTheWindowChangedAtOnce()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        LogicPage* p = f.p;
+        t->show();
+        t->showPage("lppage");
+        QVERIFY(!t->isWindowModified());
+        QTableWidget* then = p->thenGrid();
+        then->setFocus();
+        then->setCurrentCell(0, 2);
+        then->editItem(then->item(0, 2));
+        auto* combo = qobject_cast<QComboBox*>(qobject_cast<GridDelegate*>(then->itemDelegate())->openEditor());
+        QVERIFY(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);  // the next function of the list
+        QVERIFY(cellText(then, 0, 2) != "----");
+        QTRY_VERIFY_WITH_TIMEOUT(t->isWindowModified(), 1500);
+        QVERIFY(qobject_cast<GridDelegate*>(then->itemDelegate())->openEditor());  // still choosing
+
+        // Back to what it was: once the cell is left the mark goes.
+        QTest::keyClick(combo, Qt::Key_Up);
+        qobject_cast<GridDelegate*>(then->itemDelegate())->closeOpenEditor();
+        t->refreshModifiedMark();
+        QVERIFY(!t->isWindowModified());
+
+        p->rowButtons(WizardGrid::Timers)->plus(0);
+        QVERIFY(t->isWindowModified());
+    }
+
+    // The simulator's input column counts the inputs it has; its two start buttons say
+    // which script each runs, whole, in every language.
+    void simulatorCaptionsSayWhatTheyAre()
+    {
+        LogicFixture f;
+        TestWindow& t = f.t;
+        t->resize(1366, 740);
+        t->show();
+        t->showPage("lppage");
+        f.p->findChild<QTabWidget*>("logictabs")->setCurrentIndex(2);
+        auto* inputs = f.p->findChild<QTableWidget*>("inputs");
+        auto* wizardRun = f.p->findChild<QPushButton*>("Uruchom");
+        auto* editorRun = f.p->findChild<QPushButton*>("Button2");
+        QVERIFY(inputs && wizardRun && editorRun);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            t->setLanguageId(lang);
+            QCoreApplication::processEvents();
+            QCOMPARE(inputs->horizontalHeaderItem(0)->text(), QString("I1-I%1").arg(inputs->rowCount()));
+            QVERIFY(wizardRun->text() != editorRun->text());
+            QVERIFY(!wizardRun->toolTip().isEmpty() && !editorRun->toolTip().isEmpty());
+            QVERIFY(wizardRun->toolTip() != editorRun->toolTip());
+            for (QPushButton* b : {wizardRun, editorRun})
+                QVERIFY2(b->width() >= b->minimumSizeHint().width(),
+                         qPrintable(QString("%1 \"%2\" is cut in language %3").arg(b->objectName(), b->text()).arg(lang)));
+        }
+        t->setLanguageId(LangPolish);
     }
 
     void timerGridShowsEmptyAndRefusesBadIndexes()

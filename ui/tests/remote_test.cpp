@@ -6,6 +6,7 @@
 #include "ui/pages/remoteaccess.h"
 #include "ui/pages/servicepage.h"
 #include "ui/formgrid.h"
+#include "ui/windows/bridgesettings.h"
 #include "ui/windows/keyfobform.h"
 #include "ui/translate.h"
 
@@ -18,6 +19,9 @@
 #include "config/translations.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -158,6 +162,110 @@ private slots:
         QCOMPARE(t.bridge->stats().serviceHandshakes, 0);
     }
 
+    // Without a bridge host the remote connection says so and offers the settings window; there
+    // a wrong value is refused with its reason and nothing typed is lost; OK keeps the settings
+    // in config.ini, which then is the user's alone, and the dial goes on.
+    void bridgeSettingsWhereTheyAreMissing()
+    {
+        RemoteWindow t(false);
+        t.dialIn();
+        t.w->boardIdEdit()->setText(kModuleId);
+        t.prompter->answers = {true};
+        QStringList shown;
+        QLineEdit::EchoMode idEcho = QLineEdit::Normal;
+        bool stayedOpen = false;
+        onNextModal([&](QWidget* m) {
+            auto* d = qobject_cast<TbridgeSettings*>(m);
+            QVERIFY(d);
+            shown << d->hostEdit()->text() << d->modulePortEdit()->text() << d->servicePortEdit()->text()
+                  << d->serviceIdEdit()->text();
+            idEcho = d->serviceIdEdit()->echoMode();
+            auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            d->hostEdit()->setText("bridge .example");
+            d->servicePortEdit()->setText("0");
+            ok->click();
+            stayedOpen = d->isVisible();
+            QCOMPARE(d->hostEdit()->text(), QString("bridge .example"));  // nothing typed is lost
+            d->hostEdit()->setText(" 127.0.0.1 ");
+            d->servicePortEdit()->setText(QString::number(t.bridge->servicePort()));
+            ok->click();
+        });
+        t.w->action("remoteconnect")->trigger();
+        QCOMPARE(t.prompter->askedQuestions,
+                 QStringList{T("remote_no_setting").arg("Bridge/Host") + "\n" + T("bridgesettings.ask")});
+        QCOMPARE(shown, (QStringList{"", QString::number(t.bridge->modulePort()),
+                                     QString::number(t.bridge->servicePort()), kServiceId}));
+        QCOMPARE(idEcho, QLineEdit::Password);
+        QVERIFY(stayedOpen);
+        QCOMPARE(t.prompter->errors.size(), 1);
+        QVERIFY(t.prompter->errors[0].contains(T("bridgehost_label") + ": " + T("check.host")));
+        QVERIFY(t.prompter->errors[0].contains(T("bridgeserviceport_label") + ": " + T("check.port")));
+        QCOMPARE(t.w->settings().bridgeHost, QString("127.0.0.1"));
+        QVERIFY(t.remote->dialling() || t.remote->remoteSession());
+        QVERIFY(QTest::qWaitFor([&] { return t.w->moduleConnected(); }, 60000));
+
+        const QString file = t.w->settings().userFile();
+        {
+            QSettings saved(file, QSettings::IniFormat);
+            QCOMPARE(saved.value("Bridge/Host").toString(), QString("127.0.0.1"));
+            QCOMPARE(saved.value("Bridge/ServiceId").toString(), QString(kServiceId));
+        }
+        // Group and others (the low byte of Qt's permissions) get nothing.
+        auto ownersOnly = [&file] {
+            const auto p = QFile::permissions(file);
+            return (p & QFileDevice::ReadOwner) && (p & 0x00FF) == 0;
+        };
+        QVERIFY(ownersOnly());
+        QVERIFY(t.w->settings().save());  // the settings written at the end keep the file the user's
+        QVERIFY(ownersOnly());
+        AppSettings again(file, QString());
+        again.load();
+        QCOMPARE(again.bridgeHost, QString("127.0.0.1"));
+        QCOMPARE(again.bridgeServicePort, int(t.bridge->servicePort()));
+        t.w->action("remoteconnect")->trigger();
+    }
+
+    // The menu opens them too; answering No where they are missing opens nothing.
+    void bridgeSettingsFromTheMenu()
+    {
+        RemoteWindow t(false);
+        auto* menu = t.w->findChild<QMenu*>("Modul1");
+        QVERIFY(menu);
+        QStringList names;
+        for (QAction* a : menu->actions())
+            names << a->objectName();
+        QCOMPARE(names.indexOf("bridgesettings"), names.indexOf("obiekty") + 1);
+        t.service()->idEdit()->setText("ARVX");
+        t.service()->sprawdzidClick();
+        QCOMPARE(t.prompter->askedQuestions.size(), 1);  // answered No: nothing opens
+        QCOMPARE(t.bridge->stats().serviceHandshakes, 0);
+
+        onNextModal([&](QWidget* m) {
+            auto* d = qobject_cast<TbridgeSettings*>(m);
+            QVERIFY(d);
+            d->hostEdit()->setText("127.0.0.1");
+            d->serviceIdEdit()->setText("SHORT");
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            QVERIFY(d->isVisible());
+            d->serviceIdEdit()->setText(kServiceId);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        t.w->action("bridgesettings")->trigger();
+        QVERIFY(t.prompter->errors.last().contains(T("bridgeserviceid_label") + ": " +
+                                                   QString::fromStdString(trn("check.length", 16))));
+        t.service()->sprawdzidClick();
+        QCOMPARE(t.bridge->stats().serviceHandshakes, 1);
+
+        // Cancel keeps what was there.
+        onNextModal([&](QWidget* m) {
+            auto* d = qobject_cast<TbridgeSettings*>(m);
+            d->hostEdit()->setText("elsewhere.example");
+            d->reject();
+        });
+        t.w->action("bridgesettings")->trigger();
+        QCOMPARE(t.w->settings().bridgeHost, QString("127.0.0.1"));
+    }
+
     void remoteSessionReadsAndEndsWithTheButton()
     {
         RemoteWindow t;
@@ -181,6 +289,16 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return t.w->statusPanelText() == T("IDS_133"); }, 60000));
         QCOMPARE(std::memcmp(t.config->image.bytes(), t.module->image().data(), DB_IMAGE_SIZE), 0);
 
+        // The module's USB-only commands are refused through the bridge; the others go.
+        const int errors = t.beeps.error;
+        for (const char* usbOnly : {"AdvGlassButton3", "modemrestartbutton", "arvelrestart"})
+            t.w->findChild<QPushButton*>(usbOnly)->click();
+        QCOMPARE(t.beeps.error, errors + 3);
+        t.w->findChild<QPushButton*>("AdvGlassButton1")->click();
+        QVERIFY(QTest::qWaitFor([&] { return t.module->stats().clockSets == 1; }, 60000));
+        QCOMPARE(t.module->stats().pinEntries, 0);
+        QCOMPARE(t.module->stats().restarts, 0);
+
         // The button again ends the connection (without sitting out the whole 15 s).
         QElapsedTimer timer;
         timer.start();
@@ -198,6 +316,59 @@ private slots:
         // Now the service is free again.
         t.service()->sprawdzidClick();
         QCOMPARE(t.bridge->stats().serviceHandshakes, 1);
+    }
+
+    // The SMS that makes the module dial in stands above the pages while dialling, with the
+    // password the user must type into a phone shown ("Ukryj" hides it); once connected the
+    // status receipts go beside the antennas, never over the pages or the last message.
+    void smsToSendAndStatusReceiptsCoverNothing()
+    {
+        RemoteWindow t;
+        t.w->resize(1366, 740);
+        t.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.w.get()));
+        auto* user = t.w->findChild<QLineEdit*>("userpassword");
+        QVERIFY(user);
+        user->setText("5511");
+        t.dialIn();
+        t.w->boardIdEdit()->setText(kModuleId);
+        t.w->action("remoteconnect")->trigger();
+        QVERIFY(t.remote->dialling() || t.remote->remoteSession());
+        QFrame* bar = t.remote->smsBar();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(t.remote->smsPassword()->text(), QString("5511"));
+        QCOMPARE(t.remote->smsPassword()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(t.remote->smsPasswordToggle()->text(), T("secret.hide"));
+        QVERIFY(bar->findChildren<QLabel*>().size() >= 3);
+        // Above the pages: nothing of them lies under it.
+        auto* pages = t.w->findChild<QWidget*>("pagescroll");
+        QVERIFY(pages);
+        const QRect barRect(bar->mapTo(t.w.get(), QPoint()), bar->size());
+        const QRect pagesRect(pages->mapTo(t.w.get(), QPoint()), pages->size());
+        QVERIFY(!barRect.intersects(pagesRect));
+        t.remote->smsPasswordToggle()->click();
+        QCOMPARE(t.remote->smsPassword()->echoMode(), QLineEdit::Password);
+        QCOMPARE(t.remote->smsPasswordToggle()->text(), T("remotesmsshow"));
+        t.remote->smsPasswordToggle()->click();
+
+        QVERIFY(QTest::qWaitFor([&] { return t.w->moduleConnected(); }, 60000));
+        QVERIFY(bar->isHidden());  // the module has dialled in: the SMS is no longer needed
+        QLabel* receipt = t.remote->statusReceipt();
+        QVERIFY(QTest::qWaitFor([&] { return receipt->isVisible(); }, 30000));
+        QVERIFY(receipt->text().startsWith(T("IDS_584")));
+        t.w->module_readClick();
+        QVERIFY(QTest::qWaitFor([&] { return t.w->statusPanelText() == T("IDS_133"); }, 60000));
+        // Status after status: the pop-up never shows the receipt, the message stays.
+        for (int i = 0; i < 3; ++i) {
+            const int polls = t.module->stats().statusRequests;
+            QVERIFY(QTest::qWaitFor([&] { return t.module->stats().statusRequests > polls; }, 20000));
+            QTest::qWait(20);
+            QVERIFY(t.w->popUpText() != T("IDS_584"));
+            QCOMPARE(t.w->statusPanelText(), T("IDS_133"));
+        }
+        t.w->action("remoteconnect")->trigger();
+        QVERIFY(receipt->isHidden());
+        QVERIFY(bar->isHidden());
     }
 
     void droppedConnectionLeavesTheWindowAndTheFile()
@@ -328,9 +499,7 @@ private slots:
             o.demoKeyFobEveryMs = 200;
         });
         Tokno& w = *t.w;
-        QVERIFY(QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000));
-        w.opencomm();
-        QVERIFY(QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000));
+        QVERIFY(connectToDemo(w));
         auto* status = w.findChild<QTableWidget*>("online_status");
         QVERIFY(status);
         QTRY_COMPARE_WITH_TIMEOUT(cellText(status, 9, 0), QString("PlexaLTE/PS emulator"), 10000);
@@ -351,9 +520,21 @@ private slots:
         QCOMPARE(w.settings().bridgeHost, QString("127.0.0.1"));
         QCOMPARE(w.settings().bridgeModulePort, int(remote->demoBridge()->modulePort()));
         QVERIFY(remote->demoBridge()->isRegistered(w.demoModule()->moduleId()));
+        // The settings window shows the demo's values and keeps them for this run alone.
+        bool demoSaid = false;
+        onNextModal([&](QWidget* m) {
+            auto* d = qobject_cast<TbridgeSettings*>(m);
+            QVERIFY(d);
+            demoSaid = !d->findChild<QLabel*>("bridgesettings_demo")->isHidden();
+            QCOMPARE(d->modulePortEdit()->text(), QString::number(remote->demoBridge()->modulePort()));
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        w.action("bridgesettings")->trigger();
+        QVERIFY(demoSaid);
         QVERIFY(w.settings().save());
         QSettings saved(w.settings().userFile(), QSettings::IniFormat);
         QVERIFY(!saved.contains("Bridge/Host"));
+        QVERIFY(!saved.contains("Bridge/ServiceId"));
 
         // The demo's module dials in once the SMS would have reached it; the manager pairs with it.
         SystemClock dialClock(2000.0);

@@ -222,25 +222,6 @@ Configuration& showFilled(TestWindow& w)
     return w->config();
 }
 
-// Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is
-// closed afterwards if `act` did not close it.
-void onNextModal(std::function<void(QWidget*)> act)
-{
-    auto* t = new QTimer(qApp);  // owned by the application, so it never outlives a run unfreed
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, act] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            t->stop();
-            t->deleteLater();
-            act(m);
-            // A check that failed inside `act` left the dialog open: close it so the test ends.
-            if (auto* d = qobject_cast<QDialog*>(m); d && d->isVisible())
-                d->reject();
-        }
-    });
-    t->start();
-}
-
 bool sameBytes(const NotifyStruct& a, const NotifyStruct& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -676,13 +657,19 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("offset");  // of the notification in its record
         QTest::addColumn<bool>("humidity");
-        QTest::newRow("temperature a") << int(SensorsPage::TempA) << "Kotlownia" << 44 << false;
-        QTest::newRow("temperature b") << int(SensorsPage::TempB) << "Kotlownia" << 96 << false;
-        QTest::newRow("gradient") << int(SensorsPage::TempGradient) << "Alarm gradientu T1" << 148 << false;
-        QTest::newRow("temperature failure") << int(SensorsPage::TempFailure) << "Awaria czujnika T1" << 200 << false;
-        QTest::newRow("humidity a") << int(SensorsPage::HumA) << "Piwnica" << 40 << true;
-        QTest::newRow("humidity b") << int(SensorsPage::HumB) << "Piwnica" << 92 << true;
-        QTest::newRow("humidity failure") << int(SensorsPage::HumFailure) << "Awaria czujnika" << 144 << true;
+        // The heading names the sensor and which of its notifications the window edits.
+        QTest::newRow("temperature a") << int(SensorsPage::TempA) << "Powiadomienie dla: Kotlownia – alarm (a)" << 44 << false;
+        QTest::newRow("temperature b") << int(SensorsPage::TempB) << "Powiadomienie dla: Kotlownia – alarm (b)" << 96 << false;
+        QTest::newRow("gradient") << int(SensorsPage::TempGradient) << "Powiadomienie dla: Kotlownia – alarm gradientu"
+                                  << 148 << false;
+        QTest::newRow("temperature failure") << int(SensorsPage::TempFailure)
+                                             << "Powiadomienie dla: Kotlownia – awaria czujnika" << 200 << false;
+        QTest::newRow("humidity a") << int(SensorsPage::HumA) << "Powiadomienie dla: Piwnica – alarm (a)" << 40 << true;
+        QTest::newRow("humidity b") << int(SensorsPage::HumB) << "Powiadomienie dla: Piwnica – alarm (b)" << 92 << true;
+        QTest::newRow("humidity failure") << int(SensorsPage::HumFailure) << "Powiadomienie dla: Piwnica – awaria czujnika"
+                                          << 144 << true;
+        QTest::newRow("unnamed humidity failure") << int(SensorsPage::HumFailure)
+                                                  << "Powiadomienie dla: czujnik wilgotności – awaria czujnika" << 144 << true;
     }
     void sensorNotificationButtonsOpenTheSendRequestWindow()
     {
@@ -694,6 +681,8 @@ private slots:
         writeSmsCenters(dir);
         TestWindow w(dir);
         Configuration& c = showFilled(w);
+        if (QString(QTest::currentDataTag()).startsWith("unnamed"))
+            child<QLineEdit>(w.w.get(), "hum_name")->clear();
         auto* page = w->findChild<SensorsPage*>();
         auto* record = reinterpret_cast<NotifyStruct*>(
             (humidity ? reinterpret_cast<uint8_t*>(&c.hum) : reinterpret_cast<uint8_t*>(&c.wire)) + offset);
@@ -859,6 +848,58 @@ private slots:
         editThenClose([&] { win->close(); });
         QCOMPARE(asked.size(), 3);
         QCOMPARE(QByteArray(c.aninp.entries[0].onGradient.tcpCode, 2), QByteArray("Z9"));
+    }
+
+    // The input's kind changed on the inputs page, then the window opened at once: the window's
+    // copy and the records went apart as soon as the window's own edit check collected the
+    // pages, and closing asked to store changes nobody made.
+    void analogWindowOpenedRightAfterAKindChangeAsksNothing_data()
+    {
+        QTest::addColumn<int>("fromKind");
+        QTest::addColumn<int>("toKind");
+        QTest::newRow("binary to 4-20 mA") << 0 << 3;
+        QTest::newRow("0-10 V to 4-20 mA") << 2 << 3;
+        QTest::newRow("4-20 mA to 0-10 V") << 3 << 2;
+    }
+    void analogWindowOpenedRightAfterAKindChangeAsksNothing()
+    {
+        QFETCH(int, fromKind);
+        QFETCH(int, toKind);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        c.input.inputs[6].hardType = static_cast<uint8_t>(fromKind);
+        c.aninp.entries[0].inputKind = static_cast<uint8_t>(fromKind);
+        w->StructsToPages();
+        w->markSaved();
+        w->show();
+        w->showPage("wejsciapage");
+        w->ShowInput(6);
+        QComboBox* kind = w->inputHardType();
+        kind->setCurrentIndex(toKind);
+        emit kind->activated(toKind);
+        auto* open = qobject_cast<QPushButton*>(w->analogPanel());
+        QVERIFY(open && open->isVisible());
+
+        bool changes = true;
+        QString unit;
+        onNextModal([&](QWidget* m) {
+            auto* win = qobject_cast<Tanalogwin*>(m);
+            QVERIFY(win);
+            // What the window's edit check does a moment after the click.
+            w->refreshModifiedMark();
+            changes = win->hasChanges();
+            unit = win->findChild<QLabel*>("jednostka")->text();
+            win->close();
+        });
+        QTest::mouseClick(open, Qt::LeftButton);
+        QVERIFY(!changes);
+        QCOMPARE(unit, QString(toKind == 2 ? "mV" : "mA"));
+        QCOMPARE(w.prompter->savePrompts, QStringList());
+        // The kind still reaches the analog record, through the inputs page.
+        w->PagesToStructs();
+        QCOMPARE(int(c.aninp.entries[0].inputKind), toKind);
     }
 
     // ---- send-request window ----

@@ -3,10 +3,12 @@
 // registry that cannot be used, against the module and bridge emulators.
 #include "testsupport.h"
 
+#include "ui/pages/eventspage.h"
 #include "ui/pages/remoteaccess.h"
 #include "ui/translate.h"
 #include "ui/windows/siteswindow.h"
 
+#include "config/backups.h"
 #include "config/texts.h"
 #include "config/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
@@ -14,6 +16,8 @@
 #include "sites/registry.h"
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -124,6 +128,75 @@ private slots:
         QCOMPARE(*reg->eventCount(id), int64_t(6));
         TsitesWindow* win = openSitesWindow(c.w());
         QCOMPARE(win->history()->recordCount(), 6);
+    }
+
+    // The page and the site's history decode through the one decoder: the module's first
+    // record (with its list-begin mark, which the history does not keep) and a code the
+    // table does not know read the same in both, cell for cell.
+    void recordOneAndAnUnknownCodeReadTheSameOnThePageAndInTheHistory()
+    {
+        sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
+        o.eventCount = 40;   // codes 1..40: 38 has no entry in the table
+        ConnectedWindow c(o, 0);
+        QVERIFY(c.connect());
+        auto reg = openRegistry(c.dir);
+        QVERIFY(reg);
+        c.w()->showPage("eventspage");
+        c.w()->findChild<QPushButton*>("ReadEvents")->click();
+        QVERIFY(QTest::qWaitFor([&] { return reg->eventCount(o.moduleId).value_or(0) == 40; }, 30000));
+        auto* page = c.w()->findChild<EventsPage*>();
+        QTRY_COMPARE(page->model()->rowCount(), 40);
+        TsitesWindow* win = openSitesWindow(c.w());
+        QVERIFY(win);
+        QCOMPARE(win->history()->recordCount(), 40);
+        for (int record : {0, 37}) {
+            const int historyRow = 39 - record;   // the history lists the newest first
+            for (int col = 0; col < 5; ++col)
+                QCOMPARE(win->history()->index(historyRow, col).data().toString(),
+                         page->model()->index(record, col).data().toString());
+        }
+        // Record 1 shows its time, the mark beside it; the unknown code is named by its number.
+        QVERIFY(QRegularExpression("^\\d{4}\\.\\d\\d\\.\\d\\d ").match(page->model()->index(0, 1).data().toString()).hasMatch());
+        QCOMPARE(page->model()->index(0, 1).data(Qt::ToolTipRole).toString(), T("IDS_388"));
+        QCOMPARE(page->model()->index(37, 2).data().toString(), QString("nieznane zdarzenie (kod 38)"));
+        QCOMPARE(page->model()->index(37, 0).data().toString(), QString("38"));
+        win->close();
+    }
+
+    // A configuration read or written over USB gives the site the module's SIM number and link
+    // key, so that "Połącz zdalnie" needs nothing typed; a configuration without them leaves
+    // what the site keeps.
+    void usbReadAndWriteGiveTheSiteItsNumberAndKey()
+    {
+        Configuration theirs;
+        theirs.NewConfiguration();
+        theirs.InitDatabaseHeader();
+        putAnsi(theirs.opt.modemNumber, "+48600700800", 16);
+        putAnsi(theirs.comm.tcpipPassword, "Kk12Ll34Mm56Nn78", 16);
+        theirs.StructsToDatabase();
+        ConnectedWindow c;
+        c.module->setImage(std::vector<uint8_t>(theirs.image.bytes(), theirs.image.bytes() + DB_IMAGE_SIZE));
+        QVERIFY(c.connect());
+        const std::string id = c.module->moduleId();
+        auto reg = openRegistry(c.dir);
+        QVERIFY(reg->site(id));
+        QCOMPARE(reg->site(id)->linkKey, std::string());
+
+        c.w()->module_readClick();
+        QVERIFY(QTest::qWaitFor([&] { return reg->site(id)->lastRead != 0; }, 30000));
+        QCOMPARE(reg->site(id)->phone, std::string("+48600700800"));
+        QCOMPARE(reg->site(id)->linkKey, std::string("Kk12Ll34Mm56Nn78"));
+        QCOMPARE(c.t->prompter->errors, QStringList());
+
+        // A new key written to the module is the site's key from then on; the number typed
+        // away (emptied) leaves the site's number as it was.
+        c.w()->findChild<QLineEdit*>("tcpippassword")->setText("Zz98Yy76Xx54Ww32");
+        c.w()->modemNumberEdit()->clear();
+        c.t->prompter->answers = {true};
+        c.w()->action("module_write")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return reg->site(id)->lastWrite != 0; }, 30000));
+        QCOMPARE(reg->site(id)->linkKey, std::string("Zz98Yy76Xx54Ww32"));
+        QCOMPARE(reg->site(id)->phone, std::string("+48600700800"));
     }
 
     // Editing in the detail pane stores only what was changed; search filters as one types.
@@ -248,6 +321,70 @@ private slots:
         QVERIFY(reg->list()->empty());
     }
 
+    // "Dodaj obiekt…": a site typed by hand, checked by the registry's rules; what is refused
+    // is said and stays typed.
+    void addingASiteByHand()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            auto reg = openRegistry(dir);
+            QVERIFY(reg->saveDetails("ARV0000000000001", {.name = "Hala"}));
+        }
+        TestWindow t(dir);
+        TsitesWindow* win = openSitesWindow(t.w.get());
+        QVERIFY(win);
+        struct Try {
+            QString id, name, key;
+            QString refusal;   // empty: taken
+        };
+        const QList<Try> tries = {
+            {"", "Dom", "", T("siteadd.refused").arg(T("sites.csvfault.1"))},
+            {"ARV\t0000001", "Dom", "", T("siteadd.refused").arg(T("sites.csvfault.1"))},  // a control character
+            {"ARVŻ", "Dom", "", T("siteadd.refused").arg(T("sites.csvfault.1"))},
+            {"ARV0000000000009", "Dom", "short", T("siteadd.refused").arg(T("sites.csvfault.4"))},
+            {"ARV0000000000001", "Dom", "", T("siteadd.exists").arg("ARV0000000000001")},
+            {"ARV0000000000009", "Dom nad rzeką", "Qq12Rr34Ss56Tt78", QString()},
+        };
+        QStringList stillTyped;
+        bool closedAtLast = false;
+        onNextModal([&](QWidget* m) {
+            auto* ok = m->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            auto* id = m->findChild<QLineEdit*>("siteaddid");
+            auto* name = m->findChild<QLineEdit*>("siteaddname");
+            auto* key = m->findChild<QLineEdit*>("siteaddkey");
+            QVERIFY(ok && id && name && key);
+            QCOMPARE(key->echoMode(), QLineEdit::Password);
+            for (const Try& tr : tries) {
+                id->setText(tr.id);
+                name->setText(tr.name);
+                key->setText(tr.key);
+                const int errors = t.prompter->errors.size();
+                ok->click();
+                if (!tr.refusal.isEmpty()) {
+                    QCOMPARE(t.prompter->errors.size(), errors + 1);
+                    QCOMPARE(t.prompter->errors.last(), T("IDS_4") + "|" + tr.refusal);
+                    QVERIFY(m->isVisible());
+                    stillTyped << id->text();
+                }
+            }
+            closedAtLast = !m->isVisible();
+        });
+        win->findChild<QPushButton*>("sitesadd")->click();
+        QVERIFY(closedAtLast);
+        QCOMPARE(stillTyped.size(), 5);
+        QCOMPARE(stillTyped[1], QString("ARV\t0000001"));
+        auto reg = openRegistry(dir);
+        const auto added = reg->site("ARV0000000000009");
+        QVERIFY(added);
+        QCOMPARE(added->name, std::string("Dom nad rzeką"));
+        QCOMPARE(added->linkKey, std::string("Qq12Rr34Ss56Tt78"));
+        QCOMPARE(reg->site("ARV0000000000001")->name, std::string("Hala"));  // the one there stays
+        QCOMPARE(win->selectedSite()->moduleId, std::string("ARV0000000000009"));
+        QCOMPARE(win->messageLabel()->text(), T("siteadd.done").arg("ARV0000000000009"));
+        QCOMPARE(win->model()->rowCount(), 2);
+    }
+
     // A damaged registry file: said, left as it is, and the module is configured as always.
     void damagedRegistryLeavesTheModuleWorkAlone()
     {
@@ -325,9 +462,41 @@ private slots:
         module.startBridge(d);
         QVERIFY(QTest::qWaitFor([&] { return bridge.moduleWaiting(kModuleId); }, 30000));
 
+        // The window holds another module's configuration, user password and all.
+        auto* userField = t.w->findChild<QLineEdit*>("userpassword");
+        QVERIFY(userField);
+        userField->setText("7777");
+
         TsitesWindow* win = openSitesWindow(t.w.get());
         QVERIFY(win->selectSite(kModuleId));
+        // Without a backup of the site the SMS cannot name its password: it says so.
         win->findChild<QPushButton*>("sitesremote")->click();
+        QVERIFY(!remote->smsBar()->isHidden());
+        QCOMPARE(remote->smsPassword()->text(), QString());
+        QCOMPARE(remote->smsPassword()->placeholderText(), T("remote.sms.password"));
+        QVERIFY(remote->smsBar()->findChild<QLabel*>("remotesmsnote")->text().contains(T("remote.sms.unknown")));
+        QVERIFY(remote->smsBar()->findChild<QLabel*>("remotesmsnote")->text().contains("+48511222333"));
+        t.w->action("remoteconnect")->trigger();  // cancelled
+        QVERIFY(!remote->dialling());
+        QVERIFY(remote->smsBar()->isHidden());
+
+        // With one, its configuration's user password.
+        {
+            Configuration siteConfig;
+            siteConfig.NewConfiguration();
+            putAnsi(siteConfig.comm.userPassword, "5511", 4);
+            siteConfig.StructsToDatabase();
+            std::tm when{};
+            when.tm_year = 125;
+            when.tm_mday = 1;
+            QVERIFY(BackupStore(t->settings().backupFolderPath().toStdString())
+                        .save(siteConfig.image, 0, kModuleId, when, "", t->settings().settingsFileKey())
+                        .ok);
+        }
+        win->refresh();
+        win->findChild<QPushButton*>("sitesremote")->click();
+        QCOMPARE(remote->smsPassword()->text(), QString("5511"));
+        QCOMPARE(userField->text(), QString("7777"));
         QCOMPARE(t.w->boardIdEdit()->text(), QString(kModuleId));
         QCOMPARE(keyField->text(), QString("ConfigKey0000000"));
         QVERIFY(win->messageLabel()->text().contains("+48511222333"));

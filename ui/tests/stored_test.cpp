@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
+#include <random>
 
 using namespace arvel;
 using namespace arvel::testing;
@@ -96,6 +98,55 @@ int backupsIn(const QString& folder)
     for (QDirIterator it(folder, {"*.tvk"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
         ++n;
     return n;
+}
+
+// Every section record and the Plexa list, by label, with their bytes.
+void forEachRecord(Configuration& c, const std::function<void(const char*, void*, size_t)>& f)
+{
+    f("USERS", &c.users, sizeof c.users);
+    f("INPUT", &c.input, sizeof c.input);
+    f("OUT", &c.out, sizeof c.out);
+    f("TEST", &c.test, sizeof c.test);
+    f("TIMES", &c.times, sizeof c.times);
+    f("COUNT", &c.count, sizeof c.count);
+    f("SMTP", &c.smtp, sizeof c.smtp);
+    f("COMM", &c.comm, sizeof c.comm);
+    f("OPT", &c.opt, sizeof c.opt);
+    f("GPRSCFG", &c.gprsCfg, sizeof c.gprsCfg);
+    f("TIMR", &c.timr, sizeof c.timr);
+    f("ANINP", &c.aninp, sizeof c.aninp);
+    f("WIRE", &c.wire, sizeof c.wire);
+    f("EVNT", &c.evnt, sizeof c.evnt);
+    f("LOGTXT", &c.logTxt, sizeof c.logTxt);
+    f("SCREEN", &c.screen, sizeof c.screen);
+    f("LOGBIN", &c.logBin, sizeof c.logBin);
+    f("HUM", &c.hum, sizeof c.hum);
+    f("users", c.plexaUsers.data(), sizeof(PlexaUser) * c.plexaUsers.size());
+}
+
+// The same as copies, with the COMM record's TCP/IP key left out: each new configuration
+// draws a key of its own.
+std::vector<std::pair<std::string, QByteArray>> recordsOf(Configuration& c)
+{
+    std::vector<std::pair<std::string, QByteArray>> out;
+    forEachRecord(c, [&out](const char* label, void* p, size_t n) {
+        out.emplace_back(label, QByteArray(static_cast<const char*>(p), static_cast<qsizetype>(n)));
+    });
+    for (auto& [label, bytes] : out)
+        if (label == "COMM")
+            bytes.replace(static_cast<qsizetype>(offsetof(CommStruct, tcpipPassword)),
+                          static_cast<qsizetype>(sizeof(CommStruct::tcpipPassword)),
+                          QByteArray(sizeof(CommStruct::tcpipPassword), '\0'));
+    return out;
+}
+
+// What the window would save: the pages collected into the records and the user list.
+void collectPages(Tokno& w)
+{
+    w.PagesToStructs();
+    w.config().userCount = w.plexaRowCount();
+    w.UserListFromPage(w.config().userCount);
+    w.config().notes = w.notesMemo()->toPlainText().toStdString();
 }
 
 } // namespace
@@ -185,6 +236,64 @@ private slots:
         c.w()->action("module_write")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(writesOf(*c.module) > writes, 20000);
         QCOMPARE(backupsIn(folder), 1);
+    }
+
+    // File -> New after another customer's file: every record, the Plexa list, the notes
+    // and the identity are those of a fresh start, nothing of the customer before.
+    void newLeavesNothingOfThePreviousCustomer_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::newRow("Arvel") << int(BoardArvel);
+        QTest::newRow("Plexa") << int(BoardPlexa);
+    }
+    void newLeavesNothingOfThePreviousCustomer()
+    {
+        QFETCH(int, board);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        // Customer A: every byte of every record set, users, notes, the module's ID.
+        auto a = std::make_unique<Configuration>();
+        a->boardType = static_cast<uint8_t>(board);
+        a->NewConfiguration();
+        std::mt19937 random(7);
+        forEachRecord(*a, [&random](const char*, void* p, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(random() % 95 + 32);
+        });
+        a->userCount = 1000;
+        a->notes = "Klient A: hasło do szafy 1234";
+        a->setIdentityText("CUSTOMERA0000001");
+        const QString fileA = dir.filePath("a.tvk");
+        QVERIFY(saveSettingsFile(*a, fileA.toStdString()).ok);
+
+        TestWindow w(dir, board);
+        w.prompter->openNames = {fileA};
+        w->action("Wczytaj1")->trigger();
+        QVERIFY2(w->currentFileName == fileA, qPrintable(w.prompter->errors.join('|')));
+        QCOMPARE(w->plexaRowCount(), board == BoardPlexa ? 1000 : 1);
+        QCOMPARE(w->boardIdEdit()->text(), QString("CUSTOMERA0000001"));
+        w->action(board == BoardPlexa ? "PlexaGSM1" : "ArvelGSM1")->trigger();
+        collectPages(*w.w);
+
+        QTemporaryDir freshDir;
+        writeSmsCenters(freshDir);
+        TestWindow fresh(freshDir, board);
+        collectPages(*fresh.w);
+        const auto got = recordsOf(w->config());
+        const auto want = recordsOf(fresh->config());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const QByteArray& g = got[i].second;
+            const QByteArray& e = want[i].second;
+            qsizetype at = 0;
+            while (at < g.size() && g[at] == e[at])
+                ++at;
+            QVERIFY2(g == e, qPrintable(QString("%1 differs from a fresh start at byte %2").arg(got[i].first.c_str()).arg(at)));
+        }
+        QCOMPARE(w->config().userCount, fresh->config().userCount);
+        QCOMPARE(w->notesMemo()->toPlainText(), QString());
+        QCOMPARE(QString::fromStdString(w->config().identityText()), QString());
+        QCOMPARE(w->boardIdEdit()->text(), QString());
+        QCOMPARE(w->plexaRowCount(), fresh->plexaRowCount());
     }
 
     void newOpenAndModuleReadDecideTheFileName()

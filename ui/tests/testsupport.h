@@ -4,10 +4,14 @@
 
 #include "ui/formgrid.h"
 #include "ui/tokno.h"
+#include "ui/windows/offscreenscreen.h"
 
 #include "emulator/modulesim/modulesim.h"
 
 #include <QAction>
+#include <QTimer>
+#include <QDialog>
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QSettings>
@@ -21,6 +25,13 @@
 #include <memory>
 
 namespace arvel::testing {
+
+// The windows are tried on a desktop's screen (the offscreen platform's own is 800x600,
+// which the program would keep them inside): set before the test's application starts.
+inline const bool kDesktopScreen = [] {
+    useOffscreenScreen(QSize(1920, 1200));
+    return true;
+}();
 
 // Answers the window's dialogs without a user and remembers what was asked.
 class ScriptedPrompter : public Prompter {
@@ -167,6 +178,16 @@ struct ConnectedWindow {
     }
 };
 
+// A window started with `demo`: "USB" once its emulated module's port is found, then the
+// wait until the module is identified.
+inline bool connectToDemo(Tokno& w)
+{
+    if (!QTest::qWaitFor([&] { w.findModulePortTick(); return w.portFound(); }, 10000))
+        return false;
+    w.opencomm();
+    return QTest::qWaitFor([&] { return w.moduleConnected(); }, 20000);
+}
+
 // Two more status polls of the connected module: whatever was queued before them has run
 // to its end (a check that something was *not* sent waits for this, not for a fixed time).
 inline bool linkMovedOn(sim::ModuleSimulator& module)
@@ -213,6 +234,25 @@ inline void placeReadableFile(const QString& path)
 inline bool ownersAlone(const QString& path)
 {
     return QFile(path).permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+// Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is
+// closed afterwards if `act` did not close it.
+inline void onNextModal(std::function<void(QWidget*)> act)
+{
+    auto* t = new QTimer(qApp);  // owned by the application, so it never outlives a run unfreed
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, act] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            t->stop();
+            t->deleteLater();
+            act(m);
+            // A check that failed inside `act` left the dialog open: close it so the test ends.
+            if (auto* d = qobject_cast<QDialog*>(m); d && d->isVisible())
+                d->reject();
+        }
+    });
+    t->start();
 }
 
 } // namespace arvel::testing

@@ -15,11 +15,13 @@
 #include "config/translations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include <cstring>
@@ -159,6 +161,69 @@ private slots:
         QCOMPARE(c.module->stats().wholeWrites, 0);
     }
 
+    // A write puts the edit into the module, not into the window's file: the title marks
+    // the file as lacking it, and closing asks (naming the file) until it is saved.
+    void aWrittenEditIsStillMissingFromTheFile()
+    {
+        Connected c(ConnectedWindow::emptyModule(2), 0, [](ToknoOptions& o) { o.askOnClose = true; });
+        Tokno* w = c.w();
+        const QString path = c.dir.filePath("obiekt.tvk");
+        c.t->prompter->saveNames << path;
+        w->action("Za1")->trigger();
+        QVERIFY(c.connect());
+        w->showPage("wejsciapage");
+        w->ShowInput(0);
+        QVERIFY(typeIntoCell(w->inputGrid(), 0, 0, "Brama"));
+        w->inputGrid()->closeCellEditor();
+        const int writes = c.module->stats().wholeWrites + c.module->stats().diffWrites;
+        c.t->prompter->answers = {true};  // the list of changes
+        w->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->stats().wholeWrites + c.module->stats().diffWrites == writes + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
+        w->refreshModifiedMark();
+        QVERIFY2(w->windowTitle().startsWith("obiekt.tvk[*]"), qPrintable(w->windowTitle()));
+        QVERIFY(w->isWindowModified());
+
+        c.t->prompter->saveAnswers = {SaveAnswer::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(c.t->prompter->savePrompts, QStringList{arvel::T("IDS_UNSAVED_FILE").arg("obiekt.tvk")});
+        c.t->prompter->saveAnswers = {SaveAnswer::Save};
+        QVERIFY(w->close());
+        Configuration saved;
+        QVERIFY(loadSettingsFile(saved, path.toStdString(), std::nullopt, w->settings().settingsFileKey()).ok);
+        QCOMPARE(QString::fromStdString(fieldUtf8(saved.input.inputs[0].name)), QString("Brama"));
+    }
+
+    // Without a file the module is where the edit is kept: written, nothing is unsaved.
+    void aWriteWithoutAFileLeavesNothingUnsaved()
+    {
+        Connected c;
+        Tokno* w = c.w();
+        QVERIFY(c.connect());
+        w->ShowInput(0);
+        QVERIFY(typeIntoCell(w->inputGrid(), 0, 0, "Brama"));
+        w->inputGrid()->closeCellEditor();
+        c.t->prompter->answers = {true};
+        w->action("module_write")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusPanelText().contains(arvel::T("IDS_573")), 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(!w->hasUnsavedChanges());
+    }
+
+    // F5 reads the module, as the menu item does.
+    void f5ReadsTheModule()
+    {
+        Connected c;
+        QVERIFY(c.connect());
+        c.w()->show();
+        QApplication::setActiveWindow(c.w());
+        QVERIFY(QTest::qWaitForWindowActive(c.w()));
+        const int reads = c.module->stats().reads;
+        QTest::keyClick(c.w(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().reads, reads + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->statusPanelText(), arvel::T("IDS_133"), 20000);
+    }
+
     void boardTypeIsLockedToTheConnectedModule()
     {
         Connected c(2);
@@ -208,6 +273,87 @@ private slots:
         QCOMPARE(c.w()->statusPanelText(), arvel::T("IDS_520"));
     }
 
+    // Service buttons clicked one after another while the status is polled: every click
+    // reaches the module. A click that finds the queue full is said, not lost unseen.
+    void serviceCommandsAllGoOutAndAFullQueueIsSaid()
+    {
+        SystemClock linkClock{5.0};
+        sim::ModuleSimOptions o = Connected::emptyModule(2);
+        o.clock = &linkClock;
+        Connected c(o, BoardArvel, [&linkClock](ToknoOptions& t) { t.linkClock = &linkClock; });
+        QVERIFY(c.connect());
+        auto* clock = c.w()->findChild<QPushButton*>("AdvGlassButton1");
+        auto* pin = c.w()->findChild<QPushButton*>("AdvGlassButton3");
+        QVERIFY(clock && pin);
+        for (int i = 0; i < 10; ++i) {
+            clock->click();
+            QTest::qWait(120);  // 0.6 s of the link's time
+        }
+        pin->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().pinEntries, 1, 20000);
+        QCOMPARE(c.module->stats().clockSets, 10);
+        QCOMPARE(c.w()->failureText(), QString());
+
+        // A module that answers slowly: clicks pile up until the queue is full.
+        c.module->setSlowMs(3000);
+        const int before = c.module->stats().clockSets;
+        for (int i = 0; i < 12; ++i)
+            clock->click();
+        QVERIFY2(c.w()->failureText().contains(T("IDS_QUEUE_FULL")), qPrintable(c.w()->failureText()));
+        c.module->setSlowMs(0);
+        // What the queue took goes out.
+        QTRY_VERIFY_WITH_TIMEOUT(c.module->stats().clockSets >= before + 9, 30000);
+    }
+
+    // "Przywróć fabryczne kody" asks first; "Nie" sends nothing, "Tak" resets the module's
+    // access codes: a read then takes the factory password, not the one before.
+    void resettingTheCodesAsksAndTheModuleTakesTheFactoryCodes()
+    {
+        sim::ModuleSimOptions o = Connected::emptyModule(2);
+        Configuration site;
+        site.NewConfiguration();
+        putAnsi(site.comm.commPassword, "111111");
+        putAnsi(site.comm.userPassword, "4321");
+        putAnsi(site.smtp.server, "smtp.klient.pl");
+        site.InitDatabaseHeader();
+        site.StructsToDatabase();
+        o.password = "111111";
+        Connected c(o, BoardArvel);
+        c.module->setImage(std::vector<uint8_t>(site.image.bytes(), site.image.bytes() + DB_IMAGE_SIZE));
+        QVERIFY(c.connect());
+        auto* reset = c.w()->findChild<QPushButton*>("resetcodes");
+        QVERIFY(reset && reset->isEnabled());
+
+        c.t->prompter->answers = {false};
+        reset->click();
+        QCOMPARE(c.t->prompter->askedQuestions.value(0), T("IDS_425"));
+        QVERIFY(linkMovedOn(*c.module));
+        QCOMPARE(c.module->stats().codeResets, 0);
+
+        c.t->prompter->answers = {true};
+        reset->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().codeResets, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.w()->statusPanelText(), T("IDS_CODES_RESET"), 20000);
+        // What the module holds now: the factory codes, everything else as it was.
+        Configuration held;
+        std::memcpy(held.image.bytes(), c.module->image().data(), DB_IMAGE_SIZE);
+        QVERIFY(ImageCrcValid(held.image));
+        QVERIFY(held.DatabaseToStructs());
+        QCOMPARE(QString::fromStdString(fieldAnsi(held.comm.commPassword)), QString("583920"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(held.comm.userPassword)), QString("7294"));
+        QCOMPARE(QString::fromStdString(fieldAnsi(held.smtp.server)), QString("smtp.klient.pl"));
+        QCOMPARE(std::memcmp(&held.input, &site.input, sizeof(InputStruct)), 0);
+        // The old password is refused now, the factory one reads.
+        auto* password = c.w()->findChild<QLineEdit*>("commpassword");
+        QVERIFY(password);
+        password->setText("111111");
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().readsRefused, 1, 20000);
+        password->setText("583920");
+        c.w()->action("module_read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(c.module->stats().reads, 1, 20000);
+    }
+
     void closingTheWindowEndsTheConnection()
     {
         Connected c;
@@ -232,6 +378,53 @@ private slots:
         QVERIFY(c.w()->isVisible());
         QVERIFY(!c.w()->moduleConnected());
         QCOMPARE(QString::fromStdString(fieldUtf8(c.t->config->input.inputs[0].name)), QString("Niezapisane"));
+    }
+
+    // "USB" off restarts the demo's module, which comes back on a new pseudo-terminal; the
+    // one it had may meanwhile belong to another program (here another module, a Plexa
+    // one). The window reconnects to its own module, through the link that follows it.
+    void demoReconnectsToItsOwnModuleAfterARestart()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel, {}, [](ToknoOptions& o) {
+            o.demo = true;
+            o.demoKeyFobEveryMs = 0;
+        });
+        Tokno& w = *t.w;
+        sim::ModuleSimulator* demo = w.demoModule();
+        QVERIFY(demo);
+        QVERIFY(connectToDemo(w));
+        const std::string firstTerminal = demo->slavePath();
+        w.opencomm();  // off: the module restarts and its terminal goes away for a while
+        QVERIFY(!w.linkRunning());
+        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(QString::fromStdString(firstTerminal)); }, 10000));
+
+        // Another program takes the terminal that was the module's.
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> others;
+        sim::ModuleSimulator* stranger = nullptr;
+        for (int i = 0; i < 64 && !stranger; ++i) {
+            sim::ModuleSimOptions o;
+            o.boardByte = 3;
+            o.moduleId = "PLEXA00000000009";
+            others.push_back(std::make_unique<sim::ModuleSimulator>(o));
+            QVERIFY(!others.back()->start().empty());
+            if (others.back()->slavePath() == firstTerminal)
+                stranger = others.back().get();
+        }
+        QVERIFY2(stranger, "the freed pseudo-terminal was not handed out again");
+        for (auto& o : others)
+            if (o.get() != stranger)
+                o->stop();
+
+        // The module is back, elsewhere; the window finds it and only it.
+        QVERIFY(QTest::qWaitFor([&] { return demo->stats().restarts == 1 && demo->slavePath() != firstTerminal; }, 20000));
+        QVERIFY(connectToDemo(w));
+        QCOMPARE(w.boardType(), int(BoardArvel));
+        QCOMPARE(w.boardIdEdit()->text(), QString("ARVSIM0000000001"));
+        QCOMPARE(stranger->stats().identifies, 0);
+        w.opencomm();
+        stranger->stop();
     }
 
     void noModulePortMeansNoConnection()

@@ -7,6 +7,7 @@
 #include "ui/notifyeditor.h"
 #include "ui/qtlanguage.h"
 #include "ui/translate.h"
+#include "ui/windows/statushistory.h"
 
 #include "config/texts.h"
 #include "config/translations.h"
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 using namespace arvel;
@@ -335,7 +337,7 @@ private slots:
         QVERIFY(!w.action("open_comm")->isEnabled());
         // Everything of the online page that needs a module is off, by the one rule.
         for (const char* name : {"AdvGlassButton1", "AdvGlassButton3", "AdvGlassButton2", "sendemail", "testboard",
-                                 "r_ohm", "modemrestartbutton", "arvelrestart", "eng_mode", "smsonline"}) {
+                                 "r_ohm", "modemrestartbutton", "arvelrestart", "resetcodes", "eng_mode", "smsonline"}) {
             QWidget* b = w.findChild<QWidget*>(name);
             QVERIFY2(b && b->property("needsModule").toBool() && !b->isEnabled(), name);
         }
@@ -360,6 +362,62 @@ private slots:
                                               "with --port or plug in the module."));
     }
 
+    // Failures that the status bar shows for two seconds stay in the failure bar; the
+    // status bar's messages are kept with their time, listed newest first, in the language
+    // chosen now where they come from the translation table.
+    void failuresStayInViewAndMessagesAreKept()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        Tokno& w = *t.w;
+        StatusHistory* history = w.statusHistory();
+        QVERIFY(history);
+        int tick = 0;
+        history->now = [&tick] { return QDateTime(QDate(2026, 3, 2), QTime(9, 15, tick++)); };
+
+        // "Sprawdź ID": first without an ID, then without the bridge settings.
+        auto* check = w.findChild<QPushButton*>("sprawdzid");
+        QVERIFY(check);
+        check->click();
+        QVERIFY(w.failureText().contains(arvel::T("service_no_id")));
+        w.findChild<QLineEdit*>("boardid_service")->setText("ARVSIM0000000001");
+        check->click();
+        const QString missing = arvel::T("remote_no_setting").arg("Bridge/Host");
+        QVERIFY2(w.failureText().contains(missing), qPrintable(w.failureText()));
+        w.findChild<QTimer*>("messagecleartimer")->start(1);  // the 2 s are over
+        QTRY_COMPARE(w.statusPanelText(), QString());
+        QVERIFY(w.failureText().contains(missing));
+
+        // The help window without its manual: in the bar too.
+        w.openHelp = nullptr;
+        w.action("Pomoc1")->trigger();
+        QVERIFY(w.failureText().contains(arvel::T("IDS_774")));
+
+        // What was shown, newest first, with the time; a message said again moves up, counted.
+        t.prompter->saveNames << dir.filePath("a.tvk");
+        w.action("Za1")->trigger();
+        check->click();
+        const QStringList lines = history->lines();
+        QVERIFY2(lines.size() == 4, qPrintable(lines.join('\n')));
+        QCOMPARE(lines[0], "09:15:04  " + missing + "  (×2)");
+        QVERIFY2(lines[1].startsWith("09:15:03  ") && lines[1].contains("a.tvk"), qPrintable(lines[1]));
+        QCOMPARE(lines[2], "09:15:02  " + arvel::T("IDS_774"));
+        QCOMPARE(lines[3], "09:15:00  " + arvel::T("service_no_id"));
+        QVERIFY(history->isFailure(0) && !history->isFailure(1) && history->isFailure(2));
+
+        // Opened from the status bar, in the language chosen since.
+        w.setLanguageId(LangGerman);
+        history->click();
+        QVERIFY(history->listWindow() && history->listWindow()->isVisible());
+        QListWidget* list = history->listWidget();
+        QCOMPARE(list->count(), 4);
+        QVERIFY2(list->item(1)->text().startsWith("09:15:03  Datei gespeichert"), qPrintable(list->item(1)->text()));
+        QCOMPARE(history->text(), QString("Verlauf"));
+        history->listWindow()->hide();
+        w.setLanguageId(LangPolish);
+    }
+
     void languageSwitchReachesQtTextsAndBuiltTexts()
     {
         QTemporaryDir dir;
@@ -368,7 +426,7 @@ private slots:
         // A status text built from pieces (file saved, name, size) is built again.
         t.prompter->saveNames << dir.filePath("a.tvk");
         t->action("Za1")->trigger();
-        QVERIFY(t->statusPanelText().startsWith(arvel::T("IDS_144")));
+        QVERIFY(t->statusPanelText().startsWith(arvel::T("IDS_144").section(',', 0, 0)));
         QVERIFY(t->statusPanelText().contains("88 422") || t->statusPanelText().contains(QString("88") + QChar(0xA0) + "422"));
         t->setLanguageId(LangEnglish);
         QVERIFY(t->statusPanelText().startsWith("File saved"));

@@ -29,6 +29,11 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QTimer>
+#include <QApplication>
 #include <QtTest>
 
 #include <cstring>
@@ -96,7 +101,7 @@ private slots:
         a.prompter->saveNames << path;
         a->action("Za1")->trigger();
         QCOMPARE(QFileInfo(path).size(), qint64(88422));
-        QVERIFY(a->statusPanelText().startsWith(arvel::T("IDS_144")));
+        QVERIFY(a->statusPanelText().startsWith(arvel::T("IDS_144").section(',', 0, 0)));
         QCOMPARE(a.beeps.info, 1);
 
         // The records hold what the widgets showed.
@@ -144,10 +149,29 @@ private slots:
         QCOMPARE(b->smsCenterEdit()->text(), QString("+48501200777"));
         QCOMPARE(b->operatorList()->currentIndex(), 1);
         QCOMPARE(b->notesMemo()->toPlainText(), QString("Notatka: ąęł"));
+
+        // A copy padded by a transfer opens as the file it carries, and the window says
+        // that the bytes after its end were left out.
+        const QString padded = dir.filePath("padded.tvk");
+        QVERIFY(QFile::copy(path, padded));
+        {
+            QFile f(padded);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(26, '\x1A'));
+        }
+        TestWindow c(dir, BoardArvel);
+        c.prompter->openNames << padded;
+        c->action("Wczytaj1")->trigger();
+        QVERIFY2(c.prompter->errors.isEmpty(), qPrintable(c.prompter->errors.join(";")));
+        QCOMPARE(std::memcmp(&a.config->input, &c.config->input, sizeof(InputStruct)), 0);
+        QCOMPARE(c->notesMemo()->toPlainText(), QString("Notatka: ąęł"));
+        QCOMPARE(c->currentFileName, padded);
+        QCOMPARE(c->statusPanelText(), "padded.tvk: " + QString::fromStdString(trn("tvk.ignored", 26, {"88422"})));
     }
 
-    // File dialogs start in the folder last used for their kind of file (kept across runs),
-    // with an empty name for a configuration that has no file yet.
+    // File dialogs start in the folder last used for their kind of file (kept across runs).
+    // A configuration that has no file yet is offered a name ("bez nazwy.tvk", or its
+    // module's ID), never the folder's own.
     void fileDialogsStartWhereTheirKindWasLastTaken()
     {
         QTemporaryDir dir;
@@ -159,7 +183,7 @@ private slots:
             t.prompter->saveNames << sites + "/a.tvk";
             t->action("Zapiszjako1")->trigger();
             QCOMPARE(t.prompter->saveDialogs.size(), 1);
-            QVERIFY(QFileInfo(t.prompter->saveDialogs[0]).fileName().isEmpty());
+            QCOMPARE(QFileInfo(t.prompter->saveDialogs[0]).fileName(), arvel::T("IDS_UNTITLED") + ".tvk");
             QVERIFY(QFileInfo(t.prompter->saveDialogs[0]).absolutePath() != QDir::currentPath());
             QVERIFY(QFile::exists(sites + "/a.tvk"));
             // Opening starts in that folder with no name; another kind keeps its own folder.
@@ -172,6 +196,97 @@ private slots:
         TestWindow again(dir, BoardPlexa);
         again->action("Wczytaj1")->trigger();
         QCOMPARE(again.prompter->openDialogs.value(0), sites + "/");
+        // A module's configuration (no file) is offered under the module's ID.
+        again->boardIdEdit()->setText("PLX2024/000018");
+        again->action("Za1")->trigger();
+        QCOMPARE(again.prompter->saveDialogs.value(0), sites + "/PLX2024_000018.tvk");
+        // The list's export keeps its own name.
+        again->findChild<QPushButton*>("csveksport")->click();
+        QCOMPARE(QFileInfo(again.prompter->saveDialogs.value(1)).fileName(), QString("telefony.csv"));
+    }
+
+    // The file dialogs list the files with their details, no column cut: the name takes the
+    // room the size, kind and date leave.
+    void fileDialogsShowWholeColumns()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"Osiedle Słoneczne – brama główna, marzec.tvk",
+                                 "a.tvk"}) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(123456, 'x'));
+        }
+        QStringList faults;
+        bool looked = false;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* files = d ? d->findChild<QTreeView*>("treeView") : nullptr;
+            if (!files || !files->isVisible() || !files->model() || files->model()->rowCount(files->rootIndex()) < 2)
+                return;
+            poll->stop();
+            looked = true;
+            QHeaderView* h = files->header();
+            for (int c = 0; c < h->count(); ++c) {
+                if (h->isSectionHidden(c))
+                    continue;
+                // The heading's text and each file's (the name beside its icon).
+                int need = h->fontMetrics().horizontalAdvance(h->model()->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r) {
+                    const QString text = files->model()->index(r, c, files->rootIndex()).data().toString();
+                    need = std::max(need, files->fontMetrics().horizontalAdvance(text) + (c == 0 ? 24 : 0));
+                }
+                if (h->sectionSize(c) < need)
+                    faults << QString("column %1 \"%2\": %3 of %4 px")
+                                  .arg(c).arg(h->model()->headerData(c, Qt::Horizontal).toString())
+                                  .arg(h->sectionSize(c)).arg(need);
+            }
+            d->reject();
+        });
+        poll->start(50);
+        Prompter real;
+        QCOMPARE(real.openFileName(nullptr, "test", dir.path() + "/", "(*.tvk)|*.tvk"), QString());
+        delete poll;
+        QVERIFY(looked);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Ctrl+S saves, Ctrl+Shift+S saves under a new name, Ctrl+O opens, Ctrl+N makes a new
+    // configuration of the board shown (asking first about unsaved changes), F5 reads the module.
+    void theFileKeysAUserExpects()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardPlexa);
+        t->show();
+        QApplication::setActiveWindow(t.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        const QString file = dir.filePath("a.tvk");
+        t.prompter->saveNames << file;
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);
+        QVERIFY(QFileInfo::exists(file));
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);  // the same file again
+        QTest::keyClick(t.w.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.prompter->saveDialogs.size(), 2);
+        QTest::keyClick(t.w.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(t.prompter->openDialogs.size(), 1);
+
+        t->notesMemo()->setPlainText("zmiana");
+        t->plexaRowButtons()->plus(0);
+        QCOMPARE(t->plexaPhones()->rowCount(), 2);
+        t.prompter->saveAnswers = {SaveAnswer::Discard};
+        QTest::keyClick(t.w.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(t.prompter->savePrompts.size(), 1);
+        QCOMPARE(t->notesMemo()->toPlainText(), QString());  // the new configuration has none
+        QCOMPARE(t->plexaPhones()->rowCount(), 1);
+        QCOMPARE(t->boardType(), int(BoardPlexa));
+        QVERIFY(t->currentFileName.isEmpty());
+        // The menu names the keys.
+        QCOMPARE(t->action("PlexaGSM1")->shortcut(), QKeySequence("Ctrl+N"));
+        QVERIFY(t->action("ArvelGSM1")->shortcut().isEmpty());
+        QCOMPARE(t->action("Odczytmenu")->shortcut(), QKeySequence(Qt::Key_F5));
     }
 
     void savingTwiceAsksForTheNameOnce()
@@ -539,6 +654,64 @@ private slots:
         t->StructsToPages();
         QCOMPARE(t->smsCenterEdit()->text(), QString("+48123"));
         QCOMPARE(t->operatorList()->currentIndex(), 2);
+    }
+
+    // Entry 0 of the operator list means "no preset": it speaks the window's language,
+    // whatever the file's first line says; the operators keep their names.
+    void operatorListsNoPresetEntryFollowsTheLanguage()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir, "#(brak)#\r\n+48111222333#Operator A#\n");
+        TestWindow t(dir);
+        QCOMPARE(t->operatorList()->itemText(0), QString("(brak)"));
+        for (const auto& [lang, text] : {std::pair{LangEnglish, "(none)"}, std::pair{LangGerman, "(keiner)"},
+                                         std::pair{LangPolish, "(brak)"}}) {
+            t->setLanguageId(lang);
+            QCOMPARE(t->operatorList()->itemText(0), QString(text));
+            QCOMPARE(t->operatorList()->itemText(1), QString("Operator A"));
+        }
+    }
+
+    // A status message is shown again, whole, in the language chosen after it: a file's
+    // failure with its detail, and a counted one with its plural form.
+    void statusMessagesFollowALanguageSwitchWhole()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->setLanguageId(LangEnglish);
+        const QString cut = dir.filePath("obciety.tvk");
+        QVERIFY(saveSettingsFile(*t.config, cut.toStdString()).ok);
+        QVERIFY(QFile::resize(cut, 5000));
+        QVERIFY(!t->openSettingsFile(cut));
+        auto expected = [&](int lang) {
+            Configuration scratch;
+            setLanguage(lang);
+            const std::string detail = loadSettingsFile(scratch, cut.toStdString()).detail;
+            return T("IDS_141") + " obciety.tvk: " + QString::fromStdString(detail);
+        };
+        const QString english = expected(LangEnglish);
+        QCOMPARE(t->statusPanelText(), english);
+        QVERIFY(english.contains("5000"));
+        for (int lang : {LangGerman, LangCzech, LangPolish}) {
+            t->setLanguageId(lang);
+            QCOMPARE(t->statusPanelText(), expected(lang));
+            QVERIFY(t->statusPanelText() != english);
+        }
+        // A saved file's size in the number's form: 88 422 is "bajty" in Polish, not "bajtów".
+        t.prompter->saveNames << dir.filePath("zapisany.tvk");
+        t->action("Zapiszjako1")->trigger();
+        QVERIFY2(t->statusPanelText().startsWith("Plik zapisany, nazwa: zapisany.tvk, rozmiar: 88"), qPrintable(t->statusPanelText()));
+        QVERIFY(t->statusPanelText().endsWith("422 bajty"));
+        t->setLanguageId(LangEnglish);
+        QCOMPARE(t->statusPanelText(), QString("File saved, name: zapisany.tvk, size: 88,422 bytes"));
+        // A message of the table alone.
+        t->setLanguageId(LangPolish);
+        t->statusText(Message("IDS_774"));
+        t->setLanguageId(LangGerman);
+        QCOMPARE(t->statusPanelText(), T("IDS_774"));
+        QVERIFY(T("IDS_774") != QString::fromStdString(builtinTranslations().text("IDS_774", LangPolish)));
+        t->setLanguageId(LangPolish);
     }
 
     void missingSmsCentreFileIsReported()

@@ -272,6 +272,10 @@ void Tanalogwin::load(int analog)
 {
     analog_ = std::clamp(analog, 0, 1);
     work_ = w_.config().aninp.entries[analog_];
+    // The kind is the inputs page's: the record gets it only when the pages are collected, which
+    // may happen while the window is open, so the window starts from the kind as chosen.
+    work_.inputKind = w_.config().input.inputs[inputIndex()].hardType;
+    loaded_ = work_;
     // The name as the inputs page shows it, typed edits included.
     QString name = QString::fromStdString(fieldUtf8(w_.config().input.inputs[inputIndex()].name));
     if (w_.currentInput() == inputIndex())
@@ -324,13 +328,15 @@ AnalogEntry Tanalogwin::collected() const
 
 bool Tanalogwin::hasChanges() const
 {
+    // Against what the window was opened with: the records may be collected from the pages meanwhile.
     const AnalogEntry e = collected();
-    return std::memcmp(&e, &w_.config().aninp.entries[analog_], sizeof e) != 0 || name_->text() != shownName_;
+    return std::memcmp(&e, &loaded_, sizeof e) != 0 || name_->text() != shownName_;
 }
 
 void Tanalogwin::commit()
 {
     work_ = collected();
+    loaded_ = work_;
     w_.config().aninp.entries[analog_] = work_;
 
     // The name belongs to the input: into the inputs page's name cell when it shows this

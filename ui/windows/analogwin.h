@@ -86,6 +86,7 @@ private:
     Tokno& w_;
     int analog_ = 0;
     AnalogEntry work_{};
+    AnalogEntry loaded_{};  // the entry as opened (or last stored): what "changed" is measured against
     QString shownName_;  // the name the window was opened with
 
     QLabel* heading_ = nullptr;

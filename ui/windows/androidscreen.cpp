@@ -16,8 +16,8 @@ namespace arvel {
 
 namespace {
 
-// Fits a 1366x768 laptop screen with room to spare.
-constexpr int kWidth = 404, kHeight = 724;
+// Fits a 1366x768 laptop screen below a desktop's panel.
+constexpr int kWidth = 404, kHeight = 696;
 constexpr int kCodeWidth = 212, kCodeHeight = 209;
 
 // Where the five codes go over the picture: one row each below the QR code.
@@ -32,7 +32,7 @@ constexpr Row kRows[] = {
     {"modem_tel_code", "androidscreen_modem"},
     {"id_label", "androidscreen_id"},
 };
-constexpr int kFirstRowTop = 232, kRowPitch = 96, kCaptionHeight = 30, kBoxHeight = 50, kSide = 16;
+constexpr int kFirstRowTop = 232, kRowPitch = 88, kCaptionHeight = 30, kBoxHeight = 50, kSide = 16;
 
 QRect captionRect(int i)
 {

@@ -1,9 +1,12 @@
 #include "helpwindow.h"
 
 #include "config/languagecodes.h"
+#include "config/texts.h"
+#include "ui/prompter.h"
 #include "ui/translate.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,6 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QSplitter>
 #include <QStyle>
@@ -44,10 +50,34 @@ public:
     }
 };
 
+// Lower case without accents, one character for one, so that positions in the folded
+// text are positions in the page.
+QString folded(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (!c.isSurrogate())
+            c = QChar(static_cast<char16_t>(searchFold(c.unicode())));
+    return out;
+}
+
+// Whole-word matches of any of the stems at the start of a word: "\bhasl\w*".
+QRegularExpression stemPattern(const QStringList& stems)
+{
+    QStringList parts;
+    for (const QString& s : stems)
+        parts << QRegularExpression::escape(s);
+    return QRegularExpression("\\b(?:" + parts.join('|') + ")\\w*", QRegularExpression::UseUnicodePropertiesOption);
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), helpFolder_(std::move(helpFolder)), cacheFolder_(std::move(cacheFolder))
+    : QWidget(parent, Qt::Window),
+      ownPrompter_(std::make_unique<Prompter>()),
+      prompter_(ownPrompter_.get()),
+      helpFolder_(std::move(helpFolder)),
+      cacheFolder_(std::move(cacheFolder))
 {
     setObjectName("helpwindow");
     resize(1100, 720);
@@ -71,7 +101,10 @@ HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
     tabs_->setObjectName("help_tabs");
     auto* browser = new HelpBrowser(split);
     browser->setObjectName("help_browser");
-    browser->setOpenExternalLinks(true);
+    // Every link is the window's to follow: left to the browser pane, a link to another
+    // chapter went to the desktop's handler of qthelp: and nothing happened here.
+    browser->setOpenLinks(false);
+    browser->setOpenExternalLinks(false);
     browser_ = browser;
     split->addWidget(tabs_);
     split->addWidget(browser_);
@@ -80,6 +113,7 @@ HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
     lay->addWidget(split, 1);
     connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);
     connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     connect(home_, &QToolButton::clicked, this, [this] { showSection(QString()); });
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
@@ -190,10 +224,12 @@ void HelpWindow::buildPanes()
     sl->addWidget(searchNote_);
     sl->addWidget(searchResults_, 1);
     connect(searchInput_, &QLineEdit::returnPressed, this, [this] { showSearch(searchInput_->text()); });
-    connect(searchResults_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { showUrl(item->data(Qt::UserRole).toUrl()); });
-    connect(searchResults_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { showUrl(item->data(Qt::UserRole).toUrl()); });
+    auto showFound = [this](QListWidgetItem* item) {
+        if (showUrl(item->data(Qt::UserRole).toUrl()))
+            highlight(lastStems_);
+    };
+    connect(searchResults_, &QListWidget::itemActivated, this, showFound);
+    connect(searchResults_, &QListWidget::itemClicked, this, showFound);
     tabs_->addTab(searchPane, QString());
     retranslate();
 }
@@ -222,10 +258,33 @@ bool HelpWindow::showUrl(const QUrl& url)
 {
     if (!engine_ || engine_->findFile(url).isEmpty())
         return false;
+    browser_->setExtraSelections({});
     browser_->setSource(url);
     if (url.hasFragment())
         browser_->scrollToAnchor(url.fragment());
     return true;
+}
+
+void HelpWindow::setPrompter(Prompter* prompter)
+{
+    prompter_ = prompter ? prompter : ownPrompter_.get();
+}
+
+void HelpWindow::followLink(const QUrl& link)
+{
+    const QUrl url = browser_->source().resolved(link);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "qthelp" && url.host() == namespace_) {
+        if (!showUrl(url))
+            prompter_->error(this, T("IDS_4"), T("help.link.missing").arg(url.toDisplayString()));
+        return;
+    }
+    if (scheme == "http" || scheme == "https") {
+        if (prompter_->question(this, T("IDS_207"), T("help.link.external").arg(url.toDisplayString())))
+            QDesktopServices::openUrl(url);
+        return;
+    }
+    prompter_->error(this, T("IDS_4"), T("help.link.refused").arg(url.toDisplayString()));
 }
 
 QUrl HelpWindow::currentUrl() const
@@ -251,7 +310,7 @@ const std::vector<HelpWindow::Chapter>& HelpWindow::chapters() const
             c.url = url;
             c.title = title.hasMatch() ? QTextDocumentFragment::fromHtml(title.captured(1)).toPlainText().trimmed()
                                        : url.fileName();
-            c.text = QTextDocumentFragment::fromHtml(html).toPlainText().toLower();
+            c.text = folded(QTextDocumentFragment::fromHtml(html).toPlainText());
             chapters_.push_back(std::move(c));
         }
         std::sort(chapters_.begin(), chapters_.end(),
@@ -260,16 +319,38 @@ const std::vector<HelpWindow::Chapter>& HelpWindow::chapters() const
     return chapters_;
 }
 
+QStringList HelpWindow::searchStems(const QString& text)
+{
+    // The endings of the manual's languages, longest first; a stem keeps at least four
+    // letters, so short words ("PIN", "sms") are looked for as they are.
+    static const QStringList endings = {"ami", "ach", "ych", "ich", "ego", "emu", "ing", "ów", "ow", "om", "ie", "ia",
+                                        "iu", "ej", "em", "en", "er", "es", "ed", "a", "e", "i", "o", "u", "y", "s"};
+    QStringList stems;
+    for (const QString& word : folded(text).split(QRegularExpression("[^\\w]+", QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts)) {
+        QString stem = word;
+        for (const QString& e : endings)
+            if (stem.size() - e.size() >= 4 && stem.endsWith(e)) {
+                stem.chop(e.size());
+                break;
+            }
+        if (!stems.contains(stem))
+            stems << stem;
+    }
+    return stems;
+}
+
 QList<QUrl> HelpWindow::search(const QString& text)
 {
-    // Every word of the query in the chapter's text; the chapters that say them most come first.
-    const QStringList words = text.toLower().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    // Every stem of the query in the chapter's text; the chapters that say them most come first.
+    const QStringList stems = searchStems(text);
     std::vector<std::pair<qsizetype, QUrl>> hits;
-    if (!words.isEmpty())
+    if (!stems.isEmpty())
         for (const Chapter& c : chapters()) {
             qsizetype count = 0;
-            for (const QString& w : words) {
-                const qsizetype n = c.text.count(w);
+            for (const QString& stem : stems) {
+                qsizetype n = 0;
+                for (auto it = stemPattern({stem}).globalMatch(c.text); it.hasNext(); it.next())
+                    ++n;
                 if (n == 0) {
                     count = 0;
                     break;
@@ -283,7 +364,42 @@ QList<QUrl> HelpWindow::search(const QString& text)
     QList<QUrl> found;
     for (const auto& h : hits)
         found << h.second;
+    lastStems_ = stems;
     return found;
+}
+
+void HelpWindow::highlight(const QStringList& stems)
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!stems.isEmpty()) {
+        QTextDocument* doc = browser_->document();
+        const QString text = folded(doc->toRawText());
+        QTextCharFormat mark;
+        mark.setBackground(QColor(255, 226, 90));
+        for (auto it = stemPattern(stems).globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            QTextEdit::ExtraSelection sel;
+            sel.cursor = QTextCursor(doc);
+            sel.cursor.setPosition(static_cast<int>(m.capturedStart()));
+            sel.cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
+            sel.format = mark;
+            marks << sel;
+        }
+    }
+    browser_->setExtraSelections(marks);
+    // The first word found in view.
+    if (!marks.isEmpty()) {
+        browser_->setTextCursor(marks.first().cursor);
+        browser_->ensureCursorVisible();
+    }
+}
+
+QStringList HelpWindow::highlightedWords() const
+{
+    QStringList words;
+    for (const auto& sel : browser_->extraSelections())
+        words << sel.cursor.selectedText();
+    return words;
 }
 
 void HelpWindow::showSearch(const QString& text)

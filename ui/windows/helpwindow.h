@@ -23,6 +23,7 @@ namespace arvel {
 
 class AppSettings;
 class HelpWindow;
+class Prompter;
 
 // Where the manual is (the setting Help/Folder, else "help" beside the program) and
 // where the help window keeps its collection.
@@ -51,12 +52,24 @@ public:
     // Shows the section, or the start page for an empty id; false when it is unknown.
     bool showSection(const QString& id);
     bool showUrl(const QUrl& url);
+    // What a click on a link does: a link inside the manual is shown here; an http(s)
+    // link goes to the browser after the user agrees; any other scheme (file:, mailto:,
+    // a program's) is refused with a message.
+    void followLink(const QUrl& link);
+    // The questions and messages of the links (the window's own boxes until one is given).
+    void setPrompter(Prompter* prompter);
     QUrl currentUrl() const;
     QString currentText() const;
 
     // Full-text search: the URLs of the chapters that hold every word of `text`, the
-    // chapters that say them most first.
+    // chapters that say them most first. Case, accents and word endings do not count:
+    // "haslo" finds "hasło" and "hasła" (a word matches the words that begin with its stem).
     QList<QUrl> search(const QString& text);
+    // The stems a query looks for, as searchStems("Hasła modułów") = {"hasl", "modul"}.
+    static QStringList searchStems(const QString& text);
+    // The words of the page shown that the last search chosen from the results found
+    // (highlighted in the browser pane).
+    QStringList highlightedWords() const;
     // The same in the window's search pane (the query, the chapters found, a note).
     void showSearch(const QString& text);
     // Every file of the manual and its bytes (for checks of links and pictures).
@@ -73,10 +86,15 @@ private:
         QString text;  // plain, lower case
     };
     void buildPanes();
+    // Marks in the page shown every word that begins with one of `stems`.
+    void highlight(const QStringList& stems);
+    QStringList lastStems_;
     // The manual's chapters, read once per language.
     const std::vector<Chapter>& chapters() const;
     QUrl startPage() const;
 
+    std::unique_ptr<Prompter> ownPrompter_;
+    Prompter* prompter_ = nullptr;
     QString helpFolder_;
     QString cacheFolder_;
     int lang_ = 0;

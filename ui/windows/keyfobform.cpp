@@ -270,7 +270,8 @@ void TkeyFobForm::learningClicked(bool on)
         w_.beep(BeepKind::Error);
         return;
     }
-    comm->queueCommand(CMD_KEYFOB_LEARN, on ? 1 : 0);
+    if (!comm->queueCommand(CMD_KEYFOB_LEARN, on ? 1 : 0))
+        return;
     if (on)
         w_.ShowPopUp(T("TkeyFobForm.IDS_8"));
     updates_ = 0;

@@ -4,6 +4,7 @@
 #include "ui/fieldlimit.h"
 #include "ui/pagerules.h"
 #include "ui/prompter.h"
+#include "ui/secretedit.h"
 #include "ui/translate.h"
 
 #include "config/backups.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -375,6 +377,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     remote_ = make("sitesremote");
     qr_ = make("sitesqr");
     buttons->addStretch(1);
+    add_ = make("sitesadd");
     import_ = make("sitesimport");
     export_ = make("sitesexport");
     remove_ = make("sitesremove");
@@ -404,12 +407,13 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     connectBackupChoice(this, backups_, open_, compare_, &TsitesWindow::selectedBackup);
     connect(remote_, &QPushButton::clicked, this, [this] {
         if (const auto s = selectedSite())
-            emit remoteRequested(*s);
+            emit remoteRequested(*s, selectedBackup());
     });
     connect(qr_, &QPushButton::clicked, this, [this] {
         if (const auto s = selectedSite())
             emit pairingRequested(*s, selectedBackup());
     });
+    connect(add_, &QPushButton::clicked, this, &TsitesWindow::addSiteClick);
     connect(import_, &QPushButton::clicked, this, [this] {
         const QString path = prompter_.openFileName(this, T("sitesimport"), QString(), "CSV (*.csv)|*.csv");
         if (!path.isEmpty())
@@ -559,6 +563,7 @@ void TsitesWindow::updateButtons()
     remote_->setEnabled(site);
     qr_->setEnabled(site);
     remove_->setEnabled(site && registry_);
+    add_->setEnabled(registry_ != nullptr);
     import_->setEnabled(registry_ != nullptr);
     export_->setEnabled(registry_ != nullptr);
 }
@@ -599,6 +604,89 @@ bool TsitesWindow::saveDetails()
     refresh();
     const QString id = q(s->moduleId);
     message_->setText(T("sites.saved").arg(id));
+    return true;
+}
+
+TsiteAdd::TsiteAdd(std::function<bool(const QString&, const QString&, const QString&)> take, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("siteadd");
+    setWindowTitle(T("siteadd.title"));
+    auto* form = new QFormLayout;
+    auto field = [this, form](const char* name, const char* label, int maxLength) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setMaxLength(maxLength);
+        auto* l = new QLabel(T(label), this);
+        l->setProperty("trKey", "");
+        form->addRow(l, e);
+        return e;
+    };
+    id_ = field("siteaddid", "siteslist.c0", 16);
+    name_ = field("siteaddname", "sitename", static_cast<int>(sites::kMaxText));
+    key_ = new QLineEdit(this);
+    key_->setObjectName("siteaddkey");
+    key_->setMaxLength(16);
+    QPushButton* show = secretToggle("siteaddkeyshow", key_, this);
+    show->setText(T("siteaddkeyshow"));
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(key_, 1);
+    keyRow->addWidget(show);
+    auto* keyLabel = new QLabel(T("sitelinkkey"), this);
+    keyLabel->setProperty("trKey", "");
+    form->addRow(keyLabel, keyRow);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addWidget(buttons);
+    setMinimumWidth(420);
+    // A refused site keeps the dialog open with what was typed.
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, take] {
+        if (take(id_->text(), name_->text(), key_->text()))
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TsitesWindow::addSiteClick()
+{
+    TsiteAdd d([this](const QString& id, const QString& name, const QString& key) { return addSite(id, name, key); },
+               this);
+    d.exec();
+}
+
+bool TsitesWindow::addSite(const QString& moduleId, const QString& name, const QString& linkKey)
+{
+    if (!registry_)
+        return false;
+    const std::string id = u(moduleId.trimmed());
+    const std::string key = u(linkKey.trimmed());
+    sites::SiteDetails d;
+    if (!name.trimmed().isEmpty())
+        d.name = u(name.trimmed());
+    if (!key.empty())
+        d.linkKey = key;
+    // The registry's own rules: the ones its imports and every other way in follow.
+    if (const sites::ValueFault v = sites::checkSiteValues(id, d); v != sites::ValueFault::None) {
+        prompter_.error(this, T("IDS_4"), T("siteadd.refused").arg(T(sites::valueFaultTextId(v))));
+        return false;
+    }
+    const auto existing = registry_->site(id);
+    if (!existing && registry_->fault() != sites::Fault::None) {
+        prompter_.error(this, T("IDS_4"), registryProblem());
+        return false;
+    }
+    if (existing) {
+        prompter_.error(this, T("IDS_4"), T("siteadd.exists").arg(q(id)));
+        return false;
+    }
+    if (!registry_->saveDetails(id, d)) {
+        prompter_.error(this, T("IDS_4"), registryProblem());
+        return false;
+    }
+    refresh();
+    selectSite(id);
+    message_->setText(T("siteadd.done").arg(q(id)));
     return true;
 }
 
@@ -668,7 +756,7 @@ bool TsitesWindow::exportCsv(const QString& path)
         prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, q(why)));
         return false;
     }
-    message_->setText(T("sites.export.done").arg(all->size()).arg(QDir::toNativeSeparators(path)));
+    message_->setText(QString::fromStdString(trn("sites.export.done", static_cast<long long>(all->size()), {std::string(), QDir::toNativeSeparators(path).toStdString()})));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,6 +90,21 @@ private:
     std::unique_ptr<Decoder> decoder_;
 };
 
+// "Nowy obiekt": the module ID, name and link key of a site typed by hand. OK hands them to
+// `take`, which says whether they were stored; a refused site keeps the dialog open.
+class TsiteAdd : public QDialog {
+    Q_OBJECT
+public:
+    TsiteAdd(std::function<bool(const QString& id, const QString& name, const QString& key)> take,
+             QWidget* parent = nullptr);
+    QLineEdit* idEdit() const { return id_; }
+    QLineEdit* nameEdit() const { return name_; }
+    QLineEdit* keyEdit() const { return key_; }
+
+private:
+    QLineEdit *id_, *name_, *key_;
+};
+
 // "Rejestr obiektów: <what went wrong> (<the database's words>)".
 QString sitesProblemText(sites::Fault fault, const std::string& detail);
 
@@ -117,6 +133,10 @@ public:
     bool exportCsv(const QString& path);
     // Stores what the detail pane holds; only the fields that were changed.
     bool saveDetails();
+    // "Dodaj obiekt…": a site typed by hand (module ID, name, link key), checked by the
+    // registry's own rules; `addSite` stores it (false, after saying why, when refused).
+    void addSiteClick();
+    bool addSite(const QString& moduleId, const QString& name, const QString& linkKey);
 
     SitesModel* model() const { return model_; }
     EventHistoryModel* history() const { return history_; }
@@ -129,7 +149,9 @@ public:
 signals:
     void openRequested(const QString& backupPath);
     void compareRequested(const QString& backupPath);
-    void remoteRequested(const sites::Site& site);
+    // `backup`: the chosen backup (the newest when none is chosen), whose configuration
+    // holds the user password the SMS begins with; empty when the site has none.
+    void remoteRequested(const sites::Site& site, const QString& backup);
     void pairingRequested(const sites::Site& site, const QString& newestBackup);
     void enabledChanged(bool on);
 
@@ -160,7 +182,7 @@ private:
     QListWidget* backups_;
     QTableView* events_;
     QLabel* message_;
-    QPushButton *open_, *compare_, *remote_, *qr_, *import_, *export_, *remove_, *close_;
+    QPushButton *open_, *compare_, *remote_, *qr_, *add_, *import_, *export_, *remove_, *close_;
 };
 
 } // namespace arvel

@@ -58,6 +58,7 @@ void VoiceMessagesGroup::slotClicked(int slot)
     Komunikacja* comm = w_.comm();
     if (!modemReady_ || !w_.moduleConnected() || !comm) {
         w_.ShowPopUp(T("IDS_305"));
+        w_.statusFailure(T("IDS_305"));
         w_.beep(BeepKind::Error);
         return;
     }
@@ -75,7 +76,7 @@ void VoiceMessagesGroup::slotClicked(int slot)
     const VoiceLoad load = loadVoiceFile(path, dataDir, converter);
     QApplication::restoreOverrideCursor();
     if (load.converted) {
-        w_.statusText(T("IDS_241"));
+        w_.statusText(Message("IDS_241"));
         w_.ShowPopUp(T("IDS_241"));
     }
     if (!load.ok()) {
@@ -95,9 +96,10 @@ void VoiceMessagesGroup::slotClicked(int slot)
     std::memcpy(b.voiceFile.data(), load.data.constData(), n);
     b.voiceFileSize = static_cast<uint16_t>(n);
     b.voiceFileName = voiceSlotFileName(slot);
-    w_.ShowPopUp(T("IDS_304"));
     // Queued behind whatever the user queued before, which still runs.
-    comm->queueCommand(CMD_VOICE_FILE, 0);
+    if (!comm->queueCommand(CMD_VOICE_FILE, 0))
+        return;
+    w_.ShowPopUp(T("IDS_304"));
     pending_ = true;
     statusesSinceQueued_ = 0;
 }
