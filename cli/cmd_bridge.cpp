@@ -62,18 +62,18 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
     if (word == "keygen") {
         if (!args.isEmpty()) {
             io.err << "arvelctl: " << txt("cli.bridge.keygenargs") << "\n";
-            return 2;
+            return Usage;
         }
         char key[17];
         newLinkKey(key);
         io.out << key << "\n";
-        return 0;
+        return Ok;
     }
     static const QMap<QString, QString> words = {
         {"add", "ADD_DEVICE"}, {"remove", "REMOVE_DEVICE"}, {"check", "CHECK_DEVICE"}};
     if (!words.contains(word)) {
         io.err << "arvelctl: " << txt("cli.bridge.unknown", {printable(word)}) << "\n" << bridgeHelp();
-        return 2;
+        return Usage;
     }
     const QString bridge = takeOption(args, "--bridge");
     const QString serviceId = secretOption(args, "--service-id", "ARVEL_SERVICE_ID");
@@ -81,20 +81,20 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
     const bool verbose = takeFlag(args, "--verbose");
     if (args.size() != 1 || args.first().isEmpty()) {
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl bridge " << word << " ID --bridge HOST[:PORT]\n";
-        return 2;
+        return Usage;
     }
     BridgeSettings s;
     if (bridge.isEmpty() || !parseHostPort(bridge, kBridgeServicePort, s.host, s.servicePort)) {
         io.err << "arvelctl: " << txt("cli.bridge.nobridge") << "\n";
-        return 2;
+        return Usage;
     }
     if (serviceId.isEmpty()) {
         io.err << "arvelctl: " << txt("cli.bridge.noserviceid") << "\n";
-        return 2;
+        return Usage;
     }
     if (!board.isEmpty() && board != "arvel" && board != "plexa") {
         io.err << "arvelctl: " << txt("cli.bridge.board") << "\n";
-        return 2;
+        return Usage;
     }
     s.serviceId = serviceId.toStdString();
     const int boardType = board == "plexa" ? 1 : 0;
@@ -109,11 +109,11 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
     if (answer.empty() && client.lastError().empty()) {
         // Reached, the handshake accepted, and then an empty line: an answer, but no "OK".
         io.err << "arvelctl: " << txt("cli.bridge.noanswer", {words[word]}) << "\n";
-        return 1;
+        return Failed;
     }
     if (answer.empty()) {
         io.err << "arvelctl: " << printable(client.lastError()) << "\n";
-        return 3;
+        return NoModule;
     }
     io.out << printable(answer) << "\n";
     return answer == "OK" ? 0 : 1;

@@ -48,6 +48,22 @@ QString problemText(const arvel::flash::FlashFile& file)
     return QString::fromStdString(file.problem());
 }
 
+const char* problemKind(arvel::flash::FlashFile::Problem p)
+{
+    using P = arvel::flash::FlashFile::Problem;
+    switch (p) {
+    case P::None: break;
+    case P::LongLine: return "long-line";
+    case P::DamagedRecord: return "damaged-record";
+    case P::OutsideImage: return "outside-image";
+    case P::WrittenTwice: return "written-twice";
+    case P::NoData: return "no-data";
+    case P::NoCrcLine: return "no-crc-line";
+    case P::CrcMismatch: return "crc-mismatch";
+    }
+    return "other";
+}
+
 QString productText(int code)
 {
     return arvel::flash::knownProduct(code) ? QString::fromStdString(arvel::flash::productName(code))
@@ -59,12 +75,12 @@ int info(QStringList& args, Io& io)
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 1) {
         io.err << flshHelp();
-        return 2;
+        return Usage;
     }
     // Read as every input of the tool is, so the reason of a failure is in the run's language.
     const auto bytes = readInput(io, args.first(), kMaxFlsh);
     if (!bytes)
-        return 1;
+        return FileError;
     arvel::flash::FlashFile file;
     file.load(args.first().toStdString(), bytes->toStdString());
     const auto range = file.computeRange();
@@ -90,9 +106,12 @@ int info(QStringList& args, Io& io)
         } else {
             o.insert(QStringLiteral("range"), QJsonValue());
         }
-        o.insert(QStringLiteral("problem"),
-                 problem.isEmpty() ? QJsonValue() : QJsonValue(QString::fromStdString(file.problem())));
-        io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        // The reason for a person in the run's language, and for a program a word that
+        // does not change with it.
+        o.insert(QStringLiteral("problem"), problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
+        o.insert(QStringLiteral("problemKind"),
+                 problem.isEmpty() ? QJsonValue() : QJsonValue(QString::fromLatin1(problemKind(file.problemKind()))));
+        io.out << jsonText(QJsonDocument(o));
     } else {
         // The version is the file's own text: no control character reaches the terminal.
         const QString none = txt("cli.flsh.none");
@@ -117,7 +136,7 @@ int info(QStringList& args, Io& io)
         printCaptioned(io, rows);
     }
     const bool programmable = problem.isEmpty() && file.hasSoftwareVersion();
-    return programmable ? 0 : 1;
+    return programmable ? Ok : Failed;
 }
 
 int flsh(const QStringList& argsIn, Io& io)
@@ -125,13 +144,13 @@ int flsh(const QStringList& argsIn, Io& io)
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         (args.isEmpty() ? io.err : io.out) << flshHelp();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const QString sub = args.takeFirst();
     if (sub == QLatin1String("info"))
         return info(args, io);
     io.err << "arvelctl flsh: " << txt("cli.flsh.unknown", {printable(sub)}) << "\n" << flshHelp();
-    return 2;
+    return Usage;
 }
 
 static Registrar r("flsh", "cli.summary.flsh", flsh);

@@ -398,12 +398,12 @@ int failWith(Io& io, const std::string& outcome, const char* doing)
     if (outcome.empty())
         io.err << "arvelctl: " << txt("cli.module.noreply", {txt(doing)}) << "\n";
     else
-        io.err << "arvelctl: " << q(outcome.rfind("IDS_", 0) == 0 ? tr(outcome) : outcome) << "\n";
+        io.err << "arvelctl: " << printable(outcome.rfind("IDS_", 0) == 0 ? tr(outcome) : outcome) << "\n";
     return Failed;
 }
 
 bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n,
-                NewFileAccess access = NewFileAccess::Shared)
+                NewFileAccess access = NewFileAccess::Private)
 {
     return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(data), n), access);
 }
@@ -599,7 +599,7 @@ int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
         std::lock_guard<std::mutex> g(o.m_);
         seen = o.statuses_;
         if (json)
-            io.out << QJsonDocument(statusJson(o)).toJson(QJsonDocument::Compact) << "\n";
+            io.out << jsonText(QJsonDocument(statusJson(o)), true) << "\n";
         else
             printStatus(io, o);
         io.out.flush();
@@ -882,6 +882,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     // What the command learns goes into the sites registry, as the window keeps it.
     const bool noRegistry = takeFlag(args, "--no-registry") || !sitesEnabledInConfig();
     const QString sitesDb = takeOption(args, "--db");
+    if (!noRegistry && !sitesDb.isEmpty() && !sitesOptionUsable(io, sitesDb))
+        return Usage;
     if (!bridge.isEmpty()) {
         bool okWait = true;
         const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);
@@ -979,7 +981,8 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         if (voice.converted)
             io.out << q(tr("IDS_241")) << "\n";
         if (!voice.ok()) {
-            io.err << "arvelctl: " << q(tr(voice.messageId.toStdString())) << "\n  " << QString(voice.detail).replace("\n", "\n  ") << "\n";
+            io.err << "arvelctl: " << q(tr(voice.messageId.toStdString())) << "\n  "
+                   << printable(voice.detail, true).replace("\n", "\n  ") << "\n";
             return FileError;
         }
     }
@@ -1060,6 +1063,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         ModuleWork work;
         work.identity = s.observer().identity_;
         work.remote = !bridge.isEmpty();
+        work.deadline = s.deadline();
         const bool done = rc == Ok;
         work.configRead = done && (word == "read" || word == "diff" || (word == "write" && diff));
         work.configWritten = done && word == "write";

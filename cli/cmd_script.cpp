@@ -41,7 +41,8 @@ QString scriptHelp()
                      {"--paced", "cli.script.help.paced"},
                      {"--trace", "cli.script.help.trace"},
                      {"--time T", "cli.script.help.time"},
-                     {"--data DIR", "cli.script.help.data"}},
+                     {"--data DIR", "cli.script.help.data"},
+                     {"", "cli.script.help.exit"}},
                     15);
 }
 
@@ -63,11 +64,11 @@ int generate(QStringList args, Io& io)
     const QString dataDir = dataDirectory(takeOption(args, "--data"));
     if (args.size() != 1) {
         io.err << scriptHelp();
-        return 2;
+        return Usage;
     }
     Configuration config;
     if (!loadSettings(io, args.first(), config, defaultSettingsFileKey(), "arvelctl script").ok)
-        return 1;
+        return FileError;
     const WordListsLoad lists = loadWordLists(dataDir.toStdString());
     if (!lists.ok()) {
         io.err << QString::fromStdString(tr("IDS_807")) << ":";
@@ -83,12 +84,12 @@ int generate(QStringList args, Io& io)
         io.err << txt("cli.script.editornote") << "\n";
     const GeneratedScript g = generateScript(config.logBin, wizard.lists(), wizard.timerRows,
                                              static_cast<int>(wizard.ruleNames.size()));
-    io.out << fromScriptBytes(g.text);
+    io.out << printable(fromScriptBytes(g.text), true);
     io.out.flush();
     // Without its word lists the wizard's codes cannot be read: whatever was printed is suspect.
     int rc = lists.ok() ? 0 : 1;
     for (const GenerateIssue& issue : g.issues) {
-        io.err << QString::fromStdString(describe(issue)) << "\n";
+        io.err << printable(describe(issue)) << "\n";
         rc = 1;
     }
     if (g.tooLong()) {
@@ -149,7 +150,7 @@ int run(QStringList args, Io& io)
     const bool trace = takeFlag(args, "--trace");
     if (args.size() != 1) {
         io.err << scriptHelp();
-        return 2;
+        return Usage;
     }
     constexpr uint64_t kMaxSteps = 100'000'000;
     uint64_t steps = 1000;
@@ -158,7 +159,7 @@ int run(QStringList args, Io& io)
         steps = stepsText.toULongLong(&ok);
         if (!ok || steps < 1 || steps > kMaxSteps) {
             io.err << "arvelctl script: " << txt("cli.script.steps", {QString::number(kMaxSteps)}) << "\n";
-            return 2;
+            return Usage;
         }
     }
     double timeoutSeconds = 10;
@@ -168,7 +169,7 @@ int run(QStringList args, Io& io)
         // The watchdog counts whole milliseconds: less than one would switch it off.
         if (!ok || !(timeoutSeconds >= 0.001) || timeoutSeconds > 86400) {
             io.err << "arvelctl script: " << txt("cli.script.timeout") << "\n";
-            return 2;
+            return Usage;
         }
     }
     const auto timeout = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds * 1000 + 0.5));
@@ -178,7 +179,7 @@ int run(QStringList args, Io& io)
     // around it and stops a file that never ends.
     const auto read = readInput(io, args.first(), 1u << 20);
     if (!read)
-        return 1;
+        return FileError;
     const QByteArray& bytes = *read;
     std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
     // Script files written here are UTF-8; the module's scripts are in the ANSI code page.
@@ -200,13 +201,13 @@ int run(QStringList args, Io& io)
     if (hasTvk) {
         Configuration config;
         if (!loadSettings(io, tvk, config, defaultSettingsFileKey(), "arvelctl script").ok)
-            return 1;
+            return FileError;
         calendar = config.timr;
         sim.setTimerCount(config.logBin.timerRowCount);
     }
     if (const std::string err = applySettings(sim, settings.toStdString()); !err.empty()) {
-        io.err << "arvelctl script: --set: " << QString::fromStdString(err) << "\n";
-        return 2;
+        io.err << "arvelctl script: --set: " << printable(err) << "\n";
+        return Usage;
     }
 
     RunResult result;
@@ -246,7 +247,7 @@ int run(QStringList args, Io& io)
         if (hasTime) {
             if (!parseTime(timeText, options.start)) {
                 io.err << "arvelctl script: " << txt("cli.script.time") << "\n";
-                return 2;
+                return Usage;
             }
         } else {
             options.start = SystemClock().now();
@@ -264,18 +265,19 @@ int run(QStringList args, Io& io)
     SimulatorView view = sim.view();
     view.sms = ansiToUtf8(view.sms);
     io.out << printable(formatState(view), true);
-    const QString end = QString::fromStdString(describeEnd(result));
+    // The end may quote the script's own words.
+    const QString end = printable(describeEnd(result));
     if (result.failed()) {
         io.out << end << "\n";
         io.err << "arvelctl script: " << end << "\n";
-        return 1;
+        return Failed;
     }
     io.out << end << "\n";
     if (timedOut) {
         io.err << "arvelctl script: " << txt("cli.script.timedout", {QString::number(timeoutSeconds)}) << "\n";
-        return 3;
+        return TimedOut;
     }
-    return 0;
+    return Ok;
 }
 
 int scriptCommand(const QStringList& argsIn, Io& io)
@@ -291,7 +293,7 @@ int scriptCommand(const QStringList& argsIn, Io& io)
     if (sub == "run")
         return run(args, io);
     io.err << "arvelctl script: " << txt("cli.script.unknown", {printable(sub)}) << "\n" << scriptHelp();
-    return 2;
+    return Usage;
 }
 
 Registrar r("script", "cli.summary.script", scriptCommand);

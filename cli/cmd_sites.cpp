@@ -14,7 +14,8 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
-#include "config/usercsv.h"
+#include "config/texts.h"
+#include "ui/pagerules.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -52,9 +53,8 @@ QString sitesHelp()
                      {"", "cli.sites.help.exit"}});
 }
 
-// A link key file holds one line; a sites CSV a few thousand rows at most.
+// A link key file holds one line.
 constexpr size_t kMaxKeyFile = 4096;
-constexpr size_t kMaxSitesCsv = 64u << 20;
 
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string u(const QString& s) { return s.toUtf8().toStdString(); }
@@ -75,6 +75,9 @@ QString faultWords(Fault f)
     case Fault::ReadOnly: return txt("sites.fault.readonly");
     case Fault::Busy: return txt("sites.fault.busy");
     case Fault::Lost: return txt("sites.fault.lost");
+    case Fault::BadValue: return txt("sites.fault.value");
+    case Fault::Foreign: return txt("sites.fault.foreign");
+    case Fault::TimedOut: return txt("sites.fault.timeout");
     default: return txt("sites.fault.failed");
     }
 }
@@ -99,7 +102,7 @@ int unknownOption(Io& io, const QString& option)
 
 int refused(Io& io, const SiteRegistry& r)
 {
-    io.err << "arvelctl: " << faultWords(r.fault()) << ": " << q(r.detail()) << "\n";
+    io.err << "arvelctl: " << faultWords(r.fault()) << ": " << printable(r.detail()) << "\n";
     return Failed;
 }
 
@@ -144,7 +147,7 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
         QJsonArray a;
         for (int i : hits)
             a.append(siteJson((*all)[static_cast<size_t>(i)], false));
-        io.out << QJsonDocument(a).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(a));
         return Ok;
     }
     for (int i : hits) {
@@ -167,7 +170,7 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
     }
     const QJsonObject o = siteJson(*s, showSecrets);
     if (json) {
-        io.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(o));
         return Ok;
     }
     // For a person: the window's names of the fields beside the values the JSON gives
@@ -201,9 +204,9 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
     return Ok;
 }
 
-int cmdSet(Io& io, SiteRegistry& r, const std::string& id, QStringList& args)
+// The details `sites set` gives, checked by the registry's own rules before it is opened.
+int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
 {
-    SiteDetails d;
     bool present = false;
     const std::pair<const char*, std::optional<std::string>*> texts[] = {
         {"--name", &d.name}, {"--customer", &d.customer}, {"--address", &d.address}, {"--notes", &d.notes},
@@ -227,18 +230,16 @@ int cmdSet(Io& io, SiteRegistry& r, const std::string& id, QStringList& args)
     }
     if (!args.isEmpty())
         return unknownOption(io, args.first());
-    if (d.phone && !validPhoneNumber(*d.phone)) {
-        io.err << "arvelctl: " << txt("cli.sites.badphone") << "\n";
-        return Usage;
+    switch (const ValueFault v = checkSiteValues(id, d)) {
+    case ValueFault::None: return Ok;
+    case ValueFault::ModuleId: io.err << "arvelctl: " << txt("cli.sites.badid", {printable(id)}) << "\n"; break;
+    case ValueFault::Phone: io.err << "arvelctl: " << txt("cli.sites.badphone") << "\n"; break;
+    case ValueFault::TooLong:
+        io.err << "arvelctl: " << txt("cli.sites.toolong", {QString::number(kMaxText)}) << "\n";
+        break;
+    default: io.err << "arvelctl: " << txt(valueFaultTextId(v)) << "\n"; break;
     }
-    for (const auto* f : {&d.name, &d.customer, &d.address, &d.notes})
-        if (*f && (*f)->size() > kMaxText) {
-            io.err << "arvelctl: " << txt("cli.sites.toolong", {QString::number(kMaxText)}) << "\n";
-            return Usage;
-        }
-    if (!r.saveDetails(id, d))
-        return refused(io, r);
-    return Ok;
+    return Usage;
 }
 
 int cmdImport(Io& io, SiteRegistry& r, const QString& path)
@@ -246,29 +247,36 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     const auto bytes = readInput(io, path, kMaxSitesCsv);
     if (!bytes)
         return FileError;
-    const SiteCsvImport in = readSiteCsv(bytes->toStdString());
+    const SiteCsvImport in = readSiteCsv(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())));
     const QString name = printable(path);
-    if (in.error != CsvError::None) {
-        const QString why = txt(in.error == CsvError::UnclosedQuote ? "cli.sites.csv.unclosed" : "cli.sites.csv.stray");
-        io.err << "arvelctl: " << txt("cli.sites.csv.broken", {name, QString::number(in.errorLine), why}) << "\n";
+    if (in.takesNothing()) {
+        io.err << "arvelctl: ";
+        if (in.error != CsvError::None)
+            io.err << txt("cli.sites.csv.broken", {name, QString::number(in.errorLine), txt(csvErrorTextId(in.error))});
+        else if (in.noHeading)
+            io.err << txt("cli.sites.csv.noheading", {name});
+        else if (!in.twiceColumn.empty())
+            io.err << txt("cli.sites.csv.twice", {name, printable(in.twiceColumn)});
+        else
+            io.err << txt("cli.sites.csv.toomany", {name, QString::number(kMaxImportRows)});
+        io.err << "\n";
         return FileError;
     }
-    if (in.noHeading) {
-        io.err << "arvelctl: " << txt("cli.sites.csv.noheading", {name}) << "\n";
-        return FileError;
-    }
-    // A refused row in the window's words.
+    // A refused row in the window's words; a file of thousands of them ends with their count.
     for (const SiteCsvRefusal& x : in.refused) {
         const std::string fault = "sites.csvfault." + std::to_string(static_cast<int>(x.fault));
         io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
     }
+    if (in.refusedCount > in.refused.size())
+        io.err << txtn("cli.sites.csv.more", static_cast<long long>(in.refusedCount - in.refused.size()), {name}) << "\n";
     std::vector<std::pair<std::string, SiteDetails>> rows;
+    rows.reserve(in.rows.size());
     for (const SiteCsvRow& row : in.rows)
         rows.emplace_back(row.moduleId, row.details);
     if (!rows.empty() && !r.saveDetails(rows))
         return refused(io, r);
-    io.out << txt("cli.sites.imported", {QString::number(rows.size()), QString::number(in.refused.size())}) << "\n";
-    return in.refused.empty() ? Ok : Failed;
+    io.out << txt("cli.sites.imported", {QString::number(rows.size()), QString::number(in.refusedCount)}) << "\n";
+    return in.refusedCount == 0 ? Ok : Failed;
 }
 
 int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
@@ -276,8 +284,7 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    // Link keys are secrets: a new file that holds them is its owner's alone.
-    if (!writeOutput(io, path, writeSiteCsv(*all, withKeys), withKeys ? NewFileAccess::Private : NewFileAccess::Shared))
+    if (!writeOutput(io, path, writeSiteCsv(*all, withKeys)))
         return FileError;
     io.out << txtn("cli.sites.exported", static_cast<long long>(all->size()), {QString(), printable(path)}) << "\n";
     return Ok;
@@ -285,10 +292,11 @@ int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
 
 void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
 {
+    // The records' texts come from the module: nothing of them reaches the terminal raw.
     auto line = [&](const auto& cells) {
         QStringList l;
         for (const auto& c : cells)
-            l << q(c);
+            l << printable(c);
         io.out << l.join('\t') << "\n";
     };
     line(header);
@@ -404,16 +412,21 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return usageOf(io, "export -o CSV");
     if (word != "set" && !args.isEmpty())
         return unknownOption(io, args.first());
-    auto registry = openSites(io, db);
+    SiteDetails details;
+    if (word == "set")
+        if (const int rc = parseSet(io, id, args, details); rc != Ok)
+            return rc;
+    bool badOption = false;
+    auto registry = openSites(io, db, &badOption);
     if (!registry)
-        return Failed;
+        return badOption ? Usage : Failed;
     SiteRegistry& r = *registry;
     if (word == "list")
         return cmdList(io, r, search, json);
     if (word == "show")
         return cmdShow(io, r, id, json, showSecrets);
     if (word == "set")
-        return cmdSet(io, r, id, args);
+        return r.saveDetails(id, details) ? Ok : refused(io, r);
     if (word == "remove") {
         if (r.remove(id))
             return Ok;
@@ -432,6 +445,15 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 
 } // namespace
 
+bool sitesOptionUsable(Io& io, const QString& dbOption)
+{
+    std::string why;
+    if (parseDbUrl(u(dbOption), why))
+        return true;
+    io.err << "arvelctl: --db: " << txt("cli.sites.registry", {faultWords(Fault::BadUrl), printable(why)}) << "\n";
+    return false;
+}
+
 namespace {
 // The registry's name: --db, else Sites/Database of config.ini, else the default file.
 std::string registryName(const QString& dbOption)
@@ -443,14 +465,19 @@ std::string registryName(const QString& dbOption)
 }
 } // namespace
 
-std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption)
+std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption, bool* badOption,
+                                        std::chrono::steady_clock::time_point deadline)
 {
     const std::string name = registryName(dbOption);
     Fault f = Fault::None;
     std::string detail;
-    auto r = SiteRegistry::open(name, f, detail);
+    OpenOptions options;
+    options.deadline = deadline;
+    auto r = SiteRegistry::open(name, f, detail, options);
     if (!r)
-        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), q(detail)}) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(f), printable(detail)}) << "\n";
+    if (badOption)
+        *badOption = !r && f == Fault::BadUrl && !dbOption.isEmpty();
     return r;
 }
 
@@ -466,7 +493,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
         return {};
     const auto site = r->site(cleanModuleId(moduleId));
     if (!site && r->fault() != Fault::None)
-        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), q(r->detail())}) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), printable(r->detail())}) << "\n";
     return site ? site->name : std::string();
 }
 
@@ -480,7 +507,12 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     const std::string id = cleanModuleId(w.identity.moduleId);
     if (id.empty())
         return;
-    auto r = openSites(io, dbOption);
+    // Kept by the one rule, never altered into another module's ID; the module work stands.
+    if (!validModuleId(id)) {
+        io.err << "arvelctl: " << txt("cli.sites.moduleid", {printable(ansiToUtf8(id))}) << "\n";
+        return;
+    }
+    auto r = openSites(io, dbOption, nullptr, w.deadline);
     if (!r)
         return;
     const int64_t now = std::time(nullptr);
@@ -501,7 +533,7 @@ void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
     if (ok && w.log && w.logCount > 0)
         ok = r->mergeLog(id, w.log, w.logCount).ok;
     if (!ok)
-        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), q(r->detail())}) << "\n";
+        io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r->fault()), printable(r->detail())}) << "\n";
 }
 
 static Registrar registrar("sites", "cli.summary.sites",

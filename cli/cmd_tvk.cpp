@@ -43,8 +43,9 @@ QString tvkHelp()
                   {"", "cli.tvk.help.options"}},
                  53);
     // The options have short synopses: a narrower column of their own, without a second "usage:" line.
-    const QString options =
-        helpText("", {{"--key-text TEXT", "cli.tvk.help.keytext"}, {"--iv HEX", "cli.tvk.help.iv"}}, 20);
+    const QString options = helpText(
+        "", {{"--key-text TEXT", "cli.tvk.help.keytext"}, {"--iv HEX", "cli.tvk.help.iv"}, {"", "cli.tvk.help.exit"}},
+        20);
     return commands + options.mid(options.indexOf('\n') + 1);
 }
 
@@ -140,7 +141,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     uint8_t board = BoardArvel;
     if (!hasBoard || !parseBoard(boardText, board) || out.isEmpty() || !args.isEmpty()) {
         io.err << tvkHelp();
-        return 2;
+        return Usage;
     }
     auto c = std::make_unique<Configuration>();
     c->boardType = board;
@@ -153,13 +154,13 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     c->InitDatabaseHeader();
     const auto r = saveSettingsFile(*c, out.toStdString(), key);
     if (!r.ok) {
-        io.err << "arvelctl: " << QString::fromStdString(tr(r.messageId)) << " (" << QString::fromStdString(r.detail) << ")\n";
-        return 1;
+        io.err << "arvelctl: " << QString::fromStdString(tr(r.messageId)) << " (" << printable(r.detail) << ")\n";
+        return FileError;
     }
     io.out << txt("cli.tvk.written.board", {printable(out), QString::number(r.bytesWritten),
                                             board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS"})
            << "\n";
-    return 0;
+    return Ok;
 }
 
 int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
@@ -170,15 +171,15 @@ int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
     auto c = std::make_unique<Configuration>();
     SettingsFileLoad r;
     if (!loadNamedFile(args, key, *c, r, io))
-        return args.size() != 1 ? 2 : 1;
+        return args.size() != 1 ? Usage : FileError;
     // Show the header and directory the file carries, not the fresh ones of the load.
     std::memcpy(c->image.bytes(), r.fileImage.data(), DB_IMAGE_SIZE);
     const DumpValue d = dumpConfiguration(*c, options);
     if (json)
-        io.out << QJsonDocument(toJson(d).toObject()).toJson(QJsonDocument::Indented);
+        io.out << jsonText(QJsonDocument(toJson(d).toObject()));
     else
         printFlat(d, QString(), io.out);
-    return 0;
+    return Ok;
 }
 
 int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
@@ -188,16 +189,16 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     options.showSecrets = takeFlag(args, "--show-secrets");
     if (args.size() != 2) {
         io.err << tvkHelp();
-        return 2;
+        return Usage;
     }
     auto a = std::make_unique<Configuration>();
     auto b = std::make_unique<Configuration>();
     SettingsFileLoad r;
     if (!loadNamedFile({args[0]}, key, *a, r, io) || !loadNamedFile({args[1]}, key, *b, r, io))
-        return 3;
+        return FileError;
     const auto diffs = compareConfigurations(*a, *b, options);
     printDifferences(diffs, json, a->boardType, io.out);
-    return diffs.empty() ? 0 : 1;
+    return diffs.empty() ? Ok : Failed;
 }
 
 int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
@@ -205,16 +206,16 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
     const QString out = takeOption(args, "-o");
     if (out.isEmpty()) {
         io.err << tvkHelp();
-        return 2;
+        return Usage;
     }
     auto c = std::make_unique<Configuration>();
     SettingsFileLoad r;
     if (!loadNamedFile(args, key, *c, r, io))
-        return args.size() != 1 ? 2 : 1;
+        return args.size() != 1 ? Usage : FileError;
     if (!writeBytes(out, r.fileImage, io))
-        return 1;
+        return FileError;
     io.out << txt("cli.tvk.written.bytes", {printable(out), QString::number(r.fileImage.size())}) << "\n";
-    return 0;
+    return Ok;
 }
 
 int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
@@ -227,7 +228,7 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     uint8_t board = BoardArvel;
     if (args.size() != 1 || out.isEmpty() || (hasBoard && !parseBoard(boardText, board))) {
         io.err << tvkHelp();
-        return 2;
+        return Usage;
     }
     size_t size = 0;
     std::string error;
@@ -235,25 +236,25 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     if (!bytes) {
         io.err << "arvelctl: " << txt("cli.tvk.cannotread", {printable(args.first()), QString::fromStdString(error)})
                << "\n";
-        return 1;
+        return FileError;
     }
     if (size != DB_IMAGE_SIZE) {
         io.err << "arvelctl: " << printable(args.first()) << ": "
                << txt("cli.tvk.imagesize", {QString::number(DB_IMAGE_SIZE), QString::number(size)}) << "\n";
-        return 1;
+        return FileError;
     }
     auto c = std::make_unique<Configuration>();
     std::memcpy(c->image.bytes(), bytes->data(), DB_IMAGE_SIZE);
     if (!ImageCrcValid(c->image) && !force) {
         io.err << "arvelctl: " << printable(args.first()) << ": " << txt("cli.tvk.imagecrc") << "\n";
-        return 1;
+        return FileError;
     }
     c->boardType = board;
     c->setIdentityText(identity.toStdString());
     if (!writeBytes(out, encodeSettingsFile(*c, key), io))
-        return 1;
+        return FileError;
     io.out << txt("cli.tvk.written.bytes", {printable(out), QString::number(TVK_FILE_SIZE)}) << "\n";
-    return 0;
+    return Ok;
 }
 
 int runTvk(const QStringList& argsIn, Io& io)
@@ -267,11 +268,11 @@ int runTvk(const QStringList& argsIn, Io& io)
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.
     if (args.contains("--help") || args.contains("-h")) {
         io.out << (sub == "qr" ? tvkQrHelp() : sub == "report" ? tvkReportHelp() : tvkHelp());
-        return 0;
+        return Ok;
     }
     ScrambleKey key;
     if (!takeKey(args, key, io))
-        return 2;
+        return Usage;
     if (sub == "new") return cmdNew(args, key, io);
     if (sub == "dump") return cmdDump(args, key, io);
     if (sub == "diff") return cmdDiff(args, key, io);
@@ -280,7 +281,7 @@ int runTvk(const QStringList& argsIn, Io& io)
     if (sub == "qr") return runTvkQr(args, key, io);
     if (sub == "report") return runTvkReport(args, key, io);
     io.err << "arvelctl tvk: " << txt("cli.tvk.unknown", {printable(sub)}) << "\n" << tvkHelp();
-    return 2;
+    return Usage;
 }
 
 Registrar reg("tvk", "cli.summary.tvk", runTvk);

@@ -2,6 +2,7 @@
 // object data screen of the manager shows it, written as a PNG and/or printed.
 #include "command.h"
 
+#include "config/moduleid.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
@@ -18,13 +19,10 @@ using namespace arvel;
 namespace arvelctl {
 
 namespace {
-// The module ID as the module and the bridge carry it: at most 16 characters of plain
-// ASCII. A ';' would add fields to the payload, a control character would reach the app.
-bool validModuleId(const std::string& id)
+// A module ID by the one rule, and no ';', which would add fields to the payload.
+bool pairableModuleId(const std::string& id)
 {
-    if (id.empty() || id.size() > 16)
-        return false;
-    return std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ';'; });
+    return validModuleId(id) && id.find(';') == std::string::npos;
 }
 } // namespace
 
@@ -50,35 +48,35 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
     const int scale = hasScale ? scaleText.toInt(&scaleOk) : 8;
     if (args.size() != 1 || (out.isEmpty() && !print) || !scaleOk || scale < 1 || scale > 64) {
         io.err << tvkQrHelp();
-        return 2;
+        return Usage;
     }
-    if (hasId && !validModuleId(id.toStdString())) {
+    if (hasId && !pairableModuleId(id.toStdString())) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.badid") << "\n";
-        return 2;
+        return Usage;
     }
     auto c = std::make_unique<Configuration>();
     if (!loadSettings(io, args.first(), *c, key).ok)
-        return 1;
+        return FileError;
     // The module ID is not among the records: the identity text the file carries, unless given.
     const std::string moduleId = hasId ? id.toStdString() : c->identityText();
-    if (!hasId && !moduleId.empty() && !validModuleId(moduleId)) {
+    if (!hasId && !moduleId.empty() && !pairableModuleId(moduleId)) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.badidentity", {printable(moduleId)}) << "\n";
-        return 1;
+        return Failed;
     }
     const screens::PairingData data = screens::pairingDataOf(*c, moduleId);
     if (!screens::pairingPayloadFits(data)) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.toolong", {QString::number(screens::kPairingPayloadMax)}) << "\n";
-        return 1;
+        return Failed;
     }
     const std::string payload = screens::pairingPayload(data);
     if (print)
         io.out << printable(ansiToUtf8(payload)) << "\n";
     if (out.isEmpty())
-        return 0;
+        return Ok;
     const auto qr = screens::encodeQr(payload);
     if (!qr) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.nofit") << "\n";
-        return 1;
+        return Failed;
     }
     const screens::Raster raster = screens::rasterQr(*qr, scale, 4);
     QImage image(raster.width, raster.height, QImage::Format_Grayscale8);
@@ -90,16 +88,16 @@ int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
         io.err << "arvelctl: " << txt("cli.tvk.qr.png") << "\n";
-        return 1;
+        return Failed;
     }
     if (!writeOutput(io, out, std::string_view(png.constData(), static_cast<size_t>(png.size())),
                      NewFileAccess::Private))
-        return 1;
+        return FileError;
     if (!print)
         io.out << txt("cli.tvk.qr.written", {printable(out), QString::number(qr->version),
                                              QString::number(raster.width), QString::number(raster.height)})
                << "\n";
-    return 0;
+    return Ok;
 }
 
 } // namespace arvelctl

@@ -42,11 +42,11 @@ int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
     options.language = language();
     if (args.size() != 1 || out.isEmpty()) {
         io.err << tvkReportHelp();
-        return 2;
+        return Usage;
     }
     auto c = std::make_unique<Configuration>();
     if (!loadSettings(io, args.first(), *c, key).ok)
-        return 1;
+        return FileError;
     options.company = company.toStdString();
     options.siteName = registeredSiteName(io, db, c->identityText());
     options.date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
@@ -54,20 +54,20 @@ int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
     if (html) {
         const QByteArray bytes = text.toUtf8();
         if (!writeOutput(io, out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-            return 1;
+            return FileError;
     } else {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             io.err << "arvelctl: " << txt("cli.tvk.report.nogui") << "\n";
-            return 1;
+            return Failed;
         }
         QString error;
         if (!writeReportPdf(text, QString::fromStdString(tr("report.title")), out, &error)) {
             io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(out), error}) << "\n";
-            return 1;
+            return FileError;
         }
     }
     io.out << txt("cli.tvk.written", {printable(out)}) << "\n";
-    return 0;
+    return Ok;
 }
 
 } // namespace arvelctl

@@ -3,6 +3,7 @@
 // main() dispatches on the first argument.
 #pragma once
 
+#include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
 
@@ -20,8 +21,17 @@
 
 namespace arvelctl {
 
-// The tool's exit statuses (the module's commands use all of them).
-enum Exit { Ok = 0, Failed = 1, Usage = 2, NoModule = 3, FileError = 4, ReadFailed = 5, DamagedImage = 6 };
+// The tool's exit statuses, one per kind of fault and the same in every command.
+enum Exit {
+    Ok = 0,
+    Failed = 1,        // refused, failed, not found, or (diff) different
+    Usage = 2,         // the command line is wrong: nothing was done
+    NoModule = 3,      // nothing answered in time: no module, no bridge service, or a
+    TimedOut = 3,      // script run that --timeout stopped
+    FileError = 4,     // a file cannot be read or written, or is not what it should be
+    ReadFailed = 5,    // module diff: the module could not be read
+    DamagedImage = 6,  // module read: the configuration fails its checksum (saved as read)
+};
 
 struct Io {
     QTextStream& out;
@@ -53,8 +63,12 @@ struct HelpLine {
 // description from `column` on (under the synopsis when that is longer).
 QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column = 34);
 
-// Returns the value after "--name" and removes both words; empty when absent.
-// Sets *present when the option was given at all.
+// The one reader of options that take a value, for every command: "--name VALUE" or
+// "--name=VALUE" (the second form for a value that begins with '-'). Returns the value
+// and removes the option; empty when absent. Sets *present when the option was given.
+// Every such option is in the tool's table of them (main.cpp): before any command runs,
+// a line on which one of them has no value (nothing follows it, or another option does)
+// is refused as a usage error, so that half an option never changes anything.
 QString takeOption(QStringList& args, const QString& name, bool* present = nullptr);
 // Removes "--name" and returns whether it was there.
 bool takeFlag(QStringList& args, const QString& name);
@@ -74,17 +88,24 @@ arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configu
 
 // Every output file of the tool, through the atomic writer: a full disk leaves the
 // previous file whole, and what is not a regular file is refused. Prints the reason.
+// Each holds a module's passwords or a person's data (names, numbers, events, keys):
+// written or replaced, it is its owner's alone.
 bool writeOutput(Io& io, const QString& path, std::string_view bytes,
-                 arvel::NewFileAccess access = arvel::NewFileAccess::Shared);
+                 arvel::NewFileAccess access = arvel::NewFileAccess::Private);
 
 // Lines of "caption: value", the values aligned one column past the longest caption (the
 // captions' lengths differ from language to language); blanks at a line's end are dropped.
 void printCaptioned(Io& io, const std::vector<std::pair<QString, QString>>& lines);
 
-// Text from a module or a file as the terminal may show it: control characters (an
-// escape sequence would drive the terminal) are written as \xNN; line breaks and tabs
-// stay only in a text of several lines.
+// The one escaping of text from a module, a file or the registry on its way to the
+// terminal: what the terminal would act on instead of showing is written as a code, the
+// control characters (an escape sequence drives the terminal) as \xNN, the bidirectional
+// controls (U+202E shows "gpj.exe" as "exe.jpg") and the line and paragraph separators
+// as \uNNNN. Line breaks and tabs stay only in a text of several lines.
 QString printable(const QString& text, bool multiline = false);
 QString printable(const std::string& utf8, bool multiline = false);
+// A JSON document as the tool prints it: the same data, with the characters printable()
+// writes as codes given as JSON's \uNNNN escapes (a reader gets the very same strings).
+QString jsonText(const QJsonDocument& doc, bool compact = false);
 
 } // namespace arvelctl

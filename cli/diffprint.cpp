@@ -1,4 +1,5 @@
 #include "diffprint.h"
+#include "command.h"
 
 #include "config/fieldnames.h"
 
@@ -21,11 +22,11 @@ void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool js
                                  {"path", q(d.path)},
                                  {"old", d.inOld ? QJsonValue(q(d.oldValue)) : QJsonValue()},
                                  {"new", d.inNew ? QJsonValue(q(d.newValue)) : QJsonValue()}});
-        out << QJsonDocument(a).toJson(QJsonDocument::Indented);
+        out << jsonText(QJsonDocument(a));
         return;
     }
     for (const auto& d : arvel::showDifferences(diffs, board))
-        out << q(arvel::describeDifference(d)) << "\n";
+        out << printable(arvel::describeDifference(d)) << "\n";
 }
 
 } // namespace arvelctl

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,22 +34,66 @@ Registrar::Registrar(const char* word, const char* summary, CommandFn fn)
     registry()[word] = Entry{summary, fn};
 }
 
+namespace {
+
+// Every option of the tool that takes a value, in whichever command it stands.
+const QStringList& valueOptions()
+{
+    static const QStringList options = {
+        "--lang",     "--db",      "-o",         "--csv",        "--xlsx",    "--search", "--since",
+        "--name",     "--customer", "--address",  "--notes",      "--phone",   "--key-file",
+        "--port",     "--bridge",   "--id",       "--key",        "--wait",    "--board",  "--timeout",
+        "--password", "--password-file", "--count", "--service-id", "--data",  "--tvk",    "--set",
+        "--steps",    "--time",     "--key-text", "--iv",         "--identity", "--scale", "--company"};
+    return options;
+}
+
+// A word where a value should be that is an option itself ("--db", "-o"); "-5" is a value.
+bool looksLikeOption(const QString& word)
+{
+    return word.size() >= 2 && word[0] == '-' && !word[1].isDigit() && word[1] != '.';
+}
+
+// The first option of the line that takes a value and has none; empty when there is none.
+QString optionWithoutValue(const QStringList& args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (!valueOptions().contains(args[i]))
+            continue;
+        if (i + 1 >= args.size() || looksLikeOption(args[i + 1]))
+            return args[i];
+        ++i;
+    }
+    return {};
+}
+
+} // namespace
+
 QString takeOption(QStringList& args, const QString& name, bool* present)
 {
+    // An option missing from the table would escape the check of the whole line.
+    if (!valueOptions().contains(name))
+        qFatal("arvelctl: %s takes a value but is not in the table of such options", qPrintable(name));
     if (present)
         *present = false;
-    const int i = args.indexOf(name);
-    if (i < 0)
-        return {};
-    if (present)
-        *present = true;
-    QString value;
-    if (i + 1 < args.size()) {
-        value = args.at(i + 1);
-        args.removeAt(i + 1);
+    const QString joined = name + '=';
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(joined)) {
+            if (present)
+                *present = true;
+            return args.takeAt(i).mid(joined.size());
+        }
+        if (args[i] != name)
+            continue;
+        if (present)
+            *present = true;
+        QString value;
+        if (i + 1 < args.size())
+            value = args.takeAt(i + 1);
+        args.removeAt(i);
+        return value;
     }
-    args.removeAt(i);
-    return value;
+    return {};
 }
 
 bool takeFlag(QStringList& args, const QString& name)
@@ -153,8 +199,24 @@ void quietSessionWarning(QtMsgType type, const QMessageLogContext& context, cons
 
 } // namespace
 
+namespace {
+
+// Qt's own warnings (its SQL drivers say "QSqlQuery::exec: database not open" and the like
+// on their way to a failure the tool reports in its own words) are not for the user; only
+// a fatal message is shown, then the program ends as Qt ends it.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(printable(message)));
+        std::fflush(stderr);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(qtMessage);
     // The report lays out text for its PDF, which takes a GUI application; it needs no
     // screen, so it runs on the offscreen platform.
     const bool gui = reportRun(argc, argv);
@@ -180,7 +242,11 @@ int main(int argc, char** argv)
     arvel::setLanguage(chooseLanguage(args, badLanguage));
     if (!badLanguage.isEmpty()) {
         err << "arvelctl: " << txt("cli.main.badlang", {printable(badLanguage)}) << "\n";
-        return 2;
+        return Usage;
+    }
+    if (const QString option = optionWithoutValue(args); !option.isEmpty()) {
+        err << "arvelctl: " << txt("cli.main.novalue", {option}) << "\n";
+        return Usage;
     }
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
         usage(out);

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +24,14 @@ class SiteRegistry;
 namespace arvelctl {
 
 // The database named by `dbOption` (empty: config.ini or the default). Null after
-// printing why it cannot be used.
-std::unique_ptr<arvel::sites::SiteRegistry> openSites(Io& io, const QString& dbOption);
+// printing why it cannot be used; `badOption` then tells a --db that names no usable
+// database at all (a usage error).
+// No statement of the registry waits past `deadline` (a module command's --timeout).
+std::unique_ptr<arvel::sites::SiteRegistry> openSites(
+    Io& io, const QString& dbOption, bool* badOption = nullptr,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+// Whether --db names a database at all (its form only; nothing is opened). Prints why not.
+bool sitesOptionUsable(Io& io, const QString& dbOption);
 // The name the registry (as openSites finds it) keeps for a module's site; empty when it
 // knows none. A registry not yet made is not made for this; one that cannot be used is said.
 std::string registeredSiteName(Io& io, const QString& dbOption, const std::string& moduleId);
@@ -44,6 +51,8 @@ struct ModuleWork {
     int eventCount = 0;
     const uint8_t* log = nullptr;
     int logCount = 0;
+    // The command's own deadline: the registry gets what is left of it, no more.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 // Records it; a registry that cannot be used is reported on stderr and changes nothing else.
 void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& work);

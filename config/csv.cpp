@@ -23,10 +23,19 @@ bool blank(const CsvRow& r)
 
 } // namespace
 
-CsvTable readCsv(std::string_view s)
+CsvError forEachCsvRow(std::string_view s, const std::function<bool(CsvRow& row)>& take, int& errorLine,
+                       char* separatorOut)
 {
-    CsvTable t;
-    t.separator = detectSeparator(s);
+    const char separator = detectSeparator(s);
+    if (separatorOut)
+        *separatorOut = separator;
+    errorLine = 0;
+    auto failAt = [&](CsvError e, int line) {
+        errorLine = line;
+        return e;
+    };
+    // A CR that ends nothing: neither a CR LF nor the end of the text.
+    auto loneCr = [&](size_t at) { return s[at] == '\r' && at + 1 < s.size() && s[at + 1] != '\n'; };
     int line = 1;
     size_t i = 0;
     const size_t n = s.size();
@@ -56,26 +65,21 @@ CsvTable readCsv(std::string_view s)
                         field += c;
                     }
                 }
-                if (!closed) {
-                    t.error = CsvError::UnclosedQuote;
-                    t.errorLine = fieldLine;
-                    return t;
-                }
+                if (!closed)
+                    return failAt(CsvError::UnclosedQuote, fieldLine);
                 // After the closing quote only a separator or the end of the line may follow.
+                if (i < n && loneCr(i))
+                    return failAt(CsvError::LoneCr, line);
                 if (i < n && s[i] == '\r')
                     ++i;
-                if (i < n && s[i] != t.separator && s[i] != '\n') {
-                    t.error = CsvError::StrayQuote;
-                    t.errorLine = fieldLine;
-                    return t;
-                }
+                if (i < n && s[i] != separator && s[i] != '\n')
+                    return failAt(CsvError::StrayQuote, fieldLine);
             } else {
-                while (i < n && s[i] != t.separator && s[i] != '\n') {
-                    if (s[i] == '"') {
-                        t.error = CsvError::StrayQuote;
-                        t.errorLine = line;
-                        return t;
-                    }
+                while (i < n && s[i] != separator && s[i] != '\n') {
+                    if (s[i] == '"')
+                        return failAt(CsvError::StrayQuote, line);
+                    if (loneCr(i))
+                        return failAt(CsvError::LoneCr, line);
                     if (s[i] != '\r')
                         field += s[i];
                     ++i;
@@ -95,9 +99,22 @@ CsvTable readCsv(std::string_view s)
                 rowEnded = i >= n;
             }
         }
-        if (!blank(row))
-            t.rows.push_back(std::move(row));
+        if (!blank(row) && !take(row))
+            return CsvError::None;
     }
+    return CsvError::None;
+}
+
+CsvTable readCsv(std::string_view s)
+{
+    CsvTable t;
+    t.error = forEachCsvRow(
+        s,
+        [&t](CsvRow& row) {
+            t.rows.push_back(std::move(row));
+            return true;
+        },
+        t.errorLine, &t.separator);
     return t;
 }
 

@@ -215,16 +215,21 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return failWith(systemErrorText(errno));
-    if (exists) {
-        // The replacement keeps the protection of the file it replaces (a settings file
-        // made readable only by its owner holds passwords), and its owner where allowed.
+    if (access == NewFileAccess::Private) {
+        // The writer's alone: a secret never takes over the looser mode, or the other
+        // owner, of the file it replaces.
+        if (::fchmod(fd, 0600) != 0)
+            return failWith(systemErrorText(errno));
+    } else if (exists) {
+        // The replacement keeps the protection of the file it replaces, and its owner
+        // where allowed.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Not permitted for an ordinary user giving a file away: the group may still be kept.
             (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return failWith(systemErrorText(errno));
-    } else if (access == NewFileAccess::Shared) {
+    } else {
         if (::fchmod(fd, 0666 & ~currentUmask()) != 0)
             return failWith(systemErrorText(errno));
     }
@@ -260,6 +265,25 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
             *error = tr("file.notreplaced");
         return false;
     }
+    return true;
+#endif
+}
+
+bool makePrivateFile(const std::filesystem::path& pathIn)
+{
+#ifdef __unix__
+    const std::filesystem::path path = finalTarget(pathIn, nullptr);
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+#else
+    (void)pathIn;
     return true;
 #endif
 }

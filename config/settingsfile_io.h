@@ -22,17 +22,18 @@ std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& 
 std::optional<std::vector<uint8_t>> readInputFile(const std::filesystem::path& path, size_t maxBytes,
                                                   std::string* error = nullptr);
 
-// Who may read a file that did not exist before (a replaced file keeps its own mode).
+// Who may read the file written.
 enum class NewFileAccess {
-    Shared,   // 0666 less the umask, as any program creates files
-    Private,  // 0600: the file holds passwords or personal data
+    Shared,   // a new file 0666 less the umask, as any program creates files; a replaced
+              // file keeps its mode (and its owner where allowed)
+    Private,  // the file holds passwords or personal data: 0600 and the writer's, whether
+              // new or replaced (a replaced file readable by others would leak them)
 };
 
 // Writes a file so that a crash or a full disk never leaves the previous file
 // damaged: the bytes go to a temporary file beside it, which then replaces it.
 // A symbolic link is followed and its target replaced; a path that exists and is
-// not a regular file is refused; the replaced file's mode (and owner where allowed)
-// is kept. The temporary file is readable by its owner alone until it has its final
+// not a regular file is refused; the mode follows `access`. The temporary file is readable by its owner alone until it has its final
 // mode, just before the rename.
 bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                         std::string* error = nullptr, NewFileAccess access = NewFileAccess::Shared);
@@ -43,6 +44,11 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uin
 using FileFiller = std::function<bool(const std::filesystem::path& tmpPath, int fd, std::string* error)>;
 bool writeFileReplacingWith(const std::filesystem::path& path, const FileFiller& fill, std::string* error = nullptr,
                             NewFileAccess access = NewFileAccess::Shared);
+
+// For a writer that opens its file itself (the print system): makes `path` a regular
+// file of mode 0600, new or existing, before it is written. False when it cannot be,
+// or when the path names something other than a regular file.
+bool makePrivateFile(const std::filesystem::path& path);
 
 struct SettingsFileSave {
     bool ok = false;

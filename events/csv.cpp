@@ -32,7 +32,7 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
 
 bool writeFile(const std::string& path, const std::string& text, std::string* error)
 {
-    return writeFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    return writeFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end()), error, NewFileAccess::Private);
 }
 
 } // namespace arvel::events

@@ -23,7 +23,7 @@ std::string toCsv(const std::vector<std::string>& header, const Rows& rows)
 
 // Writes `text` whole to `path` through the atomic writer (a failed write leaves the
 // previous file whole; only a regular file is replaced); false, with the reason, when
-// that failed.
+// that failed. A module's events are personal data: the file is its owner's alone.
 bool writeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 } // namespace arvel::events

@@ -101,12 +101,13 @@ bool writeLogXlsx(const std::string& path, const uint8_t* records, int count, co
                   std::string* error, int recordsPerSheet)
 {
     // The workbook library writes by name: it gets the atomic writer's temporary file.
+    // A module's log is its site's data: the workbook is its owner's alone.
     return writeFileReplacingWith(
         path,
         [&](const std::filesystem::path& tmp, int, std::string* why) {
             return writeWorkbook(tmp.string(), records, count, texts, recordsPerSheet, why);
         },
-        error);
+        error, NewFileAccess::Private);
 }
 
 } // namespace arvel::events

@@ -61,7 +61,9 @@ bool writeReportPdf(const QString& html, const QString& title, const QString& pa
 {
     const QByteArray pdf = reportPdf(html, title);
     std::string why;
-    if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(pdf.begin(), pdf.end()), &why)) {
+    // Names and numbers of the site's users (and, when shown, its passwords): its owner's alone.
+    if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(pdf.begin(), pdf.end()), &why,
+                            NewFileAccess::Private)) {
         if (error)
             *error = QString::fromStdString(why);
         return false;

@@ -51,29 +51,47 @@ bool parsePort(std::string_view text, int& port)
 
 } // namespace
 
+// A name SQLite keeps in no file of that name: an empty one (a temporary database),
+// ":memory:", or a "file:" URI (this SQLite reads them, "file::memory:" among them).
+bool keptInNoFile(std::string_view path)
+{
+    return path.empty() || path == ":memory:" || path.starts_with("file:");
+}
+
 std::optional<DbTarget> parseDbUrl(std::string_view url, std::string& why)
 {
     DbTarget t;
-    if (url.starts_with("sqlite:")) {
-        url.remove_prefix(7);
-        // "sqlite:///abs/path" is accepted too.
-        if (url.starts_with("//"))
-            url.remove_prefix(2);
-        if (url.empty()) {
-            why = tr("db.url.nofile");
+    // " sqlite:/x" would otherwise name a folder " sqlite:" in the working directory.
+    if (!url.empty() && (std::isspace(static_cast<unsigned char>(url.front())) ||
+                         std::isspace(static_cast<unsigned char>(url.back())))) {
+        why = tr("db.url.blank");
+        return std::nullopt;
+    }
+    // "sqlite:PATH" ("sqlite:///abs/path" too), or a plain path.
+    if (url.starts_with("sqlite:") || (!url.empty() && url.find("://") == std::string_view::npos)) {
+        std::string_view path = url;
+        if (path.starts_with("sqlite:")) {
+            path.remove_prefix(7);
+            if (path.starts_with("//"))
+                path.remove_prefix(2);
+            if (path.empty()) {
+                why = tr("db.url.nofile");
+                return std::nullopt;
+            }
+        }
+        // A registry that keeps nothing would lose every contact without a word.
+        if (keptInNoFile(path)) {
+            why = tr("db.url.memory");
             return std::nullopt;
         }
-        t.path = std::string(url);
+        t.path = std::string(path);
         return t;
     }
     std::string_view rest;
-    if (url.starts_with("postgresql://"))
+    if (url.starts_with("postgresql://")) {
         rest = url.substr(13);
-    else if (url.starts_with("postgres://"))
+    } else if (url.starts_with("postgres://")) {
         rest = url.substr(11);
-    else if (url.find("://") == std::string_view::npos && !url.empty()) {
-        t.path = std::string(url);
-        return t;
     } else {
         why = tr("db.url.kind");
         return std::nullopt;

@@ -5,8 +5,10 @@
 #include "registry.h"
 
 #include "dburl.h"
+#include "history.h"
 
 #include "config/systemerror.h"
+#include "config/usercsv.h"
 #include "config/translations.h"
 
 #include <QByteArray>
@@ -20,12 +22,18 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <limits>
+#include <set>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +50,9 @@ std::atomic<int> connectionCounter{0};
 constexpr int kRowsPerInsert = 500;
 
 // The schema of each version, in order; a database is brought forward one step at a time.
-// Placeholders: {ID} an automatic key column, {BLOB} a byte string.
-const char* const kSchemaSteps[][6] = {
+// Placeholders: {ID} an automatic key column, {BLOB} a byte string; a statement that
+// begins with {PG} is PostgreSQL's alone.
+const char* const kSchemaSteps[][20] = {
     {   // version 1
         "CREATE TABLE IF NOT EXISTS sites ("
         " module_id TEXT PRIMARY KEY,"
@@ -63,6 +72,29 @@ const char* const kSchemaSteps[][6] = {
         " id {ID}, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
         " stamp BIGINT NOT NULL, record {BLOB} NOT NULL, UNIQUE (module_id, record))",
         "CREATE INDEX IF NOT EXISTS logs_by_time ON logs (module_id, stamp, id)",
+        nullptr,
+    },
+    {   // version 2: a module's history is the sequence it stores, equal records and all
+        // (version 1 kept each record's bytes once, so equal events of one read collapsed).
+        // The tables are made again without the uniqueness, every record kept with its id.
+        "CREATE TABLE events_v2 ("
+        " id {ID}, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
+        " stamp BIGINT NOT NULL, record {BLOB} NOT NULL)",
+        "INSERT INTO events_v2 (id, module_id, stamp, record) SELECT id, module_id, stamp, record FROM events",
+        "{PG}SELECT setval(pg_get_serial_sequence('events_v2', 'id'), COALESCE((SELECT max(id) FROM events_v2), 0) + 1, false)",
+        "DROP TABLE events",
+        "ALTER TABLE events_v2 RENAME TO events",
+        "CREATE INDEX IF NOT EXISTS events_by_time ON events (module_id, stamp, id)",
+        "CREATE INDEX IF NOT EXISTS events_in_order ON events (module_id, id)",
+        "CREATE TABLE logs_v2 ("
+        " id {ID}, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
+        " stamp BIGINT NOT NULL, record {BLOB} NOT NULL)",
+        "INSERT INTO logs_v2 (id, module_id, stamp, record) SELECT id, module_id, stamp, record FROM logs",
+        "{PG}SELECT setval(pg_get_serial_sequence('logs_v2', 'id'), COALESCE((SELECT max(id) FROM logs_v2), 0) + 1, false)",
+        "DROP TABLE logs",
+        "ALTER TABLE logs_v2 RENAME TO logs",
+        "CREATE INDEX IF NOT EXISTS logs_by_time ON logs (module_id, stamp, id)",
+        "CREATE INDEX IF NOT EXISTS logs_in_order ON logs (module_id, id)",
         nullptr,
     },
 };
@@ -95,28 +127,143 @@ Site siteFrom(const QSqlQuery& q)
     return s;
 }
 
-// Makes the file (and its folder) readable by the user only, when it is not there yet.
-bool prepareSqliteFile(const std::string& path, std::string& detail)
+// The registry's mark in a SQLite file's header ("ARVL"), set with the schema.
+constexpr uint32_t kApplicationId = 0x4152564C;
+
+// What a database holds, as far as the registry is concerned.
+enum class Mark {
+    Fresh,     // nothing of a registry yet (a new or empty file; a server database without its tables)
+    Ours,      // the registry's meta table with its schema version, and its sites table
+    Foreign,   // another program's tables where the registry's would go
+    Unreadable,
+};
+
+// The tables of the database (for SQLite every object, for PostgreSQL those of the current
+// schema) tell a registry from an empty database and from another program's.
+Mark markOf(QSqlDatabase& db, bool postgres)
 {
-    const QFileInfo info(qs(path));
-    if (info.exists())
-        return true;
-    const QString dir = info.absolutePath();
-    if (!QDir(dir).exists()) {
-        if (!QDir().mkpath(dir)) {
-            detail = tr("db.nofolder", {ss(dir)});
+    QSqlQuery q(db);
+    if (!q.exec(postgres ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                         : "SELECT name FROM sqlite_master"))
+        return Mark::Unreadable;
+    bool meta = false, sites = false, other = false;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        meta = meta || name == "meta";
+        sites = sites || name == "sites";
+        // A server database may hold other tables beside the registry's; a file is the registry's alone.
+        other = other || (postgres ? name == "events" || name == "logs" : name != "meta" && name != "sites");
+    }
+    if (!meta && !sites && (postgres || !other))
+        return Mark::Fresh;
+    if (!meta || !sites)
+        return Mark::Foreign;
+    QSqlQuery v(db);
+    if (!v.exec("SELECT value FROM meta WHERE key = 'schema_version'") || !v.next())
+        return Mark::Foreign;
+    return Mark::Ours;
+}
+
+// Makes each missing folder of `dir` readable by the user only (mkpath would follow the umask).
+bool makeFolders(const std::filesystem::path& dir, std::string& detail)
+{
+    std::filesystem::path at;
+    for (const auto& part : dir) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            detail = tr("db.nofolder", {at.string()}) + " (" + systemErrorText(errno) + ")";
             return false;
         }
-        ::chmod(dir.toLocal8Bit().constData(), 0700);
     }
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) {
+    return true;
+}
+
+// Before the file is opened for writing: a missing one is made (readable by the user only,
+// in folders of the user's only); an existing one is taken only when it is empty or carries
+// the registry's mark, and anything else is refused untouched (nothing of it is opened for
+// writing, so no journal or table is added). Earlier registries carry no mark in the
+// header: their meta table tells them, read through a connection that writes nothing.
+bool prepareSqliteFile(const std::string& path, Fault& fault, std::string& detail)
+{
+    fault = Fault::CannotOpen;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno != ENOENT) {
+            detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+            return false;
+        }
+        const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
+        if (!makeFolders(dir, detail))
+            return false;
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+            return false;
+        }
+        ::close(fd);
+        return true;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // A link to nothing: SQLite would make its target with the umask's mode.
+        detail = tr("db.dangling", {path});
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        detail = path + ": " + tr("file.notregular");
+        return false;
+    }
+    if (st.st_size == 0)
+        return true;
+    unsigned char header[100] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const ssize_t got = fd >= 0 ? ::read(fd, header, sizeof header) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    if (got < 0) {
         detail = tr("db.cannotmake", {path, systemErrorText(errno)});
         return false;
     }
-    if (fd >= 0)
-        ::close(fd);
-    return true;
+    if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        fault = Fault::Damaged;
+        detail = tr("db.notsqlite", {path});
+        return false;
+    }
+    const uint32_t id = (uint32_t{header[68]} << 24) | (uint32_t{header[69]} << 16) | (uint32_t{header[70]} << 8) |
+                        header[71];
+    if (id == kApplicationId)
+        return true;
+    if (id != 0) {
+        fault = Fault::Foreign;
+        detail = tr("db.foreign", {path});
+        return false;
+    }
+    // Read as a file nobody changes: no lock, no journal, nothing left beside it.
+    QString uri = QString::fromStdString(std::filesystem::absolute(path).string());
+    uri.replace('%', "%25").replace('?', "%3f").replace('#', "%23");
+    const QString name = QString("arvel-sites-probe-%1").arg(++connectionCounter);
+    Mark mark = Mark::Unreadable;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase("QSQLITE", name);
+        probe.setDatabaseName("file:" + uri + "?immutable=1");
+        probe.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        if (probe.open())
+            mark = markOf(probe, false);
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    switch (mark) {
+    case Mark::Fresh:
+    case Mark::Ours: return true;
+    case Mark::Foreign:
+        fault = Fault::Foreign;
+        detail = tr("db.foreign", {path});
+        return false;
+    case Mark::Unreadable: break;
+    }
+    fault = Fault::Damaged;
+    detail = tr("db.notsqlite", {path});
+    return false;
 }
 
 } // namespace
@@ -146,11 +293,13 @@ struct SiteRegistry::Impl {
         return true;
     }
 
-    // The database's refusal as a fault the user can be told about.
+    // The database's refusal as a fault the user can be told about, in the database's own
+    // words on one line (Qt's "QPSQL: Unable to connect" beside them says nothing more).
     bool fail(const QSqlError& e)
     {
         const QString text = e.text().trimmed();
-        detail = ss(text);
+        const QString own = e.databaseText().simplified();
+        detail = ss(own.isEmpty() ? e.driverText().simplified() : own);
         const QString native = e.nativeErrorCode();
         const QString lower = text.toLower();
         if (!postgres()) {
@@ -164,6 +313,9 @@ struct SiteRegistry::Impl {
                 fault = Fault::Damaged;
             else
                 fault = Fault::Failed;
+        } else if (native == "57014" || native == "55P03") {
+            // The statement or its lock wait outlived the caller's deadline (statement_timeout).
+            fault = Fault::TimedOut;
         } else {
             fault = e.type() == QSqlError::ConnectionError || !db.isOpen() || lower.contains("server closed") ||
                             lower.contains("terminating connection") || lower.contains("no connection") ||
@@ -175,9 +327,22 @@ struct SiteRegistry::Impl {
     }
     bool fail(const QSqlQuery& q) { return fail(q.lastError()); }
 
+    // A value outside the registry's rules: refused before the database sees it.
+    bool acceptable(std::string_view moduleId, const SiteDetails& details = {})
+    {
+        const ValueFault v = checkSiteValues(moduleId, details);
+        if (v == ValueFault::None)
+            return true;
+        fault = Fault::BadValue;
+        detail = tr(valueFaultTextId(v));
+        return false;
+    }
+
     bool exec(QSqlQuery& q)
     {
-        if (!q.exec())
+        // A prepare that failed (PostgreSQL prepares on the server, where it may wait for a
+        // lock past the deadline) leaves its error: executing would only send garbage.
+        if (q.lastError().isValid() || !q.exec())
             return fail(q);
         return true;
     }
@@ -196,6 +361,36 @@ struct SiteRegistry::Impl {
         return sql;
     }
 
+    // Milliseconds left before the caller's deadline (-1: none set).
+    int64_t msLeft() const
+    {
+        if (options.deadline == std::chrono::steady_clock::time_point::max())
+            return -1;
+        const auto left = options.deadline - std::chrono::steady_clock::now();
+        // Both databases take the time as a 32-bit number of milliseconds.
+        return std::clamp<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0,
+                                   std::numeric_limits<int32_t>::max());
+    }
+
+    // Before each piece of work: no statement may wait past the caller's deadline (for a
+    // lock another connection holds, or a server that does not answer).
+    bool withinDeadline()
+    {
+        const int64_t left = msLeft();
+        if (left < 0)
+            return true;
+        if (left == 0) {
+            fault = Fault::TimedOut;
+            detail = tr("db.timedout");
+            return false;
+        }
+        QSqlQuery q(db);
+        if (postgres() ? !q.exec(QString("SET statement_timeout = %1").arg(left))
+                       : !q.exec(QString("PRAGMA busy_timeout = %1").arg(std::min<int64_t>(left, options.busyTimeoutMs))))
+            return fail(q);
+        return true;
+    }
+
     bool connect()
     {
         if (postgres()) {
@@ -204,7 +399,15 @@ struct SiteRegistry::Impl {
                 db.setPort(target.port);
             db.setUserName(qs(target.user));
             db.setDatabaseName(qs(target.database));
-            db.setConnectOptions("connect_timeout=5");
+            // libpq waits at least 2 s for a connection; without a deadline, 5 s.
+            const int64_t left = msLeft();
+            if (left == 0) {
+                fault = Fault::TimedOut;
+                detail = tr("db.timedout");
+                return false;
+            }
+            const int64_t seconds = left < 0 ? 5 : std::clamp<int64_t>((left + 999) / 1000, 2, 5);
+            db.setConnectOptions(QString("connect_timeout=%1").arg(seconds));
         } else {
             db.setDatabaseName(qs(target.path));
             db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
@@ -227,7 +430,7 @@ struct SiteRegistry::Impl {
             if (schemaAccepted)
                 useWal();
         }
-        return true;
+        return withinDeadline();
     }
 
     // Changes the file's header: only once the file is known to be this program's.
@@ -251,6 +454,13 @@ struct SiteRegistry::Impl {
             detail = d;
             return false;
         };
+        // Another program's tables where the registry's would go are not the registry's.
+        if (postgres() && markOf(db, true) == Mark::Foreign) {
+            db.rollback();
+            fault = Fault::Foreign;
+            detail = tr("db.foreign", {target.database});
+            return false;
+        }
         if (!exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"))
             return rollback();
         int version = 0;
@@ -270,9 +480,25 @@ struct SiteRegistry::Impl {
             return false;
         }
         for (int v = version; v < kSchemaVersion; ++v)
-            for (const char* const* step = kSchemaSteps[v]; *step; ++step)
-                if (!exec(dialect(*step)))
+            for (const char* const* step = kSchemaSteps[v]; *step; ++step) {
+                QString sql = dialect(*step);
+                if (sql.startsWith("{PG}")) {
+                    if (!postgres())
+                        continue;
+                    sql.remove(0, 4);
+                }
+                if (!exec(sql))
                     return rollback();
+            }
+        // The mark in the file's header, for the files of earlier versions too.
+        if (!postgres()) {
+            QSqlQuery q(db);
+            if (!q.exec("PRAGMA application_id") || !q.next())
+                return fail(q), rollback();
+            if (q.value(0).toUInt() != kApplicationId &&
+                !exec(QString("PRAGMA application_id = %1").arg(static_cast<qint64>(kApplicationId))))
+                return rollback();
+        }
         if (version < kSchemaVersion) {
             QSqlQuery q(db);
             q.prepare(version == 0 ? "INSERT INTO meta (key, value) VALUES (?, ?)"
@@ -302,17 +528,22 @@ struct SiteRegistry::Impl {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!db.isOpen() && !connect())
                 return false;
+            if (!withinDeadline())
+                return false;
             if (!db.transaction()) {
                 fail(db.lastError());
             } else if (work()) {
                 if (db.commit())
                     return ok();
                 fail(db.lastError());
-                db.rollback();
+                if (db.isOpen())
+                    db.rollback();
             } else {
+                // A connection the server ended has nothing to roll back (Qt would say so on stderr).
                 const Fault f = fault;
                 const std::string d = detail;
-                db.rollback();
+                if (db.isOpen())
+                    db.rollback();
                 fault = f;
                 detail = d;
             }
@@ -329,6 +560,8 @@ struct SiteRegistry::Impl {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!db.isOpen() && !connect())
                 return std::nullopt;
+            if (!withinDeadline())
+                return std::nullopt;
             auto r = work();
             if (r) {
                 ok();
@@ -344,7 +577,7 @@ struct SiteRegistry::Impl {
     bool serverGone()
     {
         QSqlQuery probe(db);
-        if (probe.exec("SELECT 1"))
+        if (db.isOpen() && probe.exec("SELECT 1"))
             return false;
         const Fault f = fault;
         const std::string d = detail;
@@ -362,41 +595,108 @@ struct SiteRegistry::Impl {
         return exec(q);
     }
 
+    // Inserts `rows` (records of `size` bytes) in their order, a few hundred a statement.
+    bool insertRecords(const char* table, const QString& id, const std::vector<const QByteArray*>& rows,
+                       int64_t (*stamp)(const uint8_t*))
+    {
+        QSqlQuery q(db);
+        int prepared = 0;
+        for (size_t start = 0; start < rows.size(); start += kRowsPerInsert) {
+            const int n = static_cast<int>(std::min<size_t>(kRowsPerInsert, rows.size() - start));
+            if (n != prepared) {
+                QString sql = QString("INSERT INTO %1 (module_id, stamp, record) VALUES ").arg(table);
+                for (int i = 0; i < n; ++i)
+                    sql += i ? ",(?,?,?)" : "(?,?,?)";
+                if (!q.prepare(sql))
+                    return fail(q);
+                prepared = n;
+            }
+            for (int i = 0; i < n; ++i) {
+                const QByteArray& bytes = *rows[start + static_cast<size_t>(i)];
+                q.bindValue(i * 3, id);
+                q.bindValue(i * 3 + 1,
+                            QVariant::fromValue<qlonglong>(stamp(reinterpret_cast<const uint8_t*>(bytes.constData()))));
+                q.bindValue(i * 3 + 2, bytes);
+            }
+            if (!exec(q))
+                return false;
+        }
+        return true;
+    }
+
+    // A read merged into the module's history: aligned with the end of what is kept (see
+    // history.h), the records not kept yet are added in their order; equal records of one
+    // read are each kept. Done under the site's lock, so that two programs merging at once
+    // align with each other's records.
     MergeResult merge(const char* table, const std::string& moduleId, const uint8_t* records, int count,
                       size_t size, int64_t (*stamp)(const uint8_t*), bool dropListMark)
     {
         MergeResult result;
+        if (!acceptable(moduleId))
+            return result;
+        std::vector<QByteArray> read;
+        read.reserve(static_cast<size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            QByteArray bytes(reinterpret_cast<const char*>(records + static_cast<size_t>(i) * size),
+                             static_cast<qsizetype>(size));
+            // The list-start mark moves with the module's list: not part of a record.
+            if (dropListMark)
+                bytes[0] = 0;
+            read.push_back(std::move(bytes));
+        }
         result.ok = change([&] {
             result.added = 0;
             if (!ensureSite(moduleId))
                 return false;
             const QString id = qs(moduleId);
             QSqlQuery q(db);
-            int prepared = 0;
-            for (int start = 0; start < count; start += kRowsPerInsert) {
-                const int n = std::min(kRowsPerInsert, count - start);
-                if (n != prepared) {
-                    QString sql = QString("INSERT INTO %1 (module_id, stamp, record) VALUES ").arg(table);
-                    for (int i = 0; i < n; ++i)
-                        sql += i ? ",(?,?,?)" : "(?,?,?)";
-                    sql += " ON CONFLICT (module_id, record) DO NOTHING";
-                    if (!q.prepare(sql))
-                        return fail(q);
-                    prepared = n;
-                }
-                for (int i = 0; i < n; ++i) {
-                    const uint8_t* r = records + static_cast<size_t>(start + i) * size;
-                    QByteArray bytes(reinterpret_cast<const char*>(r), static_cast<qsizetype>(size));
-                    if (dropListMark)
-                        bytes[0] = 0;
-                    q.bindValue(i * 3, id);
-                    q.bindValue(i * 3 + 1, QVariant::fromValue<qlonglong>(stamp(r)));
-                    q.bindValue(i * 3 + 2, bytes);
-                }
+            if (postgres()) {
+                q.prepare("SELECT module_id FROM sites WHERE module_id = ? FOR UPDATE");
+                q.addBindValue(id);
                 if (!exec(q))
                     return false;
-                result.added += std::max(0, q.numRowsAffected());
             }
+            // The end of what is kept, as long as the read at most.
+            q.setForwardOnly(true);
+            q.prepare(QString("SELECT record FROM %1 WHERE module_id = ? ORDER BY id DESC LIMIT ?").arg(table));
+            q.addBindValue(id);
+            q.addBindValue(count);
+            if (!exec(q))
+                return false;
+            std::vector<QByteArray> kept;
+            while (q.next())
+                kept.push_back(q.value(0).toByteArray());
+            std::reverse(kept.begin(), kept.end());
+            // Equal records share a number.
+            std::unordered_map<std::string, int> numbers;
+            auto number = [&numbers](const QByteArray& r) {
+                return numbers.emplace(r.toStdString(), static_cast<int>(numbers.size())).first->second;
+            };
+            std::vector<int> keptNumbers, readNumbers;
+            for (const QByteArray& r : kept)
+                keptNumbers.push_back(number(r));
+            for (const QByteArray& r : read)
+                readNumbers.push_back(number(r));
+            const StoredBlock block = alignRead(keptNumbers, readNumbers);
+            // The block stands at the very end of what is kept. Older records in front of it
+            // go in front of it: the block is taken out and the whole read put in its place,
+            // so that the kept sequence ends with this read as the next read will expect.
+            if (block.begin > 0) {
+                QSqlQuery del(db);
+                del.prepare(QString("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 WHERE module_id = ?"
+                                    " ORDER BY id DESC LIMIT ?)").arg(table));
+                del.addBindValue(id);
+                del.addBindValue(static_cast<int>(block.end - block.begin));
+                if (!exec(del))
+                    return false;
+            }
+            std::vector<const QByteArray*> rows;
+            for (size_t i = 0; i < read.size(); ++i)
+                if (block.begin > 0 || i >= block.end)
+                    rows.push_back(&read[i]);
+            if (!insertRecords(table, id, rows, stamp))
+                return false;
+            result.added = static_cast<int>(read.size() - (block.end - block.begin));
             return true;
         });
         if (!result.ok)
@@ -451,10 +751,8 @@ std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& 
         return nullptr;
     }
     d->target = *target;
-    if (!d->postgres() && !prepareSqliteFile(d->target.path, detail)) {
-        fault = Fault::CannotOpen;
+    if (!d->postgres() && !prepareSqliteFile(d->target.path, fault, detail))
         return nullptr;
-    }
     d->connection = QString("arvel-sites-%1").arg(++connectionCounter);
     d->db = QSqlDatabase::addDatabase(d->postgres() ? "QPSQL" : "QSQLITE", d->connection);
     if (!d->db.isValid()) {
@@ -507,6 +805,8 @@ std::optional<Site> SiteRegistry::site(const std::string& moduleId)
 
 bool SiteRegistry::recordIdentification(const Identification& id)
 {
+    if (!d_->acceptable(id.moduleId))
+        return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, board, firmware, hardware, struct_version, last_contact, last_via)"
@@ -527,6 +827,8 @@ bool SiteRegistry::recordIdentification(const Identification& id)
 
 bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
 {
+    if (!d_->acceptable(moduleId))
+        return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, last_read) VALUES (?, ?)"
@@ -539,6 +841,8 @@ bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
 
 bool SiteRegistry::recordWrite(const std::string& moduleId, int64_t at, const std::string& backupPath)
 {
+    if (!d_->acceptable(moduleId))
+        return false;
     return d_->change([&] {
         QSqlQuery q(d_->db);
         if (backupPath.empty()) {
@@ -564,24 +868,77 @@ bool SiteRegistry::saveDetails(const std::string& moduleId, const SiteDetails& d
 
 bool SiteRegistry::saveDetails(const std::vector<std::pair<std::string, SiteDetails>>& rows)
 {
+    for (const auto& [moduleId, details] : rows)
+        if (!d_->acceptable(moduleId, details))
+            return false;
+    // Only the fields given: another program's change to the others stays. Rows that give
+    // the same fields go in together, a few hundred to a prepared statement (an import of
+    // 100,000 sites took two minutes on a server one row and field at a time).
+    static const char* const kColumns[] = {"name", "customer", "address", "notes", "phone", "link_key"};
+    auto fieldsOf = [](const SiteDetails& d) {
+        return std::array<const std::optional<std::string>*, 6>{&d.name,  &d.customer, &d.address,
+                                                                &d.notes, &d.phone,    &d.linkKey};
+    };
+    auto maskOf = [&](const SiteDetails& d) {
+        unsigned mask = 0;
+        const auto f = fieldsOf(d);
+        for (size_t i = 0; i < f.size(); ++i)
+            if (*f[i])
+                mask |= 1u << i;
+        return mask;
+    };
     return d_->change([&] {
-        for (const auto& [moduleId, details] : rows) {
-            if (!d_->ensureSite(moduleId))
-                return false;
-            // Only the fields given: another program's change to the others stays.
-            const std::pair<const char*, const std::optional<std::string>*> fields[] = {
-                {"name", &details.name},   {"customer", &details.customer}, {"address", &details.address},
-                {"notes", &details.notes}, {"phone", &details.phone},       {"link_key", &details.linkKey}};
-            for (const auto& [column, value] : fields) {
-                if (!*value)
-                    continue;
-                QSqlQuery q(d_->db);
-                q.prepare(QString("UPDATE sites SET %1 = ? WHERE module_id = ?").arg(column));
-                q.addBindValue(qs(**value));
-                q.addBindValue(qs(moduleId));
-                if (!d_->exec(q))
-                    return false;
+        QSqlQuery q(d_->db);
+        unsigned preparedMask = ~0u;
+        int preparedRows = 0;
+        // Writes rows [from, to), which give the same fields and name each site once.
+        auto write = [&](size_t from, size_t to) {
+            const unsigned mask = maskOf(rows[from].second);
+            const int n = static_cast<int>(to - from);
+            if (mask != preparedMask || n != preparedRows) {
+                QString columns = "module_id", set;
+                int perRow = 1;
+                for (size_t i = 0; i < std::size(kColumns); ++i)
+                    if (mask & (1u << i)) {
+                        columns += QString(", ") + kColumns[i];
+                        set += QString(set.isEmpty() ? "" : ", ") + kColumns[i] + " = excluded." + kColumns[i];
+                        ++perRow;
+                    }
+                QString one = "(?";
+                for (int i = 1; i < perRow; ++i)
+                    one += ",?";
+                one += ")";
+                QString sql = "INSERT INTO sites (" + columns + ") VALUES " + one;
+                for (int r = 1; r < n; ++r)
+                    sql += "," + one;
+                sql += set.isEmpty() ? " ON CONFLICT (module_id) DO NOTHING" : " ON CONFLICT (module_id) DO UPDATE SET " + set;
+                if (!q.prepare(sql))
+                    return d_->fail(q);
+                preparedMask = mask;
+                preparedRows = n;
             }
+            int at = 0;
+            for (size_t r = from; r < to; ++r) {
+                q.bindValue(at++, qs(rows[r].first));
+                for (const std::optional<std::string>* field : fieldsOf(rows[r].second))
+                    if (*field)
+                        q.bindValue(at++, qs(**field));
+            }
+            return d_->exec(q);
+        };
+        std::set<std::string_view> batch;
+        size_t from = 0;
+        for (size_t r = 0; r <= rows.size(); ++r) {
+            const bool flush = r == rows.size() || r - from == static_cast<size_t>(kRowsPerInsert) ||
+                               maskOf(rows[r].second) != maskOf(rows[from].second) || batch.count(rows[r].first);
+            if (flush && r > from) {
+                if (!write(from, r))
+                    return false;
+                from = r;
+                batch.clear();
+            }
+            if (r < rows.size())
+                batch.insert(rows[r].first);
         }
         return true;
     });
@@ -664,25 +1021,47 @@ bool validLinkKey(std::string_view key)
     return true;
 }
 
-bool validModuleId(std::string_view id)
+namespace {
+bool wellFormedUtf8(std::string_view s)
 {
-    if (id.empty() || id.size() > 16 || id.front() == ' ' || id.back() == ' ')
-        return false;
-    for (unsigned char c : id)
-        if (c < 0x20 || c > 0x7E)
-            return false;
-    return true;
+    const QByteArray bytes(s.data(), static_cast<qsizetype>(s.size()));
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+} // namespace
+
+ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& d)
+{
+    if (!validModuleId(moduleId))
+        return ValueFault::ModuleId;
+    for (const std::optional<std::string>* text : {&d.name, &d.customer, &d.address, &d.notes, &d.phone, &d.linkKey}) {
+        if (!*text)
+            continue;
+        if ((*text)->find('\0') != std::string::npos)
+            return ValueFault::Nul;
+        if (!wellFormedUtf8(**text))
+            return ValueFault::NotUtf8;
+        if ((*text)->size() > kMaxText)
+            return ValueFault::TooLong;
+    }
+    if (d.phone && !validPhoneNumber(*d.phone))
+        return ValueFault::Phone;
+    if (d.linkKey && !d.linkKey->empty() && !validLinkKey(*d.linkKey))
+        return ValueFault::LinkKey;
+    return ValueFault::None;
 }
 
-std::string cleanModuleId(std::string_view raw)
+const char* valueFaultTextId(ValueFault fault)
 {
-    if (const size_t nul = raw.find('\0'); nul != std::string_view::npos)
-        raw = raw.substr(0, nul);
-    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\xFF'))
-        raw.remove_suffix(1);
-    while (!raw.empty() && raw.front() == ' ')
-        raw.remove_prefix(1);
-    return std::string(raw);
+    switch (fault) {
+    case ValueFault::None: break;
+    case ValueFault::ModuleId: return "sites.csvfault.1";
+    case ValueFault::Phone: return "sites.csvfault.3";
+    case ValueFault::LinkKey: return "sites.csvfault.4";
+    case ValueFault::TooLong: return "sites.csvfault.5";
+    case ValueFault::NotUtf8: return "sites.csvfault.6";
+    case ValueFault::Nul: return "sites.csvfault.7";
+    }
+    return "";
 }
 
 std::string maskedKey(std::string_view key) { return key.empty() ? std::string() : std::string(8, '*'); }

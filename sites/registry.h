@@ -5,6 +5,9 @@
 // Nothing here raises: every operation says whether it worked, and why not.
 #pragma once
 
+#include "config/moduleid.h"
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,7 +60,27 @@ enum class Fault {
     Busy,          // another program holds the file locked
     Lost,          // the server went away
     Failed,        // any other refusal of the database
+    BadValue,      // a value outside the registry's rules (see checkSiteValues): nothing stored
+    Foreign,       // another program's database (no registry mark): refused, left as it is
+    TimedOut,      // no answer before the caller's deadline (a lock held elsewhere, a slow server)
 };
+
+// Why a value cannot be kept. One rule for every way into the registry (the window,
+// arvelctl, the module's identification, the CSV import), so that whatever the registry
+// holds its own export and import take back unchanged.
+enum class ValueFault {
+    None,
+    ModuleId,   // see validModuleId
+    Phone,      // not digits with an optional leading '+', at most 16
+    LinkKey,    // not 16 letters or digits (empty: none)
+    TooLong,    // a text longer than kMaxText bytes
+    NotUtf8,
+    Nul,        // a NUL character, which a database text cannot hold
+};
+constexpr size_t kMaxText = 2000;
+ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& details = {});
+// The translation key of the reason.
+const char* valueFaultTextId(ValueFault fault);
 
 struct MergeResult {
     bool ok = false;
@@ -70,15 +93,21 @@ constexpr size_t kLogBytes = 32;
 
 struct OpenOptions {
     int busyTimeoutMs = 3000;   // SQLite: how long a change waits for another program's
+    // When the caller's own time ends (a command's --timeout): no statement waits past it,
+    // for a lock or a server, and one that would is refused with Fault::TimedOut.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 class SiteRegistry {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // `url`: "sqlite:PATH", a path, "postgresql://USER@HOST[:PORT]/DB" or
     // "postgresql://USER@/DB?host=/socket/dir". Null when it cannot be used; `fault`
-    // and `detail` say why. A SQLite file is made (readable by the user only) when missing.
+    // and `detail` say why. A SQLite file is made (readable by the user only, in folders
+    // of the user's only) when missing; an existing file, or a server database, is taken
+    // only when it is empty or carries the registry's mark (SQLite's application_id, or
+    // the meta table of earlier versions); anything else is refused untouched.
     static std::unique_ptr<SiteRegistry> open(const std::string& url, Fault& fault, std::string& detail,
                                               OpenOptions options = {});
     // The default database: <XDG data home>/ArvelLTEManager/sites.sqlite.
@@ -109,8 +138,10 @@ public:
     // False with Fault::None when there is no such site.
     bool remove(const std::string& moduleId);
 
-    // Merges `count` records into the module's history: a record already kept (same
-    // bytes) is kept once. The events' list-start mark (byte 0) is not part of a record.
+    // Merges a read of `count` records into the module's history. The memory is a
+    // sequence: the read is aligned with the end of what is kept, so the records read
+    // again are kept once and every other record of the read is added, equal ones each
+    // (see history.h). The events' list-start mark (byte 0) is not part of a record.
     MergeResult mergeEvents(const std::string& moduleId, const uint8_t* records, int count);
     MergeResult mergeLog(const std::string& moduleId, const uint8_t* records, int count);
     // The history, oldest first (records without a set clock first), as consecutive
@@ -132,10 +163,6 @@ int64_t logStamp(const uint8_t* record);
 
 // A link key as the bridge takes it: 16 letters or digits.
 bool validLinkKey(std::string_view key);
-// A module ID as the registry keeps it: 1 to 16 printable ASCII characters, no spaces around.
-bool validModuleId(std::string_view id);
-// The ID from the identity record: NULs and spaces at the end dropped.
-std::string cleanModuleId(std::string_view raw);
 // What lists show of a link key: whether one is kept, never any of its characters.
 std::string maskedKey(std::string_view key);
 

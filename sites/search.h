@@ -1,6 +1,6 @@
-// Finding sites as one types: a text matches a site when it stands, whatever the case,
-// in its module ID, name, customer, address or SIM number. The texts are folded once,
-// so each keystroke only scans.
+// Finding sites as one types: a text matches a site when it stands, whatever the case and
+// whatever the accents ("krakow" finds "Kraków", "lodz" "Łódź"), in its module ID, name,
+// customer, address or SIM number. The texts are folded once, so each keystroke only scans.
 #pragma once
 
 #include "registry.h"

@@ -1,9 +1,6 @@
 #include "sitecsv.h"
 
-#include "config/usercsv.h"
-
-#include <QString>
-
+#include <algorithm>
 #include <set>
 
 namespace arvel::sites {
@@ -11,12 +8,6 @@ namespace arvel::sites {
 namespace {
 
 const char* const kColumns[] = {"module_id", "name", "customer", "address", "phone", "notes", "link_key"};
-
-bool utf8(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUtf8() ==
-           QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 std::string lowerTrimmed(std::string s)
 {
@@ -39,92 +30,95 @@ SiteCsvImport readSiteCsv(std::string_view text)
     SiteCsvImport out;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    const CsvTable table = readCsv(text);
-    out.error = table.error;
-    out.errorLine = table.errorLine;
-    if (table.error != CsvError::None)
-        return out;
-    if (table.rows.empty()) {
-        out.noHeading = true;
-        return out;
-    }
     // Column of each field of the heading (-1: a column this program does not know, ignored).
     std::vector<int> columnOf;
     int idColumn = -1;
-    for (const std::string& h : table.rows.front().fields) {
-        const std::string name = lowerTrimmed(h);
-        int c = -1;
-        for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
-            if (name == kColumns[i])
-                c = i;
-        if (c == 0)
-            idColumn = static_cast<int>(columnOf.size());
-        columnOf.push_back(c);
-    }
-    if (idColumn < 0) {
-        out.noHeading = true;
-        return out;
-    }
+    bool heading = true;
     std::set<std::string> seen;
-    for (size_t r = 1; r < table.rows.size(); ++r) {
-        const CsvRow& row = table.rows[r];
-        auto refuse = [&](SiteCsvFault f) { out.refused.push_back({row.line, f}); };
+    auto refuse = [&out](int line, SiteCsvFault f) {
+        if (out.refused.size() < kRefusalsKept)
+            out.refused.push_back({line, f});
+        ++out.refusedCount;
+    };
+    auto takeHeading = [&](const CsvRow& row) {
+        for (const std::string& h : row.fields) {
+            const std::string name = lowerTrimmed(h);
+            int c = -1;
+            for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+                if (name == kColumns[i])
+                    c = i;
+            if (c >= 0 && std::find(columnOf.begin(), columnOf.end(), c) != columnOf.end()) {
+                out.twiceColumn = name;
+                return false;
+            }
+            if (c == 0)
+                idColumn = static_cast<int>(columnOf.size());
+            columnOf.push_back(c);
+        }
+        out.noHeading = idColumn < 0;
+        return !out.noHeading;
+    };
+    auto takeRow = [&](CsvRow& row) {
         if (row.fields.size() != columnOf.size()) {
-            refuse(SiteCsvFault::FieldCount);
-            continue;
+            refuse(row.line, SiteCsvFault::FieldCount);
+            return true;
         }
         SiteCsvRow site;
         site.line = row.line;
-        site.moduleId = row.fields[static_cast<size_t>(idColumn)];
-        if (!validModuleId(site.moduleId)) {
-            refuse(SiteCsvFault::ModuleId);
-            continue;
-        }
-        if (!seen.insert(site.moduleId).second) {
-            refuse(SiteCsvFault::Duplicate);
-            continue;
-        }
-        std::optional<SiteCsvFault> fault;
-        for (size_t i = 0; i < columnOf.size() && !fault; ++i) {
-            const std::string& v = row.fields[i];
-            if (columnOf[i] <= 0)
-                continue;
-            if (!utf8(v))
-                fault = SiteCsvFault::NotUtf8;
-            else if (v.size() > kMaxText)
-                fault = SiteCsvFault::TooLong;
+        site.moduleId = std::move(row.fields[static_cast<size_t>(idColumn)]);
+        for (size_t i = 0; i < columnOf.size(); ++i) {
+            std::string& v = row.fields[i];
             switch (columnOf[i]) {
-            case 1: site.details.name = v; break;
-            case 2: site.details.customer = v; break;
-            case 3: site.details.address = v; break;
-            case 4:
-                if (!validPhoneNumber(v))
-                    fault = fault ? fault : SiteCsvFault::Phone;
-                site.details.phone = v;
-                break;
-            case 5: site.details.notes = v; break;
-            case 6:
-                // An empty key cell leaves the kept key alone: an export without keys imports cleanly.
-                if (!v.empty() && !validLinkKey(v))
-                    fault = fault ? fault : SiteCsvFault::LinkKey;
-                if (!v.empty())
-                    site.details.linkKey = v;
-                break;
+            case 1: site.details.name = std::move(v); break;
+            case 2: site.details.customer = std::move(v); break;
+            case 3: site.details.address = std::move(v); break;
+            case 4: site.details.phone = std::move(v); break;
+            case 5: site.details.notes = std::move(v); break;
+            // An empty key cell leaves the kept key alone: an export without keys imports cleanly.
+            case 6: if (!v.empty()) site.details.linkKey = std::move(v); break;
             default: break;
             }
         }
-        if (fault) {
-            refuse(*fault);
-            continue;
+        // The registry's own rules, so that nothing is refused later by the database.
+        static const std::pair<ValueFault, SiteCsvFault> faults[] = {
+            {ValueFault::ModuleId, SiteCsvFault::ModuleId}, {ValueFault::Phone, SiteCsvFault::Phone},
+            {ValueFault::LinkKey, SiteCsvFault::LinkKey},   {ValueFault::TooLong, SiteCsvFault::TooLong},
+            {ValueFault::NotUtf8, SiteCsvFault::NotUtf8},   {ValueFault::Nul, SiteCsvFault::Nul}};
+        const ValueFault v = checkSiteValues(site.moduleId, site.details);
+        if (v == ValueFault::ModuleId) {
+            refuse(row.line, SiteCsvFault::ModuleId);
+            return true;
+        }
+        if (!seen.insert(site.moduleId).second) {
+            refuse(row.line, SiteCsvFault::Duplicate);
+            return true;
+        }
+        for (const auto& [value, csv] : faults)
+            if (v == value) {
+                refuse(row.line, csv);
+                return true;
+            }
+        if (out.rows.size() == kMaxImportRows) {
+            out.tooMany = true;
+            return false;
         }
         out.rows.push_back(std::move(site));
-    }
+        return true;
+    };
+    out.error = forEachCsvRow(
+        text, [&](CsvRow& row) { return heading ? (heading = false, takeHeading(row)) : takeRow(row); },
+        out.errorLine);
+    if (heading)
+        out.noHeading = true;   // not a row in the file
+    if (out.takesNothing())
+        out.rows.clear();
     return out;
 }
 
 std::string writeSiteCsv(const std::vector<Site>& sites, bool withKeys)
 {
-    std::string out = "module_id,name,customer,address,phone,notes";
+    // UTF-8 behind a byte-order mark, as the event export: a spreadsheet keeps the letters.
+    std::string out = "\xEF\xBB\xBF" "module_id,name,customer,address,phone,notes";
     out += withKeys ? ",link_key\r\n" : "\r\n";
     for (const Site& s : sites) {
         out += csvField(s.moduleId) + ',' + csvField(s.name) + ',' + csvField(s.customer) + ',' +

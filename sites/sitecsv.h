@@ -1,7 +1,8 @@
 // Sites as CSV (RFC 4180): a heading names the columns (module_id, name, customer,
 // address, phone, notes, link_key; module_id required, the others in any order and
-// any of them left out). Every row is checked; a refused row is reported with its line
-// and the reason, and nothing of it is taken.
+// any of them left out, none twice). Every row is checked by the registry's own rules;
+// a refused row is reported with its line and the reason, and nothing of it is taken.
+// The file is read row by row: whatever its size, only the rows taken are held.
 #pragma once
 
 #include "registry.h"
@@ -22,9 +23,14 @@ enum class SiteCsvFault {
     LinkKey,      // not 16 letters or digits
     TooLong,      // a text longer than kMaxText bytes
     NotUtf8,
+    Nul,          // a NUL character in a cell
 };
 
-constexpr size_t kMaxText = 2000;
+// The largest sites CSV read: 100,000 sites with long addresses and notes.
+constexpr size_t kMaxSitesCsv = 64u << 20;
+// Sites one file may bring (a registry holds a few thousand); refused rows reported one by one.
+constexpr size_t kMaxImportRows = 100000;
+constexpr size_t kRefusalsKept = 1000;
 
 struct SiteCsvRow {
     int line = 0;
@@ -39,14 +45,19 @@ struct SiteCsvRefusal {
 
 struct SiteCsvImport {
     std::vector<SiteCsvRow> rows;
-    std::vector<SiteCsvRefusal> refused;
-    CsvError error = CsvError::None;   // the file itself is broken: nothing may be taken
+    std::vector<SiteCsvRefusal> refused;   // the first kRefusalsKept refused rows
+    size_t refusedCount = 0;               // every refused row
+    // Faults of the file itself; with any of them nothing may be taken.
+    CsvError error = CsvError::None;       // broken quoting, lines ended by CR alone
     int errorLine = 0;
-    bool noHeading = false;            // no heading with a module_id column: nothing may be taken
+    bool noHeading = false;                // no heading with a module_id column
+    std::string twiceColumn;               // a column the heading names twice
+    bool tooMany = false;                  // more than kMaxImportRows rows to take
+    bool takesNothing() const { return error != CsvError::None || noHeading || !twiceColumn.empty() || tooMany; }
 };
 
 SiteCsvImport readSiteCsv(std::string_view text);
-// The sites with a heading; link keys only when `withKeys`.
+// The sites with a heading (UTF-8 with a byte-order mark); link keys only when `withKeys`.
 std::string writeSiteCsv(const std::vector<Site>& sites, bool withKeys);
 
 } // namespace arvel::sites

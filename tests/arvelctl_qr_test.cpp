@@ -86,8 +86,8 @@ TEST_F(ArvelctlQr, BadArgumentsAndUnreadableFilesFailWithAMessage)
         {{"tvk", "qr", site}, 2},                                          // neither -o nor --print
         {{"tvk", "qr", site, "-o", path("a.png"), "--scale", "0"}, 2},
         {{"tvk", "qr", site, "-o", path("a.png"), "--scale", "big"}, 2},
-        {{"tvk", "qr", path("missing.tvk"), "--print"}, 1},
-        {{"tvk", "qr", site, "-o", path("no/such/dir/a.png")}, 1},
+        {{"tvk", "qr", path("missing.tvk"), "--print"}, 4},
+        {{"tvk", "qr", site, "-o", path("no/such/dir/a.png")}, 4},
         // The ID is a module ID: a ';' would add fields, a control character would reach
         // the app, a long one would push the telephone out of the code.
         {{"tvk", "qr", site, "--id", "ID;9999;", "--print"}, 2},

@@ -7,6 +7,8 @@
 #include "config/translations.h"
 #include "runprocess.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -239,6 +241,31 @@ TEST_F(ArvelctlReport, HtmlOnRequest)
     EXPECT_TRUE(html.contains("Konfigurationsbericht"));
 }
 
+// The report names the site's users with their numbers and, asked to, shows every password:
+// new or written over a file others could read, it is its owner's alone.
+TEST_F(ArvelctlReport, ReportIsItsOwnersAloneNewOrReplaced)
+{
+    const QString site = writeSite();
+    const QFileDevice::Permissions alone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    for (const QStringList& extra : {QStringList{"--show-secrets"}, QStringList{"--show-secrets", "--html"}, QStringList{}}) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        for (const QString& name : {QString("new.out"), QString("old.out")}) {
+            const QString out = path(name);
+            QFile::remove(out);
+            if (name == "old.out") {
+                QFile f(out);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            }
+            const Outcome r = start(ARVELCTL_PATH, QStringList{"tvk", "report", site, "-o", out} + extra);
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            EXPECT_GT(QFileInfo(out).size(), 100);
+            EXPECT_EQ(QFile(out).permissions(), alone) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNothing)
 {
     const QString site = writeSite();
@@ -253,9 +280,9 @@ TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNot
     const Case cases[] = {
         {{"tvk", "report", site}, 2},                                              // no -o
         {{"tvk", "report", site, "-o", path("x.pdf"), "--lang", "xx"}, 2},
-        {{"tvk", "report", path("missing.tvk"), "-o", path("x.pdf")}, 1},
-        {{"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, 1},
-        {{"tvk", "report", site, "-o", path("no/such/dir/x.pdf")}, 1},
+        {{"tvk", "report", path("missing.tvk"), "-o", path("x.pdf")}, 4},
+        {{"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, 4},
+        {{"tvk", "report", site, "-o", path("no/such/dir/x.pdf")}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -272,7 +299,7 @@ TEST_F(ArvelctlReport, BadArgumentsAndUnreadableFilesFailWithAMessageAndWriteNot
     EXPECT_TRUE(err.contains("schreibt HTML statt PDF")) << err.toStdString();
     EXPECT_FALSE(err.contains("usage") || err.contains("writes")) << err.toStdString();
     r = start(ARVELCTL_PATH, {"tvk", "report", path("junk.tvk"), "-o", path("x.pdf")}, {"ARVEL_LANG=pl"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 4);
     err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(QString::fromUtf8("To nie jest plik z ustawieniami urządzenia!"))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(path("x.pdf")));

@@ -129,29 +129,33 @@ TEST_F(ArvelctlTvk, BadInputsGiveMessagesAndNonZeroStatus)
     // The same file scrambled with another key.
     ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("wrongkey.tvk"), "--key-text", "OTHERKEY12345678"})
                   .status, 0);
-    struct Case { QStringList args; QString expect; };
+    // A file that cannot be read or is not what it should be is a file error (4), as in
+    // every other command; a wrong command line is a usage error (2).
+    struct Case { QStringList args; int status; QString expect; };
     const Case cases[] = {
-        {{"tvk", "dump", path("cut.tvk")}, "ends after 88322 of 88422 bytes"},
-        {{"tvk", "dump", path("missing.tvk")}, "missing.tvk"},
+        {{"tvk", "dump", path("cut.tvk")}, 4, "ends after 88322 of 88422 bytes"},
+        {{"tvk", "dump", path("missing.tvk")}, 4, "missing.tvk"},
         // One language throughout: the program's own (English), the reasons included.
-        {{"tvk", "dump", path("magic.tvk")}, "This is not a device settings file! (not a settings file (wrong header))"},
-        {{"tvk", "dump", path("crc.tvk")}, "Checksum error"},
-        {{"tvk", "dump", path("short.tvk")}, "ends after 3000"},
-        {{"tvk", "dump", path("wrongkey.tvk")}, "written with another key"},
-        {{"tvk", "pack", path("bad.bin"), "-o", path("x.tvk")}, "12400"},
-        {{"tvk", "new", "--board", "other", "-o", path("x.tvk")}, "usage"},
-        {{"tvk", "frobnicate"}, "unknown subcommand"},
-        {{"tvk", "dump", path("a.tvk"), "--iv", "123"}, "16 hexadecimal"},
+        {{"tvk", "dump", path("magic.tvk")}, 4, "This is not a device settings file! (not a settings file (wrong header))"},
+        {{"tvk", "dump", path("crc.tvk")}, 4, "Checksum error"},
+        {{"tvk", "dump", path("short.tvk")}, 4, "ends after 3000"},
+        {{"tvk", "dump", path("wrongkey.tvk")}, 4, "written with another key"},
+        {{"tvk", "diff", path("a.tvk"), path("missing.tvk")}, 4, "missing.tvk"},
+        {{"tvk", "image", path("crc.tvk"), "-o", path("x.bin")}, 4, "Checksum error"},
+        {{"tvk", "pack", path("bad.bin"), "-o", path("x.tvk")}, 4, "12400"},
+        {{"tvk", "new", "--board", "other", "-o", path("x.tvk")}, 2, "usage"},
+        {{"tvk", "frobnicate"}, 2, "unknown subcommand"},
+        {{"tvk", "dump", path("a.tvk"), "--iv", "123"}, 2, "16 hexadecimal"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.args.join(' ').toStdString());
         const CliRun r = arvelctl(k.args);
-        EXPECT_GT(r.status, 0);
+        EXPECT_EQ(r.status, k.status);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(k.expect)) << r.err.toStdString();
     }
     // A file written with another key cannot be read with the default one, but can with its own.
     ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("k.tvk"), "--key-text", "SITEKEY123456789"}).status, 0);
-    EXPECT_EQ(arvelctl({"tvk", "dump", path("k.tvk")}).status, 1);
+    EXPECT_EQ(arvelctl({"tvk", "dump", path("k.tvk")}).status, 4);
     EXPECT_EQ(arvelctl({"tvk", "dump", path("k.tvk"), "--key-text", "SITEKEY123456789"}).status, 0);
 }
 
@@ -214,7 +218,7 @@ TEST_F(ArvelctlTvk, OutputsReplaceOnlyRegularFilesAndIdentitiesAreCutBetweenLett
     ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("a.tvk")}).status, 0);
     ASSERT_EQ(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     const CliRun r = arvelctl({"tvk", "image", path("a.tvk"), "-o", path("fifo")});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(path("fifo")).isFile() == false);
 
@@ -226,8 +230,8 @@ TEST_F(ArvelctlTvk, OutputsReplaceOnlyRegularFilesAndIdentitiesAreCutBetweenLett
     EXPECT_EQ(QJsonDocument::fromJson(d.out).object()["identity"].toString(), "ABCDEFGHIJKLMNO");
 }
 
-// Settings files and images hold the module's passwords: new ones are their owner's
-// alone whatever the umask; a file that is replaced keeps the mode it had.
+// Settings files and images hold the module's passwords: they are their owner's alone
+// whatever the umask, and a file they replace does not pass its looser mode on.
 TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
 {
     const mode_t mask = ::umask(022);
@@ -240,10 +244,45 @@ TEST_F(ArvelctlTvk, NewFilesHoldingSecretsArePrivate)
     ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
     for (const char* name : {"n.tvk", "n.bin", "p.tvk"})
         EXPECT_EQ(modeOf(name), 0600u) << name;
-    ASSERT_EQ(::chmod(path("p.tvk").toLocal8Bit().constData(), 0640), 0);
+    ASSERT_EQ(::chmod(path("p.tvk").toLocal8Bit().constData(), 0644), 0);
     ASSERT_EQ(arvelctl({"tvk", "pack", path("n.bin"), "-o", path("p.tvk")}).status, 0);
-    EXPECT_EQ(modeOf("p.tvk"), 0640u);
+    EXPECT_EQ(modeOf("p.tvk"), 0600u);
     ::umask(mask);
+}
+
+// An option that takes a value and has none (the end of the line, or another option after
+// it) is a usage error in every command, before anything is read, made or sent.
+TEST_F(ArvelctlTvk, AnOptionWithoutItsValueChangesNothing)
+{
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "arvel", "-o", path("a.tvk")}).status, 0);
+    const QString out = path("out");
+    const QStringList cases[] = {
+        {"tvk", "new", "--board", "arvel", "-o"},
+        {"tvk", "new", "--board", "-o", out},
+        {"tvk", "image", path("a.tvk"), "-o", out, "--key-text"},
+        {"tvk", "qr", path("a.tvk"), "--id", "-o", out},
+        {"tvk", "report", path("a.tvk"), "-o", out, "--company"},
+        {"module", "info", "--port"},
+        {"module", "events", "--port", "/dev/null", "--csv", "--db", out},
+        {"script", "run", path("a.tvk"), "--steps"},
+        {"events", "show", path("a.tvk"), "--csv"},
+        {"bridge", "add", "ID", "--bridge"},
+        {"sites", "list", "--db"},
+        {"--lang", "de", "sites", "list", "--search", "--json"},
+    };
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        const CliRun r = arvelctl(c);
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("needs a value") || r.err.contains("braucht einen Wert")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // A value that begins with '-' is given after '='.
+    const CliRun dashed = arvelctl({"tvk", "report", path("a.tvk"), "-o", out, "--html", "--company=-Nowak-"});
+    ASSERT_EQ(dashed.status, 0) << dashed.err.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("-Nowak-"));
 }
 
 // Every message of the command and its help come in the run's language (--lang anywhere on
@@ -269,12 +308,12 @@ TEST_F(ArvelctlTvk, MessagesAreInTheChosenLanguage)
         QStringList english;  // words of the English message that must not show
     };
     const Case cases[] = {
-        {{}, {"--lang", "de", "tvk", "pack", path("a.tvk"), "-o", path("x.tvk")}, 1,
+        {{}, {"--lang", "de", "tvk", "pack", path("a.tvk"), "-o", path("x.tvk")}, 4,
          "ein Abbild hat 12400 Bytes, diese Datei hat 88422", {"image has", "this file"}},
         {{"ARVEL_LANG=pl"}, {"tvk", "frobnicate"}, 2, "arvelctl tvk: nieznane podpolecenie 'frobnicate'",
          {"unknown", "usage:", "default configuration"}},
         // --lang beats the variable, wherever it stands.
-        {{"ARVEL_LANG=pl"}, {"tvk", "pack", path("bad.bin"), "-o", path("x.tvk"), "--lang", "sk"}, 1,
+        {{"ARVEL_LANG=pl"}, {"tvk", "pack", path("bad.bin"), "-o", path("x.tvk"), "--lang", "sk"}, 4,
          QString::fromUtf8("kontrolný súčet obrazu nesúhlasí (--force ho napriek tomu zabalí)"), {"checksum", "anyway"}},
         {{}, {"tvk", "dump", path("a.tvk"), "--iv", "123", "--lang", "it"}, 2, "--iv richiede 16 cifre esadecimali",
          {"needs", "hexadecimal"}},
@@ -322,9 +361,9 @@ TEST_F(ArvelctlTvk, WithoutAChoiceItSpeaksTheManagersLanguage)
         int status;
         QString expect;
     } cases[] = {
-        {managers, {"tvk", "dump", missing}, 1, "Datei oder Ordner nicht vorhanden"},
-        {managers, {"--lang", "en", "tvk", "dump", missing}, 1, "no such file or folder"},
-        {none, {"tvk", "dump", missing}, 1, QString::fromUtf8("nie ma takiego pliku ani folderu")},
+        {managers, {"tvk", "dump", missing}, 4, "Datei oder Ordner nicht vorhanden"},
+        {managers, {"--lang", "en", "tvk", "dump", missing}, 4, "no such file or folder"},
+        {none, {"tvk", "dump", missing}, 4, QString::fromUtf8("nie ma takiego pliku ani folderu")},
         {none, {"--lang", "xx", "tvk", "dump", missing}, 2, QString::fromUtf8("nieznany język xx")},
         {{"ARVEL_LANG=klingon", "XDG_CONFIG_HOME=" + home}, {"tvk", "dump", missing}, 2,
          "unbekannte Sprache ARVEL_LANG=klingon"},

@@ -161,7 +161,11 @@ const char* userCsvFaultTextId(UserCsvFault fault)
 
 const char* csvErrorTextId(CsvError error)
 {
-    return error == CsvError::UnclosedQuote ? "IDS_CSV_UNCLOSED" : "IDS_CSV_STRAY";
+    switch (error) {
+    case CsvError::UnclosedQuote: return "IDS_CSV_UNCLOSED";
+    case CsvError::LoneCr: return "IDS_CSV_LONECR";
+    default: return "IDS_CSV_STRAY";
+    }
 }
 
 PlexaRow plexaRowFromCsv(const UserCsvRow& row)

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTableWidget>
 
 namespace arvel {
@@ -222,8 +221,9 @@ bool Tokno::exportPlexaCsv(const QString& path)
     for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
         rows.push_back(plexaRow(r));
     const std::string csv = plexaRowsToCsv(rows);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(csv.data(), static_cast<qint64>(csv.size())) < 0 || !f.commit())
+    // Names and telephone numbers: the file is its owner's alone.
+    if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(csv.begin(), csv.end()), nullptr,
+                            NewFileAccess::Private))
         return false;
     if (telefonyplexa_->rowCount() > PLEXA_MAX_USERS)
         telefonyplexa_->setRowCount(PLEXA_MAX_USERS);

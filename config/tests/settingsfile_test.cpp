@@ -489,16 +489,30 @@ TEST(SettingsFile, NothingWrittenIsReadableByOthersBeforeItHasItsMode)
     EXPECT_EQ(modeOf(shared), 0644u);
     EXPECT_EQ(std::filesystem::file_size(shared), 2u);
 
-    // New files holding secrets are private; a replaced file keeps whatever mode it had.
+    // Files holding secrets are private, new or replaced: a file others could read (say a
+    // list exported before without keys) does not pass its mode on to the keys.
     const auto secret = dir / "new.tvk";
     ASSERT_TRUE(writeFileReplacing(secret, {1}, &why, NewFileAccess::Private)) << why;
     EXPECT_EQ(modeOf(secret), 0600u);
-    ASSERT_EQ(::chmod(secret.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(secret.c_str(), 0644), 0);
     ASSERT_TRUE(writeFileReplacing(secret, {2}, &why, NewFileAccess::Private)) << why;
-    EXPECT_EQ(modeOf(secret), 0640u);
+    EXPECT_EQ(modeOf(secret), 0600u);
     auto c = editedConfiguration(BoardArvel);
     ASSERT_TRUE(saveSettingsFile(*c, dir / "saved.tvk").ok);
     EXPECT_EQ(modeOf(dir / "saved.tvk"), 0600u);
+    ASSERT_EQ(::chmod((dir / "saved.tvk").c_str(), 0666), 0);
+    ASSERT_TRUE(saveSettingsFile(*c, dir / "saved.tvk").ok);
+    EXPECT_EQ(modeOf(dir / "saved.tvk"), 0600u);
+    // Nor does it stay with the other user who owned the replaced file (only root can
+    // give a file away, so only root can show it).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(secret.c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(writeFileReplacing(secret, {3}, &why, NewFileAccess::Private)) << why;
+        struct stat st {};
+        ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
 
     // A filler that fails leaves the old file and no temporary behind.
     EXPECT_FALSE(writeFileReplacingWith(

@@ -38,6 +38,9 @@ TEST(Csv, BrokenQuotingStopsWithTheLineItBeganOn)
         {"1,Jan,+48,a,\n2,\"Ewa,+49,b,\n3,Ola,+50,c,\n", CsvError::UnclosedQuote, 2, 1},
         {"1,Jan,+48,a,\n2,Ew\"a,+49,b,\n", CsvError::StrayQuote, 2, 1},
         {"\"Jan\"x,+48\n", CsvError::StrayQuote, 1, 0},
+        // Lines ended by CR alone would run together into one row: refused with the line.
+        {"1,Jan,+48\r2,Ewa,+49\r", CsvError::LoneCr, 1, 0},
+        {"1,Jan,+48\r\n2,\"Ewa\"\r3,Ola\r\n", CsvError::LoneCr, 2, 1},
     };
     for (const auto& c : cases) {
         const CsvTable t = readCsv(c.text);
@@ -45,6 +48,21 @@ TEST(Csv, BrokenQuotingStopsWithTheLineItBeganOn)
         EXPECT_EQ(t.errorLine, c.line) << c.text;
         EXPECT_EQ(t.rows.size(), c.rowsBefore) << c.text;
     }
+}
+
+TEST(Csv, LineEndsAndRowByRowReading)
+{
+    // CR LF, LF, a CR at the very end and a CR inside quotes are all as they were.
+    const CsvTable t = readCsv("a,b\r\nc,\"d\re\"\nf,g\r");
+    ASSERT_EQ(t.error, CsvError::None);
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[1].fields[1], "d\re");
+    EXPECT_EQ(t.rows[2].fields[1], "g");
+    // Row by row: the reader stops when told to, and holds nothing it was not given.
+    int seen = 0, line = 0;
+    EXPECT_EQ(forEachCsvRow("1\n2\n\n3\n4\n", [&](CsvRow& r) { return ++seen, r.fields[0] != "3"; }, line),
+              CsvError::None);
+    EXPECT_EQ(seen, 3);
 }
 
 TEST(UserCsv, EveryRowIsCheckedAndRefusalsNameTheirLine)

@@ -1410,6 +1410,15 @@ void ModuleSimulator::setImage(const std::vector<uint8_t>& image)
         d->image = image;
 }
 
+void ModuleSimulator::setEvents(const std::vector<uint8_t>& records)
+{
+    std::lock_guard<std::mutex> g(d->m);
+    const size_t n = std::min<size_t>(records.size() / 64, 1200);
+    d->events.assign(n, {});
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(d->events[i].data(), records.data() + i * 64, 64);
+}
+
 uint8_t ModuleSimulator::outputs() const
 {
     std::lock_guard<std::mutex> g(d->m);

@@ -120,6 +120,8 @@ public:
     // ---- state ----
     std::vector<uint8_t> image() const;
     void setImage(const std::vector<uint8_t>& image);
+    // The event memory as given: 64-byte records back to back (at most 1200 are kept).
+    void setEvents(const std::vector<uint8_t>& records);
     uint8_t outputs() const;
     std::string moduleId() const;
     ModuleSimStats stats() const;

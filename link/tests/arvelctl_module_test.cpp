@@ -506,8 +506,8 @@ TEST(ArvelctlOffline, EndlessInputsAndOddOutputsAreRefused)
     } cases[] = {
         {"events show " + zero, 4, "not a regular file"},
         {"log show " + fifo, 4, "not a regular file"},
-        {"script run " + zero, 1, "not a regular file"},
-        {"script run " + fifo, 1, "not a regular file"},
+        {"script run " + zero, 4, "not a regular file"},
+        {"script run " + fifo, 4, "not a regular file"},
         {"script run " + raw + " --timeout 0.0004", 2, "from 0.001"},
         {"module info --password-file " + fifo + " --port /dev/null", 4, "not a regular file"},
         {"events show " + raw + " --csv " + fifo, 4, "not a regular file"},

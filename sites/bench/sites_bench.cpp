@@ -1,8 +1,8 @@
 // The registry at the sizes an installer reaches, on SQLite and (when the test server of
 // sites/tests/pgserver.sh runs, or ARVEL_BENCH_PG names a database) on PostgreSQL:
 // opening 10,000 sites with their search index, one keystroke of the search, merging a
-// full event memory (1,200 records) and a full log (16,990 records), and reading the
-// history of a module with 100,000 events.
+// full event memory (1,200 records) and a full log (16,990 records), reading the
+// history of a module with 100,000 events, and importing 100,000 sites.
 #include "sites/registry.h"
 #include "sites/search.h"
 
@@ -161,6 +161,33 @@ void BM_MergeFullLog(benchmark::State& state, const std::string& backend)
     }
 }
 
+// A CSV import of 100,000 sites (name, customer, address, phone each): one change, as
+// `arvelctl sites import` and the window make it; each round brings new sites.
+void BM_Import100k(benchmark::State& state, const std::string& backend)
+{
+    auto r = openOrSkip(state, backend);
+    if (!r)
+        return;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::pair<std::string, SiteDetails>> rows;
+        rows.reserve(100000);
+        for (int i = 0; i < 100000; ++i) {
+            char id[17];
+            std::snprintf(id, sizeof id, "IMP%02d%011d", round % 100, i % 100000);
+            rows.emplace_back(id, SiteDetails{.name = "Obiekt " + std::to_string(i),
+                                              .customer = "Klient " + std::to_string(i % 700),
+                                              .address = "ul. Długa " + std::to_string(i % 250) + ", Kraków",
+                                              .phone = "+48600" + std::to_string(100000 + i)});
+        }
+        ++round;
+        state.ResumeTiming();
+        if (!r->saveDetails(rows))
+            state.SkipWithError(r->detail().c_str());
+    }
+}
+
 void BM_History100k(benchmark::State& state, const std::string& backend)
 {
     auto r = openOrSkip(state, backend);
@@ -198,7 +225,8 @@ int main(int argc, char** argv)
                  {"SearchKeystroke10k", BM_SearchKeystroke},
                  {"MergeEventMemory1200", BM_MergeEventMemory},
                  {"MergeFullLog16990", BM_MergeFullLog},
-                 {"History100kEvents", BM_History100k}})
+                 {"History100kEvents", BM_History100k},
+                 {"Import100kSites", BM_Import100k}})
             benchmark::RegisterBenchmark((std::string(name) + "/" + backend).c_str(), fn, backend)
                 ->Unit(benchmark::kMillisecond);
     }

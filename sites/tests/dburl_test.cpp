@@ -58,6 +58,15 @@ TEST(DbUrl, RefusedNamesSayWhy)
         {"mysql://tech@host/db", "unknown database kind"},
         {"sqlite:", "no file"},
         {"postgresql://t%4@h/db", "user"},
+        // Names that keep nothing: every contact would be lost without a word.
+        {":memory:", "keeps nothing"},
+        {"sqlite::memory:", "keeps nothing"},
+        {"sqlite:file::memory:", "keeps nothing"},
+        {"sqlite:file:/tmp/x.sqlite?mode=memory", "keeps nothing"},
+        // A blank in front made a folder named " sqlite:" in the working directory.
+        {" sqlite:/tmp/x.sqlite", "blank"},
+        {"\tpostgresql://tech@host/db", "blank"},
+        {"/tmp/x.sqlite ", "blank"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -30,6 +30,18 @@ inline std::string pgSocketDir(std::string& why, const char* stateFile)
     return line;
 }
 
+// A connection of the test's own to `database` on the test server, for what a test does
+// beside the registry (another program's tables, a lock held elsewhere); registered as
+// `connection`: close it and remove it by that name when done.
+inline QSqlDatabase pgConnection(const std::string& socketDir, const std::string& database, const QString& connection)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", connection);
+    db.setHostName(QString::fromStdString(socketDir));
+    db.setUserName("arvel");
+    db.setDatabaseName(QString::fromStdString(database));
+    return db;
+}
+
 // Drops and makes database `name`; the URL to reach it, empty with `why` on failure.
 inline std::string freshPgDatabase(const std::string& socketDir, const std::string& name, std::string& why)
 {
@@ -37,10 +49,7 @@ inline std::string freshPgDatabase(const std::string& socketDir, const std::stri
     const QString conn = QString("pg-admin-%1").arg(++n);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
-        db.setHostName(QString::fromStdString(socketDir));
-        db.setUserName("arvel");
-        db.setDatabaseName("postgres");
+        QSqlDatabase db = pgConnection(socketDir, "postgres", conn);
         if (!db.open()) {
             why = db.lastError().text().toStdString();
         } else {

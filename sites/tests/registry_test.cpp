@@ -5,13 +5,17 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <cstdio>
@@ -64,7 +68,8 @@ protected:
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (char& c : name)
                 c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
-            url_ = test::freshPgDatabase(socket, "t_" + name, why);
+            pgName_ = "t_" + name;
+            url_ = test::freshPgDatabase(socket, pgName_, why);
             ASSERT_FALSE(url_.empty()) << why;
         }
         reg_ = openOk();
@@ -81,6 +86,7 @@ protected:
 
     QTemporaryDir dir_;
     std::string url_;
+    std::string pgName_;   // the PostgreSQL database of the test
     std::unique_ptr<SiteRegistry> reg_;
 };
 
@@ -128,44 +134,99 @@ TEST_P(RegistryTest, ContactsReadsWritesAndDetailsKeepEachOther)
     EXPECT_EQ(reg_->fault(), Fault::None);
 }
 
-TEST_P(RegistryTest, EventHistoryKeepsEachRecordOnceAcrossReads)
+// The memory is a sequence: every record of a read is kept, equal ones each (three restarts
+// before the clock was set, two equal notices in one second), and a record read again in a
+// later read is kept once. Records without a set clock come first, then by time.
+TEST_P(RegistryTest, EventHistoryKeepsEveryRecordOfTheMemoryOnce)
 {
     const std::string id = "ARV0000000000001";
-    // First read: three events; the first of the module's list carries the list mark.
-    const auto first = join({event(1, 0, 5, 0, 0xFF), event(1, 10, 6), event(2, 0, 5, 1)});
-    MergeResult m = reg_->mergeEvents(id, first.data(), 3);
-    ASSERT_TRUE(m.ok);
-    EXPECT_EQ(m.added, 3);
+    auto noClock = event(0, 0, 26, 1);
+    noClock[1] = 0;
+    // A read of 6 records of which only 3 are different (version 1 kept those 3).
+    const auto first = join({noClock, noClock, noClock, event(1, 10, 41), event(1, 10, 41), event(2, 0, 5, 1, 0xFF)});
+    MergeResult m = reg_->mergeEvents(id, first.data(), 6);
+    ASSERT_TRUE(m.ok) << reg_->detail();
+    EXPECT_EQ(m.added, 6);
     // The same read again: nothing new.
-    m = reg_->mergeEvents(id, first.data(), 3);
+    m = reg_->mergeEvents(id, first.data(), 6);
     ASSERT_TRUE(m.ok);
     EXPECT_EQ(m.added, 0);
-    // The memory was cleared meanwhile: the new read holds one old record (now without
-    // the list mark, another now with it) and two new ones, one without a set clock.
-    auto noClock = event(0, 0, 9);
-    noClock[1] = 0;
-    const auto second = join({event(1, 10, 6, 0, 0xFF), event(3, 0, 7), noClock});
-    m = reg_->mergeEvents(id, second.data(), 3);
+    // The memory grew by a restart equal to the three: the read ends with it, one more is kept.
+    const auto grown = join({noClock, noClock, noClock, event(1, 10, 41), event(1, 10, 41), event(2, 0, 5, 1), noClock});
+    m = reg_->mergeEvents(id, grown.data(), 7);
     ASSERT_TRUE(m.ok);
-    EXPECT_EQ(m.added, 2);
+    EXPECT_EQ(m.added, 1);
+    // Its last two records, read again (now carrying the list-start mark): nothing new.
+    const auto lastTwo = join({event(2, 0, 5, 1, 0xFF), noClock});
+    EXPECT_EQ(reg_->mergeEvents(id, lastTwo.data(), 2).added, 0);
+    // A cleared memory with a new event: kept beside the earlier ones.
+    const auto cleared = join({event(3, 0, 7, 0, 0xFF)});
+    EXPECT_EQ(reg_->mergeEvents(id, cleared.data(), 1).added, 1);
 
     const auto all = reg_->events(id);
     ASSERT_TRUE(all);
-    ASSERT_EQ(count(*all, kEventBytes), 5);
-    // Oldest first, the record without a clock before them, the list mark not kept.
-    const int codes[] = {9, 5, 6, 5, 7};
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(count(*all, kEventBytes), 8);
+    const int codes[] = {26, 26, 26, 26, 41, 41, 5, 7};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ((*all)[i * kEventBytes + 7], codes[i]) << i;
-        EXPECT_EQ((*all)[i * kEventBytes], 0) << i;
+        EXPECT_EQ((*all)[i * kEventBytes], 0) << i;   // the list mark is not kept
     }
     const auto recent = reg_->events(id, 20260302000000);
     ASSERT_TRUE(recent);
     EXPECT_EQ(count(*recent, kEventBytes), 2);
-    EXPECT_EQ(*reg_->eventCount(id), 5);
+    EXPECT_EQ(*reg_->eventCount(id), 8);
     // Another module's history is its own.
-    ASSERT_TRUE(reg_->mergeEvents("OTHER", first.data(), 3).ok);
-    EXPECT_EQ(*reg_->eventCount(id), 5);
-    EXPECT_EQ(*reg_->eventCount("OTHER"), 3);
+    ASSERT_TRUE(reg_->mergeEvents("OTHER", first.data(), 6).ok);
+    EXPECT_EQ(*reg_->eventCount(id), 8);
+    EXPECT_EQ(*reg_->eventCount("OTHER"), 6);
+}
+
+// The whole memory read after only its last records were: the older records are added, the
+// last ones not again; then the last records read again add nothing.
+TEST_P(RegistryTest, WholeMemoryAfterItsLastRecords)
+{
+    const std::string id = "ARV0000000000001";
+    std::vector<std::vector<uint8_t>> memory;
+    for (int i = 0; i < 150; ++i)
+        memory.push_back(event(1 + i / 60, i % 60, 1 + i % 80));
+    const auto whole = join(memory);
+    const auto last100 = std::vector<uint8_t>(whole.end() - 100 * kEventBytes, whole.end());
+    EXPECT_EQ(reg_->mergeEvents(id, last100.data(), 100).added, 100);
+    EXPECT_EQ(reg_->mergeEvents(id, whole.data(), 150).added, 50);
+    EXPECT_EQ(reg_->mergeEvents(id, last100.data(), 100).added, 0);
+    const auto all = reg_->events(id);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(*all, whole);   // in the module's order
+}
+
+// An import in one change: rows giving different fields, a site named twice (the later
+// row wins), more rows than one statement takes; a field not given stays as it was.
+TEST_P(RegistryTest, ManySitesInOneChangeKeepWhatEachRowGives)
+{
+    ASSERT_TRUE(reg_->saveDetails("S0001", {.name = "old", .notes = "kept"}));
+    std::vector<std::pair<std::string, SiteDetails>> rows;
+    for (int i = 1; i <= 1200; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "S%04d", i);
+        SiteDetails d;
+        d.name = "site " + std::to_string(i);
+        if (i % 3 == 0)
+            d.phone = "+48" + std::to_string(600000000 + i);
+        rows.emplace_back(id, d);
+    }
+    rows.emplace_back("S0002", SiteDetails{.customer = "later"});
+    rows.emplace_back("S0002", SiteDetails{.customer = "latest"});
+    ASSERT_TRUE(reg_->saveDetails(rows)) << reg_->detail();
+    const auto all = reg_->list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1200u);
+    EXPECT_EQ((*all)[0].name, "site 1");
+    EXPECT_EQ((*all)[0].notes, "kept");
+    EXPECT_EQ((*all)[1].customer, "latest");
+    EXPECT_EQ((*all)[1].name, "site 2");
+    EXPECT_EQ((*all)[1199].name, "site 1200");
+    EXPECT_EQ((*all)[1199].phone, "+48600001200");
+    EXPECT_EQ((*all)[1198].phone, "");
 }
 
 TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
@@ -193,6 +254,10 @@ TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
     const auto back = reg_->log(id);
     ASSERT_TRUE(back);
     EXPECT_EQ(count(*back, kLogBytes), n);
+    // Equal records of one read (a clock not set, the values steady) are each kept.
+    const std::vector<uint8_t> steady(5 * kLogBytes, 0);
+    EXPECT_EQ(reg_->mergeLog("PLX0000000000010", steady.data(), 5).added, 5);
+    EXPECT_EQ(reg_->mergeLog("PLX0000000000010", steady.data(), 5).added, 0);
 
     ASSERT_TRUE(reg_->mergeEvents(id, join({event(1, 1, 1)}).data(), 1).ok);
     EXPECT_TRUE(reg_->remove(id));
@@ -201,6 +266,49 @@ TEST_P(RegistryTest, FullLogMergesOnceAndGoesWithTheSite)
     EXPECT_EQ(*reg_->eventCount(id), 0);
     EXPECT_FALSE(reg_->remove(id));
     EXPECT_EQ(reg_->fault(), Fault::None);
+}
+
+// Whatever way a value comes in, the registry keeps only what its own rules (and so its
+// own CSV import) take: a module ID outside the one rule, a NUL (which PostgreSQL cannot
+// keep in a text), a text too long are refused whole, with the reason, nothing stored.
+TEST_P(RegistryTest, ValuesOutsideTheRulesAreRefusedWhole)
+{
+    using namespace std::string_literals;
+    ASSERT_TRUE(reg_->saveDetails("KEPT", {.name = "kept"}));
+    const struct {
+        std::string id;
+        SiteDetails details;
+        ValueFault why;
+    } cases[] = {
+        {"", {.name = "x"}, ValueFault::ModuleId},
+        {std::string(300, 'A'), {}, ValueFault::ModuleId},
+        {"ARV\x1b\x07" "0000000001", {}, ValueFault::ModuleId},
+        {" ARV0000000001", {}, ValueFault::ModuleId},
+        {"Krak\xC3\xB3w", {}, ValueFault::ModuleId},
+        {"ARV\x8A" "000000000001", {}, ValueFault::ModuleId},
+        {"ARV0000000000002", {.name = "a\0b"s}, ValueFault::Nul},
+        {"ARV0000000000002", {.notes = std::string(kMaxText + 1, 'n')}, ValueFault::TooLong},
+        {"ARV0000000000002", {.customer = "\xC3("}, ValueFault::NotUtf8},
+        {"ARV0000000000002", {.phone = "12ab"}, ValueFault::Phone},
+        {"ARV0000000000002", {.linkKey = "short"}, ValueFault::LinkKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.substr(0, 20));
+        EXPECT_EQ(checkSiteValues(c.id, c.details), c.why);
+        EXPECT_FALSE(reg_->saveDetails({{"ARV0000000000003", {.name = "with it"}}, {c.id, c.details}}));
+        EXPECT_EQ(reg_->fault(), Fault::BadValue);
+        EXPECT_FALSE(reg_->detail().empty());
+    }
+    for (const std::string& id : {"ARV\x1b\x07" "0000000001"s, " ARV0000000001"s, "ARV\x8A" "000000000001"s}) {
+        EXPECT_FALSE(reg_->recordIdentification({id, 0, 10, 10, 10, Via::Usb, 1}));
+        EXPECT_FALSE(reg_->recordRead(id, 1));
+        EXPECT_FALSE(reg_->mergeEvents(id, join({event(1, 1, 1)}).data(), 1).ok);
+        EXPECT_EQ(reg_->fault(), Fault::BadValue);
+    }
+    const auto all = reg_->list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1u);   // nothing of the refused changes, not even their good rows
+    EXPECT_EQ((*all)[0].moduleId, "KEPT");
 }
 
 // Two managers and a script change the same site at once, each a program of its own:
@@ -226,8 +334,90 @@ TEST_P(RegistryTest, WritersAtOnceLoseNothing)
     EXPECT_EQ(s->name, "name 19");
     EXPECT_EQ(s->firmware, 29);
     EXPECT_EQ(s->lastVia, Via::Remote);
-    // 20 shared day-1 records, 20 per writer on days 2..4, 20 shared day-5 records.
-    EXPECT_EQ(*reg_->eventCount(id), 20 + 3 * 20 + 20);
+    // Three records a merge, twenty merges a writer.
+    EXPECT_EQ(*reg_->eventCount(id), 3 * 20 * 3);
+}
+
+// A registry of version 1 (each record's bytes kept once), as the earlier program left it:
+// brought forward at open with every site and record kept, in their order; from then on
+// equal records of one read are each kept.
+TEST_P(RegistryTest, HistoryOfTheEarlierSchemaIsKeptAndBroughtForward)
+{
+    reg_.reset();
+    std::string url = url_;
+    QSqlDatabase db;
+    const QString conn = "v1-maker";
+    if (GetParam() == Backend::Sqlite) {
+        url = "sqlite:" + dir_.filePath("v1.sqlite").toStdString();
+        db = QSqlDatabase::addDatabase("QSQLITE", conn);
+        db.setDatabaseName(dir_.filePath("v1.sqlite"));
+    } else {
+        std::string why;
+        const std::string socket = test::pgSocketDir(why, ARVEL_PG_STATE);
+        url = test::freshPgDatabase(socket, "t_v1", why);
+        ASSERT_FALSE(url.empty()) << why;
+        db = test::pgConnection(socket, "t_v1", conn);
+    }
+    const bool pg = GetParam() == Backend::Postgres;
+    const auto earlier = join({event(1, 0, 5, 0, 0), event(1, 10, 6), event(2, 0, 7)});
+    {
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        const QString id = pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+        const QString blob = pg ? "BYTEA" : "BLOB";
+        for (const QString& sql : QStringList{
+                 "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                 "INSERT INTO meta VALUES ('schema_version', '1')",
+                 "CREATE TABLE sites (module_id TEXT PRIMARY KEY, name TEXT NOT NULL DEFAULT '', customer TEXT NOT NULL"
+                 " DEFAULT '', address TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL"
+                 " DEFAULT '', link_key TEXT NOT NULL DEFAULT '', board INTEGER NOT NULL DEFAULT -1, firmware INTEGER NOT"
+                 " NULL DEFAULT 0, hardware INTEGER NOT NULL DEFAULT 0, struct_version INTEGER NOT NULL DEFAULT 0,"
+                 " last_contact BIGINT NOT NULL DEFAULT 0, last_via INTEGER NOT NULL DEFAULT 0, last_read BIGINT NOT NULL"
+                 " DEFAULT 0, last_write BIGINT NOT NULL DEFAULT 0, last_backup TEXT NOT NULL DEFAULT '')",
+                 "CREATE TABLE events (id " + id + ", module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE"
+                 " CASCADE, stamp BIGINT NOT NULL, record " + blob + " NOT NULL, UNIQUE (module_id, record))",
+                 "CREATE INDEX events_by_time ON events (module_id, stamp, id)",
+                 "CREATE TABLE logs (id " + id + ", module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE"
+                 " CASCADE, stamp BIGINT NOT NULL, record " + blob + " NOT NULL, UNIQUE (module_id, record))",
+                 "CREATE INDEX logs_by_time ON logs (module_id, stamp, id)",
+                 "INSERT INTO sites (module_id, name, link_key) VALUES ('ARV0000000000001', 'Hala', 'Ab12Cd34Ef56Gh78')"}) {
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        for (int i = 0; i < 3; ++i) {
+            q.prepare("INSERT INTO events (module_id, stamp, record) VALUES ('ARV0000000000001', ?, ?)");
+            q.addBindValue(QVariant::fromValue<qlonglong>(eventStamp(earlier.data() + i * kEventBytes)));
+            q.addBindValue(QByteArray(reinterpret_cast<const char*>(earlier.data() + i * kEventBytes), kEventBytes));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        q.prepare("INSERT INTO logs (module_id, stamp, record) VALUES ('ARV0000000000001', 0, ?)");
+        q.addBindValue(QByteArray(kLogBytes, '\x01'));
+        ASSERT_TRUE(q.exec());
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(conn);
+
+    Fault f;
+    std::string detail;
+    auto r = SiteRegistry::open(url, f, detail);
+    ASSERT_TRUE(r) << detail;
+    EXPECT_EQ(r->site("ARV0000000000001")->name, "Hala");
+    EXPECT_EQ(r->site("ARV0000000000001")->linkKey, "Ab12Cd34Ef56Gh78");
+    EXPECT_EQ(*r->events("ARV0000000000001"), earlier);
+    EXPECT_EQ(count(*r->log("ARV0000000000001"), kLogBytes), 1);
+    // The same read again and one that grew by two equal records: those are each kept now,
+    // with ids after the earlier ones.
+    const auto grown = join({event(1, 0, 5), event(1, 10, 6), event(2, 0, 7), event(3, 0, 9), event(3, 0, 9)});
+    EXPECT_EQ(r->mergeEvents("ARV0000000000001", earlier.data(), 3).added, 0);
+    EXPECT_EQ(r->mergeEvents("ARV0000000000001", grown.data(), 5).added, 2);
+    EXPECT_EQ(*r->events("ARV0000000000001"), grown);
+    const std::vector<uint8_t> logs(2 * kLogBytes, 1);
+    EXPECT_EQ(r->mergeLog("ARV0000000000001", logs.data(), 2).added, 1);
+    r.reset();
+    // Opened again: version 2, nothing brought forward twice.
+    r = SiteRegistry::open(url, f, detail);
+    ASSERT_TRUE(r) << detail;
+    EXPECT_EQ(*r->eventCount("ARV0000000000001"), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -246,7 +436,7 @@ QByteArray fileHash(const QString& path)
 TEST(RegistrySqlite, NewFileIsTheUsersOnly)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("new/sites.sqlite");
+    const QString path = dir.filePath("new/deeper/still/sites.sqlite");
     Fault f;
     std::string detail;
     auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
@@ -255,8 +445,163 @@ TEST(RegistrySqlite, NewFileIsTheUsersOnly)
     struct stat st{};
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(dir.filePath("new").toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0077, 0u);
+    // Every folder it made is the user's alone, not only the last one.
+    for (const char* folder : {"new", "new/deeper", "new/deeper/still"}) {
+        ASSERT_EQ(::stat(dir.filePath(folder).toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    // A link to nothing is refused: SQLite would make its target readable by everyone.
+    const QString dangling = dir.filePath("dangling.sqlite");
+    ASSERT_EQ(::symlink(dir.filePath("nowhere/target.sqlite").toLocal8Bit().constData(),
+                        dangling.toLocal8Bit().constData()), 0);
+    EXPECT_FALSE(SiteRegistry::open("sqlite:" + dangling.toStdString(), f, detail));
+    EXPECT_EQ(f, Fault::CannotOpen);
+    EXPECT_NE(detail.find("dangling.sqlite"), std::string::npos) << detail;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+}
+
+// Another program's SQLite file is never opened as the registry: not even `list` adds a
+// table or switches its journal. Empty files and the registry's own (this version's,
+// marked in the header, and an earlier one, known by its meta table) are taken.
+TEST(RegistrySqlite, OnlyAnEmptyFileOrTheRegistrysOwnIsTaken)
+{
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, const QStringList& sql) {
+        const QString path = dir.filePath(name);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "maker");
+            db.setDatabaseName(path);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& s : sql)
+                EXPECT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("maker");
+        return path;
+    };
+    const QString foreignSites = make("other.db", {"CREATE TABLE sites (id INTEGER, colour TEXT)",
+                                                   "INSERT INTO sites VALUES (1, 'red')"});
+    const QString foreignWal = make("wal.db", {"PRAGMA journal_mode = WAL", "CREATE TABLE notes (t TEXT)"});
+    const QString foreignId = make("marked.db", {"PRAGMA application_id = 1234", "CREATE TABLE meta (key TEXT, value TEXT)"});
+    const QString empty = make("empty.db", {"PRAGMA user_version = 0", "VACUUM"});
+    for (const QString& path : {foreignSites, foreignWal, foreignId}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = fileHash(path);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        Fault f;
+        std::string detail;
+        EXPECT_FALSE(SiteRegistry::open("sqlite:" + path.toStdString(), f, detail));
+        EXPECT_EQ(f, Fault::Foreign) << detail;
+        EXPECT_EQ(fileHash(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);   // no journal left beside it
+    }
+    Fault f;
+    std::string detail;
+    for (const QString& path : {empty, dir.filePath("zero.db")}) {
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::Append);
+        auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
+        ASSERT_TRUE(r) << detail;
+        ASSERT_TRUE(r->saveDetails("A", {.name = "kept"}));
+    }
+    // What this version makes carries the registry's mark in the header: taken again.
+    QFile made(empty);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.read(72).mid(68).toHex(), QByteArray("4152564c"));
+    made.close();
+    auto again = SiteRegistry::open("sqlite:" + empty.toStdString(), f, detail);
+    ASSERT_TRUE(again) << detail;
+    EXPECT_EQ(again->site("A")->name, "kept");
+}
+
+// A caller's deadline bounds every statement: another connection holding a table lock
+// (or another program the file) makes the change fail in time, said as such, and nothing
+// of it is stored; it used to wait for the lock as long as it was held.
+TEST_P(RegistryTest, NoStatementWaitsPastTheCallersDeadline)
+{
+    const std::string id = "ARV0000000000001";
+    ASSERT_TRUE(reg_->mergeEvents(id, join({event(1, 0, 1)}).data(), 1).ok);
+    const bool pg = GetParam() == Backend::Postgres;
+    QSqlDatabase holder;
+    {
+        std::string why;
+        if (pg) {
+            holder = test::pgConnection(test::pgSocketDir(why, ARVEL_PG_STATE), pgName_, "lock-holder");
+        } else {
+            holder = QSqlDatabase::addDatabase("QSQLITE", "lock-holder");
+            holder.setDatabaseName(dir_.filePath("sub/sites.sqlite"));
+        }
+        ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();
+    }
+    QSqlQuery lock(holder);
+    ASSERT_TRUE(lock.exec(pg ? "BEGIN" : "BEGIN IMMEDIATE"));
+    if (pg) {
+        ASSERT_TRUE(lock.exec("LOCK TABLE events IN ACCESS EXCLUSIVE MODE"));
+    }
+    Fault f;
+    std::string detail;
+    OpenOptions options;
+    options.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    auto r = SiteRegistry::open(url_, f, detail, options);
+    ASSERT_TRUE(r) << detail;
+    const auto began = std::chrono::steady_clock::now();
+    const MergeResult m = r->mergeEvents(id, join({event(1, 0, 1), event(1, 1, 2)}).data(), 2);
+    EXPECT_FALSE(m.ok);
+    EXPECT_EQ(r->fault(), pg ? Fault::TimedOut : Fault::Busy) << r->detail();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+    // Once the deadline has passed, nothing more is even tried.
+    EXPECT_FALSE(r->recordRead(id, 5));
+    EXPECT_EQ(r->fault(), Fault::TimedOut);
+    ASSERT_TRUE(lock.exec("ROLLBACK"));
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("lock-holder");
+    EXPECT_EQ(*reg_->eventCount(id), 1);
+}
+
+// A server database may hold other tables beside the registry's; where the registry's
+// tables would go another program's stand, it is refused and they stay as they are.
+TEST(RegistryPostgres, AnotherProgramsTablesAreLeftAlone)
+{
+    std::string why;
+    const std::string socket = test::pgSocketDir(why, ARVEL_PG_STATE);
+    if (socket.empty())
+        GTEST_SKIP() << "PostgreSQL cases skipped: " << why;
+    for (const char* name : {"t_foreign", "t_beside"}) {
+        const std::string url = test::freshPgDatabase(socket, name, why);
+        ASSERT_FALSE(url.empty()) << why;
+        const bool foreign = std::string(name) == "t_foreign";
+        {
+            QSqlDatabase db = test::pgConnection(socket, name, "pg-maker");
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(foreign ? "CREATE TABLE sites (id INTEGER, colour TEXT)" : "CREATE TABLE invoices (n INTEGER)"));
+            ASSERT_TRUE(q.exec(foreign ? "INSERT INTO sites VALUES (1, 'red')" : "INSERT INTO invoices VALUES (7)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("pg-maker");
+        Fault f;
+        std::string detail;
+        auto r = SiteRegistry::open(url, f, detail);
+        if (foreign) {
+            EXPECT_FALSE(r);
+            EXPECT_EQ(f, Fault::Foreign) << detail;
+        } else {
+            ASSERT_TRUE(r) << detail;
+            ASSERT_TRUE(r->saveDetails("A", {.name = "kept"}));
+        }
+        QSqlDatabase db = test::pgConnection(socket, name, "pg-check");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(foreign ? "SELECT colour FROM sites" : "SELECT n FROM invoices"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), foreign ? "red" : "7");
+        EXPECT_EQ(q.exec("SELECT 1 FROM meta"), !foreign);
+        r.reset();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("pg-check");
+    }
 }
 
 TEST(RegistrySqlite, DamagedOrNewerFileIsRefusedAndLeftAsItIs)
@@ -377,10 +722,7 @@ TEST(RegistryPostgres, ConnectionCutMidWorkIsTakenUpAgainAndNothingIsLost)
 
     // The server ends every other connection (as a restart or a dropped network does).
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin-cut");
-        admin.setHostName(QString::fromStdString(socket));
-        admin.setUserName("arvel");
-        admin.setDatabaseName("t_cut");
+        QSqlDatabase admin = test::pgConnection(socket, "t_cut", "admin-cut");
         ASSERT_TRUE(admin.open());
         QSqlQuery q(admin);
         ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
@@ -405,7 +747,7 @@ TEST(RegistryPostgres, ConnectionCutMidWorkIsTakenUpAgainAndNothingIsLost)
 } // namespace
 
 // One writer of WritersAtOnceLoseNothing (the test program started again with --registry-writer):
-// 0 edits the name, 1 records contacts, 2 only reads events; each merges events, some shared.
+// 0 edits the name, 1 records contacts, 2 only merges events; each merges events of its own.
 int runRegistryWriter(const std::string& url, int who)
 {
     const std::string id = "ARV0000000000001";
@@ -422,7 +764,8 @@ int runRegistryWriter(const std::string& url, int who)
             ok = r->saveDetails(id, {.name = "name " + std::to_string(i)});
         else if (who == 1)
             ok = r->recordIdentification({id, 0, 10 + i, 10, 10, Via::Remote, 100 + i});
-        const auto records = join({event(1, i, 1), event(2 + who, i, 2), event(5, i, 3)});
+        // Each writer's reads are its own stretch of records: none may be lost or doubled.
+        const auto records = join({event(1 + who, i, 1), event(4 + who, i, 2), event(7 + who, i, 3)});
         ok = ok && r->mergeEvents(id, records.data(), 3).ok;
         if (!ok) {
             std::fprintf(stderr, "writer %d: %s\n", who, r->detail().c_str());

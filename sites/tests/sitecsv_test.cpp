@@ -17,6 +17,8 @@ TEST(SiteCsv, ExportImportsBackUnchanged)
     Site b;
     b.moduleId = "X";
     for (bool keys : {false, true}) {
+        // UTF-8 behind a byte-order mark, as the event export: a spreadsheet keeps the letters.
+        EXPECT_EQ(writeSiteCsv({a, b}, keys).rfind("\xEF\xBB\xBF" "module_id,name,", 0), 0u);
         const SiteCsvImport in = readSiteCsv(writeSiteCsv({a, b}, keys));
         ASSERT_TRUE(in.refused.empty());
         ASSERT_EQ(in.rows.size(), 2u);
@@ -63,6 +65,49 @@ TEST(SiteCsv, RefusedRowsWithLineAndReason)
     }
 }
 
+// A NUL in a cell (which SQLite would take and PostgreSQL refuse, losing the whole import
+// with a raw SQL error) is a refused row with its line; the other rows are taken.
+TEST(SiteCsv, ANulInACellRefusesItsRowOnly)
+{
+    using namespace std::string_literals;
+    const SiteCsvImport in = readSiteCsv("module_id,name,notes\r\nA1,Dom,\r\nA2,Sk\0lep,\r\nA3,Hala,x\0\r\n"s);
+    ASSERT_EQ(in.rows.size(), 1u);
+    EXPECT_EQ(in.rows[0].moduleId, "A1");
+    ASSERT_EQ(in.refused.size(), 2u);
+    EXPECT_EQ(in.refused[0].line, 3);
+    EXPECT_EQ(in.refused[0].fault, SiteCsvFault::Nul);
+    EXPECT_EQ(in.refused[1].line, 4);
+    EXPECT_EQ(in.refusedCount, 2u);
+}
+
+// A file of millions of refused rows is read and refused row by row: the first refusals
+// are kept with their lines, the rest counted; a file bringing more sites than one import
+// takes is refused whole.
+TEST(SiteCsv, AnyNumberOfRowsInBoundedMemory)
+{
+    std::string empty = "module_id,name,customer,address,phone,notes\r\n";
+    const size_t n = 2'000'000;
+    empty.reserve(empty.size() + n * 7);
+    for (size_t i = 0; i < n; ++i)
+        empty += ",,,,,\r\n";
+    const SiteCsvImport refused = readSiteCsv(empty);
+    EXPECT_FALSE(refused.takesNothing());
+    EXPECT_TRUE(refused.rows.empty());
+    EXPECT_EQ(refused.refused.size(), kRefusalsKept);
+    EXPECT_EQ(refused.refusedCount, n);
+    EXPECT_EQ(refused.refused.back().line, static_cast<int>(kRefusalsKept) + 1);
+
+    std::string many = "module_id\n";
+    for (size_t i = 0; i <= kMaxImportRows; ++i)
+        many += "M" + std::to_string(i) + "\n";
+    const SiteCsvImport tooMany = readSiteCsv(many);
+    EXPECT_TRUE(tooMany.tooMany);
+    EXPECT_TRUE(tooMany.takesNothing());
+    EXPECT_TRUE(tooMany.rows.empty());
+    many.resize(many.rfind('M'));   // one row fewer: all taken
+    EXPECT_EQ(readSiteCsv(many).rows.size(), kMaxImportRows);
+}
+
 TEST(SiteCsv, BrokenFileOrMissingHeadingTakesNothing)
 {
     const SiteCsvImport broken = readSiteCsv("module_id,name\r\nA1,\"open\r\nA2,x\r\n");
@@ -72,4 +117,15 @@ TEST(SiteCsv, BrokenFileOrMissingHeadingTakesNothing)
     const SiteCsvImport headless = readSiteCsv("A1,Dom\r\nA2,Sklep\r\n");
     EXPECT_TRUE(headless.noHeading);
     EXPECT_TRUE(headless.rows.empty());
+    EXPECT_TRUE(readSiteCsv("").noHeading);
+    // A column named twice: which of the two would be meant is unknown.
+    const SiteCsvImport twice = readSiteCsv("module_id,name,Name \r\nA1,Dom,Sklep\r\n");
+    EXPECT_EQ(twice.twiceColumn, "name");
+    EXPECT_TRUE(twice.rows.empty());
+    EXPECT_TRUE(readSiteCsv("module_id,colour,colour\r\nA1,a,b\r\n").twiceColumn.empty());   // unknown: ignored
+    // Lines ended by CR alone: one long row of nonsense otherwise.
+    const SiteCsvImport mac = readSiteCsv("module_id,name\rA1,Dom\rA2,Sklep\r");
+    EXPECT_EQ(mac.error, arvel::CsvError::LoneCr);
+    EXPECT_EQ(mac.errorLine, 1);
+    EXPECT_TRUE(mac.rows.empty());
 }

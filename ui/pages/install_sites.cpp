@@ -12,6 +12,7 @@
 #include "ui/windows/siteswindow.h"
 
 #include "config/backups.h"
+#include "config/moduleid.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
@@ -64,7 +65,7 @@ public:
     std::string moduleId() const
     {
         Komunikacja* c = w_.comm();
-        return c && c->linkRunning() ? sites::cleanModuleId(c->buffers().identity.moduleId) : std::string();
+        return c && c->linkRunning() ? cleanModuleId(c->buffers().identity.moduleId) : std::string();
     }
 
     // Runs `work` on the registry when it is switched on and a module is known. A registry
@@ -76,6 +77,12 @@ public:
         const std::string id = moduleId();
         if (id.empty())
             return;
+        // An ID outside the one rule is not kept (altered, it could be another module's).
+        if (!validModuleId(id)) {
+            const QString shown = QString::fromStdString(ansiToUtf8(id));
+            w_.statusText([shown] { return T("sites.moduleid").arg(shown); });
+            return;
+        }
         SiteRegistry* r = registry(false);
         QString problem = r ? QString() : problem_;
         if (r && !work(*r, id))
@@ -233,7 +240,7 @@ void installSitesTools(Tokno& w)
     // The report names the site the registry keeps (a registry that cannot be used names none).
     w.siteNameOf = [keeper](const std::string& moduleId) {
         SiteRegistry* r = keeper->registry(false);
-        const auto site = r ? r->site(sites::cleanModuleId(moduleId)) : std::nullopt;
+        const auto site = r ? r->site(cleanModuleId(moduleId)) : std::nullopt;
         return site ? site->name : std::string();
     };
 

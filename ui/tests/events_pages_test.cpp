@@ -113,6 +113,7 @@ private slots:
 
         // CSV export: the first dialog offers the default name, the next the last chosen.
         const QString path = m.dir.filePath("zdarzenia wybrane.csv");
+        placeReadableFile(path);
         m.t->prompter->saveNames << path << QString();
         page->savetofileClick();
         page->savetofileClick();
@@ -124,6 +125,7 @@ private slots:
         const QByteArray csv = f.readAll();
         QVERIFY(csv.startsWith("\xEF\xBB\xBFID,Data i czas,Zdarzenie,Źródło,Dodatkowe informacje\r\n"));
         QCOMPARE(csv.count("\r\n"), 1201);
+        QVERIFY(ownersAlone(path));  // a site's events are personal data
 
         // Clearing (once asked): the table goes back to the header and one empty row.
         m.t->prompter->answers = {true};
@@ -178,10 +180,12 @@ private slots:
 
         // Excel export to the chosen file; a failed one only beeps.
         const QString path = m.dir.filePath("log.xlsx");
+        placeReadableFile(path);
         m.t->prompter->saveNames << path << m.dir.filePath("missing/dir/log.xlsx");
         page->exportlogtocsvbuttonClick();
         QCOMPARE(QFileInfo(m.t->prompter->saveDialogs.last()).fileName(), QString("log.xlsx"));
         QVERIFY(QFileInfo(path).size() > 10000);
+        QVERIFY(ownersAlone(path));
         const int errorsBefore = m.t->beeps.error;
         page->exportlogtocsvbuttonClick();
         QCOMPARE(m.t->beeps.error, errorsBefore + 1);

@@ -135,6 +135,36 @@ private slots:
                  QString("3.4"));
     }
 
+    // Equal events of one read (three restarts before the clock was set, two equal notices in
+    // one second) are each kept: the history showed 3 of the 6; read again, none is doubled.
+    void equalEventsOfOneReadAreEachKept()
+    {
+        ConnectedWindow c(ConnectedWindow::emptyModule(2), 0);
+        std::vector<uint8_t> memory(6 * 64, 0);
+        for (int i = 0; i < 6; ++i) {
+            uint8_t* r = memory.data() + i * 64;
+            r[7] = i < 3 ? 26 : i < 5 ? 41 : 5;   // restarts, e-mails sent, an alarm
+            r[9] = 1;
+            if (i >= 3) {
+                r[1] = 26; r[2] = 3; r[3] = 7; r[4] = 9; r[5] = 5;
+            }
+        }
+        c.module->setEvents(memory);
+        QVERIFY(c.connect());
+        const std::string id = "ARVSIM0000000001";
+        auto reg = openRegistry(c.dir);
+        auto* readEvents = c.w()->findChild<QPushButton*>("ReadEvents");
+        for (int round = 0; round < 2; ++round) {
+            c.w()->showPage("eventspage");
+            readEvents->click();
+            QVERIFY(QTest::qWaitFor([&] { return reg->eventCount(id).value_or(0) >= 6; }, 30000));
+            QVERIFY(linkMovedOn(*c.module));
+        }
+        QCOMPARE(*reg->eventCount(id), int64_t(6));
+        TsitesWindow* win = openSitesWindow(c.w());
+        QCOMPARE(win->history()->recordCount(), 6);
+    }
+
     // The page and the site's history decode through the one decoder: the module's first
     // record (with its list-begin mark, which the history does not keep) and a code the
     // table does not know read the same in both, cell for cell.
@@ -222,6 +252,14 @@ private slots:
         QTest::keyClicks(win->searchField(), "KRAK");
         QCOMPARE(win->model()->rowCount(), 1);
         QCOMPARE(win->selectedSite()->moduleId, std::string("ARV0000000000002"));
+        // Letters typed without their accents find them ("polnoc" the "Północ", "zuraw" the "Żuraw").
+        win->searchField()->clear();
+        QTest::keyClicks(win->searchField(), "polnoc");
+        QCOMPARE(win->model()->rowCount(), 1);
+        QCOMPARE(win->selectedSite()->moduleId, std::string("ARV0000000000001"));
+        win->searchField()->clear();
+        QTest::keyClicks(win->searchField(), "zuraw");
+        QCOMPARE(win->model()->rowCount(), 1);
         win->searchField()->clear();
         QTest::keyClicks(win->searchField(), "600100");
         QCOMPARE(win->model()->rowCount(), 1);
@@ -263,7 +301,9 @@ private slots:
 
         // Export leaves the keys out; an import reports refused rows by line and takes the rest.
         const QString out = dir.filePath("out.csv");
+        placeReadableFile(out);
         QVERIFY(win->exportCsv(out));
+        QVERIFY(ownersAlone(out));  // names and addresses
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
@@ -280,6 +320,40 @@ private slots:
         QCOMPARE(win->model()->rowCount(), 4);
         QCOMPARE(reg->site("NEW0000000000004")->name, std::string("Garaż"));
         QVERIFY(!reg->site("BAD"));
+
+        // A NUL in a cell refuses its row alone; lines ended by CR alone refuse the file, with why.
+        QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write(QByteArray("module_id,name\r\nNUL0000000000005,Dom\r\nNUL0000000000006,Sk\0lep\r\n", 63));
+        g.close();
+        QVERIFY(!win->importCsv(in));
+        QVERIFY(t.prompter->infos.last().contains(T("sites.import.line").arg(3).arg(T("sites.csvfault.7"))));
+        QVERIFY(reg->site("NUL0000000000005"));
+        QVERIFY(!reg->site("NUL0000000000006"));
+        QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write("module_id,name\rMAC0000000000007,Dom\r");
+        g.close();
+        QVERIFY(!win->importCsv(in));
+        QCOMPARE(t.prompter->errors.last(), T("IDS_4") + "|" + T("sites.import.broken").arg(1).arg(T("IDS_CSV_LONECR")));
+        QVERIFY(!reg->site("MAC0000000000007"));
+    }
+
+    // A module whose ID breaks the rule (ESC, BEL) is said and not kept: the registry is not
+    // given a text that drives a terminal, nor an ID that could be another module's.
+    void moduleIdOutsideTheRuleIsNotKept()
+    {
+        sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
+        o.moduleId = "ARV\x1b[2J\x07SIM00001";
+        ConnectedWindow c(o, 0);
+        QVERIFY(c.connect());
+        QVERIFY(QTest::qWaitFor([&] { return c.w()->statusPanelText().contains(T("sites.moduleid").section('"', 0, 0)); },
+                                10000));
+        c.w()->module_readClick();
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::memcmp(c.t->config->image.bytes(), c.module->image().data(), DB_IMAGE_SIZE) == 0;
+        }, 30000));
+        auto reg = openRegistry(c.dir);
+        QVERIFY(reg);
+        QVERIFY(reg->list()->empty());
     }
 
     // "Dodaj obiekt…": a site typed by hand, checked by the registry's rules; what is refused

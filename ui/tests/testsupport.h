@@ -226,6 +226,23 @@ inline QLineEdit* typeIntoCell(QTableWidget* grid, int row, int column, const QS
     return editor;
 }
 
+// An export target that is already there, readable by everybody (an earlier export, or a
+// file someone else left): what the window writes over it must not stay readable.
+inline void placeReadableFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("old");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+// Whether the file is its owner's alone (mode 0600).
+inline bool ownersAlone(const QString& path)
+{
+    return QFile(path).permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
 // Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is
 // closed afterwards if `act` did not close it.
 inline void onNextModal(std::function<void(QWidget*)> act)

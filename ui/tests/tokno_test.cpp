@@ -7,6 +7,7 @@
 
 #include "ui/notifyeditor.h"
 #include "ui/rowbuttons.h"
+#include "ui/windows/reportpreview.h"
 
 #include "config/texts.h"
 #include "config/translations.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -772,7 +774,9 @@ private slots:
         QCOMPARE(g->rowCount(), 2);
 
         const QString csv = dir.filePath("telefony.csv");
+        placeReadableFile(csv);
         QVERIFY(t->exportPlexaCsv(csv));
+        QVERIFY(ownersAlone(csv));  // names and numbers
         b->minus(0);
         b->minus(0);
         QCOMPARE(g->rowCount(), 1);  // the only row is emptied, not deleted
@@ -820,6 +824,27 @@ private slots:
         QCOMPARE(t.config->users.entries[2].keyFob, 0x12AB34u);
         // The row count the module keeps is not made up again: it stays as it was.
         QCOMPARE(int(t.config->opt.phoneRows), 0);
+    }
+
+    // The report saved as PDF from the print dialog, with the passwords shown, over a file
+    // everybody may read: the file is its owner's alone afterwards.
+    void reportPrintedToAFileIsTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir);
+        t->action("raportkonfiguracji")->trigger();
+        auto* preview = t->findChild<ReportPreview*>("reportpreview");
+        QVERIFY(preview);
+        preview->showSecretsBox()->setChecked(true);
+        const QString pdf = dir.filePath("raport.pdf");
+        placeReadableFile(pdf);
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        emit preview->paintRequested(preview->printer());
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        QVERIFY(ownersAlone(pdf));
+        preview->close();
     }
 };
 

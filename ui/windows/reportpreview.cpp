@@ -1,5 +1,6 @@
 #include "reportpreview.h"
 
+#include "config/settingsfile_io.h"
 #include "report/reportpdf.h"
 #include "ui/translate.h"
 
@@ -35,6 +36,11 @@ ReportPreview::ReportPreview(std::function<QString(bool)> build, QPrinter* print
 void ReportPreview::paint(QPrinter* printer)
 {
     html_ = build_(showSecrets_->isChecked());
+    // Printed to a file, the report is the owner's alone (names and numbers of the site's
+    // users, its passwords when shown): the print system then writes into a file that
+    // is already 0600 and keeps that mode.
+    if (!printer->outputFileName().isEmpty())
+        makePrivateFile(printer->outputFileName().toStdString());
     printReport(html_, *printer);
 }
 

@@ -1,11 +1,14 @@
 #include "siteswindow.h"
 #include "backupchoice.h"
 
+#include "ui/fieldlimit.h"
+#include "ui/pagerules.h"
 #include "ui/prompter.h"
 #include "ui/secretedit.h"
 #include "ui/translate.h"
 
 #include "config/backups.h"
+#include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
 #include "config/usercsv.h"
@@ -17,7 +20,6 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,7 +28,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -86,7 +87,9 @@ QString faultText(sites::Fault f)
 {
     static const char* const keys[] = {"", "sites.fault.url", "sites.fault.open", "sites.fault.damaged",
                                        "sites.fault.toonew", "sites.fault.readonly", "sites.fault.busy",
-                                       "sites.fault.lost", "sites.fault.failed"};
+                                       "sites.fault.lost", "sites.fault.failed", "sites.fault.value", "sites.fault.foreign",
+                                       "sites.fault.timeout"};
+    static_assert(std::size(keys) == static_cast<size_t>(sites::Fault::TimedOut) + 1);
     return T(keys[static_cast<int>(f)]);
 }
 
@@ -288,10 +291,11 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
 
     auto* detail = new QWidget(this);
     auto* form = new QFormLayout;
-    auto field = [this, form](const char* name, QLineEdit*& edit, int maxLength) {
+    // The texts are limited in the bytes the registry keeps, as every field of the program is.
+    auto field = [this, form](const char* name, QLineEdit*& edit, int maxBytes) {
         edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(maxLength);
+        limitEdit(edit, FieldLimit{maxBytes, FieldEncoding::Utf8});
         auto* label = new QLabel(this);
         label->setObjectName(QString(name) + "label");
         label->setProperty("trKey", name);
@@ -317,6 +321,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName("sitenotes");
     notes_->setMaximumHeight(90);
+    limitText(notes_, FieldLimit{static_cast<int>(sites::kMaxText), FieldEncoding::Utf8});
     auto* notesLabel = new QLabel(this);
     notesLabel->setObjectName("sitenoteslabel");
     notesLabel->setProperty("trKey", "sitenotes");
@@ -656,14 +661,14 @@ bool TsitesWindow::addSite(const QString& moduleId, const QString& name, const Q
         return false;
     const std::string id = u(moduleId.trimmed());
     const std::string key = u(linkKey.trimmed());
+    sites::SiteDetails d;
+    if (!name.trimmed().isEmpty())
+        d.name = u(name.trimmed());
+    if (!key.empty())
+        d.linkKey = key;
     // The registry's own rules: the ones its imports and every other way in follow.
-    QString refused;
-    if (!sites::validModuleId(id))
-        refused = T("sites.csvfault.1");
-    else if (!key.empty() && !sites::validLinkKey(key))
-        refused = T("sites.csvfault.4");
-    if (!refused.isEmpty()) {
-        prompter_.error(this, T("IDS_4"), T("siteadd.refused").arg(refused));
+    if (const sites::ValueFault v = sites::checkSiteValues(id, d); v != sites::ValueFault::None) {
+        prompter_.error(this, T("IDS_4"), T("siteadd.refused").arg(T(sites::valueFaultTextId(v))));
         return false;
     }
     const auto existing = registry_->site(id);
@@ -675,11 +680,6 @@ bool TsitesWindow::addSite(const QString& moduleId, const QString& name, const Q
         prompter_.error(this, T("IDS_4"), T("siteadd.exists").arg(q(id)));
         return false;
     }
-    sites::SiteDetails d;
-    if (!name.trimmed().isEmpty())
-        d.name = u(name.trimmed());
-    if (!key.empty())
-        d.linkKey = key;
     if (!registry_->saveDetails(id, d)) {
         prompter_.error(this, T("IDS_4"), registryProblem());
         return false;
@@ -694,18 +694,29 @@ bool TsitesWindow::importCsv(const QString& path)
 {
     if (!registry_)
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, f.errorString()));
+    // Read as every input is: a regular file, bounded (a FIFO or an endless file is refused).
+    std::string why;
+    const auto bytes = readInputFile(u(path), sites::kMaxSitesCsv, &why);
+    if (!bytes) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, q(why)));
         return false;
     }
-    const sites::SiteCsvImport in = sites::readSiteCsv(f.readAll().toStdString());
+    const sites::SiteCsvImport in =
+        sites::readSiteCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (in.error != CsvError::None) {
-        prompter_.error(this, T("IDS_4"), T("sites.import.broken").arg(in.errorLine));
+        prompter_.error(this, T("IDS_4"), T("sites.import.broken").arg(in.errorLine).arg(T(csvErrorTextId(in.error))));
         return false;
     }
     if (in.noHeading) {
         prompter_.error(this, T("IDS_4"), T("sites.import.noheading"));
+        return false;
+    }
+    if (!in.twiceColumn.empty()) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.twice").arg(q(in.twiceColumn)));
+        return false;
+    }
+    if (in.tooMany) {
+        prompter_.error(this, T("IDS_4"), T("sites.import.toomany").arg(sites::kMaxImportRows));
         return false;
     }
     std::vector<std::pair<std::string, sites::SiteDetails>> rows;
@@ -717,17 +728,17 @@ bool TsitesWindow::importCsv(const QString& path)
     }
     refresh();
     QStringList lines;
-    lines << T("sites.import.done").arg(rows.size()).arg(in.refused.size());
+    lines << T("sites.import.done").arg(rows.size()).arg(in.refusedCount);
     for (size_t i = 0; i < in.refused.size() && i < 20; ++i)
         lines << T("sites.import.line").arg(in.refused[i].line).arg(
                      T(QString("sites.csvfault.%1").arg(static_cast<int>(in.refused[i].fault))));
-    if (in.refused.size() > 20)
+    if (in.refusedCount > 20)
         lines << "…";
-    if (in.refused.empty())
+    if (in.refusedCount == 0)
         message_->setText(lines.front());
     else
         prompter_.information(this, T("sitesimport"), lines.join('\n'));
-    return in.refused.empty();
+    return in.refusedCount == 0;
 }
 
 bool TsitesWindow::exportCsv(const QString& path)
@@ -737,12 +748,12 @@ bool TsitesWindow::exportCsv(const QString& path)
         prompter_.error(this, T("IDS_4"), registryProblem());
         return false;
     }
-    // Link keys stay in the registry: an exported list may travel by e-mail.
+    // Link keys stay in the registry: an exported list may travel by e-mail. Names and
+    // addresses are personal data all the same: the file is its owner's alone.
     const std::string text = sites::writeSiteCsv(*all, false);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !out.commit()) {
-        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, out.errorString()));
+    std::string why;
+    if (!writeFileReplacing(u(path), std::vector<uint8_t>(text.begin(), text.end()), &why, NewFileAccess::Private)) {
+        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, q(why)));
         return false;
     }
     message_->setText(QString::fromStdString(trn("sites.export.done", static_cast<long long>(all->size()), {std::string(), QDir::toNativeSeparators(path).toStdString()})));
