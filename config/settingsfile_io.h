@@ -44,6 +44,9 @@ using FileFiller = std::function<bool(const std::filesystem::path& tmpPath, int 
 bool writeFileReplacingWith(const std::filesystem::path& path, const FileFiller& fill, std::string* error = nullptr,
                             NewFileAccess access = NewFileAccess::Shared);
 
+// Writes all bytes to the descriptor a filler was given; false with the reason.
+bool writeAllTo(int fd, const std::vector<uint8_t>& bytes, std::string* why);
+
 struct SettingsFileSave {
     bool ok = false;
     std::string messageId;  // IDS_556 image not built, IDS_598 file not written
