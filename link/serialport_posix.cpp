@@ -40,12 +40,16 @@ int writeTimeoutMs(size_t n) { return static_cast<int>(250 + 2 * n); }
 // Read time-outs of a block read: 100 ms per byte plus 15 ms; 250 ms between bytes.
 constexpr int kReadInterval = 250;
 
+int fdOf(intptr_t handle) { return static_cast<int>(handle); }
+
 int64_t monoMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
+
+std::string TCommPort::defaultPortName() { return "/dev/ttyACM0"; }
 
 TCommPort::TCommPort() = default;
 
@@ -67,10 +71,10 @@ void TCommPort::SetPortName(const std::string& name)
 void TCommPort::applyLineSettings(uint32_t rate)
 {
     termios tio{};
-    if (tcgetattr(fd_, &tio) != 0)
+    if (tcgetattr(fdOf(handle_), &tio) != 0)
         throw ECommError(ECommError::BadBaudRate, errno);
     const speed_t sp = speedFor(rate);
-    if (sp == 0 || cfsetispeed(&tio, sp) != 0 || cfsetospeed(&tio, sp) != 0 || tcsetattr(fd_, TCSANOW, &tio) != 0)
+    if (sp == 0 || cfsetispeed(&tio, sp) != 0 || cfsetospeed(&tio, sp) != 0 || tcsetattr(fdOf(handle_), TCSANOW, &tio) != 0)
         throw ECommError(ECommError::BadBaudRate, sp == 0 ? EINVAL : errno);
 }
 
@@ -123,7 +127,7 @@ void TCommPort::Open()
     }
     if (tcsetattr(fd, TCSANOW, &tio) != 0)
         failClosing(ECommError::SetStateFailed);
-    fd_ = fd;
+    handle_ = fd;
     head_ = tail_ = 0;
 }
 
@@ -131,9 +135,9 @@ void TCommPort::Close()
 {
     if (!isOpen())
         return;
-    ioctl(fd_, TIOCNXCL);
-    const int fd = fd_;
-    fd_ = -1;
+    ioctl(fdOf(handle_), TIOCNXCL);
+    const int fd = static_cast<int>(handle_);
+    handle_ = kClosed;
     head_ = tail_ = 0;
     if (::close(fd) != 0 && errno != EINTR && errno != EIO)
         throw ECommError(ECommError::CloseFailed, errno);
@@ -148,7 +152,7 @@ void TCommPort::FlushOutput()
     const int64_t end = monoMs() + 500;
     for (;;) {
         int queued = 0;
-        if (ioctl(fd_, TIOCOUTQ, &queued) != 0)
+        if (ioctl(fdOf(handle_), TIOCOUTQ, &queued) != 0)
             throw ECommError(ECommError::FlushFailed, errno);
         if (queued <= 0 || monoMs() >= end)
             return;
@@ -168,7 +172,7 @@ void TCommPort::PutBytes(const uint8_t* data, size_t length)
     const int64_t end = monoMs() + writeTimeoutMs(length);
     size_t done = 0;
     while (done < length) {
-        const ssize_t w = ::write(fd_, data + done, length - done);
+        const ssize_t w = ::write(fdOf(handle_), data + done, length - done);
         if (w > 0) {
             done += static_cast<size_t>(w);
             continue;
@@ -180,7 +184,7 @@ void TCommPort::PutBytes(const uint8_t* data, size_t length)
         const int64_t left = end - monoMs();
         if (left <= 0)
             throw ECommError(ECommError::WriteFailed, ETIMEDOUT);
-        pollfd p{fd_, POLLOUT, 0};
+        pollfd p{fdOf(handle_), POLLOUT, 0};
         const int r = ::poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno != EINTR)
             throw ECommError(ECommError::WriteFailed, errno);
@@ -203,7 +207,7 @@ size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
     }
     if (tail_ == kBufferSize)
         return tail_ - head_;
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fdOf(handle_), POLLIN, 0};
     int r;
     do {
         r = ::poll(&p, 1, mayBlock ? static_cast<int>(std::max<int64_t>(realMs, 0)) : 0);
@@ -212,7 +216,7 @@ size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
         throw ECommError(ECommError::ReadFailed, errno);
     if (r > 0) {
         if (p.revents & POLLIN) {
-            const ssize_t n = ::read(fd_, buf_ + tail_, kBufferSize - tail_);
+            const ssize_t n = ::read(fdOf(handle_), buf_ + tail_, kBufferSize - tail_);
             if (n > 0)
                 tail_ += static_cast<size_t>(n);
             else if (n == 0 || (errno != EAGAIN && errno != EINTR))
@@ -273,7 +277,7 @@ size_t TCommPort::InputCount()
         throw ECommError(ECommError::StatusFailed, e.osError());
     }
     int waiting = 0;
-    if (ioctl(fd_, FIONREAD, &waiting) != 0)
+    if (ioctl(fdOf(handle_), FIONREAD, &waiting) != 0)
         throw ECommError(ECommError::StatusFailed, errno);
     return (tail_ - head_) + static_cast<size_t>(std::max(waiting, 0));
 }
