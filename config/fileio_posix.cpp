@@ -112,9 +112,10 @@ mode_t currentUmask()
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& path, size_t maxBytes,
+std::optional<std::vector<uint8_t>> readFilePrefix(const FilePath& pathName, size_t maxBytes,
                                                    size_t& fileSize, std::string* error)
 {
+    const std::filesystem::path& path = pathName.path;
     struct stat st {};
     FdCloser f{openRegularFile(path, st, error)};
     if (f.fd < 0)
@@ -126,9 +127,10 @@ std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& 
     return bytes;
 }
 
-bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFiller& fill, std::string* error,
+bool writeFileReplacingWith(const FilePath& pathInName, const FileFiller& fill, std::string* error,
                             NewFileAccess access)
 {
+    const std::filesystem::path& pathIn = pathInName.path;
     const std::filesystem::path path = finalTarget(pathIn, error);
     if (path.empty())
         return false;
@@ -196,6 +198,20 @@ bool writeFileReplacingWith(const std::filesystem::path& pathIn, const FileFille
     fd = -1;
     if (::rename(tmp.c_str(), path.c_str()) != 0)
         return failWith(systemErrorText(errno));
+    return true;
+}
+
+bool createPrivateFile(const FilePath& pathName, std::string* error)
+{
+    const std::filesystem::path& path = pathName.path;
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+        if (error)
+            *error = systemErrorText(errno);
+        return false;
+    }
+    if (fd >= 0)
+        ::close(fd);
     return true;
 }
 

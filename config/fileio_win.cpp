@@ -35,9 +35,10 @@ bool failWith(std::string* error, const std::string& why)
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& path, size_t maxBytes,
+std::optional<std::vector<uint8_t>> readFilePrefix(const FilePath& pathName, size_t maxBytes,
                                                    size_t& fileSize, std::string* error)
 {
+    const std::filesystem::path& path = pathName.path;
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         failWith(error, systemErrorText(EISDIR));
@@ -74,9 +75,10 @@ std::optional<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& 
     return bytes;
 }
 
-bool writeFileReplacingWith(const std::filesystem::path& path, const FileFiller& fill, std::string* error,
+bool writeFileReplacingWith(const FilePath& pathName, const FileFiller& fill, std::string* error,
                             NewFileAccess)
 {
+    const std::filesystem::path& path = pathName.path;
     // Files under the user's profile are the user's alone by the folder's protection, so a
     // private file needs nothing more than a shared one.
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -123,6 +125,19 @@ bool writeFileReplacingWith(const std::filesystem::path& path, const FileFiller&
                               : ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!moved)
         return abandon(windowsErrorText(::GetLastError()));
+    return true;
+}
+
+bool createPrivateFile(const FilePath& pathName, std::string* error)
+{
+    const std::filesystem::path& path = pathName.path;
+    // The user's folders are the user's alone; a new file takes their protection.
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = ::GetLastError();
+        return e == ERROR_FILE_EXISTS || failWith(error, windowsErrorText(e));
+    }
+    ::CloseHandle(h);
     return true;
 }
 

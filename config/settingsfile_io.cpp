@@ -5,9 +5,10 @@
 
 namespace arvel {
 
-std::optional<std::vector<uint8_t>> readInputFile(const std::filesystem::path& path, size_t maxBytes,
+std::optional<std::vector<uint8_t>> readInputFile(const FilePath& pathName, size_t maxBytes,
                                                   std::string* error)
 {
+    const std::filesystem::path& path = pathName.path;
     size_t size = 0;
     // One byte past the limit tells a file that is too large even when its size is not
     // known in advance (files of /proc report 0).
@@ -22,16 +23,18 @@ std::optional<std::vector<uint8_t>> readInputFile(const std::filesystem::path& p
     return bytes;
 }
 
-bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error,
+bool writeFileReplacing(const FilePath& pathName, const std::vector<uint8_t>& bytes, std::string* error,
                         NewFileAccess access)
 {
+    const std::filesystem::path& path = pathName.path;
     return writeFileReplacingWith(
         path, [&bytes](const std::filesystem::path&, int fd, std::string* why) { return writeAllTo(fd, bytes, why); },
         error, access);
 }
 
-SettingsFileSave saveSettingsFile(Configuration& config, const std::filesystem::path& path, const ScrambleKey& key)
+SettingsFileSave saveSettingsFile(Configuration& config, const FilePath& pathName, const ScrambleKey& key)
 {
+    const std::filesystem::path& path = pathName.path;
     SettingsFileSave r;
     if (config.StructsToDatabase() == 0) {
         r.messageId = "IDS_556";
@@ -49,16 +52,17 @@ SettingsFileSave saveSettingsFile(Configuration& config, const std::filesystem::
     return r;
 }
 
-SettingsFileLoad loadSettingsFile(Configuration& config, const std::filesystem::path& path,
+SettingsFileLoad loadSettingsFile(Configuration& config, const FilePath& pathName,
                                   std::optional<uint8_t> connectedBoard, const ScrambleKey& key)
 {
+    const std::filesystem::path& path = pathName.path;
     size_t fileSize = 0;
     std::string error;
     const auto bytes = readFilePrefix(path, TVK_FILE_SIZE, fileSize, &error);
     if (!bytes) {
         SettingsFileLoad r;
         r.messageId = "IDS_141";
-        r.detail = tr("tvk.detail.read", {path.string(), error});
+        r.detail = tr("tvk.detail.read", {utf8Name(path), error});
         return r;
     }
     return loadSettingsFile(config, std::span<const uint8_t>(*bytes), fileSize, connectedBoard, key);

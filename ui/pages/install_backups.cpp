@@ -12,6 +12,7 @@
 #include "config/texts.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
+#include "config/filepath.h"
 
 #include <QAction>
 #include <QDir>
@@ -81,7 +82,7 @@ bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
                                           T(update ? "backup.note.update" : "backup.note.write").toStdString(),
                                           w.settings().settingsFileKey());
         if (r.ok)
-            saved = QString::fromStdString(r.path.string());
+            saved = QString::fromStdString(utf8Name(r.path));
         else
             problem = QString::fromStdString(r.detail);
     }
