@@ -6,11 +6,13 @@
 
 #include "dburl.h"
 
+#include "config/settingsfile_io.h"
 #include "config/systemerror.h"
 #include "config/translations.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -24,10 +26,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace arvel::sites {
 
@@ -107,15 +106,13 @@ bool prepareSqliteFile(const std::string& path, std::string& detail)
             detail = tr("db.nofolder", {ss(dir)});
             return false;
         }
-        ::chmod(dir.toLocal8Bit().constData(), 0700);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) {
-        detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+    std::string why;
+    if (!createPrivateFile(path, &why)) {
+        detail = tr("db.cannotmake", {path, why});
         return false;
     }
-    if (fd >= 0)
-        ::close(fd);
     return true;
 }
 

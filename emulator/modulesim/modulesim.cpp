@@ -9,6 +9,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "remote/bridgeclient.h"
 
+#include "config/localtime.h"
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/settingsfile_io.h"
@@ -252,7 +253,7 @@ struct ModuleSimulator::Impl {
             r[0] = i == 0 ? 0xFF : 0;
             std::time_t t = now - static_cast<std::time_t>(n - i) * 420;
             std::tm tm{};
-            localtime_r(&t, &tm);
+            localTime(t, tm);
             putTime(r.data() + 1, tm);
             const int k = i % cycle;
             const int round = i / cycle;
@@ -319,7 +320,7 @@ struct ModuleSimulator::Impl {
             auto& r = logRecords[static_cast<size_t>(i)];
             std::time_t t = now - static_cast<std::time_t>(n - i) * 600;
             std::tm tm{};
-            localtime_r(&t, &tm);
+            localTime(t, tm);
             putTime(r.data() + 1, tm);
             const float temp = 21.0f + 3.0f * std::sin(static_cast<float>(i) / 20.0f);
             const float ai1 = 4.0f + static_cast<float>(i % 50) / 10.0f;
@@ -357,14 +358,14 @@ struct ModuleSimulator::Impl {
         const int64_t secs = clockBase + (clock->nowMs() - clockSetAt) / 1000;
         std::tm tm{};
         const std::time_t t = static_cast<std::time_t>(secs);
-        gmtime_r(&t, &tm);
+        utcTime(t, tm);
         return tm;
     }
 
     void setModuleTime(const std::tm& local)
     {
         std::tm copy = local;
-        clockBase = static_cast<int64_t>(timegm(&copy));
+        clockBase = static_cast<int64_t>(fromUtc(copy));
         clockSetAt = clock->nowMs();
     }
 
@@ -1182,7 +1183,7 @@ void ModuleSimulator::Impl::prepareState()
     startedMs = clock->nowMs();
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&now, &tm);
+    localTime(now, tm);
     setModuleTime(tm);
 }
 
