@@ -7,7 +7,7 @@
 #include "appsettings.h"
 #include "tokno.h"
 #include "qtlanguage.h"
-#include "windows/helpwindow.h"
+#include "pages/install_help.h"
 
 #include "config/translations.h"
 
@@ -118,18 +118,7 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(helpSection)) {
             // The flasher links nothing of the manager; its help starts this window alone.
-            arvel::setLanguage(settings.language);
-            arvel::useQtLanguage(settings.language);
-            arvel::HelpWindow help(arvel::helpFolderOf(settings), arvel::helpCacheFolder());
-            if (!help.setLanguage(settings.language)) {
-                QMessageBox::critical(nullptr, "ArvelLTEManager",
-                                      QString::fromStdString(arvel::builtinTranslations().text("IDS_774", settings.language)));
-                return 1;
-            }
-            if (!help.showSection(parser.value(helpSection)))
-                help.showSection(QString());
-            help.show();
-            return app.exec();
+            return arvel::runHelpAlone(settings, parser.value(helpSection));
         }
         o.settings = settings;
         arvel::Tokno w(std::move(o));
