@@ -25,7 +25,7 @@ constexpr Known kKnown[] = {
     {ERROR_USER_MAPPED_FILE, "sys.EBUSY"},     {ERROR_BUSY, "sys.EBUSY"},
     {ERROR_UNABLE_TO_REMOVE_REPLACED, "sys.EBUSY"},
     {ERROR_DISK_FULL, "sys.ENOSPC"},           {ERROR_HANDLE_DISK_FULL, "sys.ENOSPC"},
-    {ERROR_DISK_QUOTA_EXCEEDED, "sys.EDQUOT"}, {ERROR_WRITE_PROTECT, "sys.EROFS"},
+    {ERROR_WRITE_PROTECT, "sys.EROFS"},
     {ERROR_DIRECTORY, "sys.ENOTDIR"},          {ERROR_FILE_EXISTS, "sys.EEXIST"},
     {ERROR_ALREADY_EXISTS, "sys.EEXIST"},      {ERROR_GEN_FAILURE, "sys.EIO"},
     {ERROR_CRC, "sys.EIO"},                    {ERROR_IO_DEVICE, "sys.EIO"},
