@@ -13,6 +13,7 @@
 #include "sites/sitecsv.h"
 
 #include "config/usercsv.h"
+#include "ui/userfolders.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -58,7 +59,7 @@ std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString configFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
+    return arvel::userSettingsFile();
 }
 
 // The same words as the sites window uses for the registry's refusals.

@@ -2,6 +2,7 @@
 
 #include "config/languagecodes.h"
 #include "config/translations.h"
+#include "ui/userfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ void usage(QTextStream& s)
 int managerLanguage()
 {
     const QStringList files{
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini",
+        arvel::userSettingsFile(),
         QCoreApplication::applicationDirPath() + "/config.ini"};
     for (const QString& file : files) {
         if (!QFileInfo(file).isFile())

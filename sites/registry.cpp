@@ -9,6 +9,7 @@
 #include "config/settingsfile_io.h"
 #include "config/systemerror.h"
 #include "config/translations.h"
+#include "ui/userfolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -431,10 +432,7 @@ SiteRegistry::~SiteRegistry() = default;
 
 std::string SiteRegistry::defaultUrl()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + "/.local/share";
-    return "sqlite:" + ss(base + "/ArvelLTEManager/sites.sqlite");
+    return "sqlite:" + ss(userDataFolder() + "/sites.sqlite");
 }
 
 std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& fault, std::string& detail,

@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "userfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@ AppSettings::AppSettings(QString userFile, QString fallbackFile)
 
 QString AppSettings::defaultUserFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/config.ini";
+    return userSettingsFile();
 }
 
 QString AppSettings::defaultFallbackFile()
@@ -89,7 +90,7 @@ QString AppSettings::backupFolderPath() const
 {
     if (!backupFolder.isEmpty())
         return backupFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/backups";
+    return userDataFolder() + "/backups";
 }
 
 bool AppSettings::save() const

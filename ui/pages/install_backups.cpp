@@ -13,6 +13,7 @@
 #include "link/commands.h"
 #include "link/komunikacja.h"
 #include "config/filepath.h"
+#include "config/localtime.h"
 
 #include <QAction>
 #include <QDir>
@@ -76,7 +77,7 @@ bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
         const BackupStore store(w.settings().backupFolderPath().toStdString());
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
-        localtime_r(&now, &tm);
+        localTime(now, tm);
         const std::string moduleId = w.comm() ? w.comm()->buffers().identity.moduleId : w.config().identityText();
         const BackupResult r = store.save(*moduleImage, w.config().boardType, moduleId, tm,
                                           T(update ? "backup.note.update" : "backup.note.write").toStdString(),
