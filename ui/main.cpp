@@ -5,6 +5,7 @@
 //   ArvelLTEManager FILE.tvk        open this settings file
 //   ArvelLTEManager --help-section ID  only the manual, at a section (the flasher's help)
 #include "appsettings.h"
+#include "consolestreams.h"
 #include "tokno.h"
 #include "qtlanguage.h"
 #include "pages/install_help.h"
@@ -92,7 +93,20 @@ int main(int argc, char** argv)
         arvel::useQtLanguage(settings.language);
         QCommandLineParser early;
         describe(early);
-        early.process(withDemoValue(plain.arguments()));
+        if (!arvel::standardStreamsReachSomeone()) {
+            early.process(withDemoValue(plain.arguments()));   // Qt's message box
+        } else if (!early.parse(withDemoValue(plain.arguments()))) {
+            std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                         early.errorText().toUtf8().constData());
+            return 1;
+        } else if (early.isSet("help")) {
+            std::fputs(early.helpText().toUtf8().constData(), stdout);
+            return 0;
+        } else if (early.isSet("version")) {
+            std::printf("%s %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                        QCoreApplication::applicationVersion().toUtf8().constData());
+            return 0;
+        }
     }
     QApplication app(argc, argv);
     nameApplication();

@@ -1,0 +1,7 @@
+#include "consolestreams.h"
+
+namespace arvel {
+
+bool standardStreamsReachSomeone() { return true; }
+
+} // namespace arvel
