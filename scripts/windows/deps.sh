@@ -76,7 +76,9 @@ qtcharts() {
 hidapi() {   # hidapi.dll, the name the flasher loads
   local d
   d=$(fetch hidapi)
-  cmake_cross "$d" "$work/hidapi" -DBUILD_SHARED_LIBS=ON -DCMAKE_SHARED_LIBRARY_PREFIX= -DHIDAPI_WITH_TESTS=OFF
+  cmake_cross "$d" "$work/hidapi" -DBUILD_SHARED_LIBS=ON -DHIDAPI_WITH_TESTS=OFF
+  # The flasher loads it by the name the hidapi project gives it on Windows.
+  mv "$prefix/bin/libhidapi.dll" "$prefix/bin/hidapi.dll"
 }
 
 xlsxwriter() {
