@@ -1,6 +1,6 @@
 // Files on Windows: only disk files are read; a file is replaced through a temporary file
-// beside it and ReplaceFile, which keeps the replaced file's attributes and protection.
-// A target that another program holds open stays as it was, and the reason says so.
+// beside it, renamed over it (MoveFileEx) as rename(2) does on Linux. A target that another
+// program holds open stays as it was, and the reason says so.
 #include "settingsfile_io.h"
 
 #include "systemerror.h"
@@ -30,6 +30,17 @@ bool failWith(std::string* error, const std::string& why)
 {
     if (error)
         *error = why;
+    return false;
+}
+
+// Another program has the file open (Windows refuses a rename over it then, with "access
+// denied"): an open that shares nothing is refused as a sharing violation.
+bool heldOpenElsewhere(const std::filesystem::path& path)
+{
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(h);
     return false;
 }
 
@@ -120,11 +131,14 @@ bool writeFileReplacingWith(const FilePath& pathName, const FileFiller& fill, st
         return abandon(windowsErrorText(::GetLastError()));
     ::_close(fd);
     fd = -1;
-    const BOOL moved = exists ? ::ReplaceFileW(path.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                               nullptr, nullptr)
-                              : ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!moved)
-        return abandon(windowsErrorText(::GetLastError()));
+    // ReplaceFile would keep more of the old file (its streams and its own protection), but
+    // where it fails it may leave a file of its own beside the target.
+    if (!::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD e = ::GetLastError();
+        if (exists && (e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION) && heldOpenElsewhere(path))
+            e = ERROR_SHARING_VIOLATION;
+        return abandon(windowsErrorText(e));
+    }
     return true;
 }
 
