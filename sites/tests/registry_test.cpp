@@ -1,6 +1,7 @@
 #include "pgtestdb.h"
 
 #include "sites/registry.h"
+#include "tests/support/testplatform.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -250,11 +251,13 @@ TEST(RegistrySqlite, NewFileIsTheUsersOnly)
     auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
     ASSERT_TRUE(r) << detail;
     ASSERT_TRUE(r->saveDetails("A", {.linkKey = "Ab12Cd34Ef56Gh78"}));
-    struct stat st{};
-    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(dir.filePath("new").toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0077, 0u);
+    // The user's alone (on Windows by the protection of the user's own folders).
+    if (const auto mode = arvel::testing::fileMode(path.toStdString())) {
+        EXPECT_EQ(*mode & 0777, 0600u);
+    }
+    if (const auto mode = arvel::testing::fileMode(dir.filePath("new").toStdString())) {
+        EXPECT_EQ(*mode & 0077, 0u);
+    }
 }
 
 TEST(RegistrySqlite, DamagedOrNewerFileIsRefusedAndLeftAsItIs)
@@ -332,7 +335,7 @@ TEST(RegistrySqlite, LockedFileFailsTheChangeAndKeepsWhatWasStored)
 
 TEST(RegistrySqlite, ReadOnlyFileIsReadButNotWritten)
 {
-    if (::geteuid() == 0)
+    if (arvel::testing::runningAsAdministrator())
         GTEST_SKIP() << "root writes any file: a read-only file cannot be shown as root";
     QTemporaryDir dir;
     const QString path = dir.filePath("sites.sqlite");
@@ -376,9 +379,7 @@ TEST(RegistryPostgres, ConnectionCutMidWorkIsTakenUpAgainAndNothingIsLost)
     // The server ends every other connection (as a restart or a dropped network does).
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin-cut");
-        admin.setHostName(QString::fromStdString(socket));
-        admin.setUserName("arvel");
-        admin.setDatabaseName("t_cut");
+        test::pgAdmin(admin, socket, "t_cut");
         ASSERT_TRUE(admin.open());
         QSqlQuery q(admin);
         ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"

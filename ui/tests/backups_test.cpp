@@ -106,6 +106,7 @@ private slots:
     // exactly what the module held.
     void writeKeepsWhatTheModuleHeldFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         const auto theirs = moduleImageWithInputName("Brama");
         c.module->setImage(theirs);
@@ -158,6 +159,7 @@ private slots:
 
     void firmwareUpdateKeepsABackupBeforeTheHandOver()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         // Long enough for the update command to reach the module, far shorter than a real hand-over.
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 600; });
         const auto theirs = moduleImageWithInputName("Furtka");
@@ -189,6 +191,7 @@ private slots:
     // chooses to go on.
     void failingBackupStopsUnlessTheUserGoesOn()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
         QVERIFY(c.connect());
         QFile blocker(c.dir.filePath("blocker"));
@@ -228,6 +231,7 @@ private slots:
     // No sends nothing and takes no backup.
     void writeWithARefusedValueAsksFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         const auto before = c.module->image();
@@ -246,6 +250,7 @@ private slots:
     // unsaved: declining sends nothing to the module and keeps the window.
     void updateAnnouncesTheHandOverFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
         QVERIFY(c.connect());
         int started = 0;
@@ -264,6 +269,7 @@ private slots:
 
     void switchedOffNothingIsReadOrKept()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         c.w()->settings().backupsEnabled = false;

@@ -639,6 +639,7 @@ private slots:
 
     void moduleIsReadWithThePasswordTyped()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         sim::ModuleSimOptions o;

@@ -117,6 +117,7 @@ private slots:
     }
     void readOneEditWriteChangesOnlyTheEditedBytes()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QFETCH(int, boardByte);
         QFETCH(bool, unusual);
         const int board = boardByte == 3 ? BoardPlexa : BoardArvel;
@@ -165,6 +166,7 @@ private slots:
 
     void theBackupIsKeptOnlyWhenTheWriteGoesAhead()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         QVERIFY(readModule(c));
@@ -249,6 +251,7 @@ private slots:
 
     void aModuleReadIsNoFileAndAnotherBoardIsNoEdit()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         // The window starts on the Arvel board; the module is a Plexa one.
         ConnectedWindow c(ConnectedWindow::emptyModule(3), BoardArvel);
         c.w()->currentFileName = c.dir.filePath("old.tvk");
@@ -264,6 +267,7 @@ private slots:
 
     void aFailedWriteStaysInViewAndTheLiveValuesGo()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
         o.restartDownMs = 600000;  // the cable stays out
         ConnectedWindow c(o, BoardArvel);
