@@ -2,6 +2,7 @@
 
 #include "config/languagecodes.h"
 #include "config/translations.h"
+#include "ui/consolestreams.h"
 #include "ui/userfolders.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,7 @@ int chooseLanguage(QStringList& args, QString& bad)
 
 int main(int argc, char** argv)
 {
+    arvel::writeStreamsAsWritten();
     // The report lays out text for its PDF, which takes a GUI application; it needs no
     // screen, so it runs on the offscreen platform.
     const bool gui = argc > 2 && std::strcmp(argv[1], "tvk") == 0 && std::strcmp(argv[2], "report") == 0;

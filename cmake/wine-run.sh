@@ -13,6 +13,13 @@ export WINEPATH="@ARVEL_WINE_PATH@${WINEPATH:+;$WINEPATH}"
 while IFS='=' read -r name value; do
   case $name in QT_*) export "WINE$name=$value" ;; esac
 done < <(env)
+# Qt's offscreen platform of Windows draws text only with fonts of a folder: DejaVu Sans, as
+# on the Linux host.
+fonts=$build/fonts
+if [ ! -d "$fonts" ]; then
+  mkdir -p "$fonts.new" && ln -sf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts.new/" && mv -T "$fonts.new" "$fonts" 2>/dev/null || true
+fi
+export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-Z:$fonts}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Two tests may start at once on a new prefix: one makes it, the others wait.
   mkdir -p "$WINEPREFIX"

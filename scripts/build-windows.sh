@@ -43,6 +43,9 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "$need_update" ]; then
   [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The host build's packages (and Qt's translations, which the libraries' recipe takes).
+bash "$here/scripts/install-deps.sh"
+
 # ---- Qt and the libraries, cached by their recipe ------------------------------------------
 recipe=$(cat "$here/scripts/windows/deps.sh" "$here/cmake/mingw-w64.cmake" | sha256sum | cut -c1-16)
 prefix=$cache/prefix
@@ -54,7 +57,6 @@ if [ "$(cat "$prefix/.recipe" 2>/dev/null)" != "$recipe" ]; then
 fi
 
 # ---- the project: for the host, then for Windows -------------------------------------------
-bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh" "$host_build"
 ARVEL_JOBS=$jobs bash "$here/scripts/build.sh" "$win_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
   -DARVEL_WIN_PREFIX="$prefix" -DARVEL_HOST_BUILD="$host_build" -DARVEL_HELP=OFF -DARVEL_BUILD_BENCHMARKS=OFF

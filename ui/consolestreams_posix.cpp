@@ -4,4 +4,6 @@ namespace arvel {
 
 bool standardStreamsReachSomeone() { return true; }
 
+void writeStreamsAsWritten() {}
+
 } // namespace arvel

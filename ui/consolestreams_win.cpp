@@ -1,5 +1,9 @@
 #include "consolestreams.h"
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace arvel {
@@ -11,6 +15,13 @@ bool standardStreamsReachSomeone()
         return false;
     const DWORD type = ::GetFileType(out);
     return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
+void writeStreamsAsWritten()
+{
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+    ::SetConsoleOutputCP(CP_UTF8);
 }
 
 } // namespace arvel

@@ -81,6 +81,7 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    arvel::writeStreamsAsWritten();
     arvel::AppSettings settings{QString(), QString()};
     {
         // Usage, version and wrong arguments are answered before any window exists, so they

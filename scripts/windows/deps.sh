@@ -113,4 +113,8 @@ timed hidapi hidapi
 timed xlsxwriter xlsxwriter
 timed qrcodegen qrcodegen
 timed googletest googletest
+# Qt's own dialogs and buttons in the languages Debian's catalogues have (data, the same files
+# on every platform): the Windows programs and their tests find them where Qt looks.
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qt_*.qm /usr/share/qt6/translations/qtbase_*.qm "$prefix/translations/"
 rm -rf "$work"
