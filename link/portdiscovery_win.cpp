@@ -56,16 +56,21 @@ PortChoice findModulePort(const std::string& explicitPort, const DiscoveryRoots&
 {
     PortChoice c;
     if (!explicitPort.empty()) {
-        // A port named by the user exists when Windows knows its DOS name (COM7 → a device).
+        // A port named by the user exists when its device opens, or is only held by another
+        // program (asking for no access at all does not take the port).
         std::string name = explicitPort;
         if (name.rfind(kDevicePrefix, 0) == 0)
             name.erase(0, 4);
-        wchar_t target[512];
-        if (::QueryDosDeviceW(widen(name).c_str(), target, 512) != 0) {
+        const HANDLE h = ::CreateFileW(widen(devicePath(name)).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+        const DWORD e = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) {
+            c.detail = tr("port.missing", {explicitPort});
+        } else {
             c.found = true;
             c.device = devicePath(name);
-        } else {
-            c.detail = tr("port.missing", {explicitPort});
         }
         return c;
     }
