@@ -17,11 +17,21 @@ mkdir -p "$work" "$src" "$prefix"
 
 # Sources: Debian's, with Debian's patches applied.
 fetch() {   # fetch SOURCE-PACKAGE: unpacks it into $work and prints its folder
-  (cd "$src" && { ls "$1"_*.dsc >/dev/null 2>&1 || apt-get source --download-only "$1" >/dev/null 2>&1; })
-  local dsc
-  dsc=$(ls "$src/$1"_*.dsc | tail -1)
-  (cd "$work" && dpkg-source --no-check -x "$dsc" >/dev/null)
-  ls -d "$work/$1"-*/ | tail -1
+  (cd "$src" && { ls "$1"_*.dsc >/dev/null 2>&1 || apt-get source --download-only "$1" >/dev/null 2>&1 || true; })
+  local dsc orig
+  dsc=$(ls "$src/$1"_*.dsc 2>/dev/null | tail -1)
+  [ -n "$dsc" ] || { echo "no source package $1" >&2; return 1; }
+  if (cd "$work" && dpkg-source --no-check -x "$dsc" >/dev/null 2>&1); then
+    ls -d "$work/$1"-*/ | tail -1
+    return
+  fi
+  # The archive may lack the Debian part of a source package (a 404 for its .debian.tar.xz):
+  # the upstream source alone serves.
+  orig=$(ls "$src/$1"_*.orig.tar.* 2>/dev/null | tail -1)
+  [ -n "$orig" ] || { echo "no source of $1" >&2; return 1; }
+  mkdir -p "$work/$1-orig"
+  tar -xf "$orig" -C "$work/$1-orig" --strip-components=1
+  echo "$work/$1-orig"
 }
 timed() {   # timed NAME COMMAND...: runs it and notes its seconds in $prefix/timings
   local name=$1 t0=$SECONDS
