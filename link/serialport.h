@@ -72,6 +72,9 @@ public:
 
 private:
     static std::string defaultPortName();
+    static int64_t nowMs();
+    // The longest wait between two bytes of a read (the driver's read interval).
+    static constexpr int kReadIntervalMs = 250;
     void applyLineSettings(uint32_t rate);
     size_t fillBuffer(bool mayBlock, int64_t realMs);
 

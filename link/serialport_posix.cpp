@@ -37,36 +37,11 @@ speed_t speedFor(uint32_t rate)
 
 // Write time-outs: 2 ms per byte plus 250 ms.
 int writeTimeoutMs(size_t n) { return static_cast<int>(250 + 2 * n); }
-// Read time-outs of a block read: 100 ms per byte plus 15 ms; 250 ms between bytes.
-constexpr int kReadInterval = 250;
-
 int fdOf(intptr_t handle) { return static_cast<int>(handle); }
-
-int64_t monoMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
 std::string TCommPort::defaultPortName() { return "/dev/ttyACM0"; }
-
-TCommPort::TCommPort() = default;
-
-TCommPort::~TCommPort()
-{
-    try {
-        Close();
-    } catch (const ECommError&) {
-    }
-}
-
-void TCommPort::SetPortName(const std::string& name)
-{
-    if (isOpen())
-        throw ECommError(ECommError::PortIsOpen, 0);
-    portName_ = name;
-}
 
 void TCommPort::applyLineSettings(uint32_t rate)
 {
@@ -76,24 +51,6 @@ void TCommPort::applyLineSettings(uint32_t rate)
     const speed_t sp = speedFor(rate);
     if (sp == 0 || cfsetispeed(&tio, sp) != 0 || cfsetospeed(&tio, sp) != 0 || tcsetattr(fdOf(handle_), TCSANOW, &tio) != 0)
         throw ECommError(ECommError::BadBaudRate, sp == 0 ? EINVAL : errno);
-}
-
-void TCommPort::SetBaudRate(uint32_t rate)
-{
-    const uint32_t old = baud_;
-    baud_ = rate;
-    if (!isOpen())
-        return;
-    try {
-        applyLineSettings(rate);
-    } catch (const ECommError&) {
-        baud_ = old;
-        try {
-            applyLineSettings(old);
-        } catch (const ECommError&) {
-        }
-        throw;
-    }
 }
 
 void TCommPort::Open()
@@ -149,27 +106,22 @@ void TCommPort::FlushOutput()
         throw ECommError(ECommError::NotOpen, 0);
     // Wait (bounded) until the driver has sent what we wrote; a peer that stops
     // reading must not hang the link here.
-    const int64_t end = monoMs() + 500;
+    const int64_t end = nowMs() + 500;
     for (;;) {
         int queued = 0;
         if (ioctl(fdOf(handle_), TIOCOUTQ, &queued) != 0)
             throw ECommError(ECommError::FlushFailed, errno);
-        if (queued <= 0 || monoMs() >= end)
+        if (queued <= 0 || nowMs() >= end)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-void TCommPort::PutByte(uint8_t b)
-{
-    PutBytes(&b, 1);
 }
 
 void TCommPort::PutBytes(const uint8_t* data, size_t length)
 {
     if (!isOpen())
         throw ECommError(ECommError::NotOpen, 0);
-    const int64_t end = monoMs() + writeTimeoutMs(length);
+    const int64_t end = nowMs() + writeTimeoutMs(length);
     size_t done = 0;
     while (done < length) {
         const ssize_t w = ::write(fdOf(handle_), data + done, length - done);
@@ -181,7 +133,7 @@ void TCommPort::PutBytes(const uint8_t* data, size_t length)
             continue;
         if (w < 0 && errno != EAGAIN)
             throw ECommError(ECommError::WriteFailed, errno);
-        const int64_t left = end - monoMs();
+        const int64_t left = end - nowMs();
         if (left <= 0)
             throw ECommError(ECommError::WriteFailed, ETIMEDOUT);
         pollfd p{fdOf(handle_), POLLOUT, 0};
@@ -228,45 +180,6 @@ size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
     return tail_ - head_;
 }
 
-bool TCommPort::WaitInput(int64_t realMs)
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    if (head_ != tail_)
-        return true;
-    return fillBuffer(true, realMs) > 0;
-}
-
-uint8_t TCommPort::GetByte()
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    if (head_ == tail_ && fillBuffer(true, kReadInterval) == 0)
-        return 0;
-    return buf_[head_++];
-}
-
-size_t TCommPort::ReadBlock(uint8_t* buffer, size_t length)
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    const int64_t end = monoMs() + 15 + 100 * static_cast<int64_t>(length);
-    size_t n = 0;
-    while (n < length) {
-        if (head_ == tail_) {
-            const int64_t left = std::min<int64_t>(end - monoMs(), kReadInterval);
-            if (left <= 0 || fillBuffer(true, left) == 0)
-                break;
-        }
-        const size_t take = std::min(length - n, tail_ - head_);
-        std::memcpy(buffer + n, buf_ + head_, take);
-        head_ += take;
-        n += take;
-    }
-    buffer[n] = 0;
-    return n;
-}
-
 size_t TCommPort::InputCount()
 {
     if (!isOpen())
@@ -280,19 +193,6 @@ size_t TCommPort::InputCount()
     if (ioctl(fdOf(handle_), FIONREAD, &waiting) != 0)
         throw ECommError(ECommError::StatusFailed, errno);
     return (tail_ - head_) + static_cast<size_t>(std::max(waiting, 0));
-}
-
-void TCommPort::DiscardInput(size_t count)
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    while (count > 0) {
-        if (head_ == tail_ && fillBuffer(false, 0) == 0)
-            break;
-        const size_t take = std::min(count, tail_ - head_);
-        head_ += take;
-        count -= take;
-    }
 }
 
 std::string describeOpenError(const std::string& port, int osError)

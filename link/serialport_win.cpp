@@ -19,14 +19,6 @@ HANDLE handleOf(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 int lastError() { return static_cast<int>(::GetLastError()); }
 
-// The driver's read time-out between bytes (the waits themselves are the link's).
-constexpr DWORD kReadInterval = 250;
-
-int64_t monoMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // 8 data bits, no parity, one stop bit, binary, no software flow control. DTR and RTS stay
 // as the driver has them: usbser does not need them, and wine cannot report modem lines.
 void lineSettings(DCB& dcb, uint32_t rate)
@@ -47,23 +39,6 @@ void lineSettings(DCB& dcb, uint32_t rate)
 
 std::string TCommPort::defaultPortName() { return "\\\\.\\COM2"; }
 
-TCommPort::TCommPort() = default;
-
-TCommPort::~TCommPort()
-{
-    try {
-        Close();
-    } catch (const ECommError&) {
-    }
-}
-
-void TCommPort::SetPortName(const std::string& name)
-{
-    if (isOpen())
-        throw ECommError(ECommError::PortIsOpen, 0);
-    portName_ = name;
-}
-
 void TCommPort::applyLineSettings(uint32_t rate)
 {
     DCB dcb{};
@@ -73,24 +48,6 @@ void TCommPort::applyLineSettings(uint32_t rate)
     lineSettings(dcb, rate);
     if (!::SetCommState(handleOf(handle_), &dcb))
         throw ECommError(ECommError::BadBaudRate, lastError());
-}
-
-void TCommPort::SetBaudRate(uint32_t rate)
-{
-    const uint32_t old = baud_;
-    baud_ = rate;
-    if (!isOpen())
-        return;
-    try {
-        applyLineSettings(rate);
-    } catch (const ECommError&) {
-        baud_ = old;
-        try {
-            applyLineSettings(old);
-        } catch (const ECommError&) {
-        }
-        throw;
-    }
 }
 
 void TCommPort::Open()
@@ -117,7 +74,7 @@ void TCommPort::Open()
     if (!::SetupComm(h, kBufferSize, kBufferSize))
         failClosing(ECommError::SetBuffersFailed);
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = kReadInterval;
+    t.ReadIntervalTimeout = kReadIntervalMs;
     t.ReadTotalTimeoutMultiplier = 100;
     t.ReadTotalTimeoutConstant = 15;
     t.WriteTotalTimeoutMultiplier = 2;
@@ -145,11 +102,6 @@ void TCommPort::FlushOutput()
         throw ECommError(ECommError::NotOpen, 0);
     if (!::FlushFileBuffers(handleOf(handle_)))
         throw ECommError(ECommError::FlushFailed, lastError());
-}
-
-void TCommPort::PutByte(uint8_t b)
-{
-    PutBytes(&b, 1);
 }
 
 void TCommPort::PutBytes(const uint8_t* data, size_t length)
@@ -182,7 +134,7 @@ size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
     }
     if (tail_ == kBufferSize)
         return tail_ - head_;
-    const int64_t end = monoMs() + (mayBlock ? std::max<int64_t>(realMs, 0) : 0);
+    const int64_t end = nowMs() + (mayBlock ? std::max<int64_t>(realMs, 0) : 0);
     for (;;) {
         COMSTAT stat{};
         DWORD errors = 0;
@@ -197,50 +149,11 @@ size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
             tail_ += got;
             return tail_ - head_;
         }
-        if (monoMs() >= end)
+        if (nowMs() >= end)
             return tail_ - head_;
         // The driver is asked again after 1 ms, as its status reports only what came.
         ::Sleep(1);
     }
-}
-
-bool TCommPort::WaitInput(int64_t realMs)
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    if (head_ != tail_)
-        return true;
-    return fillBuffer(true, realMs) > 0;
-}
-
-uint8_t TCommPort::GetByte()
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    if (head_ == tail_ && fillBuffer(true, kReadInterval) == 0)
-        return 0;
-    return buf_[head_++];
-}
-
-size_t TCommPort::ReadBlock(uint8_t* buffer, size_t length)
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    const int64_t end = monoMs() + 15 + 100 * static_cast<int64_t>(length);
-    size_t n = 0;
-    while (n < length) {
-        if (head_ == tail_) {
-            const int64_t left = std::min<int64_t>(end - monoMs(), kReadInterval);
-            if (left <= 0 || fillBuffer(true, left) == 0)
-                break;
-        }
-        const size_t take = std::min(length - n, tail_ - head_);
-        std::memcpy(buffer + n, buf_ + head_, take);
-        head_ += take;
-        n += take;
-    }
-    buffer[n] = 0;
-    return n;
 }
 
 size_t TCommPort::InputCount()
@@ -253,19 +166,6 @@ size_t TCommPort::InputCount()
     if (!::ClearCommError(handleOf(handle_), &errors, &stat))
         throw ECommError(ECommError::StatusFailed, lastError());
     return (tail_ - head_) + stat.cbInQue;
-}
-
-void TCommPort::DiscardInput(size_t count)
-{
-    if (!isOpen())
-        throw ECommError(ECommError::NotOpen, 0);
-    while (count > 0) {
-        if (head_ == tail_ && fillBuffer(false, 0) == 0)
-            break;
-        const size_t take = std::min(count, tail_ - head_);
-        head_ += take;
-        count -= take;
-    }
 }
 
 std::string describeOpenError(const std::string& portIn, int osError)
