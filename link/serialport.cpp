@@ -18,6 +18,18 @@ int64_t TCommPort::nowMs()
 
 TCommPort::TCommPort() = default;
 
+bool TCommPort::makeRoom()
+{
+    if (head_ == tail_)
+        head_ = tail_ = 0;
+    if (tail_ == kBufferSize) {
+        std::memmove(buf_, buf_ + head_, tail_ - head_);
+        tail_ -= head_;
+        head_ = 0;
+    }
+    return tail_ < kBufferSize;
+}
+
 TCommPort::~TCommPort()
 {
     try {

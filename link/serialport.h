@@ -77,6 +77,9 @@ private:
     static constexpr int kReadIntervalMs = 250;
     void applyLineSettings(uint32_t rate);
     size_t fillBuffer(bool mayBlock, int64_t realMs);
+    // Room at the buffer's end for more input (the bytes waiting moved to its start); false
+    // when it is full of bytes not yet read.
+    bool makeRoom();
 
     // The descriptor (Linux) or handle (Windows) of the open port.
     static constexpr intptr_t kClosed = -1;

@@ -150,14 +150,7 @@ void TCommPort::PutBytes(const uint8_t* data, size_t length)
 // hang-up or read error.
 size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
 {
-    if (head_ == tail_)
-        head_ = tail_ = 0;
-    if (tail_ == kBufferSize) {
-        std::memmove(buf_, buf_ + head_, tail_ - head_);
-        tail_ -= head_;
-        head_ = 0;
-    }
-    if (tail_ == kBufferSize)
+    if (!makeRoom())
         return tail_ - head_;
     pollfd p{fdOf(handle_), POLLIN, 0};
     int r;

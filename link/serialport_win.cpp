@@ -125,14 +125,7 @@ void TCommPort::PutBytes(const uint8_t* data, size_t length)
 // the first byte. Returns the number of bytes buffered; throws on a failed read.
 size_t TCommPort::fillBuffer(bool mayBlock, int64_t realMs)
 {
-    if (head_ == tail_)
-        head_ = tail_ = 0;
-    if (tail_ == kBufferSize) {
-        std::memmove(buf_, buf_ + head_, tail_ - head_);
-        tail_ -= head_;
-        head_ = 0;
-    }
-    if (tail_ == kBufferSize)
+    if (!makeRoom())
         return tail_ - head_;
     const int64_t end = nowMs() + (mayBlock ? std::max<int64_t>(realMs, 0) : 0);
     for (;;) {
