@@ -26,7 +26,7 @@ constexpr Known kKnown[] = {
     {ECONNREFUSED, "sys.ECONNREFUSED"}, {ECONNRESET, "sys.ECONNRESET"}, {EPIPE, "sys.ECONNRESET"},
     {ECONNABORTED, "sys.ECONNRESET"}, {EHOSTUNREACH, "sys.EHOSTUNREACH"}, {ENETUNREACH, "sys.ENETUNREACH"},
     {ENETDOWN, "sys.ENETUNREACH"},  {EADDRINUSE, "sys.EADDRINUSE"},   {EADDRNOTAVAIL, "sys.EADDRNOTAVAIL"},
-    {ENOMEM, "sys.ENOMEM"},         {EAGAIN, "sys.EAGAIN"},
+    {ENOMEM, "sys.ENOMEM"},         {EAGAIN, "sys.EAGAIN"},           {ENOSYS, "sys.ENOSYS"},
 };
 
 } // namespace

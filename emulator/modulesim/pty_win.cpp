@@ -1,5 +1,6 @@
 #include "pty.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -12,7 +13,7 @@ bool PtyEnd::open(const std::string&, std::string* error, int* errorNumber)
     if (error)
         *error = "cannot create a pseudo-terminal: there are none on Windows";
     if (errorNumber)
-        *errorNumber = 0;
+        *errorNumber = ENOSYS;
     return false;
 }
 
