@@ -67,9 +67,12 @@ qtbase() {
   (cd "$s" && ./configure >"$work/sqlite.log" 2>&1 && make sqlite3.c >>"$work/sqlite.log" 2>&1) || { tail -20 "$work/sqlite.log"; return 1; }
   mkdir -p "$d/src/3rdparty/sqlite"
   cp "$s/sqlite3.c" "$s/sqlite3.h" "$s/sqlite3ext.h" "$d/src/3rdparty/sqlite/"
-  # Wintab (tablets) is left out of Debian's source too: the tablet feature is off.
+  # Wintab (tablets) is left out of Debian's source too: the tablet feature is off. What the
+  # programs do not use stays out, for a shorter build: Qt Network, Xml and Concurrent, JPEG
+  # pictures.
   cmake_cross "$d" "$work/qtbase" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
+    -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_jpeg=OFF \
     -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_system_sqlite=OFF -DFEATURE_sql_sqlite=ON -DFEATURE_sql_psql=ON \
     -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF \
