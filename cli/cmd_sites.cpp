@@ -15,7 +15,9 @@
 #include "sites/sitecsv.h"
 
 #include "config/texts.h"
+#include "config/usercsv.h"
 #include "ui/pagerules.h"
+#include "ui/userfolders.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -61,7 +63,7 @@ std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString configFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
+    return arvel::userSettingsFile();
 }
 
 // The same words as the sites window uses for the registry's refusals.

@@ -2,6 +2,8 @@
 
 #include "config/languagecodes.h"
 #include "config/translations.h"
+#include "ui/consolestreams.h"
+#include "ui/userfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,7 +143,7 @@ void usage(QTextStream& s)
 int managerLanguage()
 {
     const QStringList files{
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini",
+        arvel::userSettingsFile(),
         QCoreApplication::applicationDirPath() + "/config.ini"};
     for (const QString& file : files) {
         if (!QFileInfo(file).isFile())
@@ -217,6 +219,7 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(qtMessage);
+    arvel::writeStreamsAsWritten();
     // The report lays out text for its PDF, which takes a GUI application; it needs no
     // screen, so it runs on the offscreen platform.
     const bool gui = reportRun(argc, argv);

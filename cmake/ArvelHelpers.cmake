@@ -9,7 +9,7 @@ endfunction()
 function(arvel_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} arvel_testplatform GTest::gtest GTest::gtest_main Threads::Threads)
   arvel_test_home(${name})
   # arvelctl speaks the language it is given; the tests read its English.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT ARVEL_LANG=en)

@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "userfolders.h"
 
 #include "config/translations.h"
 
@@ -23,7 +24,7 @@ AppSettings::AppSettings(QString userFile, QString fallbackFile)
 // Named after the manager whichever program reads them (arvelctl keeps the manager's backups).
 QString AppSettings::defaultUserFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
+    return userSettingsFile();
 }
 
 QString AppSettings::defaultFallbackFile()
@@ -95,7 +96,7 @@ QString AppSettings::backupFolderPath() const
 {
     if (!backupFolder.isEmpty())
         return backupFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ArvelLTEManager/backups";
+    return userDataFolder() + "/backups";
 }
 
 BackupResult AppSettings::saveModuleBackup(const DatabaseImage& image, uint8_t board, const std::string& moduleId,

@@ -20,6 +20,7 @@
 #include "screens/pairing.h"
 #include "sites/configdetails.h"
 #include "sites/registry.h"
+#include "config/filepath.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -215,7 +216,7 @@ void installSitesTools(Tokno& w)
             if (!id.empty() && w.settings().backupsEnabled) {
                 const auto list = BackupStore(ss(w.settings().backupFolderPath())).list(id);
                 if (!list.empty())
-                    keeper->pendingBackup = list.front().path.string();
+                    keeper->pendingBackup = utf8Name(list.front().path);
             }
             return goOn;
         };

@@ -163,6 +163,7 @@ private slots:
     // exactly what the module held.
     void writeKeepsWhatTheModuleHeldFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         const auto theirs = moduleImageWithInputName("Brama");
         c.module->setImage(theirs);
@@ -215,6 +216,7 @@ private slots:
 
     void firmwareUpdateKeepsABackupBeforeTheHandOver()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         // Long enough for the update command to reach the module, far shorter than a real hand-over.
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 600; });
         const auto theirs = moduleImageWithInputName("Furtka");
@@ -246,6 +248,7 @@ private slots:
     // chooses to go on.
     void failingBackupStopsUnlessTheUserGoesOn()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
         QVERIFY(c.connect());
         QFile blocker(c.dir.filePath("blocker"));
@@ -285,6 +288,7 @@ private slots:
     // No sends nothing and takes no backup.
     void writeWithARefusedValueAsksFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         const auto before = c.module->image();
@@ -303,6 +307,7 @@ private slots:
     // unsaved: declining sends nothing to the module and keeps the window.
     void updateAnnouncesTheHandOverFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
         QVERIFY(c.connect());
         int started = 0;
@@ -321,6 +326,7 @@ private slots:
 
     void switchedOffNothingIsReadOrKept()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         c.w()->settings().backupsEnabled = false;

@@ -142,6 +142,7 @@ private slots:
 
     void moduleDifferencesLeaveTheWindowsEdits()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         sim::ModuleSimOptions o;

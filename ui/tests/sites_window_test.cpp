@@ -98,6 +98,7 @@ private slots:
     // with its versions, its read and each event once.
     void connectionKeepsTheModuleReadAndEventsOnce()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
         o.eventCount = 40;
         o.firmwareVersion = 34;
@@ -423,6 +424,7 @@ private slots:
     // A damaged registry file: said, left as it is, and the module is configured as always.
     void damagedRegistryLeavesTheModuleWorkAlone()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(ConnectedWindow::emptyModule(2), 0, [](ToknoOptions&) {});
         const QString path = c.dir.filePath("sites.sqlite");
         {
@@ -449,6 +451,7 @@ private slots:
     // key field stays as it was.
     void remoteConnectionFromTheSite()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         const char* kModuleId = "ARVREMOTE0000007";

@@ -8,6 +8,8 @@
 
 #include "emulator/modulesim/modulesim.h"
 
+#include "tests/support/testplatform.h"
+
 #include <QAction>
 #include <QTimer>
 #include <QDialog>
@@ -23,6 +25,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+
+// The emulated module of these tests lives on a pseudo-terminal: a Linux fact.
+#define ARVEL_NEEDS_PSEUDO_TERMINALS()                                  \
+    do {                                                                \
+        if (!arvel::testing::havePseudoTerminals())                     \
+            QSKIP(arvel::testing::kNoPseudoTerminals);                  \
+    } while (false)
 
 namespace arvel::testing {
 

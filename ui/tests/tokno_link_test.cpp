@@ -54,6 +54,7 @@ private slots:
     // warning says so; a sound image gives none.
     void readOfAnImageThatFailsItsChecksumIsSaid()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 0, 0).isEmpty(), 10000);
@@ -82,6 +83,7 @@ private slots:
 
     void readEditOneNameAndWriteSendsThreeBytes()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         int inputOffset = -1;
         QVERIFY(c.connect());
@@ -226,6 +228,7 @@ private slots:
 
     void boardTypeIsLockedToTheConnectedModule()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c(2);
         QVERIFY(c.connect());
         QCOMPARE(c.w()->boardType(), 0);
@@ -249,6 +252,7 @@ private slots:
 
     void statusIsShownAndOutputsAreSwitched()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 10, 0).isEmpty(), 10000);
@@ -356,6 +360,7 @@ private slots:
 
     void closingTheWindowEndsTheConnection()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         QVERIFY(c.w()->close());
@@ -367,6 +372,7 @@ private slots:
 
     void unknownModuleEndsOnlyTheConnection()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c(7);  // an identity byte no board type answers to
         c.w()->show();
         putUtf8(c.t->config->input.inputs[0].name, "Niezapisane");
