@@ -2,6 +2,7 @@
 # sites registry, backups) in a folder of its own in the build tree (tests/testhome.cpp).
 function(arvel_test_home target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/testhome.cpp)
+  target_link_libraries(${target} PRIVATE arvel_testplatform)
   target_compile_definitions(${target} PRIVATE ARVEL_TEST_HOME="${CMAKE_CURRENT_BINARY_DIR}/home-${target}")
 endfunction()
 

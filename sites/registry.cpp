@@ -168,8 +168,9 @@ Mark markOf(QSqlDatabase& db, bool postgres)
 // on Windows the user's folders protect what is made in them).
 bool makeFolders(const std::filesystem::path& dir, std::string& detail)
 {
-    std::filesystem::path at;
-    for (const auto& part : dir) {
+    // From the root ("/", "C:/") down, which is no folder to make.
+    std::filesystem::path at = dir.root_path();
+    for (const auto& part : dir.relative_path()) {
         at /= part;
         std::error_code ec;
         if (std::filesystem::create_directory(at, ec)) {

@@ -1,6 +1,7 @@
 #include "appsettings.h"
 #include "userfolders.h"
 
+#include "config/localtime.h"
 #include "config/translations.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ BackupResult AppSettings::saveModuleBackup(const DatabaseImage& image, uint8_t b
     const BackupStore store(backupFolderPath().toStdString());
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&now, &tm);
+    localTime(now, tm);
     return store.save(image, board, moduleId, tm, tr(beforeUpdate ? "backup.note.update" : "backup.note.write"),
                       settingsFileKey());
 }

@@ -27,6 +27,10 @@ std::optional<unsigned> fileMode(const std::filesystem::path& path);
 // exports are the host's Python: none under wine).
 std::string runProgramOutput(const std::vector<std::string>& argv, int* status);
 
+// Points the user folders of the manager and arvelctl (settings, data, cache) into `dir`, so
+// that a test never touches the files of the user who runs it.
+void useTestHome(const char* dir);
+
 // Runs as the all-powerful user (root, or wine run by root), whom permissions do not stop.
 bool runningAsAdministrator();
 

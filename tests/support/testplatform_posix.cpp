@@ -1,5 +1,8 @@
 #include "testplatform.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,5 +52,13 @@ std::string runProgramOutput(const std::vector<std::string>& argv, int* status)
 }
 
 bool runningAsAdministrator() { return ::geteuid() == 0; }
+
+void useTestHome(const char* dir)
+{
+    const std::string d = dir;
+    ::setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (d + "/cache").c_str(), 1);
+}
 
 } // namespace arvel::testing

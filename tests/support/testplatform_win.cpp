@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace arvel::testing {
 
 bool havePseudoTerminals() { return false; }
@@ -17,6 +20,13 @@ std::string runProgramOutput(const std::vector<std::string>&, int* status)
 }
 
 // Whether a read-only file is written all the same (wine run by Linux's root is): probed.
+void useTestHome(const char* dir)
+{
+    // The settings file follows %APPDATA%; what the programs keep stays in the test run's
+    // own wine prefix, which is the build's alone.
+    ::_putenv_s("APPDATA", (std::string(dir) + "\\config").c_str());
+}
+
 bool runningAsAdministrator()
 {
     const std::filesystem::path probe = makeTempDir("arvel-probe") / "read-only";

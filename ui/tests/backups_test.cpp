@@ -126,6 +126,7 @@ private slots:
     // to see the rest), in a list that scrolls inside a window that fits the screen.
     void writeListsEveryChange()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         c.module->setImage(moduleImageWith34Changes());
         QVERIFY(c.connect());

@@ -193,6 +193,7 @@ private slots:
     // as saved, so the next save goes to the same file without asking.
     void comparingWithTheModuleKeepsTheWindowsFile()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(ConnectedWindow::emptyModule(2), 0);
         Tokno* w = c.w();
         const QString path = c.dir.filePath("obiekt.tvk");

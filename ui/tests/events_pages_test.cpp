@@ -288,6 +288,7 @@ private slots:
     }
     void erasingTheModulesMemoryAsksFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QFETCH(int, board);
         QFETCH(QString, page);
         QFETCH(QString, read);
