@@ -1,0 +1,367 @@
+// "Numery telefonów, adresy e-mail": the eight telephones of the Arvel board; the
+// Plexa board's user list, service numbers, e-mail rows and low-battery SMS; the notes.
+#include "ui/tokno.h"
+#include "widgetmaker.h"
+
+#include "ui/fieldlimit.h"
+#include "ui/fieldmarks.h"
+#include "ui/formgrid.h"
+#include "ui/rowbuttons.h"
+
+#include "config/settingsfile.h"
+#include "config/texts.h"
+#include "config/usercsv.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace arvel {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
+
+// Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
+QString phoneFilter(const QString& typed)
+{
+    return QString::fromStdString(filterPhoneTyped(typed.toStdString()));
+}
+
+CellSpec phoneCell()
+{
+    CellSpec s = CellSpec::text(static_cast<int>(PHONE_MAX_CHARS));
+    s.filter = phoneFilter;
+    return s;
+}
+
+QWidget* namedPage(const QString& name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+} // namespace
+
+// ---- telephones ------------------------------------------------------------------
+
+QWidget* Tokno::buildNumbersPage()
+{
+    auto* p = namedPage("numerypage");
+    auto* lay = new QVBoxLayout(p);
+    phoneTabs_ = new QTabWidget(p);
+    phoneTabs_->setObjectName("phonetabs");
+    arvelpage_ = buildArvelPhones();
+    plexapage_ = buildPlexaPhones();
+    phoneTabs_->addTab(arvelpage_, "ArvelLTE/PS");
+    phoneTabs_->addTab(plexapage_, "PlexaLTE/PS");
+    lay->addWidget(phoneTabs_, 3);
+    auto* notesBox = new QGroupBox(p);
+    notesBox->setObjectName("infogroup");
+    auto* nl = new QVBoxLayout(notesBox);
+    infomemo_ = new QPlainTextEdit(notesBox);
+    infomemo_->setObjectName("infomemo");
+    limitText(infomemo_, {static_cast<int>(TVK_NOTES_SIZE) - 1, FieldEncoding::Utf8});
+    nl->addWidget(infomemo_);
+    lay->addWidget(notesBox, 1);
+    return p;
+}
+
+QWidget* Tokno::buildArvelPhones()
+{
+    auto* p = namedPage("arvelpage");
+    auto* lay = new QVBoxLayout(p);
+    telefony_ = new QTableWidget(8, 4, p);
+    telefony_->setObjectName("telefony");
+    for (int r = 0; r < 8; ++r) {
+        telefony_->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
+        for (int c = 0; c < 4; ++c)
+            telefony_->setItem(r, c, new QTableWidgetItem);
+    }
+    telefony_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    installEditors(telefony_, [](int, int c) {
+        switch (c) {
+        case 0: return CellSpec::text(20);
+        case 1: return phoneCell();
+        case 2: return CellSpec::text(30);
+        default: {
+            CellSpec s = CellSpec::text(6);
+            s.filter = [](const QString& t) { return qs(filterKeyFobTyped(ss(t))); };
+            s.onLeave = [](const QString& t) { return qs(keyFobCellLeft(ss(t))); };
+            return s;
+        }
+        }
+    });
+    checkCellsAsTyped(telefony_, [](int, int c) { return c == 2 ? FieldRule(checkEmail) : FieldRule(); });
+    connect(telefony_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (onPhoneRowSelected && row >= 0)
+            onPhoneRowSelected(row);
+    });
+    lay->addWidget(telefony_);
+    return p;
+}
+
+QWidget* Tokno::buildPlexaPhones()
+{
+    auto* p = namedPage("plexapage");
+    auto* lay = new QHBoxLayout(p);
+
+    auto* left = new QVBoxLayout;
+    telefonyplexa_ = new QTableWidget(0, 7, p);
+    telefonyplexa_->setObjectName("telefonyplexa");
+    telefonyplexa_->verticalHeader()->hide();
+    telefonyplexa_->verticalHeader()->setDefaultSectionSize(22);
+    auto* hh = telefonyplexa_->horizontalHeader();
+    hh->setSectionResizeMode(QHeaderView::Interactive);
+    telefonyplexa_->setColumnWidth(0, 48);
+    telefonyplexa_->setColumnWidth(1, 200);
+    telefonyplexa_->setColumnWidth(2, 140);
+    telefonyplexa_->setColumnWidth(3, 60);
+    telefonyplexa_->setColumnWidth(4, 90);
+    telefonyplexa_->setColumnWidth(5, 30);
+    telefonyplexa_->setColumnWidth(6, 30);
+    const QStringList groups = groupKeys_;
+    installEditors(telefonyplexa_, [groups](int, int c) {
+        switch (c) {
+        case 1: {
+            // The module's list is comma-separated lines: a comma or line break cannot travel.
+            CellSpec s = CellSpec::text(FieldLimit{30, FieldEncoding::Utf8});
+            s.filter = [](const QString& t) { return QString(t).remove(QRegularExpression("[,\r\n]")); };
+            return s;
+        }
+        case 2: return phoneCell();
+        case 3: return CellSpec::list(groups);
+        case 4: {
+            CellSpec s = CellSpec::text(6);
+            s.filter = [](const QString& t) { return qs(filterKeyFobTyped(ss(t))); };
+            s.onLeave = [](const QString& t) { return qs(keyFobCellLeft(ss(t))); };
+            return s;
+        }
+        default: return CellSpec::readOnly();
+        }
+    });
+    plexaButtons_ = new RowButtons(telefonyplexa_, 0, 5, 6, PLEXA_MAX_USERS);
+    plexaButtons_->initRow = [this](int row, int from) {
+        initPlexaRow(row, cellText(telefonyplexa_, from, 3));
+        telefonyplexa_->setCurrentCell(row, 1);
+    };
+    plexaButtons_->clearRow = [this](int row) { initPlexaRow(row, "a"); };
+    left->addWidget(telefonyplexa_, 1);
+    lay->addLayout(left, 3);
+
+    auto* right = new QVBoxLayout;
+    auto* svc = new QGroupBox(p);
+    svc->setObjectName("servicegroup");
+    auto* sl = new QFormLayout(svc);
+    for (int i = 0; i < 3; ++i) {
+        servicenumber_[i] = new QLineEdit(svc);
+        servicenumber_[i]->setObjectName(QString("servicenumber%1").arg(i + 1));
+        limitEdit(servicenumber_[i], {16, FieldEncoding::Ansi}, phoneFilter);
+        sl->addRow(named<QLabel>(QString("servicenumber%1_label").arg(i + 1), svc), servicenumber_[i]);
+    }
+    right->addWidget(svc);
+
+    emails_ = new QTableWidget(3, 3, p);
+    emails_->setObjectName("emails");
+    for (int r = 0; r < 3; ++r) {
+        emails_->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
+        for (int c = 0; c < 3; ++c)
+            emails_->setItem(r, c, new QTableWidgetItem);
+    }
+    emails_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    emails_->setFixedHeight(3 * 30 + 30);
+    installEditors(emails_, [groups](int, int c) {
+        if (c == 2)
+            return CellSpec::list(groups);
+        // The name keeps 20 bytes, the address 30.
+        return CellSpec::text(c == 0 ? 20 : 30);
+    });
+    checkCellsAsTyped(emails_, [](int, int c) { return c == 1 ? FieldRule(checkEmail) : FieldRule(); });
+    right->addWidget(emails_);
+
+    auto* lowbat = new QGroupBox(p);
+    lowbat->setObjectName("lowbatgroup");
+    auto* ll = new QFormLayout(lowbat);
+    smsLowBat_ = new QLineEdit(lowbat);
+    smsLowBat_->setObjectName("smsLowBat");
+    limitEdit(smsLowBat_, {20, FieldEncoding::Ansi});
+    sendBatlowCheckbox_ = new QCheckBox(lowbat);
+    sendBatlowCheckbox_->setObjectName("sendBatlowCheckbox");
+    ll->addRow(sendBatlowCheckbox_);
+    ll->addRow(named<QLabel>("smsLowBat_label", lowbat), smsLowBat_);
+    right->addWidget(lowbat);
+
+    auto* buttons = new QGridLayout;
+    const char* names[6] = {"savelisttodevicebutton", "readphonesbutton", "clear", "csveksport", "csvimport",
+                            "searchbutton"};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = named<QPushButton>(names[i], p);
+        buttons->addWidget(b, i / 2, i % 2);
+        switch (i) {
+        case 0: connect(b, &QPushButton::clicked, this, [this] { savelisttodevicebuttonClick(); }); break;
+        case 1: connect(b, &QPushButton::clicked, this, [this] { readphonesbuttonClick(); }); break;
+        case 2: connect(b, &QPushButton::clicked, this, [this] { clearClick(); }); break;
+        case 3: connect(b, &QPushButton::clicked, this, [this] { csveksportClick(); }); break;
+        case 4: connect(b, &QPushButton::clicked, this, [this] { csvimportClick(); }); break;
+        default: connect(b, &QPushButton::clicked, this, [this] { searchbuttonClick(); }); break;
+        }
+    }
+    right->addLayout(buttons);
+    right->addStretch();
+    lay->addLayout(right, 2);
+
+    telefonyplexa_->setRowCount(1);
+    plexaButtons_->decorateRow(0);
+    initPlexaRow(0, "a");
+    plexaButtons_->renumber();
+    return p;
+}
+
+void Tokno::initPlexaRow(int row, const QString& group)
+{
+    for (int c = 1; c <= 4; ++c)
+        setCellText(telefonyplexa_, row, c, QString());
+    const int g = groupKeys_.indexOf(group);
+    setCellText(telefonyplexa_, row, 3, g >= 0 ? group : QString("a"));
+    telefonyplexa_->item(row, 3)->setData(Qt::UserRole, std::max(g, 0));
+}
+
+void Tokno::setPlexaRow(int row, const PlexaRow& r)
+{
+    setCellText(telefonyplexa_, row, 1, qs(r.name));
+    setCellText(telefonyplexa_, row, 2, qs(r.phone));
+    setCellText(telefonyplexa_, row, 3, qs(r.group));
+    telefonyplexa_->item(row, 3)->setData(Qt::UserRole, groupKeys_.indexOf(qs(r.group)));
+    setCellText(telefonyplexa_, row, 4, qs(r.keyFob));
+}
+
+PlexaRow Tokno::plexaRow(int row) const
+{
+    return {ss(cellText(telefonyplexa_, row, 1)), ss(cellText(telefonyplexa_, row, 2)),
+            ss(cellText(telefonyplexa_, row, 3)), ss(cellText(telefonyplexa_, row, 4))};
+}
+
+int Tokno::plexaRowCount() const
+{
+    return telefonyplexa_->rowCount();
+}
+
+void Tokno::plexaRowsToPage(const std::vector<PlexaRow>& rows)
+{
+    telefonyplexa_->setUpdatesEnabled(false);
+    telefonyplexa_->setRowCount(0);
+    const int n = std::max<int>(1, static_cast<int>(rows.size()));
+    telefonyplexa_->setRowCount(n);
+    for (int r = 0; r < n; ++r) {
+        plexaButtons_->decorateRow(r);
+        if (r < static_cast<int>(rows.size()))
+            setPlexaRow(r, rows[static_cast<size_t>(r)]);
+        else
+            initPlexaRow(r, "a");
+    }
+    plexaButtons_->renumber();
+    telefonyplexa_->setUpdatesEnabled(true);
+}
+
+void Tokno::UserListToPage()
+{
+    const int count = std::clamp(cfg_.userCount, 0, PLEXA_MAX_USERS);
+    std::vector<PlexaRow> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        rows.push_back(plexaRowFromUser(cfg_.plexaUsers[static_cast<size_t>(i)]));
+    plexaRowsToPage(rows);
+    telefonyplexa_->scrollToTop();
+    for (int i = 0; i < 3; ++i)
+        servicenumber_[i]->setText(qs(fieldAnsi(cfg_.users.entries[i].phone)));
+}
+
+void Tokno::UserListFromPage(int count)
+{
+    count = std::clamp(count, 0, std::min(PLEXA_MAX_USERS, telefonyplexa_->rowCount()));
+    for (int r = 0; r < count; ++r)
+        plexaUserFromRow(plexaRow(r), cfg_.plexaUsers[static_cast<size_t>(r)]);
+    for (int i = 0; i < 3; ++i)
+        putAnsi(cfg_.users.entries[i].phone, ss(servicenumber_[i]->text()), 16);
+}
+
+void Tokno::arvelPhonesToPage()
+{
+    for (int r = 0; r < 8; ++r) {
+        const UserEntry& u = cfg_.users.entries[r];
+        setCellText(telefony_, r, 0, qs(fieldAnsi(u.name)));
+        setCellText(telefony_, r, 1, qs(fieldAnsi(u.phone)));
+        setCellText(telefony_, r, 2, qs(fieldAnsi(u.email)));
+        setCellText(telefony_, r, 3, qs(keyFobText(u.keyFob)));
+    }
+}
+
+void Tokno::pageToArvelPhones()
+{
+    if (auto* d = qobject_cast<GridDelegate*>(telefony_->itemDelegate()))
+        d->closeOpenEditor();
+    for (int r = 0; r < 8; ++r) {
+        UserEntry& u = cfg_.users.entries[r];
+        putAnsi(u.name, ss(cellText(telefony_, r, 0)), 20);
+        putAnsi(u.phone, ss(cellText(telefony_, r, 1)), 16);
+        putAnsi(u.email, ss(cellText(telefony_, r, 2)), 30);
+        u.keyFob = parseKeyFob(ss(cellText(telefony_, r, 3)));
+    }
+    // The module reads the row count of the grid as its heading row plus the entries, minus 2.
+    cfg_.opt.phoneRows = static_cast<uint16_t>(telefony_->rowCount() + 1 - 2);
+}
+
+void Tokno::plexaEmailsToPage()
+{
+    auto& v = cfg_.users.plexa;
+    for (int r = 0; r < 3; ++r) {
+        setCellText(emails_, r, 0, qs(fieldAnsi(v.entries[r].name)));
+        setCellText(emails_, r, 1, qs(fieldAnsi(v.entries[r].email)));
+        const char g = v.entries[r].group;
+        const int gi = g >= 'a' && g <= 'h' ? g - 'a' : -1;
+        setCellText(emails_, r, 2, gi >= 0 ? QString(QChar(g)) : QString());
+        emails_->item(r, 2)->setData(Qt::UserRole, gi);
+    }
+    for (int i = 0; i < 3; ++i)
+        servicenumber_[i]->setText(qs(fieldAnsi(v.entries[i].phone)));
+    smsLowBat_->setText(qs(fieldAnsi(v.lowBatterySms)));
+    sendBatlowCheckbox_->setChecked(v.lowBatterySend != 0);
+}
+
+void Tokno::pageToPlexaEmails()
+{
+    if (auto* d = qobject_cast<GridDelegate*>(emails_->itemDelegate()))
+        d->closeOpenEditor();
+    auto& v = cfg_.users.plexa;
+    for (int r = 0; r < 3; ++r) {
+        putAnsi(v.entries[r].name, ss(cellText(emails_, r, 0)), 20);
+        putAnsi(v.entries[r].email, ss(cellText(emails_, r, 1)), 30);
+        const QString g = cellText(emails_, r, 2);
+        v.entries[r].group = g.size() == 1 && g[0] >= 'a' && g[0] <= 'h' ? g[0].toLatin1() : 'a';
+        putAnsi(v.entries[r].phone, ss(servicenumber_[r]->text()), 16);
+    }
+    putAnsi(v.lowBatterySms, ss(smsLowBat_->text()), 20);
+    v.lowBatterySend = sendBatlowCheckbox_->isChecked() ? 1 : 0;
+}
+
+} // namespace arvel

@@ -1,0 +1,118 @@
+// "Ustawienia karty SIM": the SIM PIN, the modem's number and the SMS centre.
+#include "ui/tokno.h"
+#include "widgetmaker.h"
+
+#include "ui/fieldlimit.h"
+#include "ui/fieldmarks.h"
+#include "ui/secretedit.h"
+
+#include "config/texts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace arvel {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
+
+// Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
+QString phoneFilter(const QString& typed)
+{
+    return QString::fromStdString(filterPhoneTyped(typed.toStdString()));
+}
+
+QWidget* namedPage(const QString& name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+} // namespace
+
+// ---- SIM page ------------------------------------------------------------------
+
+QWidget* Tokno::buildSimPage()
+{
+    auto* p = namedPage("telefonypage");
+    auto* outer = new QVBoxLayout(p);
+    auto* box = new QGroupBox(p);
+    box->setObjectName("simgroup");
+    auto* form = new QFormLayout(box);
+    pinedit_ = new QLineEdit(box);
+    pinedit_->setObjectName("pinedit");
+    pinedit_->setMaxLength(4);
+    pinedit_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), pinedit_));
+    // The PIN is a secret like the access passwords.
+    auto* pinRow = new QHBoxLayout;
+    pinRow->addWidget(pinedit_, 1);
+    pinRow->addWidget(secretToggle("pinshow", pinedit_, box));
+    checkAsTyped(pinedit_, [](std::string_view pin) { return checkLength(pin, 4, true); });
+    form->addRow(named<QLabel>("pinedit_label", box), pinRow);
+    nrmodemu_ = new QLineEdit(box);
+    nrmodemu_->setObjectName("nrmodemu");
+    limitEdit(nrmodemu_, {16, FieldEncoding::Ansi}, phoneFilter);
+    form->addRow(named<QLabel>("nrmodemu_label", box), nrmodemu_);
+    smscenter_ = new QLineEdit(box);
+    smscenter_->setObjectName("smscenter");
+    limitEdit(smscenter_, {16, FieldEncoding::Ansi}, phoneFilter);
+    form->addRow(named<QLabel>("smscenter_label", box), smscenter_);
+    centrum_combo_ = new QComboBox(box);
+    centrum_combo_->setObjectName("centrum_combo");
+    form->addRow(named<QLabel>("centrum_combo_label", box), centrum_combo_);
+    connect(centrum_combo_, &QComboBox::activated, this, [this](int n) {
+        if (n <= 0 || n >= static_cast<int>(smsCenters_.size()))
+            smscenter_->clear();
+        else
+            smscenter_->setText(qs(smsCenters_[static_cast<size_t>(n)].number));
+    });
+    outer->addWidget(box);
+    outer->addStretch();
+    return p;
+}
+
+void Tokno::simToPage()
+{
+    // A card without a PIN gives an empty field limited to four digits.
+    const std::string pin = fieldAnsi(cfg_.opt.simPin);
+    pinedit_->setMaxLength(4);
+    pinedit_->setText(qs(pin));
+    pinedit_->setEnabled(true);
+    nrmodemu_->setText(qs(fieldAnsi(cfg_.opt.modemNumber)));
+    smsCenterToPage();
+}
+
+void Tokno::smsCenterToPage()
+{
+    const std::string number = fieldAnsi(cfg_.opt.smsCenter);
+    smscenter_->setText(qs(number));
+    if (const auto i = smsCenterIndexFor(smsCenters_, number); i && *i < centrum_combo_->count())
+        centrum_combo_->setCurrentIndex(*i);
+}
+
+void Tokno::pageToSim()
+{
+    // Stored as typed: an incomplete PIN is marked at the field and asked about before a
+    // save or a write.
+    putAnsi(cfg_.opt.simPin, ss(pinedit_->text()), 4);
+    putAnsi(cfg_.opt.modemNumber, ss(nrmodemu_->text()), 16);
+    putAnsi(cfg_.opt.smsCenter, ss(smscenter_->text()), 16);
+}
+
+} // namespace arvel
