@@ -2,10 +2,12 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
-#include "config/fieldnames.h"
 #include "fieldmarks.h"
 
+#include "pages/outputspage.h"
 #include "pages/pages.h"
+#include "pages/phonespage.h"
+#include "pages/simpage.h"
 
 #include "formgrid.h"
 #include "notifyeditor.h"
@@ -102,7 +104,6 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     // The core says only why building the image failed.
     cfg_.statusMessage = [this](const std::string& t) { statusFailure(QString::fromStdString(t)); };
 
-    buildChoiceLists();
     buildFrame();
     retranslateUi();
     // 3. Caption with the program version.
@@ -133,23 +134,6 @@ Tokno::~Tokno()
     destroyLink();
     cfg_.pagesToStructs = nullptr;
     cfg_.statusMessage = nullptr;
-}
-
-void Tokno::buildChoiceLists()
-{
-    // The lists' items as the lists of differences and the report name them.
-    auto keys = [](const char* path) {
-        QStringList out;
-        for (const std::string& k : fieldChoiceKeys(path))
-            out << QString::fromStdString(k);
-        return out;
-    };
-    polarityKeys_ = keys("InputStruct.inputs.polarity");
-    inputTypeKeys_ = keys("InputStruct.inputs.type");
-    timeUnitKeys_ = keys("InputStruct.inputs.delayUnit");
-    outPolarityKeys_ = keys("OutStruct.outputs.polarity");
-    outModeKeys_ = keys("OutStruct.outputs.mode");
-    groupKeys_ = {"a", "b", "c", "d", "e", "f", "g", "h"};
 }
 
 void Tokno::updateCaption()
@@ -514,29 +498,10 @@ void Tokno::switchBoardLayout(int b)
         typ_->setText(plexa ? "PlexaLTE" : "ArvelLTE");
     for (NotifyEditor* n : findChildren<NotifyEditor*>())
         n->setBoard(b);
-    for (int k = 0; k < 8; ++k) {
-        auto* h = telclip_->horizontalHeaderItem(k);
-        if (!h) {
-            h = new QTableWidgetItem;
-            telclip_->setHorizontalHeaderItem(k, h);
-        }
-        h->setText(plexa ? QString(QChar('a' + k)) : QString::number(k + 1));
-    }
-    if (plexa) {
-        // Rows without a valid group get "a"; a group that came with the file stays.
-        for (int r = 0; r < emails_->rowCount(); ++r) {
-            const QString g = cellText(emails_, r, 2);
-            if (g.size() != 1 || g[0] < 'a' || g[0] > 'h') {
-                setCellText(emails_, r, 2, "a");
-                emails_->item(r, 2)->setData(Qt::UserRole, 0);
-            }
-        }
-    }
+    outputs_->setBoard(b);
+    phones_->setBoard(b);
     action(plexa ? "PlexaGSM1" : "ArvelGSM1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     action(plexa ? "ArvelGSM1" : "PlexaGSM1")->setShortcut(QKeySequence());
-    phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !plexa);
-    phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), plexa);
-    phoneTabs_->setCurrentWidget(plexa ? plexapage_ : arvelpage_);
     zakladki_->item(kTemperatureLogItem)->setHidden(!plexa);
     if (!plexa && zakladki_->currentRow() == kTemperatureLogItem)
         zakladki_->setCurrentRow(kOnlineItem);
@@ -591,7 +556,7 @@ void Tokno::NewConfiguration()
     }
     for (auto& hook : newConfigurationHooks)
         hook();
-    infomemo_->clear();
+    phones_->notesMemo()->clear();
     StructsToPages();
     UserListToPage();
     markSaved();
@@ -686,24 +651,12 @@ void Tokno::loadSmsCenters(const QString& path)
         beep(BeepKind::Error);
         prompter_->error(this, T("IDS_4"), T("IDS_229"));
         statusText(Message("IDS_636"));
-        fillOperatorList();
+        sim_->showOperators();
         return;
     }
     const QByteArray bytes = f.readAll();
     smsCenters_ = parseSmsCenters(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    fillOperatorList();
-}
-
-void Tokno::fillOperatorList()
-{
-    centrum_combo_->blockSignals(true);
-    centrum_combo_->clear();
-    for (const auto& c : smsCenters_)
-        centrum_combo_->addItem(QString::fromStdString(c.name));
-    // Entry 0 is "no preset" whatever the file calls it: named in the window's language.
-    if (centrum_combo_->count() > 0)
-        centrum_combo_->setItemText(0, T("centrum_combo.0"));
-    centrum_combo_->blockSignals(false);
+    sim_->showOperators();
 }
 
 // ---- help, home page, about, update --------------------------------------------

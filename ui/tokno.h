@@ -44,8 +44,12 @@ class QToolButton;
 namespace arvel {
 
 class FormGrid;
+class InputsPage;
 class NotifyEditor;
+class OutputsPage;
+class PhonesPage;
 class RowButtons;
+class SimPage;
 class StatusHistory;
 class Komunikacja;
 class Clock;
@@ -179,18 +183,23 @@ public:
     // Starts the flasher program (replaceable for tests); false when it cannot be found.
     std::function<bool()> startFlasher;
 
-    // ---- inputs and outputs ----
+    // ---- the first four pages (ui/pages): SIM card, telephones, inputs, outputs ----
+    SimPage* simPage() const { return sim_; }
+    PhonesPage* phonesPage() const { return phones_; }
+    InputsPage* inputsPage() const { return inputs_; }
+    OutputsPage* outputsPage() const { return outputs_; }
+    // What tests and tool windows reach them by (tokno_pages.cpp).
     void ShowInput(int n);
     void ShowOutput(int n);
-    int currentInput() const { return currentInput_; }
-    int currentOutput() const { return currentOutput_; }
-    int currentAnalog() const { return currentAnalog_; }
+    int currentInput() const;
+    int currentOutput() const;
+    int currentAnalog() const;
     // The name in the name cell of the shown input into its label, list line and online row.
     void showInputName();
     void copyInput();
     void pasteInput();
 
-    // ---- telephones ----
+    // ---- the Plexa list's file and module actions (tokno_files.cpp) ----
     void UserListFromPage(int count);
     void UserListToPage();
     int plexaRowCount() const;
@@ -264,31 +273,31 @@ public:
     QString currentPageName() const;
     QListWidget* pageSelector() const { return zakladki_; }
 
-    FormGrid* inputGrid() const { return wejscianew_; }
-    FormGrid* outputGrid() const { return newwyjscia_; }
-    NotifyEditor* inputViolation() const { return inViol_; }
-    NotifyEditor* inputRestore() const { return inRest_; }
-    NotifyEditor* outputOn() const { return outOn_; }
-    NotifyEditor* outputOff() const { return outOff_; }
-    QListWidget* inputList() const { return listawejsc_; }
-    QListWidget* outputList() const { return listawyjsc_; }
-    QLabel* inputLabel() const { return input_id_; }
-    QLabel* outputLabel() const { return panelwyjscia_; }
-    QComboBox* inputHardType() const { return input_hardtype_; }
-    QWidget* analogPanel() const { return analogsettingsedit_; }
-    QTableWidget* clipGrid() const { return telclip_; }
-    QListWidget* controlSourceList() const { return newoutcheck_; }
-    QCheckBox* clipByTimerBox() const { return outtimer1check_; }
-    QTableWidget* arvelPhones() const { return telefony_; }
-    QTableWidget* plexaPhones() const { return telefonyplexa_; }
-    QTableWidget* plexaEmails() const { return emails_; }
-    RowButtons* plexaRowButtons() const { return plexaButtons_; }
-    QLineEdit* serviceNumber(int i) const { return servicenumber_[i]; }
-    QPlainTextEdit* notesMemo() const { return infomemo_; }
-    QLineEdit* pinEdit() const { return pinedit_; }
-    QLineEdit* smsCenterEdit() const { return smscenter_; }
-    QComboBox* operatorList() const { return centrum_combo_; }
-    QLineEdit* modemNumberEdit() const { return nrmodemu_; }
+    FormGrid* inputGrid() const;
+    FormGrid* outputGrid() const;
+    NotifyEditor* inputViolation() const;
+    NotifyEditor* inputRestore() const;
+    NotifyEditor* outputOn() const;
+    NotifyEditor* outputOff() const;
+    QListWidget* inputList() const;
+    QListWidget* outputList() const;
+    QLabel* inputLabel() const;
+    QLabel* outputLabel() const;
+    QComboBox* inputHardType() const;
+    QWidget* analogPanel() const;
+    QTableWidget* clipGrid() const;
+    QListWidget* controlSourceList() const;
+    QCheckBox* clipByTimerBox() const;
+    QTableWidget* arvelPhones() const;
+    QTableWidget* plexaPhones() const;
+    QTableWidget* plexaEmails() const;
+    RowButtons* plexaRowButtons() const;
+    QLineEdit* serviceNumber(int i) const;
+    QPlainTextEdit* notesMemo() const;
+    QLineEdit* pinEdit() const;
+    QLineEdit* smsCenterEdit() const;
+    QComboBox* operatorList() const;
+    QLineEdit* modemNumberEdit() const;
     QTableWidget* onlineInputs() const { return online_wejscia_; }
     QTableWidget* onlineOutputs() const { return online_wyjscia_; }
     QTableWidget* onlineStatus() const { return online_status_; }
@@ -301,8 +310,8 @@ public:
     QLabel* firmwareVersionLabel() const { return sv_text_; }
     QLineEdit* boardIdEdit() const { return boardID_; }
     QAction* action(const QString& name) const;
-    QWidget* arvelPhonePage() const { return arvelpage_; }
-    QWidget* plexaPhonePage() const { return plexapage_; }
+    QWidget* arvelPhonePage() const;
+    QWidget* plexaPhonePage() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -322,40 +331,11 @@ private:
     void buildStatusBar();
     void buildTimers();
     void buildPages();
-    QWidget* buildSimPage();
-    QWidget* buildNumbersPage();
-    QWidget* buildArvelPhones();
-    QWidget* buildPlexaPhones();
-    QWidget* buildInputsPage();
-    QWidget* buildOutputsPage();
     QWidget* buildOnlinePage();
-    void buildChoiceLists();
     void loadSmsCenters(const QString& path);
-    void fillOperatorList();
     void updateCaption();
     QByteArray configurationFingerprint();
     void refreshTranslatedTexts();
-
-    void inputsToPage(int n);
-    void pageToInput(int n);
-    void outputsToPage(int n);
-    void pageToOutput(int n);
-    void updateInputPanel();
-    void renameInputLive();
-    void renameOutputLive();
-    void rebuildInputList();
-    void rebuildOutputList();
-    void arvelPhonesToPage();
-    void pageToArvelPhones();
-    void plexaEmailsToPage();
-    void pageToPlexaEmails();
-    void simToPage();
-    void pageToSim();
-    void smsCenterToPage();
-    void initPlexaRow(int row, const QString& group);
-    void setPlexaRow(int row, const PlexaRow& r);
-    PlexaRow plexaRow(int row) const;
-    void plexaRowsToPage(const std::vector<PlexaRow>& rows);
 
     // menu and tool bar handlers
     void ArvelGSM1Click();
@@ -401,10 +381,6 @@ private:
     bool smsCenterFileMissing_ = false;
     std::vector<PageConverter> converters_;
 
-    int currentInput_ = 0;
-    int currentOutput_ = 0;
-    int currentAnalog_ = 0;
-    std::optional<InputClipboard> inputClipboard_;
     bool closing_ = false;
     bool closeConfirmed_ = false;
 
@@ -431,9 +407,6 @@ private:
     bool statusSeen_ = false;
     bool portMissingShown_ = false;
 
-    // choice lists (translation keys)
-    QStringList polarityKeys_, inputTypeKeys_, timeUnitKeys_, outPolarityKeys_, outModeKeys_, groupKeys_;
-
     // frame
     QToolBar* pasek_ = nullptr;
     QListWidget* zakladki_ = nullptr;
@@ -454,44 +427,11 @@ private:
     QTimer* popupTimer_ = nullptr;
     std::vector<QAction*> languageActions_;
 
-    // SIM page
-    QLineEdit* pinedit_ = nullptr;
-    QLineEdit* nrmodemu_ = nullptr;
-    QLineEdit* smscenter_ = nullptr;
-    QComboBox* centrum_combo_ = nullptr;
-
-    // numbers page
-    QTabWidget* phoneTabs_ = nullptr;
-    QWidget* arvelpage_ = nullptr;
-    QWidget* plexapage_ = nullptr;
-    QTableWidget* telefony_ = nullptr;
-    QTableWidget* telefonyplexa_ = nullptr;
-    RowButtons* plexaButtons_ = nullptr;
-    QTableWidget* emails_ = nullptr;
-    QLineEdit* servicenumber_[3] = {};
-    QLineEdit* smsLowBat_ = nullptr;
-    QCheckBox* sendBatlowCheckbox_ = nullptr;
-    QPlainTextEdit* infomemo_ = nullptr;
-
-    // inputs page
-    QListWidget* listawejsc_ = nullptr;
-    QLabel* input_id_ = nullptr;
-    QComboBox* input_hardtype_ = nullptr;
-    QLabel* input_hardtype_label_ = nullptr;
-    FormGrid* wejscianew_ = nullptr;
-    QPushButton* analogsettingsedit_ = nullptr;
-    NotifyEditor* inViol_ = nullptr;
-    NotifyEditor* inRest_ = nullptr;
-
-    // outputs page
-    QListWidget* listawyjsc_ = nullptr;
-    QLabel* panelwyjscia_ = nullptr;
-    FormGrid* newwyjscia_ = nullptr;
-    QTableWidget* telclip_ = nullptr;
-    QListWidget* newoutcheck_ = nullptr;
-    QCheckBox* outtimer1check_ = nullptr;
-    NotifyEditor* outOn_ = nullptr;
-    NotifyEditor* outOff_ = nullptr;
+    // the first four pages
+    SimPage* sim_ = nullptr;
+    PhonesPage* phones_ = nullptr;
+    InputsPage* inputs_ = nullptr;
+    OutputsPage* outputs_ = nullptr;
 
     // online page
     QTableWidget* online_wejscia_ = nullptr;

@@ -1,12 +1,14 @@
-// "Wejścia": the eight inputs, one at a time, with their notifications; inputs 7 and 8
-// may be analog.
-#include "ui/tokno.h"
+// The input page: the list, the shown input's grid and notifications, the analog inputs'
+// button and the clipboard of one input.
+#include "inputspage.h"
 #include "widgetmaker.h"
 
 #include "ui/fieldlimit.h"
 #include "ui/formgrid.h"
 #include "ui/notifyeditor.h"
+#include "ui/translate.h"
 
+#include "config/configuration.h"
 #include "config/texts.h"
 
 #include <QComboBox>
@@ -15,8 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace arvel {
 
@@ -32,20 +35,17 @@ std::string ss(const QString& s)
     return s.toStdString();
 }
 
-QWidget* namedPage(const QString& name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(name);
-    return w;
-}
-
 } // namespace
 
-// ---- inputs ----------------------------------------------------------------------
-
-QWidget* Tokno::buildInputsPage()
+InputsPage::InputsPage(Configuration& cfg, QWidget* parent)
+    : QWidget(parent),
+      cfg_(cfg),
+      polarityKeys_(choiceKeys("InputStruct.inputs.polarity")),
+      inputTypeKeys_(choiceKeys("InputStruct.inputs.type")),
+      timeUnitKeys_(choiceKeys("InputStruct.inputs.delayUnit"))
 {
-    auto* p = namedPage("wejsciapage");
+    setObjectName("wejsciapage");
+    auto* p = this;
     auto* lay = new QHBoxLayout(p);
 
     auto* left = new QVBoxLayout;
@@ -121,8 +121,7 @@ QWidget* Tokno::buildInputsPage()
     analogsettingsedit_ = named<QPushButton>("analogsettingsedit", p);
     analogsettingsedit_->setMinimumHeight(80);
     connect(analogsettingsedit_, &QPushButton::clicked, this, [this] {
-        if (openAnalogWindow)
-            openAnalogWindow(currentAnalog_);
+        emit analogSettingsAsked(currentAnalog_);
     });
     gridStack->addWidget(wejscianew_);
     gridStack->addWidget(analogsettingsedit_);
@@ -146,10 +145,9 @@ QWidget* Tokno::buildInputsPage()
     right->addWidget(inRest_);
     right->addStretch();
     lay->addLayout(right, 2);
-    return p;
 }
 
-void Tokno::updateInputPanel()
+void InputsPage::updateInputPanel()
 {
     const int n = currentInput_;
     const bool analogCapable = n >= 6;
@@ -165,7 +163,7 @@ void Tokno::updateInputPanel()
                                                                       : wejscianew_);
 }
 
-void Tokno::inputsToPage(int n)
+void InputsPage::inputsToPage(int n)
 {
     const InputEntry& in = cfg_.input.inputs[n];
     const QString name = qs(fieldUtf8(in.name));
@@ -188,7 +186,7 @@ void Tokno::inputsToPage(int n)
     updateInputPanel();
 }
 
-void Tokno::pageToInput(int n)
+void InputsPage::pageToInput(int n)
 {
     wejscianew_->closeCellEditor();
     InputEntry& in = cfg_.input.inputs[n];
@@ -207,7 +205,7 @@ void Tokno::pageToInput(int n)
     inRest_->GridsToNotify(in.onRestore);
 }
 
-void Tokno::ShowInput(int n)
+void InputsPage::ShowInput(int n)
 {
     if (n < 0 || n > 7)
         return;
@@ -216,37 +214,35 @@ void Tokno::ShowInput(int n)
     inputsToPage(n);
 }
 
-void Tokno::renameInputLive()
+void InputsPage::renameInputLive()
 {
     showInputName();
     const int n = currentInput_;
     inViol_->setMessageText(qs(violationTextFor(n, ss(wejscianew_->text(0)))));
 }
 
-void Tokno::showInputName()
+void InputsPage::showInputName()
 {
     const int n = currentInput_;
     const std::string name = ss(wejscianew_->text(0));
     const QString line = qs(inputListLine(n, name));
     input_id_->setText(line);
     listawejsc_->item(n)->setText(line);
-    if (online_wejscia_)
-        setCellText(online_wejscia_, n, 1, qs(name));
+    emit nameShown(n, qs(name));
 }
 
-void Tokno::rebuildInputList()
+void InputsPage::rebuildInputList()
 {
     listawejsc_->blockSignals(true);
     for (int i = 0; i < 8; ++i) {
         const std::string name = fieldUtf8(cfg_.input.inputs[i].name);
         listawejsc_->item(i)->setText(qs(inputListLine(i, name)));
-        if (online_wejscia_)
-            setCellText(online_wejscia_, i, 1, qs(name));
+        emit nameShown(i, qs(name));
     }
     listawejsc_->blockSignals(false);
 }
 
-void Tokno::copyInput()
+void InputsPage::copyInput()
 {
     wejscianew_->closeCellEditor();
     InputClipboard c;
@@ -261,7 +257,7 @@ void Tokno::copyInput()
     inputClipboard_ = c;
 }
 
-void Tokno::pasteInput()
+void InputsPage::pasteInput()
 {
     if (!inputClipboard_)
         return;
@@ -277,6 +273,24 @@ void Tokno::pasteInput()
     wejscianew_->setNumber(5, c.blockMinutes);
     inViol_->NotifyToGrids(c.onViolation);
     inRest_->NotifyToGrids(c.onRestore);
+}
+
+QWidget* InputsPage::analogPanel() const
+{
+    return analogsettingsedit_;
+}
+
+void InputsPage::structsToPages()
+{
+    rebuildInputList();
+    currentInput_ = 0;
+    inputsToPage(0);
+}
+
+void InputsPage::pagesToStructs()
+{
+    wejscianew_->closeCellEditor();
+    pageToInput(currentInput_);
 }
 
 } // namespace arvel

@@ -1,13 +1,16 @@
-// "Wyjścia": the four outputs, one at a time, with their control sources, the CLIP
-// telephones and their notifications.
-#include "ui/tokno.h"
+// The output page: the list, the shown output's grid, control sources, CLIP telephones
+// and notifications.
+#include "outputspage.h"
 #include "widgetmaker.h"
 
 #include "ui/fieldlimit.h"
 #include "ui/formgrid.h"
 #include "ui/listwidth.h"
 #include "ui/notifyeditor.h"
+#include "ui/pagerules.h"
+#include "ui/translate.h"
 
+#include "config/configuration.h"
 #include "config/texts.h"
 
 #include <QCheckBox>
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace arvel {
 
@@ -34,20 +39,16 @@ std::string ss(const QString& s)
     return s.toStdString();
 }
 
-QWidget* namedPage(const QString& name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(name);
-    return w;
-}
-
 } // namespace
 
-// ---- outputs ---------------------------------------------------------------------
-
-QWidget* Tokno::buildOutputsPage()
+OutputsPage::OutputsPage(Configuration& cfg, QWidget* parent)
+    : QWidget(parent),
+      cfg_(cfg),
+      outPolarityKeys_(choiceKeys("OutStruct.outputs.polarity")),
+      outModeKeys_(choiceKeys("OutStruct.outputs.mode"))
 {
-    auto* p = namedPage("wyjsciapage");
+    setObjectName("wyjsciapage");
+    auto* p = this;
     auto* lay = new QHBoxLayout(p);
 
     auto* left = new QVBoxLayout;
@@ -76,8 +77,6 @@ QWidget* Tokno::buildOutputsPage()
     }
     left->addWidget(newoutcheck_, 1);
     lay->addLayout(left, 1);
-    // As wide as its longest caption in the language shown, so that no source is cut.
-    languageHooks.push_back([this] { fitWidthToItems(newoutcheck_); });
     connect(listawyjsc_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != currentOutput_)
             ShowOutput(row);
@@ -149,10 +148,15 @@ QWidget* Tokno::buildOutputsPage()
     right->addWidget(outOff_);
     right->addStretch();
     lay->addLayout(right, 2);
-    return p;
 }
 
-void Tokno::outputsToPage(int n)
+void OutputsPage::fitToLanguage()
+{
+    // As wide as its longest caption in the language shown, so that no source is cut.
+    fitWidthToItems(newoutcheck_);
+}
+
+void OutputsPage::outputsToPage(int n)
 {
     const OutEntry& o = cfg_.out.outputs[n];
     const QString name = qs(fieldUtf8(o.name));
@@ -179,7 +183,7 @@ void Tokno::outputsToPage(int n)
     listawyjsc_->blockSignals(false);
 }
 
-void Tokno::pageToOutput(int n)
+void OutputsPage::pageToOutput(int n)
 {
     newwyjscia_->closeCellEditor();
     OutEntry& o = cfg_.out.outputs[n];
@@ -210,7 +214,7 @@ void Tokno::pageToOutput(int n)
     outOff_->GridsToNotify(o.onSwitchOff);
 }
 
-void Tokno::ShowOutput(int n)
+void OutputsPage::ShowOutput(int n)
 {
     if (n < 0 || n > 3)
         return;
@@ -219,27 +223,51 @@ void Tokno::ShowOutput(int n)
     outputsToPage(n);
 }
 
-void Tokno::renameOutputLive()
+void OutputsPage::renameOutputLive()
 {
     const int n = currentOutput_;
     const std::string name = ss(newwyjscia_->text(0));
     const QString line = qs(outputListLine(n, name));
     panelwyjscia_->setText(line);
     listawyjsc_->item(n)->setText(line);
-    if (online_wyjscia_)
-        setCellText(online_wyjscia_, n, 1, qs(name));
+    emit nameShown(n, qs(name));
 }
 
-void Tokno::rebuildOutputList()
+void OutputsPage::rebuildOutputList()
 {
     listawyjsc_->blockSignals(true);
     for (int i = 0; i < 4; ++i) {
         const std::string name = fieldUtf8(cfg_.out.outputs[i].name);
         listawyjsc_->item(i)->setText(qs(outputListLine(i, name)));
-        if (online_wyjscia_)
-            setCellText(online_wyjscia_, i, 1, qs(name));
+        emit nameShown(i, qs(name));
     }
     listawyjsc_->blockSignals(false);
+}
+
+void OutputsPage::structsToPages()
+{
+    rebuildOutputList();
+    currentOutput_ = 0;
+    outputsToPage(0);
+}
+
+void OutputsPage::pagesToStructs()
+{
+    newwyjscia_->closeCellEditor();
+    pageToOutput(currentOutput_);
+}
+
+void OutputsPage::setBoard(int board)
+{
+    const bool plexa = board == 1;
+    for (int k = 0; k < 8; ++k) {
+        auto* h = telclip_->horizontalHeaderItem(k);
+        if (!h) {
+            h = new QTableWidgetItem;
+            telclip_->setHorizontalHeaderItem(k, h);
+        }
+        h->setText(plexa ? QString(QChar('a' + k)) : QString::number(k + 1));
+    }
 }
 
 } // namespace arvel

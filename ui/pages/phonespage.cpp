@@ -1,16 +1,16 @@
-// "Numery telefonów, adresy e-mail": the eight telephones of the Arvel board; the
-// Plexa board's user list, service numbers, e-mail rows and low-battery SMS; the notes.
-#include "ui/tokno.h"
+// The telephone page of both boards and the Plexa list's rows.
+#include "phonespage.h"
 #include "widgetmaker.h"
 
 #include "ui/fieldlimit.h"
 #include "ui/fieldmarks.h"
 #include "ui/formgrid.h"
 #include "ui/rowbuttons.h"
+#include "ui/translate.h"
 
+#include "config/configuration.h"
 #include "config/settingsfile.h"
 #include "config/texts.h"
-#include "config/usercsv.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace arvel {
 
 namespace {
@@ -39,12 +41,6 @@ QString qs(const std::string& s)
 std::string ss(const QString& s)
 {
     return s.toStdString();
-}
-
-// Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
-QString phoneFilter(const QString& typed)
-{
-    return QString::fromStdString(filterPhoneTyped(typed.toStdString()));
 }
 
 CellSpec phoneCell()
@@ -63,11 +59,10 @@ QWidget* namedPage(const QString& name)
 
 } // namespace
 
-// ---- telephones ------------------------------------------------------------------
-
-QWidget* Tokno::buildNumbersPage()
+PhonesPage::PhonesPage(Configuration& cfg, QWidget* parent) : QWidget(parent), cfg_(cfg)
 {
-    auto* p = namedPage("numerypage");
+    setObjectName("numerypage");
+    auto* p = this;
     auto* lay = new QVBoxLayout(p);
     phoneTabs_ = new QTabWidget(p);
     phoneTabs_->setObjectName("phonetabs");
@@ -84,10 +79,9 @@ QWidget* Tokno::buildNumbersPage()
     limitText(infomemo_, {static_cast<int>(TVK_NOTES_SIZE) - 1, FieldEncoding::Utf8});
     nl->addWidget(infomemo_);
     lay->addWidget(notesBox, 1);
-    return p;
 }
 
-QWidget* Tokno::buildArvelPhones()
+QWidget* PhonesPage::buildArvelPhones()
 {
     auto* p = namedPage("arvelpage");
     auto* lay = new QVBoxLayout(p);
@@ -114,14 +108,14 @@ QWidget* Tokno::buildArvelPhones()
     });
     checkCellsAsTyped(telefony_, [](int, int c) { return c == 2 ? FieldRule(checkEmail) : FieldRule(); });
     connect(telefony_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (onPhoneRowSelected && row >= 0)
-            onPhoneRowSelected(row);
+        if (row >= 0)
+            emit phoneRowSelected(row);
     });
     lay->addWidget(telefony_);
     return p;
 }
 
-QWidget* Tokno::buildPlexaPhones()
+QWidget* PhonesPage::buildPlexaPhones()
 {
     auto* p = namedPage("plexapage");
     auto* lay = new QHBoxLayout(p);
@@ -218,26 +212,31 @@ QWidget* Tokno::buildPlexaPhones()
         auto* b = named<QPushButton>(names[i], p);
         buttons->addWidget(b, i / 2, i % 2);
         switch (i) {
-        case 0: connect(b, &QPushButton::clicked, this, [this] { savelisttodevicebuttonClick(); }); break;
-        case 1: connect(b, &QPushButton::clicked, this, [this] { readphonesbuttonClick(); }); break;
-        case 2: connect(b, &QPushButton::clicked, this, [this] { clearClick(); }); break;
-        case 3: connect(b, &QPushButton::clicked, this, [this] { csveksportClick(); }); break;
-        case 4: connect(b, &QPushButton::clicked, this, [this] { csvimportClick(); }); break;
-        default: connect(b, &QPushButton::clicked, this, [this] { searchbuttonClick(); }); break;
+        case 0: connect(b, &QPushButton::clicked, this, &PhonesPage::saveListToModule); break;
+        case 1: connect(b, &QPushButton::clicked, this, &PhonesPage::readListFromModule); break;
+        case 2: connect(b, &QPushButton::clicked, this, &PhonesPage::clearListAsked); break;
+        case 3: connect(b, &QPushButton::clicked, this, &PhonesPage::exportListAsked); break;
+        case 4: connect(b, &QPushButton::clicked, this, &PhonesPage::importListAsked); break;
+        default: connect(b, &QPushButton::clicked, this, &PhonesPage::findInListAsked); break;
         }
     }
     right->addLayout(buttons);
     right->addStretch();
     lay->addLayout(right, 2);
 
+    clearList();
+    return p;
+}
+
+void PhonesPage::clearList()
+{
     telefonyplexa_->setRowCount(1);
     plexaButtons_->decorateRow(0);
     initPlexaRow(0, "a");
     plexaButtons_->renumber();
-    return p;
 }
 
-void Tokno::initPlexaRow(int row, const QString& group)
+void PhonesPage::initPlexaRow(int row, const QString& group)
 {
     for (int c = 1; c <= 4; ++c)
         setCellText(telefonyplexa_, row, c, QString());
@@ -246,7 +245,7 @@ void Tokno::initPlexaRow(int row, const QString& group)
     telefonyplexa_->item(row, 3)->setData(Qt::UserRole, std::max(g, 0));
 }
 
-void Tokno::setPlexaRow(int row, const PlexaRow& r)
+void PhonesPage::setPlexaRow(int row, const PlexaRow& r)
 {
     setCellText(telefonyplexa_, row, 1, qs(r.name));
     setCellText(telefonyplexa_, row, 2, qs(r.phone));
@@ -255,18 +254,44 @@ void Tokno::setPlexaRow(int row, const PlexaRow& r)
     setCellText(telefonyplexa_, row, 4, qs(r.keyFob));
 }
 
-PlexaRow Tokno::plexaRow(int row) const
+PlexaRow PhonesPage::plexaRow(int row) const
 {
     return {ss(cellText(telefonyplexa_, row, 1)), ss(cellText(telefonyplexa_, row, 2)),
             ss(cellText(telefonyplexa_, row, 3)), ss(cellText(telefonyplexa_, row, 4))};
 }
 
-int Tokno::plexaRowCount() const
+int PhonesPage::listRowCount() const
 {
     return telefonyplexa_->rowCount();
 }
 
-void Tokno::plexaRowsToPage(const std::vector<PlexaRow>& rows)
+std::vector<PlexaRow> PhonesPage::listRows() const
+{
+    std::vector<PlexaRow> rows;
+    for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
+        rows.push_back(plexaRow(r));
+    return rows;
+}
+
+void PhonesPage::closeListEditor()
+{
+    if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
+        d->closeOpenEditor();
+}
+
+bool PhonesPage::selectListRow(const QString& text)
+{
+    for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
+        for (int c = 1; c <= 4; ++c)
+            if (cellText(telefonyplexa_, r, c).contains(text, Qt::CaseInsensitive)) {
+                telefonyplexa_->scrollToItem(telefonyplexa_->item(r, c), QAbstractItemView::PositionAtCenter);
+                telefonyplexa_->selectRow(r);
+                return true;
+            }
+    return false;
+}
+
+void PhonesPage::showListRows(const std::vector<PlexaRow>& rows)
 {
     telefonyplexa_->setUpdatesEnabled(false);
     telefonyplexa_->setRowCount(0);
@@ -283,20 +308,20 @@ void Tokno::plexaRowsToPage(const std::vector<PlexaRow>& rows)
     telefonyplexa_->setUpdatesEnabled(true);
 }
 
-void Tokno::UserListToPage()
+void PhonesPage::userListToPage()
 {
     const int count = std::clamp(cfg_.userCount, 0, PLEXA_MAX_USERS);
     std::vector<PlexaRow> rows;
     rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         rows.push_back(plexaRowFromUser(cfg_.plexaUsers[static_cast<size_t>(i)]));
-    plexaRowsToPage(rows);
+    showListRows(rows);
     telefonyplexa_->scrollToTop();
     for (int i = 0; i < 3; ++i)
         servicenumber_[i]->setText(qs(fieldAnsi(cfg_.users.entries[i].phone)));
 }
 
-void Tokno::UserListFromPage(int count)
+void PhonesPage::userListFromPage(int count)
 {
     count = std::clamp(count, 0, std::min(PLEXA_MAX_USERS, telefonyplexa_->rowCount()));
     for (int r = 0; r < count; ++r)
@@ -305,7 +330,7 @@ void Tokno::UserListFromPage(int count)
         putAnsi(cfg_.users.entries[i].phone, ss(servicenumber_[i]->text()), 16);
 }
 
-void Tokno::arvelPhonesToPage()
+void PhonesPage::arvelPhonesToPage()
 {
     for (int r = 0; r < 8; ++r) {
         const UserEntry& u = cfg_.users.entries[r];
@@ -316,7 +341,7 @@ void Tokno::arvelPhonesToPage()
     }
 }
 
-void Tokno::pageToArvelPhones()
+void PhonesPage::pageToArvelPhones()
 {
     if (auto* d = qobject_cast<GridDelegate*>(telefony_->itemDelegate()))
         d->closeOpenEditor();
@@ -331,7 +356,7 @@ void Tokno::pageToArvelPhones()
     cfg_.opt.phoneRows = static_cast<uint16_t>(telefony_->rowCount() + 1 - 2);
 }
 
-void Tokno::plexaEmailsToPage()
+void PhonesPage::plexaEmailsToPage()
 {
     auto& v = cfg_.users.plexa;
     for (int r = 0; r < 3; ++r) {
@@ -348,7 +373,7 @@ void Tokno::plexaEmailsToPage()
     sendBatlowCheckbox_->setChecked(v.lowBatterySend != 0);
 }
 
-void Tokno::pageToPlexaEmails()
+void PhonesPage::pageToPlexaEmails()
 {
     if (auto* d = qobject_cast<GridDelegate*>(emails_->itemDelegate()))
         d->closeOpenEditor();
@@ -362,6 +387,38 @@ void Tokno::pageToPlexaEmails()
     }
     putAnsi(v.lowBatterySms, ss(smsLowBat_->text()), 20);
     v.lowBatterySend = sendBatlowCheckbox_->isChecked() ? 1 : 0;
+}
+
+void PhonesPage::structsToPages()
+{
+    arvelPhonesToPage();
+    plexaEmailsToPage();
+}
+
+void PhonesPage::pagesToStructs()
+{
+    if (cfg_.boardType == BoardPlexa)
+        pageToPlexaEmails();
+    else
+        pageToArvelPhones();
+}
+
+void PhonesPage::setBoard(int board)
+{
+    const bool plexa = board == 1;
+    if (plexa) {
+        // Rows without a valid group get "a"; a group that came with the file stays.
+        for (int r = 0; r < emails_->rowCount(); ++r) {
+            const QString g = cellText(emails_, r, 2);
+            if (g.size() != 1 || g[0] < 'a' || g[0] > 'h') {
+                setCellText(emails_, r, 2, "a");
+                emails_->item(r, 2)->setData(Qt::UserRole, 0);
+            }
+        }
+    }
+    phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !plexa);
+    phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), plexa);
+    phoneTabs_->setCurrentWidget(plexa ? plexapage_ : arvelpage_);
 }
 
 } // namespace arvel

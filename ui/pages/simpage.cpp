@@ -1,11 +1,13 @@
 // "Ustawienia karty SIM": the SIM PIN, the modem's number and the SMS centre.
-#include "ui/tokno.h"
+#include "simpage.h"
 #include "widgetmaker.h"
 
 #include "ui/fieldlimit.h"
 #include "ui/fieldmarks.h"
 #include "ui/secretedit.h"
+#include "ui/translate.h"
 
+#include "config/configuration.h"
 #include "config/texts.h"
 
 #include <QComboBox>
@@ -31,28 +33,14 @@ std::string ss(const QString& s)
     return s.toStdString();
 }
 
-// Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
-QString phoneFilter(const QString& typed)
-{
-    return QString::fromStdString(filterPhoneTyped(typed.toStdString()));
-}
-
-QWidget* namedPage(const QString& name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(name);
-    return w;
-}
-
 } // namespace
 
-// ---- SIM page ------------------------------------------------------------------
-
-QWidget* Tokno::buildSimPage()
+SimPage::SimPage(Configuration& cfg, const std::vector<SmsCenter>& smsCenters, QWidget* parent)
+    : QWidget(parent), cfg_(cfg), smsCenters_(smsCenters)
 {
-    auto* p = namedPage("telefonypage");
-    auto* outer = new QVBoxLayout(p);
-    auto* box = new QGroupBox(p);
+    setObjectName("telefonypage");
+    auto* outer = new QVBoxLayout(this);
+    auto* box = new QGroupBox(this);
     box->setObjectName("simgroup");
     auto* form = new QFormLayout(box);
     pinedit_ = new QLineEdit(box);
@@ -84,10 +72,9 @@ QWidget* Tokno::buildSimPage()
     });
     outer->addWidget(box);
     outer->addStretch();
-    return p;
 }
 
-void Tokno::simToPage()
+void SimPage::structsToPages()
 {
     // A card without a PIN gives an empty field limited to four digits.
     const std::string pin = fieldAnsi(cfg_.opt.simPin);
@@ -98,7 +85,7 @@ void Tokno::simToPage()
     smsCenterToPage();
 }
 
-void Tokno::smsCenterToPage()
+void SimPage::smsCenterToPage()
 {
     const std::string number = fieldAnsi(cfg_.opt.smsCenter);
     smscenter_->setText(qs(number));
@@ -106,13 +93,25 @@ void Tokno::smsCenterToPage()
         centrum_combo_->setCurrentIndex(*i);
 }
 
-void Tokno::pageToSim()
+void SimPage::pagesToStructs()
 {
     // Stored as typed: an incomplete PIN is marked at the field and asked about before a
     // save or a write.
     putAnsi(cfg_.opt.simPin, ss(pinedit_->text()), 4);
     putAnsi(cfg_.opt.modemNumber, ss(nrmodemu_->text()), 16);
     putAnsi(cfg_.opt.smsCenter, ss(smscenter_->text()), 16);
+}
+
+void SimPage::showOperators()
+{
+    centrum_combo_->blockSignals(true);
+    centrum_combo_->clear();
+    for (const auto& c : smsCenters_)
+        centrum_combo_->addItem(QString::fromStdString(c.name));
+    // Entry 0 is "no preset" whatever the file calls it: named in the window's language.
+    if (centrum_combo_->count() > 0)
+        centrum_combo_->setItemText(0, T("centrum_combo.0"));
+    centrum_combo_->blockSignals(false);
 }
 
 } // namespace arvel
