@@ -1,9 +1,6 @@
 #include "fieldmarks.h"
 
-#include "tokno.h"
 #include "translate.h"
-
-#include "config/fieldnames.h"
 
 #include <QBrush>
 #include <QColor>
@@ -128,25 +125,6 @@ void recheckFields(QWidget* root)
         else if (auto* g = dynamic_cast<GridWatcher*>(o))
             g->applyAll();
     }
-}
-
-bool confirmInvalidFields(Tokno& w, const char* goOnKey)
-{
-    constexpr size_t kShown = 12;
-    w.PagesToStructs();
-    const auto refused = invalidFields(w.config());
-    if (refused.empty())
-        return true;
-    QStringList lines;
-    for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
-        const InvalidField& f = refused[i];
-        lines << "• " + q(fieldCaption(f.path, w.boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
-    }
-    if (refused.size() > kShown)
-        lines << T("writechanges.more").arg(refused.size() - kShown);
-    w.beep(BeepKind::Error);
-    return w.prompter().question(&w, T("IDS_207"), T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') +
-                                                       "\n\n" + T(goOnKey));
 }
 
 } // namespace arvel

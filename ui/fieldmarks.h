@@ -1,7 +1,6 @@
 // Refused values marked where they are typed: a red frame (or cell) with the reason as
-// the tool tip, for line edits and grid cells alike; and the question before a save or
-// a module write while the configuration still holds refused values. The rules are the
-// core's (config/fieldcheck.h).
+// the tool tip, for line edits and grid cells alike. The rules are the core's
+// (config/fieldcheck.h).
 #pragma once
 
 #include "config/fieldcheck.h"
@@ -17,8 +16,6 @@ class QWidget;
 
 namespace arvel {
 
-class Tokno;
-
 using FieldRule = std::function<FieldVerdict(std::string_view)>;
 
 // Checked as typed and whenever the text is set; the hint comes back once the value is fine.
@@ -32,10 +29,5 @@ QString cellProblem(const QTableWidget* grid, int row, int column);
 
 // Marks everything under `root` again (after a language change).
 void recheckFields(QWidget* root);
-
-// Before a save to file or a module write: lists the refused values the window's
-// configuration holds and asks whether to go on (`goOnKey` is the question's last line).
-// True when nothing is refused or the user goes on.
-bool confirmInvalidFields(Tokno& w, const char* goOnKey);
 
 } // namespace arvel

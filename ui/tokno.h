@@ -458,4 +458,9 @@ private:
     bool ballPhase_ = false;
 };
 
+// Before a save to file or a module write: lists the refused values the window's
+// configuration holds and asks whether to go on (`goOnKey` is the question's last line).
+// True when nothing is refused or the user goes on.
+bool confirmInvalidFields(Tokno& w, const char* goOnKey);
+
 } // namespace arvel

@@ -6,6 +6,9 @@
 #include "translate.h"
 #include "windows/statushistory.h"
 
+#include "config/fieldcheck.h"
+#include "config/fieldnames.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +20,11 @@ namespace arvel {
 
 namespace {
 constexpr int kFailureLines = 4;
+
+QString q(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 }
 
 QWidget* Tokno::buildFailureBar(QWidget* parent)
@@ -114,6 +122,25 @@ bool Tokno::pagesStorable()
     showFailure(T("IDS_NOT_STORABLE") + " " + reasons.first());
     prompter_->error(this, T("IDS_4"), text);
     return false;
+}
+
+bool confirmInvalidFields(Tokno& w, const char* goOnKey)
+{
+    constexpr size_t kShown = 12;
+    w.PagesToStructs();
+    const auto refused = invalidFields(w.config());
+    if (refused.empty())
+        return true;
+    QStringList lines;
+    for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
+        const InvalidField& f = refused[i];
+        lines << "• " + q(fieldCaption(f.path, w.boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
+    }
+    if (refused.size() > kShown)
+        lines << T("writechanges.more").arg(refused.size() - kShown);
+    w.beep(BeepKind::Error);
+    return w.prompter().question(&w, T("IDS_207"), T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') +
+                                                       "\n\n" + T(goOnKey));
 }
 
 } // namespace arvel

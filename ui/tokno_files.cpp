@@ -2,7 +2,6 @@
 // list's file and module actions.
 #include "tokno.h"
 #include "filedialogs.h"
-#include "fieldmarks.h"
 #include "pages/phonespage.h"
 
 #include "formgrid.h"

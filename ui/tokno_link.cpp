@@ -4,7 +4,6 @@
 #include "tokno.h"
 
 #include "formgrid.h"
-#include "fieldmarks.h"
 #include "translate.h"
 
 #include "emulator/modulesim/modulesim.h"
