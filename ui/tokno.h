@@ -170,6 +170,10 @@ public:
     std::vector<std::function<QStringList()>> storeChecks;
     // Runs the checks; false (after saying why) when something cannot be stored.
     bool pagesStorable();
+    // Before a save to file or a module write: lists the refused values the configuration
+    // holds and asks whether to go on (`goOnKey` is the question's last line). True when
+    // nothing is refused or the user goes on.
+    bool confirmInvalidFields(const char* goOnKey);
     // A failure that stays in view until the user closes it or starts the next action.
     void showFailure(const QString& text);
     void clearFailure();
@@ -457,10 +461,5 @@ private:
     int activityColour_ = 0;
     bool ballPhase_ = false;
 };
-
-// Before a save to file or a module write: lists the refused values the window's
-// configuration holds and asks whether to go on (`goOnKey` is the question's last line).
-// True when nothing is refused or the user goes on.
-bool confirmInvalidFields(Tokno& w, const char* goOnKey);
 
 } // namespace arvel

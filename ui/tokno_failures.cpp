@@ -1,6 +1,7 @@
 // Failures that must not be missed: besides the short pop-up, a bar above the pages
 // names what failed and stays until the user closes it or starts the next action;
-// and what cannot be stored is refused, with the reasons, before a save or a write.
+// what cannot be stored is refused, with the reasons, before a save or a write; and
+// refused values are asked about.
 #include "tokno.h"
 
 #include "translate.h"
@@ -124,23 +125,23 @@ bool Tokno::pagesStorable()
     return false;
 }
 
-bool confirmInvalidFields(Tokno& w, const char* goOnKey)
+bool Tokno::confirmInvalidFields(const char* goOnKey)
 {
     constexpr size_t kShown = 12;
-    w.PagesToStructs();
-    const auto refused = invalidFields(w.config());
+    PagesToStructs();
+    const auto refused = invalidFields(cfg_);
     if (refused.empty())
         return true;
     QStringList lines;
     for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
         const InvalidField& f = refused[i];
-        lines << "• " + q(fieldCaption(f.path, w.boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
+        lines << "• " + q(fieldCaption(f.path, boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
     }
     if (refused.size() > kShown)
         lines << T("writechanges.more").arg(refused.size() - kShown);
-    w.beep(BeepKind::Error);
-    return w.prompter().question(&w, T("IDS_207"), T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') +
-                                                       "\n\n" + T(goOnKey));
+    beep(BeepKind::Error);
+    return prompter_->question(this, T("IDS_207"),
+                               T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') + "\n\n" + T(goOnKey));
 }
 
 } // namespace arvel

@@ -68,7 +68,7 @@ void Tokno::Zapiszjako1Click()
 
 bool Tokno::zapisplik(QString& fileName, bool ask)
 {
-    if (!pagesStorable() || !confirmInvalidFields(*this, "check.ask.save"))
+    if (!pagesStorable() || !confirmInvalidFields("check.ask.save"))
         return false;
     if (cfg_.boardType == BoardPlexa) {
         phones_->closeListEditor();

@@ -473,7 +473,7 @@ void Tokno::module_writeClick()
         beep(BeepKind::Error);
         return;
     }
-    if (!pagesStorable() || !confirmInvalidFields(*this, "check.ask.write"))
+    if (!pagesStorable() || !confirmInvalidFields("check.ask.write"))
         return;
     if (!settings_.backupsEnabled) {
         queue(CMD_WRITE_CONFIG, 0, true);
