@@ -1,5 +1,6 @@
 #include "fieldcheck.h"
 
+#include "board.h"
 #include "schema.h"
 #include "texts.h"
 #include "translations.h"
@@ -152,7 +153,7 @@ std::vector<InvalidField> invalidFields(const Configuration& c)
         if (!v.ok())
             out.push_back({std::move(path), secret ? std::string(kMaskedSecret) : value, std::move(v)});
     };
-    const int users = c.boardType == BoardPlexa ? 3 : 8;
+    const int users = boardOf(c.boardType).userEntries;
     for (int i = 0; i < users; ++i) {
         const std::string e = fieldAnsi(c.users.entries[i].email);
         add("UsersStruct.entries[" + std::to_string(i) + "].email", e, checkEmail(e));

@@ -1,4 +1,5 @@
 #include "schema.h"
+#include "board.h"
 
 #include "texts.h"
 
@@ -279,7 +280,7 @@ DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions o
 std::vector<SectionDump> sectionsOf(const Configuration& c)
 {
     return {
-        {"USERS", c.boardType == BoardPlexa ? &kUsersPlexa : &kUsersArvel, &c.users},
+        {"USERS", boardOf(c.boardType).userList ? &kUsersPlexa : &kUsersArvel, &c.users},
         {"INPUT", &kInput, &c.input}, {"OUT", &kOut, &c.out}, {"TEST", &kTest, &c.test},
         {"TIMES", &kTimes, &c.times}, {"COUNT", &kCount, &c.count}, {"SMTP", &kSmtp, &c.smtp},
         {"COMM", &kComm, &c.comm}, {"OPT", &kOpt, &c.opt}, {"GPRSCFG", &kGprs, &c.gprsCfg},

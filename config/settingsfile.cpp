@@ -1,4 +1,5 @@
 #include "settingsfile.h"
+#include "board.h"
 
 #include "texts.h"
 #include "translations.h"
@@ -137,7 +138,7 @@ SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t
 
     in.read(staged->image.bytes(), DB_IMAGE_SIZE);
     if (!r.earlierFormat) {
-        if (r.boardType == BoardPlexa)
+        if (boardOf(r.boardType).userList)
             in.read(staged->plexaUsers.data(), TVK_USERLIST_SIZE);
         else
             in.skip(TVK_USERLIST_SIZE);
