@@ -17,6 +17,11 @@ const Board& boardOf(int type)
     return kBoards[type == BoardPlexa ? BoardPlexa : BoardArvel];
 }
 
+const Board* knownBoard(int type)
+{
+    return type == BoardArvel || type == BoardPlexa ? &kBoards[type] : nullptr;
+}
+
 const Board* boardNamed(std::string_view word)
 {
     for (const Board& b : kBoards)

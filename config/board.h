@@ -37,6 +37,8 @@ struct Board {
 // The entry of a board type; every value but BoardPlexa is the Arvel board, as the
 // records have always been read.
 const Board& boardOf(int type);
+// The entry of a board type, or null when `type` is none (the sites registry's -1: not known).
+const Board* knownBoard(int type);
 // The board a word names ("arvel", "plexa"), or null.
 const Board* boardNamed(std::string_view word);
 // The board whose identity answer carries `byte`; any other byte is the Arvel board's.

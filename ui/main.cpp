@@ -123,7 +123,8 @@ int main(int argc, char** argv)
             o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {
             o.demo = true;
-            settings.boardType = parser.value(demo) == "plexa" ? 1 : 0;
+            const arvel::Board* board = arvel::boardNamed(parser.value(demo).toStdString());
+            settings.boardType = board ? board->type : uint8_t{arvel::BoardArvel};
         }
         if (parser.isSet(measure)) {
             // Nothing of the user's is touched: defaults, no discovery, no question at close.

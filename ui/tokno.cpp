@@ -71,6 +71,8 @@ const char* const kPages[13] = {"telefonypage", "numerypage", "wejsciapage", "wy
                                 "temperaturelogpage"};
 constexpr int kOnlineItem = 11;
 constexpr int kTemperatureLogItem = 12;
+// File -> New: one item per board type.
+const char* const kNewItems[] = {"ArvelGSM1", "PlexaGSM1"};
 
 // A page stack as large as the page it shows, not as the largest of its pages.
 class PageStack : public QStackedWidget {
@@ -225,8 +227,8 @@ void Tokno::buildMenus()
     plik->setObjectName("Plik1");
     auto* nowy = plik->addMenu(QString());
     nowy->setObjectName("Nowy1");
-    add(nowy, "ArvelGSM1", [this] { ArvelGSM1Click(); });
-    add(nowy, "PlexaGSM1", [this] { PlexaGSM1Click(); });
+    add(nowy, kNewItems[BoardArvel], [this] { ArvelGSM1Click(); });
+    add(nowy, kNewItems[BoardPlexa], [this] { PlexaGSM1Click(); });
     add(plik, "Wczytaj1", [this] { Wczytaj1Click(); });
     add(plik, "Za1", [this] { Za1Click(); });
     add(plik, "Zapiszjako1", [this] { Zapiszjako1Click(); });
@@ -469,7 +471,7 @@ void Tokno::retranslateUi()
 
 void Tokno::setBoardType(int board)
 {
-    cfg_.boardType = static_cast<uint8_t>(board == 1 ? 1 : 0);
+    cfg_.boardType = boardOf(board).type;
 }
 
 void Tokno::changeBoardTimerTick()
@@ -493,17 +495,17 @@ void Tokno::changeBoardTimerTick()
 
 void Tokno::switchBoardLayout(int b)
 {
-    const bool plexa = b == 1;
+    const Board& shown = boardOf(b);
     if (typ_)
-        typ_->setText(plexa ? "PlexaLTE" : "ArvelLTE");
+        typ_->setText(shown.family);
     for (NotifyEditor* n : findChildren<NotifyEditor*>())
         n->setBoard(b);
     outputs_->setBoard(b);
     phones_->setBoard(b);
-    action(plexa ? "PlexaGSM1" : "ArvelGSM1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    action(plexa ? "ArvelGSM1" : "PlexaGSM1")->setShortcut(QKeySequence());
-    zakladki_->item(kTemperatureLogItem)->setHidden(!plexa);
-    if (!plexa && zakladki_->currentRow() == kTemperatureLogItem)
+    for (const int t : {BoardArvel, BoardPlexa})
+        action(kNewItems[t])->setShortcut(t == shown.type ? QKeySequence(Qt::CTRL | Qt::Key_N) : QKeySequence());
+    zakladki_->item(kTemperatureLogItem)->setHidden(!shown.temperatureLog);
+    if (!shown.temperatureLog && zakladki_->currentRow() == kTemperatureLogItem)
         zakladki_->setCurrentRow(kOnlineItem);
     for (auto& hook : boardSwitchHooks)
         hook(b);
@@ -523,8 +525,8 @@ void Tokno::newConfigurationFor(int board)
 {
     // The connected module decides the board type: say so instead of doing nothing.
     if (linkRunning() && cfg_.boardType != board) {
-        const QString connected = cfg_.boardType == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
-        const QString wanted = board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
+        const QString connected = this->board().name;
+        const QString wanted = boardOf(board).name;
         beep(BeepKind::Error);
         statusFailure([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
         ShowPopUp(statusPanelText());

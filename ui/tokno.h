@@ -7,6 +7,7 @@
 #include "pagerules.h"
 #include "prompter.h"
 
+#include "config/board.h"
 #include "config/configuration.h"
 #include "config/message.h"
 #include "config/heldrecords.h"
@@ -94,6 +95,8 @@ public:
     Configuration& config() { return cfg_; }
     AppSettings& settings() { return settings_; }
     int boardType() const { return cfg_.boardType; }
+    // What the configuration's board has.
+    const Board& board() const { return boardOf(cfg_.boardType); }
     int shownBoardType() const { return shownBoardType_; }
     QString currentFileName;
     bool askFileName = true;

@@ -70,7 +70,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
 {
     if (!pagesStorable() || !confirmInvalidFields("check.ask.save"))
         return false;
-    if (cfg_.boardType == BoardPlexa) {
+    if (board().userList) {
         phones_->closeListEditor();
         cfg_.userCount = phones_->listRowCount();
         UserListFromPage(cfg_.userCount);
@@ -126,10 +126,10 @@ void Tokno::odczytplik(QString& fileName)
 bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
 {
     const bool connected = moduleConnected();
-    std::optional<uint8_t> board;
+    std::optional<uint8_t> connectedBoard;
     if (linkRunning())
-        board = cfg_.boardType;
-    const SettingsFileLoad r = loadSettingsFile(cfg_, path.toStdString(), board, settings_.settingsFileKey());
+        connectedBoard = cfg_.boardType;
+    const SettingsFileLoad r = loadSettingsFile(cfg_, path.toStdString(), connectedBoard, settings_.settingsFileKey());
     // The message of the failure, then which file and what is wrong with it in words.
     const QString detail = r.detail.empty() ? QString()
                                             : "\n\n" + QFileInfo(path).fileName() + ": " + QString::fromStdString(r.detail);
@@ -159,7 +159,7 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
         ShowModuleVersions(r.firmwareVersion, r.hardwareVersion, r.structVersion, QString::fromStdString(r.identity));
     phones_->notesMemo()->setPlainText(QString::fromStdString(cfg_.notes));
     StructsToPages();
-    if (cfg_.boardType == BoardPlexa)
+    if (board().userList)
         UserListToPage();
     if (asOwnFile) {
         currentFileName = path;

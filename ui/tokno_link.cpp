@@ -299,7 +299,7 @@ void Tokno::destroyLink()
 void Tokno::startDemo()
 {
     sim::ModuleSimOptions o;
-    o.boardByte = cfg_.boardType == BoardPlexa ? 3 : 2;
+    o.boardByte = board().identityByte;
     o.password = fieldAnsi(cfg_.comm.commPassword);
     // The module comes back on a new pseudo-terminal after every restart, and another
     // program may take the old one: the window keeps to a link that follows the module,

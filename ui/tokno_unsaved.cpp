@@ -63,7 +63,7 @@ QByteArray Tokno::configurationFingerprint()
     QByteArray fp(reinterpret_cast<const char*>(copy->image.data), sizeof copy->image.data);
     fp += static_cast<char>(cfg_.boardType);
     fp += phones_->notesMemo()->toPlainText().toUtf8();
-    if (cfg_.boardType == BoardPlexa)
+    if (board().userList)
         for (int r = 0; r < phones_->plexaPhones()->rowCount(); ++r)
             for (int c = 1; c <= 4; ++c)
                 fp += '\x1f' + cellText(phones_->plexaPhones(), r, c).toUtf8();

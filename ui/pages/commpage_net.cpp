@@ -458,7 +458,7 @@ void CommPage::smtpToPage()
     email_active_->setChecked(s.enabled != 0);
     setChoice(email_crypto_box_, s.security);
     // A Plexa record with the bridge set (the field is always 0 there) must not grey out the SMTP settings.
-    sendemailviabridge_->setChecked(s.viaBridge != 0 && w_.boardType() == BoardArvel);
+    sendemailviabridge_->setChecked(s.viaBridge != 0 && w_.board().emailViaBridge);
 }
 
 void CommPage::pageToSmtp()
@@ -474,7 +474,7 @@ void CommPage::pageToSmtp()
     s.enabled = email_active_->isChecked() ? 1 : 0;
     if (email_crypto_box_->currentIndex() >= 0)
         s.security = static_cast<uint8_t>(email_crypto_box_->currentIndex());
-    s.viaBridge = w_.boardType() == BoardArvel && sendemailviabridge_->isChecked() ? 1 : 0;
+    s.viaBridge = w_.board().emailViaBridge && sendemailviabridge_->isChecked() ? 1 : 0;
 }
 
 } // namespace arvel

@@ -10,7 +10,7 @@
 #include "ui/pagerules.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
+#include "config/board.h"
 #include "config/texts.h"
 
 #include <QCheckBox>
@@ -259,14 +259,14 @@ void OutputsPage::pagesToStructs()
 
 void OutputsPage::setBoard(int board)
 {
-    const bool plexa = board == 1;
+    const bool groups = boardOf(board).groups;
     for (int k = 0; k < 8; ++k) {
         auto* h = telclip_->horizontalHeaderItem(k);
         if (!h) {
             h = new QTableWidgetItem;
             telclip_->setHorizontalHeaderItem(k, h);
         }
-        h->setText(plexa ? QString(QChar('a' + k)) : QString::number(k + 1));
+        h->setText(groups ? QString(QChar('a' + k)) : QString::number(k + 1));
     }
 }
 

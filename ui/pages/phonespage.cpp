@@ -8,7 +8,7 @@
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
+#include "config/board.h"
 #include "config/settingsfile.h"
 #include "config/texts.h"
 
@@ -68,8 +68,8 @@ PhonesPage::PhonesPage(Configuration& cfg, QWidget* parent) : QWidget(parent), c
     phoneTabs_->setObjectName("phonetabs");
     arvelpage_ = buildArvelPhones();
     plexapage_ = buildPlexaPhones();
-    phoneTabs_->addTab(arvelpage_, "ArvelLTE/PS");
-    phoneTabs_->addTab(plexapage_, "PlexaLTE/PS");
+    phoneTabs_->addTab(arvelpage_, boardOf(BoardArvel).name);
+    phoneTabs_->addTab(plexapage_, boardOf(BoardPlexa).name);
     lay->addWidget(phoneTabs_, 3);
     auto* notesBox = new QGroupBox(p);
     notesBox->setObjectName("infogroup");
@@ -397,7 +397,7 @@ void PhonesPage::structsToPages()
 
 void PhonesPage::pagesToStructs()
 {
-    if (cfg_.boardType == BoardPlexa)
+    if (boardOf(cfg_.boardType).userList)
         pageToPlexaEmails();
     else
         pageToArvelPhones();
@@ -405,8 +405,8 @@ void PhonesPage::pagesToStructs()
 
 void PhonesPage::setBoard(int board)
 {
-    const bool plexa = board == 1;
-    if (plexa) {
+    const Board& b = boardOf(board);
+    if (b.groups) {
         // Rows without a valid group get "a"; a group that came with the file stays.
         for (int r = 0; r < emails_->rowCount(); ++r) {
             const QString g = cellText(emails_, r, 2);
@@ -416,9 +416,9 @@ void PhonesPage::setBoard(int board)
             }
         }
     }
-    phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !plexa);
-    phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), plexa);
-    phoneTabs_->setCurrentWidget(plexa ? plexapage_ : arvelpage_);
+    phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !b.userList);
+    phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), b.userList);
+    phoneTabs_->setCurrentWidget(b.userList ? plexapage_ : arvelpage_);
 }
 
 } // namespace arvel

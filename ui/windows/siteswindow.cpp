@@ -8,6 +8,7 @@
 #include "ui/translate.h"
 
 #include "config/backups.h"
+#include "config/board.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
 #include "config/translations.h"
@@ -45,7 +46,11 @@ namespace {
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString boardName(int board) { return board == 1 ? "PlexaLTE/PS" : board == 0 ? "ArvelLTE/PS" : QString(); }
+QString boardName(int board)
+{
+    const Board* b = knownBoard(board);
+    return b ? QString(b->name) : QString();
+}
 QString versionText(int v) { return v ? QString::number(v / 10.0, 'f', 1) : QString(); }
 
 QString cellText(const Site& s, int column)
@@ -551,7 +556,7 @@ void TsitesWindow::showSelected()
         else
             showProblem(registryProblem());
     }
-    history_->setRecords(std::move(records), shown_.board == 1 ? 1 : 0);
+    history_->setRecords(std::move(records), boardOf(shown_.board).type);
     retranslate();
 }
 
