@@ -2,6 +2,7 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
+#include "config/board.h"
 #include "config/translations.h"
 
 #include "events/csv.h"
@@ -120,11 +121,11 @@ int prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool 
         c.xlsx = takeOption(args, "--xlsx");
     const QString board = withBoard ? takeOption(args, "--board", &boardGiven) : QString();
     if (boardGiven) {
-        if (board != "arvel" && board != "plexa") {
+        if (!boardNamed(board.toStdString())) {
             io.err << "arvelctl: " << txt("cli.events.badboard") << "\n";
             return Usage;
         }
-        c.board = board == "plexa" ? 1 : 0;
+        c.board = boardNamed(board.toStdString())->type;
     }
     if (args.size() != 1 || args.first().startsWith("--")) {
         io.err << help;

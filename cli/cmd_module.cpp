@@ -8,6 +8,7 @@
 #include "link/portdiscovery.h"
 #include "remote/bridgeclient.h"
 
+#include "config/board.h"
 #include "config/compare.h"
 #include "config/configuration.h"
 #include "config/settingsfile_io.h"
@@ -426,7 +427,7 @@ int cmdInfo(Session& s, Io& io)
     const QString structure = QString::number(id.structVersion / 10.0, 'f', 1) +
                               (id.structTooNew ? " (" + txt("cli.module.info.toonew") + ")" : QString());
     const Captioned lines = {
-        {"cli.module.info.board", id.boardType ? "PlexaLTE/PS (plexa)" : "ArvelLTE/PS (arvel)"},
+        {"cli.module.info.board", QString("%1 (%2)").arg(boardOf(id.boardType).name, boardOf(id.boardType).word)},
         {"cli.module.info.firmware", QString::number(id.firmwareVersion / 10.0, 'f', 1)},
         {"cli.module.info.hardware", QString::number(id.hardwareVersion / 10.0, 'f', 1)},
         {"cli.module.info.structure", structure},
@@ -655,7 +656,7 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
 int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
 {
     Configuration& c = s.config();
-    if (c.boardType != BoardPlexa) {
+    if (!boardOf(c.boardType).userList) {
         io.err << "arvelctl: " << txt("cli.module.users.arvel") << "\n";
         return Failed;
     }
@@ -888,7 +889,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         bool okWait = true;
         const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);
         if (!port.isEmpty() || bridgeIdText.size() != 16 || linkKey.isEmpty() || linkKey.size() > 16 || !okWait ||
-            w < 0 || (!board.isEmpty() && board != "arvel" && board != "plexa")) {
+            w < 0 || (!board.isEmpty() && !boardNamed(board.toStdString()))) {
             io.err << "arvelctl: " << txt("cli.module.bridgeusage") << "\n";
             return Usage;
         }
@@ -1013,7 +1014,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
                                                               : std::chrono::seconds(seconds + waitSeconds));
     Session s(io, deadline);
     const int c = bridge.isEmpty() ? s.connect(port)
-                                   : s.connectBridge(bridge, bridgeIdText, linkKey, board == "plexa" ? 1 : 0,
+                                   : s.connectBridge(bridge, bridgeIdText, linkKey, boardOfWord(board.toStdString()).type,
                                                      waitSeconds, verbose);
     if (c != Ok)
         return c;

@@ -14,6 +14,7 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
+#include "config/board.h"
 #include "config/texts.h"
 #include "config/usercsv.h"
 #include "ui/pagerules.h"
@@ -127,7 +128,8 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     o["phone"] = q(s.phone);
     o["notes"] = q(s.notes);
     o["link_key"] = q(showSecrets ? s.linkKey : maskedKey(s.linkKey));
-    o["board"] = s.board == 1 ? QJsonValue("plexa") : s.board == 0 ? QJsonValue("arvel") : QJsonValue();
+    const Board* board = knownBoard(s.board);
+    o["board"] = board ? QJsonValue(board->word) : QJsonValue();
     o["firmware"] = version(s.firmware);
     o["hardware"] = version(s.hardware);
     o["structure"] = version(s.structVersion);
@@ -154,7 +156,8 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
     }
     for (int i : hits) {
         const Site& s = (*all)[static_cast<size_t>(i)];
-        const QString board = s.board == 1 ? "plexa" : s.board == 0 ? "arvel" : "";
+        const Board* known = knownBoard(s.board);
+        const QString board = known ? known->word : "";
         io.out << printable(s.moduleId).leftJustified(17) << printable(s.name).leftJustified(24) << " "
                << printable(s.customer).leftJustified(20) << " " << board.leftJustified(6)
                << version(s.firmware).leftJustified(5) << timeText(s.lastContact) << "\n";
@@ -328,7 +331,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
         return refused(io, r);
     const int n = static_cast<int>(records->size() / kEventBytes);
     const auto texts = events::tableTexts(language());
-    const int board = site->board == 1 ? 1 : 0;
+    const int board = boardOf(site->board).type;
     if (!csv.isEmpty()) {
         if (!writeOutput(io, csv, events::eventTableCsv(records->data(), n, texts, board)))
             return FileError;

@@ -2,6 +2,7 @@
 #include "command.h"
 #include "diffprint.h"
 
+#include "config/board.h"
 #include "config/schema.h"
 #include "config/settingsfile_io.h"
 #include "config/translations.h"
@@ -94,11 +95,15 @@ void printFlat(const DumpValue& v, const QString& path, QTextStream& out)
     }
 }
 
+// A board by its word or its type's digit.
 bool parseBoard(const QString& s, uint8_t& board)
 {
-    if (s == "arvel" || s == "0") { board = BoardArvel; return true; }
-    if (s == "plexa" || s == "1") { board = BoardPlexa; return true; }
-    return false;
+    const Board* b = boardNamed(s.toStdString());
+    if (!b && (s == "0" || s == "1"))
+        b = knownBoard(s.toInt());
+    if (b)
+        board = b->type;
+    return b != nullptr;
 }
 
 bool takeKey(QStringList& args, ScrambleKey& key, Io& io)
@@ -158,7 +163,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
         return FileError;
     }
     io.out << txt("cli.tvk.written.board", {printable(out), QString::number(r.bytesWritten),
-                                            board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS"})
+                                            boardOf(board).name})
            << "\n";
     return Ok;
 }

@@ -30,6 +30,12 @@ const Board* boardNamed(std::string_view word)
     return nullptr;
 }
 
+const Board& boardOfWord(std::string_view word)
+{
+    const Board* b = boardNamed(word);
+    return b ? *b : kBoards[BoardArvel];
+}
+
 const Board& boardWithIdentityByte(int byte)
 {
     for (const Board& b : kBoards)

@@ -41,6 +41,8 @@ const Board& boardOf(int type);
 const Board* knownBoard(int type);
 // The board a word names ("arvel", "plexa"), or null.
 const Board* boardNamed(std::string_view word);
+// The same, the Arvel board for any other word (an option left out, say).
+const Board& boardOfWord(std::string_view word);
 // The board whose identity answer carries `byte`; any other byte is the Arvel board's.
 const Board& boardWithIdentityByte(int byte);
 

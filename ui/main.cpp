@@ -123,8 +123,7 @@ int main(int argc, char** argv)
             o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {
             o.demo = true;
-            const arvel::Board* board = arvel::boardNamed(parser.value(demo).toStdString());
-            settings.boardType = board ? board->type : uint8_t{arvel::BoardArvel};
+            settings.boardType = arvel::boardOfWord(parser.value(demo).toStdString()).type;
         }
         if (parser.isSet(measure)) {
             // Nothing of the user's is touched: defaults, no discovery, no question at close.

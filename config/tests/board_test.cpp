@@ -11,6 +11,7 @@ TEST(Board, EachBoardIsFoundByItsTypeItsWordAndItsIdentityByte)
         EXPECT_EQ(b.type, type);
         EXPECT_EQ(knownBoard(type), &b);
         EXPECT_EQ(boardNamed(b.word), &b) << b.word;
+        EXPECT_EQ(&boardOfWord(b.word), &b) << b.word;
         EXPECT_EQ(&boardWithIdentityByte(b.identityByte), &b) << int(b.identityByte);
     }
     EXPECT_NE(boardOf(BoardArvel).identityByte, boardOf(BoardPlexa).identityByte);
@@ -26,6 +27,8 @@ TEST(Board, WhatNamesNoBoard)
     }
     for (const int byte : {0, 1, 4, 255})
         EXPECT_EQ(boardWithIdentityByte(byte).type, BoardArvel) << byte;
-    for (const char* word : {"", "Plexa", "1", "plexa "})
+    for (const char* word : {"", "Plexa", "1", "plexa "}) {
         EXPECT_EQ(boardNamed(word), nullptr) << word;
+        EXPECT_EQ(boardOfWord(word).type, BoardArvel) << word;
+    }
 }

@@ -9,6 +9,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "remote/bridgeclient.h"
 
+#include "config/board.h"
 #include "config/localtime.h"
 #include "config/configuration.h"
 #include "config/image.h"
@@ -209,7 +210,7 @@ struct ModuleSimulator::Impl {
     // ---- module state ----
     void loadImage()
     {
-        image = defaultImage(o.firmwareVersion, o.hardwareVersion, o.boardByte == 3 ? BoardPlexa : BoardArvel);
+        image = defaultImage(o.firmwareVersion, o.hardwareVersion, boardWithIdentityByte(o.boardByte).type);
         if (!o.imageFile.empty()) {
             size_t size = 0;
             auto bytes = readFilePrefix(o.imageFile, DB_IMAGE_SIZE, size);
@@ -659,7 +660,7 @@ void ModuleSimulator::Impl::bridgeLoop(BridgeDialOptions b)
         {
             std::lock_guard<std::mutex> g(m);
             id = moduleId;
-            board = boardByte == 3 ? 1 : 0;
+            board = boardWithIdentityByte(boardByte).type;
         }
         const int r = client.bridgeConnect(b.host, b.port, bridgeId(id), moduleDialInType(board));
         if (r == BRIDGE_OK) {
@@ -710,9 +711,8 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         r.firmwareVersion = o.firmwareVersion;
         r.hardwareVersion = o.hardwareVersion;
         std::memcpy(r.text1, o.text1.data(), std::min(o.text1.size(), sizeof r.text1));
-        const std::string software = !o.text2.empty() ? o.text2
-                                     : r.board == 3   ? "PlexaLTE/PS emulator"
-                                                      : "ArvelLTE/PS emulator";
+        const std::string software =
+            !o.text2.empty() ? o.text2 : std::string(boardWithIdentityByte(r.board).name) + " emulator";
         std::strncpy(r.text2, software.c_str(), sizeof r.text2 - 1);
         sendBlock(link, reinterpret_cast<const uint8_t*>(&r), sizeof r);
         break;
