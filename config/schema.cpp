@@ -55,10 +55,11 @@ static const RecordDesc kNotify{"NotifyStruct", sizeof(NotifyStruct), {
 static const RecordDesc kUserEntry{"UserEntry", sizeof(UserEntry), {
     ANSI(UserEntry, name), ANSI(UserEntry, phone), ANSI(UserEntry, email), NUM(UserEntry, group),
     NUM(UserEntry, keyFob)}};
+// The entries the board's telephone page edits.
 static const RecordDesc kUsersArvel{"UsersStruct", sizeof(UsersStruct), {
-    FieldDesc{"entries", 0, sizeof(UserEntry), 8, FieldKind::Record, &kUserEntry}}};
+    FieldDesc{"entries", 0, sizeof(UserEntry), size_t(boardOf(BoardArvel).userEntries), FieldKind::Record, &kUserEntry}}};
 static const RecordDesc kUsersPlexa{"UsersStruct", sizeof(UsersStruct), {
-    FieldDesc{"entries", 0, sizeof(UserEntry), 3, FieldKind::Record, &kUserEntry},
+    FieldDesc{"entries", 0, sizeof(UserEntry), size_t(boardOf(BoardPlexa).userEntries), FieldKind::Record, &kUserEntry},
     ANSI(PlexaUsersView, lowBatterySms), NUM(PlexaUsersView, lowBatterySend)}};
 
 static const RecordDesc kInputEntry{"InputEntry", sizeof(InputEntry), {

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QLineEdit;
 class QTableWidget;
@@ -18,10 +20,15 @@ namespace arvel {
 
 using FieldRule = std::function<FieldVerdict(std::string_view)>;
 
-// Checked as typed and whenever the text is set; the hint comes back once the value is fine.
+// A field of the records checked as typed and whenever the text is set, by the rule of
+// its entry in the table of checked fields; `path` names it as the schema does
+// ("OptStruct.simPin"). The hint comes back once the value is fine.
+void markField(QLineEdit* edit, std::string path);
+// The same for the cells of a grid: `pathOf` names the field a cell holds
+// ("UsersStruct.entries[2].email"; empty for a cell that holds no checked field).
+void markCells(QTableWidget* grid, std::function<std::string(int row, int column)> pathOf);
+// A line edit of something other than the records (the bridge's settings), checked by `rule`.
 void checkAsTyped(QLineEdit* edit, FieldRule rule);
-// The same for the cells `ruleFor` names (an empty rule: the cell is not checked).
-void checkCellsAsTyped(QTableWidget* grid, std::function<FieldRule(int row, int column)> ruleFor);
 
 // The reason a field or a cell is marked with, in the active language (empty when fine).
 QString fieldProblem(const QLineEdit* edit);
@@ -29,5 +36,15 @@ QString cellProblem(const QTableWidget* grid, int row, int column);
 
 // Marks everything under `root` again (after a language change).
 void recheckFields(QWidget* root);
+
+// Each field of the records marked under `root`: where it is and the reason it is marked
+// with (empty when fine).
+struct FieldMark {
+    std::string path;
+    QWidget* control = nullptr;  // the line edit, or the grid
+    int row = -1, column = -1;   // the grid's cell
+    QString problem;
+};
+std::vector<FieldMark> fieldMarks(QWidget* root);
 
 } // namespace arvel

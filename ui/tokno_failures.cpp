@@ -8,7 +8,6 @@
 #include "windows/statushistory.h"
 
 #include "config/fieldcheck.h"
-#include "config/fieldnames.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,8 +133,7 @@ bool Tokno::confirmInvalidFields(const char* goOnKey)
         return true;
     QStringList lines;
     for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
-        const InvalidField& f = refused[i];
-        lines << "• " + q(fieldCaption(f.path, boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
+        lines << "• " + q(describeRefused(refused[i], boardType()));
     }
     if (refused.size() > kShown)
         lines << T("writechanges.more").arg(refused.size() - kShown);

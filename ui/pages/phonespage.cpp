@@ -50,6 +50,12 @@ CellSpec phoneCell()
     return s;
 }
 
+// A field of the users' record's entry `row`, as the schema names it.
+std::string entryField(int row, const char* field)
+{
+    return "UsersStruct.entries[" + std::to_string(row) + "]." + field;
+}
+
 QWidget* namedPage(const QString& name)
 {
     auto* w = new QWidget;
@@ -106,7 +112,7 @@ QWidget* PhonesPage::buildArvelPhones()
         }
         }
     });
-    checkCellsAsTyped(telefony_, [](int, int c) { return c == 2 ? FieldRule(checkEmail) : FieldRule(); });
+    markCells(telefony_, [](int row, int c) { return c == 2 ? entryField(row, "email") : std::string(); });
     connect(telefony_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0)
             emit phoneRowSelected(row);
@@ -190,7 +196,7 @@ QWidget* PhonesPage::buildPlexaPhones()
         // The name keeps 20 bytes, the address 30.
         return CellSpec::text(c == 0 ? 20 : 30);
     });
-    checkCellsAsTyped(emails_, [](int, int c) { return c == 1 ? FieldRule(checkEmail) : FieldRule(); });
+    markCells(emails_, [](int row, int c) { return c == 1 ? entryField(row, "email") : std::string(); });
     right->addWidget(emails_);
 
     auto* lowbat = new QGroupBox(p);

@@ -51,7 +51,7 @@ SimPage::SimPage(Configuration& cfg, const std::vector<SmsCenter>& smsCenters, Q
     auto* pinRow = new QHBoxLayout;
     pinRow->addWidget(pinedit_, 1);
     pinRow->addWidget(secretToggle("pinshow", pinedit_, box));
-    checkAsTyped(pinedit_, [](std::string_view pin) { return checkLength(pin, 4, true); });
+    markField(pinedit_, "OptStruct.simPin");
     form->addRow(named<QLabel>("pinedit_label", box), pinRow);
     nrmodemu_ = new QLineEdit(box);
     nrmodemu_->setObjectName("nrmodemu");

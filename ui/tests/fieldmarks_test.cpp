@@ -1,20 +1,43 @@
-// Refused values marked where they are typed and asked about before a save.
+// Refused values marked where they are typed and asked about before a save, and every
+// field of the table of checks marked on the page that edits it.
 #include "testsupport.h"
 
 #include "ui/fieldmarks.h"
 #include "ui/formgrid.h"
 #include "ui/translate.h"
 
+#include "config/fieldnames.h"
+#include "config/tests/fixtures.h"
 #include "config/texts.h"
 #include "config/translations.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <map>
+
 using namespace arvel;
 using namespace arvel::testing;
+
+namespace {
+
+// A control the board shows: no tab that holds it is one the board hides.
+bool shownOnTheBoard(const QWidget* control)
+{
+    for (const QWidget* w = control; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+            tabs && qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            if (!tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(w))))
+                return false;
+    return true;
+}
+
+} // namespace
 
 class FieldMarksTest : public QObject {
     Q_OBJECT
@@ -92,6 +115,47 @@ private slots:
         t->action("Zapiszjako1")->trigger();
         QVERIFY(QFile::exists(file));
         QCOMPARE(QString::fromStdString(fieldAnsi(t.config->comm.commPassword)), QString("12345"));
+    }
+
+    // Every field of the table of checks, each entry the board has, is marked on the page
+    // the selector names for it: a refused value from a file shows marked with its rule's
+    // reason, as the list before a save gives it; and no control the board shows marks a
+    // field twice or a field the table does not hold.
+    void everyCheckedFieldIsMarkedOnItsPage_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::newRow("Arvel") << int(BoardArvel);
+        QTest::newRow("Plexa") << int(BoardPlexa);
+    }
+    void everyCheckedFieldIsMarkedOnItsPage()
+    {
+        QFETCH(int, board);
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, board);
+        const std::vector<std::string> refused = refuseEveryCheckedField(*t.config);
+        std::map<std::string, QString> reasons;
+        for (const InvalidField& f : invalidFields(*t.config))
+            reasons[f.path] = QString::fromStdString(f.verdict.text());
+        t->StructsToPages();
+
+        std::map<std::string, FieldMark> marks;
+        for (FieldMark& m : fieldMarks(t.w.get())) {
+            if (!shownOnTheBoard(m.control))
+                continue;
+            QVERIFY2(checkedField(m.path), ("no check is kept for " + m.path).c_str());
+            QVERIFY2(marks.emplace(m.path, m).second, ("marked twice: " + m.path).c_str());
+        }
+        for (const std::string& path : refused) {
+            const auto it = marks.find(path);
+            QVERIFY2(it != marks.end(), ("not marked: " + path).c_str());
+            QVERIFY2(!reasons[path].isEmpty(), path.c_str());
+            QCOMPARE(it->second.problem, reasons[path]);
+            t->pageSelector()->setCurrentRow(fieldPage(path));
+            QVERIFY2(t->page(t->currentPageName())->isAncestorOf(it->second.control),
+                     (path + " is not on " + t->currentPageName().toStdString()).c_str());
+        }
+        QCOMPARE(marks.size(), refused.size());
     }
 };
 
