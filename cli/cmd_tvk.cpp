@@ -1,4 +1,4 @@
-// arvelctl tvk: settings files from the command line (create, inspect, unpack, pack).
+// arvelctl tvk: settings files from the command line (create, inspect, check, unpack, pack).
 #include "command.h"
 #include "diffprint.h"
 
@@ -23,18 +23,22 @@ namespace arvelctl {
 int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
 int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+// The values a save would ask about (cmd_tvk_check.cpp).
+int runTvkCheck(QStringList& args, const ScrambleKey& key, Io& io);
 QString tvkQrHelp();
 QString tvkReportHelp();
+QString tvkCheckHelp();
 
 namespace {
 
 QString tvkHelp()
 {
     const QString commands =
-        helpText("arvelctl tvk new|dump|diff|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
+        helpText("arvelctl tvk new|dump|diff|check|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
                  {{"arvelctl tvk new --board arvel|plexa -o FILE", "cli.tvk.help.new"},
                   {"arvelctl tvk dump FILE [--json] [--show-secrets]", "cli.tvk.help.dump"},
                   {"arvelctl tvk diff A B [--json] [--show-secrets]", "cli.tvk.help.diff"},
+                  {"arvelctl tvk check FILE [--json]", "cli.tvk.help.check"},
                   {"arvelctl tvk image FILE -o IMAGE.bin", "cli.tvk.help.image"},
                   {"arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]",
                    "cli.tvk.help.pack"},
@@ -272,7 +276,10 @@ int runTvk(const QStringList& argsIn, Io& io)
     const QString sub = args.takeFirst();
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.
     if (args.contains("--help") || args.contains("-h")) {
-        io.out << (sub == "qr" ? tvkQrHelp() : sub == "report" ? tvkReportHelp() : tvkHelp());
+        io.out << (sub == "qr"       ? tvkQrHelp()
+                   : sub == "report" ? tvkReportHelp()
+                   : sub == "check"  ? tvkCheckHelp()
+                                     : tvkHelp());
         return Ok;
     }
     ScrambleKey key;
@@ -281,6 +288,7 @@ int runTvk(const QStringList& argsIn, Io& io)
     if (sub == "new") return cmdNew(args, key, io);
     if (sub == "dump") return cmdDump(args, key, io);
     if (sub == "diff") return cmdDiff(args, key, io);
+    if (sub == "check") return runTvkCheck(args, key, io);
     if (sub == "image") return cmdImage(args, key, io);
     if (sub == "pack") return cmdPack(args, key, io);
     if (sub == "qr") return runTvkQr(args, key, io);
