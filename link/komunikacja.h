@@ -8,7 +8,9 @@
 #include "commands.h"
 #include "commobserver.h"
 #include "config/image.h"
+#include "framebuilder.h"
 #include "link.h"
+#include "linkbuffers.h"
 #include "status.h"
 
 #include <array>
@@ -29,41 +31,6 @@ class Configuration;
 class TCommPort;
 class SerialTransport;
 Configuration& theConfiguration();
-
-// Buffers that the exchanges fill and the display calls read.
-struct LinkBuffers {
-    static constexpr size_t kEventRecord = 64;
-    static constexpr size_t kEventRecords = 1200;
-    static constexpr size_t kEventPage = 6400;
-    static constexpr size_t kLogRecord = 32;
-    static constexpr size_t kLogBytes = 543680;
-    static constexpr size_t kLogPage = 11200;
-    static constexpr size_t kUserListText = 100000;
-    static constexpr size_t kVoiceFileMax = 65534;
-
-    StatusRecord statusRecord{};
-    std::string netMonitorText;
-    std::vector<uint8_t> events = std::vector<uint8_t>(kEventRecords * kEventRecord);
-    int32_t eventCount = 0;
-    std::vector<uint8_t> log = std::vector<uint8_t>(kLogBytes);
-    int32_t logCount = 0;           // records in `log`
-    int32_t logReported = 0;        // records the module said it holds (more than a read brings when full)
-    std::vector<char> userListText = std::vector<char>(kUserListText);
-    std::vector<uint8_t> voiceFile = std::vector<uint8_t>(kVoiceFileMax);
-    uint16_t voiceFileSize = 0;
-    std::string voiceFileName;       // "1.amr" … "8.amr"
-    std::string selfTestReport;      // last self-test or resistance report
-    ModuleIdentity identity;
-};
-
-// Texts the user interface supplies for the frames that carry them; set them
-// before queuing the command.
-struct CommandTexts {
-    std::string commPassword;   // CMD_READ_CONFIG (field commpassword); empty: the COMM record's
-    std::string testSms;        // CMD_TEST_SMS
-    std::string virtualSms;     // CMD_VIRTUAL_SMS
-    std::string moduleId;       // CMD_WRITE_ID (field boardid_service)
-};
 
 struct OpenResult {
     bool ok = false;
