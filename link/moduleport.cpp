@@ -1,55 +1,66 @@
-#include "komunikacja.h"
+#include "moduleport.h"
 
+#include "link.h"
 #include "portdiscovery.h"
 #include "serialport.h"
 
 namespace arvel {
 
-// ---------------------------------------------------------------------------
-// Port and discovery
+ModulePort::ModulePort(Link& link) : link_(link) {}
 
-void Komunikacja::setExplicitPort(const std::string& port)
+ModulePort::~ModulePort()
 {
-    std::lock_guard<std::mutex> g(portMutex_);
+    destroy();
+}
+
+void ModulePort::setExplicitPort(const std::string& port)
+{
+    std::lock_guard<std::mutex> g(m_);
     explicitPort_ = port;
 }
 
-void Komunikacja::discoverPort()
+void ModulePort::discover()
 {
     if (link_.remoteMode)
         return;
     std::string explicitPort;
     {
-        std::lock_guard<std::mutex> g(portMutex_);
+        std::lock_guard<std::mutex> g(m_);
         explicitPort = explicitPort_;
     }
     const PortChoice c = findModulePort(explicitPort);
     {
-        std::lock_guard<std::mutex> g(portMutex_);
-        portName_ = c.device;
-        portDetail_ = c.detail;
+        std::lock_guard<std::mutex> g(m_);
+        name_ = c.device;
+        detail_ = c.detail;
     }
     link_.portFound = c.found;
 }
 
-void Komunikacja::setDiscoveryOn(bool on)
+std::string ModulePort::name() const
 {
-    discoveryOn_ = on;
+    std::lock_guard<std::mutex> g(m_);
+    return name_;
 }
 
-std::string Komunikacja::portName() const
+void ModulePort::setName(const std::string& port)
 {
-    std::lock_guard<std::mutex> g(portMutex_);
-    return portName_;
+    std::lock_guard<std::mutex> g(m_);
+    name_ = port;
 }
 
-std::string Komunikacja::portDetail() const
+std::string ModulePort::detail() const
 {
-    std::lock_guard<std::mutex> g(portMutex_);
-    return portDetail_;
+    std::lock_guard<std::mutex> g(m_);
+    return detail_;
 }
 
-bool Komunikacja::openPort(const std::string& port, std::string* detail)
+std::string ModulePort::openName() const
+{
+    return commPort_ ? commPort_->portName() : name();
+}
+
+bool ModulePort::open(const std::string& port, std::string* detail)
 {
     auto p = std::make_unique<TCommPort>();
     try {
@@ -68,7 +79,7 @@ bool Komunikacja::openPort(const std::string& port, std::string* detail)
     return true;
 }
 
-void Komunikacja::destroyPort()
+void ModulePort::destroy()
 {
     link_.setUsbTransport(nullptr);
     serial_.reset();
