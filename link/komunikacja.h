@@ -36,7 +36,6 @@
 namespace arvel {
 
 class Configuration;
-Configuration& theConfiguration();
 
 struct OpenResult {
     bool ok = false;
@@ -48,8 +47,9 @@ class Komunikacja {
 public:
     static constexpr int kQueueCapacity = CommandQueue::kCapacity;
 
-    explicit Komunikacja(CommObserver& observer, Configuration& config = theConfiguration(),
-                         Clock& clock = systemClock());
+    // `config` is the configuration this link reads and writes, for as long as it lives:
+    // each link its own, so that links can run side by side.
+    Komunikacja(CommObserver& observer, Configuration& config, Clock& clock = systemClock());
     ~Komunikacja();
     Komunikacja(const Komunikacja&) = delete;
     Komunikacja& operator=(const Komunikacja&) = delete;

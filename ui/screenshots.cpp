@@ -6,6 +6,7 @@
 #include "tokno.h"
 #include "windows/offscreenscreen.h"
 
+#include "config/configuration.h"
 #include "config/translations.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"
@@ -24,6 +25,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -135,7 +137,9 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     auto wanted = [&only](const QString& name) { return only.isEmpty() || only.contains(name); };
 
+    const auto config = std::make_unique<arvel::Configuration>();
     arvel::ToknoOptions o;
+    o.configuration = config.get();
     arvel::AppSettings settings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
     settings.backupFolder = QDir::temp().filePath("arvel-shots/backups");
     settings.sitesDatabase = "sqlite:" + QDir::temp().filePath("arvel-shots/sites.sqlite");
