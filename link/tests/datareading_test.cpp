@@ -13,8 +13,8 @@ TEST_F(LinkWithModule, LogReadTakesThePagesThatFitAndNoMore)
         SCOPED_TRACE(c.stored);
         rec.logs = -1;
         rec.identifications = rec.statuses = 0;
-        rec.messages.clear();
-        rec.lastProgressMs = rec.readLogMs = -1;
+        rec.clearMessages();
+        rec.lastProgressMs = -1;
         auto o = options();
         o.logCount = c.stored;
         connect(o);
@@ -27,7 +27,7 @@ TEST_F(LinkWithModule, LogReadTakesThePagesThatFitAndNoMore)
         EXPECT_EQ(rec.count("IDS_143"), 0);
         EXPECT_EQ(rec.count("IDS_LOG_NOT_ALL"), c.stored > c.shown ? 1 : 0);
         // No wait after the last page (a page asked for in vain costs 16 x 400 ms).
-        EXPECT_LT(rec.get(&Recorder::readLogMs) - rec.get(&Recorder::lastProgressMs), 1000);
+        EXPECT_LT(rec.lastMessageMs("IDS_145") - rec.get(&Recorder::lastProgressMs), 1000);
         // The link carries on afterwards.
         const int before = rec.get(&Recorder::statuses);
         EXPECT_TRUE(eventually([&] { return rec.get(&Recorder::statuses) > before + 1; }));

@@ -26,7 +26,7 @@
 
 using namespace arvel;
 using namespace arvel::sim;
-using arvel::testing::Recorder;
+using Recorder = arvel::testing::LinkRecorder;
 using arvel::testing::eventually;
 namespace fs = std::filesystem;
 

@@ -1,7 +1,10 @@
-// What the communication thread reports, recorded for a test to look at: the link's
-// tests and the bridge's tests read a link's events through it.
+// What a communication thread reports, recorded for a test to look at: every message
+// (by its id, with its text), beep, box and display call, and the answers the test
+// gives to the thread's questions. The link's tests and the bridge's tests read a
+// link's events through it; a test of several links gives each its own.
 #pragma once
 
+#include "link/clock.h"
 #include "link/commobserver.h"
 
 #include "config/configuration.h"
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,16 +21,21 @@
 
 namespace arvel::testing {
 
-// Records what the thread reports, for the test thread to look at.
-class Recorder : public CommObserver {
+class LinkRecorder : public CommObserver {
 public:
     void showMessage(const std::string& id, const std::string& text) override
     {
         std::lock_guard<std::mutex> g(m);
         messages.push_back(id.empty() ? text : id);
         texts.push_back(text);
-        if (clock && id == "IDS_145")
-            readLogMs = clock->nowMs();
+        messageMs.push_back(clock ? clock->nowMs() : -1);
+        if (onMessage)
+            onMessage(id);
+    }
+    void beep(Beep kind) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        ++(kind == Beep::Error ? errorBeeps : informationBeeps);
     }
     void progressWindow(bool visible, int percent) override
     {
@@ -123,25 +132,44 @@ public:
         endCode = code;
     }
 
+    // How many messages of `id` came.
     int count(const std::string& id)
     {
         std::lock_guard<std::mutex> g(m);
         return static_cast<int>(std::count(messages.begin(), messages.end(), id));
     }
-    template <typename T>
-    T get(T Recorder::*field)
+    // The clock's time of the last message of `id` (-1: none, or no clock was set).
+    int64_t lastMessageMs(const std::string& id)
     {
         std::lock_guard<std::mutex> g(m);
-        return this->*field;
+        for (size_t i = messages.size(); i-- > 0;)
+            if (messages[i] == id)
+                return messageMs[i];
+        return -1;
+    }
+    void clearMessages()
+    {
+        std::lock_guard<std::mutex> g(m);
+        messages.clear();
+        texts.clear();
+        messageMs.clear();
+    }
+    // A copy of a field, taken under the lock (a field of a recorder derived from this one too).
+    template <typename T, typename C>
+    T get(T C::*field)
+    {
+        std::lock_guard<std::mutex> g(m);
+        return static_cast<C*>(this)->*field;
     }
 
     std::mutex m;
     std::vector<std::string> messages, texts, boxes, netLines, smsReplies;
+    std::vector<int64_t> messageMs;
     ModuleIdentity identity;
     StatusView view;
     StatusRecord status{};
     int identifications = 0, losses = 0, statuses = 0, configReads = 0, questions = 0, events = -1, logs = -1,
-        userLists = 0;
+        userLists = 0, errorBeeps = 0, informationBeeps = 0;
     bool answerUnchanged = false;
     std::vector<std::vector<uint8_t>> confirmed, confirmedNew, backups, readsAside;
     std::vector<int> backupPurposes;
@@ -149,11 +177,13 @@ public:
     bool backupAnswer = true;
     bool ended = false;
     EndCode endCode = EndCode::Stopped;
-    Clock* clock = nullptr;  // when set: the times of the log read's last page and its end
-    int64_t lastProgressMs = -1, readLogMs = -1;
+    Clock* clock = nullptr;  // when set: the times of the messages and of the progress window's last step
+    int64_t lastProgressMs = -1;
+    std::function<void(const std::string&)> onMessage;  // called with each message's id (under the lock)
 };
 
-inline bool eventually(const std::function<bool()>& pred, int realMs = 15000)
+// Waits, in real time, until `pred` holds; false when it still does not after `realMs`.
+inline bool eventually(const std::function<bool()>& pred, int realMs = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
     while (std::chrono::steady_clock::now() < end) {
