@@ -202,3 +202,169 @@ TEST(RemoteLink, NinthFailedIdentificationEndsTheConnection)
     EXPECT_EQ(tries, (std::vector<std::string>{"1/8)", "2/8)", "3/8)", "4/8)", "5/8)", "6/8)", "7/8)", "8/8)"}));
     EXPECT_EQ(rec.count("IDS_568"), 1);
 }
+
+// ---- links side by side: one process, each link with its own module, configuration and observer ----
+
+namespace {
+
+// One link and its emulated module: on a pseudo-terminal as over USB, or on bridge frames
+// under its own link key.
+struct LinkEnd {
+    LinkEnd(std::string id, int board, std::string input, bool overBridge, std::string linkKey)
+        : moduleId(std::move(id)), boardByte(board), inputName(std::move(input)), bridge(overBridge),
+          key(std::move(linkKey))
+    {
+    }
+
+    std::string moduleId;
+    int boardByte;
+    std::string inputName;  // input 3 in the module's configuration
+    bool bridge;
+    std::string key;         // the link key over the bridge
+
+    LinkRecorder rec;
+    std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
+    std::unique_ptr<MemoryPipe> pipe;
+    std::unique_ptr<ModuleSimulator> sim;
+    std::unique_ptr<Komunikacja> comm;
+    std::vector<uint8_t> image;  // what the module holds at the start
+
+    void start(Clock& clock, const fs::path& dir)
+    {
+        auto theirs = std::make_unique<Configuration>();
+        theirs->NewConfiguration();
+        theirs->InitDatabaseHeader();
+        putUtf8(theirs->input.inputs[2].name, inputName);
+        theirs->StructsToDatabase();
+        image.assign(theirs->image.bytes(), theirs->image.bytes() + DB_IMAGE_SIZE);
+
+        ModuleSimOptions o;
+        o.clock = &clock;
+        o.boardByte = boardByte;
+        o.moduleId = moduleId;
+        o.linkPath = (dir / moduleId).string();
+        sim = std::make_unique<ModuleSimulator>(o);
+        config->NewConfiguration();
+        comm = std::make_unique<Komunikacja>(rec, *config, clock);
+        const ScrambleKey linkKey = ScrambleKey::fromText(key, kDefaultScrambleIv);
+        if (bridge) {
+            pipe = std::make_unique<MemoryPipe>(clock);
+            ASSERT_TRUE(sim->startOn(pipe->b(), true, linkKey));
+            sim->setImage(image);
+            ASSERT_TRUE(comm->startRemote(pipe->a(), linkKey));
+        } else {
+            const std::string path = sim->start();
+            ASSERT_FALSE(path.empty()) << sim->error();
+            sim->setImage(image);
+            comm->setExplicitPort(path);
+            const OpenResult r = comm->start(path);
+            ASSERT_TRUE(r.ok) << r.detail;
+        }
+    }
+    void run(int code)
+    {
+        comm->clearQueue();
+        comm->queueCommand(code);
+    }
+    void stop()
+    {
+        if (comm)
+            comm->stopCommThread(true);
+        comm.reset();
+        if (sim)
+            sim->stop();
+    }
+};
+
+} // namespace
+
+// Two links at once against two modules (an Arvel and a Plexa, each holding its own
+// configuration): both read at the same time, then one writes while the other polls.
+// Each module sees only its own link's frames, each configuration gets only its own
+// module's image, and each observer hears only its own link.
+TEST(LinksSideBySide, EachLinkKeepsToItsOwnModuleConfigurationAndObserver)
+{
+    struct Case {
+        const char* name;
+        bool firstOverBridge, secondOverBridge;
+        double speed;
+    } cases[] = {
+        {"USB and USB", false, false, 5.0},
+        {"USB and bridge", false, true, 5.0},
+        {"bridge and bridge", true, true, 20.0},
+    };
+    setLanguage(LangPolish);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((!c.firstOverBridge || !c.secondOverBridge) && !arvel::testing::havePseudoTerminals()) {
+            std::printf("%s: %s\n", c.name, arvel::testing::kNoPseudoTerminals);
+            continue;
+        }
+        SystemClock clock(c.speed);
+        const fs::path dir = arvel::testing::makeTempDir("arvel-side-by-side");
+        LinkEnd a("ARVSIDE000000001", 2, "Brama A", c.firstOverBridge, "0123456789abcdef");
+        LinkEnd b("PLXSIDE000000002", 3, "Brama B", c.secondOverBridge, "fedcba9876543210");
+        a.start(clock, dir);
+        b.start(clock, dir);
+        ASSERT_TRUE(eventually([&] { return a.rec.get(&LinkRecorder::statuses) >= 1; }));
+        ASSERT_TRUE(eventually([&] { return b.rec.get(&LinkRecorder::statuses) >= 1; }));
+        EXPECT_EQ(a.rec.get(&LinkRecorder::identity).moduleId, a.moduleId);
+        EXPECT_EQ(b.rec.get(&LinkRecorder::identity).moduleId, b.moduleId);
+        EXPECT_EQ(a.config->boardType, BoardArvel);
+        EXPECT_EQ(b.config->boardType, BoardPlexa);
+
+        // Both configurations read at once.
+        a.run(CMD_READ_CONFIG);
+        b.run(CMD_READ_CONFIG);
+        ASSERT_TRUE(eventually([&] { return a.rec.count("IDS_133") == 1 && b.rec.count("IDS_133") == 1; }));
+        for (LinkEnd* e : {&a, &b}) {
+            SCOPED_TRACE(e->moduleId);
+            EXPECT_EQ(std::vector<uint8_t>(e->config->image.bytes(), e->config->image.bytes() + DB_IMAGE_SIZE), e->image);
+            EXPECT_EQ(fieldUtf8(e->config->input.inputs[2].name), e->inputName);
+            EXPECT_EQ(e->rec.get(&LinkRecorder::configReads), 1);
+            EXPECT_EQ(e->sim->stats().reads, 1);
+        }
+
+        // The first writes one changed setting while its module takes its time; the
+        // second polls all the while and writes nothing.
+        int secondPollsAtWriteStart = -1, secondPollsAtWriteEnd = -1;
+        a.rec.onMessage = [&](const std::string& id) {
+            if (id == "IDS_572")
+                secondPollsAtWriteStart = b.rec.get(&LinkRecorder::statuses);
+            else if (id == "IDS_573")
+                secondPollsAtWriteEnd = b.rec.get(&LinkRecorder::statuses);
+        };
+        putUtf8(a.config->input.inputs[2].name, "Brama A2");
+        a.sim->setSlowMs(3000);
+        a.run(CMD_WRITE_CONFIG);
+        ASSERT_TRUE(eventually([&] { return a.rec.count("IDS_573") == 1; }));
+        a.sim->setSlowMs(0);
+        {
+            std::lock_guard<std::mutex> g(a.rec.m);
+            EXPECT_GE(secondPollsAtWriteEnd - secondPollsAtWriteStart, 2);
+            a.rec.onMessage = nullptr;
+        }
+        EXPECT_EQ(a.sim->stats().diffWrites, 1);
+        EXPECT_EQ(a.sim->image(), std::vector<uint8_t>(a.config->image.bytes(), a.config->image.bytes() + DB_IMAGE_SIZE));
+        EXPECT_EQ(b.sim->stats().diffWrites + b.sim->stats().wholeWrites, 0);
+        EXPECT_EQ(b.sim->image(), b.image);
+        EXPECT_EQ(fieldUtf8(b.config->input.inputs[2].name), "Brama B");
+        EXPECT_EQ(b.rec.count("IDS_572"), 0);
+        EXPECT_EQ(b.rec.count("IDS_573"), 0);
+        for (LinkEnd* e : {&a, &b}) {
+            SCOPED_TRACE(e->moduleId);
+            EXPECT_EQ(e->rec.get(&LinkRecorder::identifications), 1);
+            EXPECT_EQ(e->rec.get(&LinkRecorder::losses), 0);
+            EXPECT_TRUE(e->rec.get(&LinkRecorder::boxes).empty());
+            EXPECT_EQ(e->rec.get(&LinkRecorder::errorBeeps), 0);
+            // Every command the module heard is one its own link sent: an identification,
+            // status requests, one read, and the first module's one write.
+            const ModuleSimStats s = e->sim->stats();
+            EXPECT_EQ(s.identifies, 1);
+            EXPECT_EQ(s.commands - s.statusRequests - s.identifies, e == &a ? 2 : 1);
+        }
+        a.stop();
+        b.stop();
+        fs::remove_all(dir);
+    }
+}

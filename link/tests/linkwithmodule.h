@@ -18,15 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace arvel;
 using namespace arvel::sim;
 using Recorder = arvel::testing::LinkRecorder;
+using arvel::testing::LinkRecorder;
 using arvel::testing::eventually;
 namespace fs = std::filesystem;
 
