@@ -12,6 +12,9 @@ namespace arvel {
 
 namespace {
 
+// Over the bridge a ninth failed identification ends the connection.
+constexpr int kRemoteIdentifyAttempts = 8;
+
 bool isEndingCode(int code)
 {
     return code == CMD_START_UPDATE || code == CMD_END_REMOTE || code == CMD_CLOSE;
@@ -143,13 +146,14 @@ void Komunikacja::execute()
             } else if (stop_) {
                 break;
             } else if (link_.remoteMode) {
-                if (++identifyFailures_ > 8) {
+                if (++identifyFailures_ > kRemoteIdentifyAttempts) {
                     ctx_.say("IDS_568");
                     observer_.beep(Beep::Error);
                     end = EndCode::RemoteSyncFailed;
                     break;
                 }
-                ctx_.sayText("IDS_569", tr("IDS_569") + std::to_string(identifyFailures_) + "/8)");
+                ctx_.sayText("IDS_569", tr("link.sync.attempt", {std::to_string(identifyFailures_),
+                                                                 std::to_string(kRemoteIdentifyAttempts)}));
             } else if (!link_.portFault) {
                 ctx_.say("IDS_571");
             }

@@ -51,7 +51,7 @@ void DataReading::readEvents()
     bool ok = false;
     if (receiveBlock(ctx_.link, c, 4) == 4) {
         count = readI32(c);
-        ctx_.sayText("IDS_560", tr("IDS_560") + std::to_string(count));
+        ctx_.sayText("IDS_560", tr("link.events.count", {std::to_string(count)}));
         ctx_.sleep(200);
         ok = true;
         const int lastPage = std::clamp(count / 100, 0, static_cast<int>(LinkBuffers::kEventRecords / 100) - 1);
@@ -100,7 +100,7 @@ void DataReading::readLog()
         count = readI32(c);
         buffers.logReported = std::max<int32_t>(count, 0);
         failed = false;
-        ctx_.sayText("IDS_142", tr("IDS_142") + std::to_string(count));
+        ctx_.sayText("IDS_142", tr("link.log.count", {std::to_string(count)}));
         ctx_.sleep(200);
         if (count > 0) {
             // Pages that would not fit whole in the array are not asked for (no module sends
@@ -210,7 +210,7 @@ void DataReading::readUsers()
     } else {
         uint32_t count = 0;
         std::memcpy(&count, header + 48, 4);
-        ctx_.sayText("IDS_157", tr("IDS_157") + std::to_string(count));
+        ctx_.sayText("IDS_157", tr("link.users.count", {std::to_string(count)}));
         bool received = false;
         size_t textLength = 0;
         if (r >= 1 && count <= static_cast<uint32_t>(PLEXA_MAX_USERS)) {

@@ -48,6 +48,7 @@ TEST_F(LinkWithModule, EventsLogAndVoiceFile)
 
     run(CMD_READ_EVENTS, 1);
     ASSERT_TRUE(waitFor("IDS_563"));
+    EXPECT_EQ(rec.lastText("IDS_560"), "Start odczytu zdarzeń ilość:250");
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::events) == 250; }));
     EXPECT_EQ(comm->buffers().events[0], 0xFF);       // first record of the list
     EXPECT_NE(comm->buffers().events[249 * 64 + 7], 0);  // a code in the last record
@@ -59,6 +60,7 @@ TEST_F(LinkWithModule, EventsLogAndVoiceFile)
 
     run(CMD_READ_LOG, 1);
     ASSERT_TRUE(waitFor("IDS_145"));
+    EXPECT_EQ(rec.lastText("IDS_142"), "Start odczytu loga, ilość:1500");
     ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::logs) == 1500; }));
     EXPECT_NE(comm->buffers().log[1499 * 32 + 1], 0);  // a year in the last record
 
@@ -100,6 +102,7 @@ TEST_F(LinkWithModule, PlexaUserListGoesOutAndComesBack)
     std::memset(config->users.plexa.entries[0].phone, 0, 16);
     run(CMD_READ_USERS);
     ASSERT_TRUE(waitFor("IDS_167"));
+    EXPECT_EQ(rec.lastText("IDS_157"), "Trwa odczyt listy numerów ilość:400");
     EXPECT_EQ(rec.get(&Recorder::userLists), 1);
     EXPECT_EQ(config->userCount, 400);
     EXPECT_EQ(std::memcmp(config->plexaUsers.data(), sent.data(), sizeof(PlexaUser) * 400), 0);

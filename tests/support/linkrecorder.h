@@ -138,6 +138,15 @@ public:
         std::lock_guard<std::mutex> g(m);
         return static_cast<int>(std::count(messages.begin(), messages.end(), id));
     }
+    // The text of the last message of `id` (empty: none came).
+    std::string lastText(const std::string& id)
+    {
+        std::lock_guard<std::mutex> g(m);
+        for (size_t i = messages.size(); i-- > 0;)
+            if (messages[i] == id)
+                return texts[i];
+        return {};
+    }
     // The clock's time of the last message of `id` (-1: none, or no clock was set).
     int64_t lastMessageMs(const std::string& id)
     {
