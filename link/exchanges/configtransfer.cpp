@@ -106,15 +106,10 @@ bool ConfigTransfer::exchangeRead()
     observer.activity(Activity::Receiving, true);
     observer.progressOn(ProgressColour::Receiving);
     ctx_.say("IDS_579");
-    auto done = [&observer] {
-        observer.progressOff();
-        observer.busy(false);
-        observer.activity(Activity::Idle, true);
-    };
     if (!ctx_.link.remoteMode && waitAck(ctx_.link, 10) == 2) {
         ctx_.say("IDS_580");
         observer.beep(Beep::Error);
-        done();
+        ctx_.done();
         return false;
     }
     observer.progressOn(ProgressColour::Receiving);
@@ -138,7 +133,7 @@ bool ConfigTransfer::exchangeRead()
         ctx_.say("IDS_582");
         observer.beep(Beep::Error);
     }
-    done();
+    ctx_.done();
     return n == static_cast<int>(DB_IMAGE_SIZE);
 }
 
@@ -219,9 +214,7 @@ void ConfigTransfer::exchangeWrite(int code)
         observer.beep(Beep::Error);
         ctx_.say("IDS_578");
     }
-    observer.progressOff();
-    observer.busy(false);
-    observer.activity(Activity::Idle, true);
+    ctx_.done();
 }
 
 } // namespace arvel

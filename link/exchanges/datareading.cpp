@@ -189,9 +189,7 @@ void DataReading::writeUsers()
         ctx_.say("IDS_156");
         observer.beep(Beep::Error);
     }
-    observer.progressOff();
-    observer.busy(false);
-    observer.activity(Activity::Idle, true);
+    ctx_.done();
 }
 
 void DataReading::readUsers()
@@ -256,9 +254,7 @@ void DataReading::readUsers()
     }
     if (!ok)
         observer.beep(Beep::Error);
-    observer.progressOff();
-    observer.busy(false);
-    observer.activity(Activity::Idle, true);
+    ctx_.done();
 }
 
 } // namespace arvel

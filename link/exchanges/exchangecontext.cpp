@@ -33,6 +33,13 @@ void ExchangeContext::sleep(int ms)
     }
 }
 
+void ExchangeContext::done()
+{
+    observer.progressOff();
+    observer.busy(false);
+    observer.activity(Activity::Idle, true);
+}
+
 void ExchangeContext::ackOutcome(int seconds, const char* okId, const char* failId, bool errorBeepOnFail)
 {
     const int a = waitAck(link, seconds);

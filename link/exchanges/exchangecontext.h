@@ -42,6 +42,9 @@ struct ExchangeContext {
     // Pauses `ms` of the link's clock; a stop request ends the pause at once.
     void sleep(int ms);
     bool stopRequested() const { return stop_; }
+    // The end of an exchange that made the user interface busy: progress bar off, normal
+    // cursor, activity bar idle.
+    void done();
     // Waits `seconds` for the module's acknowledgement: 1 says `okId` with the information
     // beep; anything else says `failId` (when given) and, when asked, gives the error beep.
     void ackOutcome(int seconds, const char* okId, const char* failId, bool errorBeepOnFail);
