@@ -1,7 +1,7 @@
 #include "configuration.h"
 #include "screendefaults.h"
 
-#include "osrandom.h"
+#include "platform/osrandom.h"
 #include "texts.h"
 #include "translations.h"
 

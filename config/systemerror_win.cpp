@@ -3,7 +3,7 @@
 #include "systemerror.h"
 
 #include "translations.h"
-#include "widetext.h"
+#include "platform/widetext.h"
 
 #include <winsock2.h>
 #include <windows.h>

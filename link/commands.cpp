@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 #include "config/texts.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "config/systemerror.h"
 #include "config/translations.h"
-#include "config/widetext.h"
+#include "platform/widetext.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "status.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 #include "config/texts.h"
 #include "config/translations.h"
 

@@ -1,7 +1,7 @@
 #include "appsettings.h"
 #include "userfolders.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 #include "config/translations.h"
 
 #include <QCoreApplication>

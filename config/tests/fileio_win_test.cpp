@@ -6,7 +6,7 @@
 #include "config/settingsfile_io.h"
 #include "config/systemerror.h"
 #include "config/translations.h"
-#include "config/widetext.h"
+#include "platform/widetext.h"
 
 #include "tests/support/testplatform.h"
 

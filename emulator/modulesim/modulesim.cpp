@@ -9,7 +9,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "remote/bridgeclient.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/settingsfile_io.h"

@@ -7,7 +7,7 @@
 #include "link/serialport.h"
 
 #include "config/translations.h"
-#include "config/widetext.h"
+#include "platform/widetext.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "link/commands.h"
 #include "link/komunikacja.h"
 #include "config/filepath.h"
-#include "config/localtime.h"
+#include "platform/localtime.h"
 
 #include <QAction>
 #include <QDir>
