@@ -1,7 +1,7 @@
 // The files and the terminal output of arvelctl.
 #include "command.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 

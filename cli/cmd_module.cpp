@@ -12,7 +12,7 @@
 #include "config/configuration.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "events/csv.h"
 #include "ui/pagerules.h"
 

@@ -4,7 +4,7 @@
 
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "logic/headless.h"
 #include "logic/interpretertask.h"
 #include "logic/stepcontrol.h"

@@ -1,7 +1,7 @@
 // arvelctl sites: the registry of the modules a technician looks after (list, show,
 // edit, remove, CSV import and export, the event and log history of a module).
 #include "command.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "sitesrecord.h"
 
 #include "events/csv.h"

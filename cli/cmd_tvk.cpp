@@ -4,7 +4,7 @@
 
 #include "config/schema.h"
 #include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "config/moduleid.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "screens/pairing.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 #include "sitesrecord.h"
 
 #include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "report/report.h"
 #include "report/reportpdf.h"
 

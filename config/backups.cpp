@@ -2,8 +2,8 @@
 
 #include "settingsfile.h"
 #include "settingsfile_io.h"
-#include "systemerror.h"
-#include "translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 #include "filepath.h"
 
 #include <algorithm>

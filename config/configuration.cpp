@@ -3,7 +3,7 @@
 
 #include "platform/osrandom.h"
 #include "texts.h"
-#include "translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <cstdio>

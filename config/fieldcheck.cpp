@@ -2,7 +2,7 @@
 
 #include "schema.h"
 #include "texts.h"
-#include "translations.h"
+#include "translation/translations.h"
 
 #include <cctype>
 #include <string>

@@ -5,7 +5,7 @@
 #include "records.h"
 #include "screendefaults.h"
 #include "texts.h"
-#include "translations.h"
+#include "translation/translations.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // file and rename(2), with modes and owners kept.
 #include "settingsfile_io.h"
 
-#include "systemerror.h"
-#include "translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <cerrno>
 #include <cstdio>

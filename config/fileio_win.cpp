@@ -3,8 +3,8 @@
 // program holds open stays as it was, and the reason says so.
 #include "settingsfile_io.h"
 
-#include "systemerror.h"
-#include "translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <cerrno>
 #include <random>

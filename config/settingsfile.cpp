@@ -1,7 +1,7 @@
 #include "settingsfile.h"
 
 #include "texts.h"
-#include "translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // bytes; settingsfile_io.h reads and writes real files.
 #pragma once
 
-#include "message.h"
+#include "translation/message.h"
 
 #include "configuration.h"
 #include "scramble.h"

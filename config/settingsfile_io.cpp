@@ -1,7 +1,7 @@
 #include "settingsfile_io.h"
 
-#include "systemerror.h"
-#include "translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 namespace arvel {
 

@@ -1,7 +1,7 @@
 #include "xlsxexport.h"
 
 #include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "config/filepath.h"
 
 #include <xlsxwriter.h>

@@ -6,7 +6,7 @@
 
 #include "config/configuration.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "config/userlist.h"
 
 #include <algorithm>

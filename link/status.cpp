@@ -2,7 +2,7 @@
 
 #include "platform/localtime.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "config/schema.h"
 #include "config/screendefaults.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "screens/tiles.h"
 #include "ui/pagerules.h"
 

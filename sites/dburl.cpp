@@ -1,6 +1,6 @@
 #include "dburl.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <cctype>
 #include <charconv>

@@ -8,9 +8,9 @@
 #include "history.h"
 
 #include "config/settingsfile_io.h"
-#include "config/systemerror.h"
+#include "translation/systemerror.h"
 #include "config/usercsv.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/userfolders.h"
 
 #include <QByteArray>

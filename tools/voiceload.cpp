@@ -3,7 +3,7 @@
 #include "voicemessage.h"
 
 #include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/userfolders.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "userfolders.h"
 
 #include "platform/localtime.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "windows/screenfit.h"
 #include "windows/statushistory.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"

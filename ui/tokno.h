@@ -8,7 +8,7 @@
 #include "prompter.h"
 
 #include "config/configuration.h"
-#include "config/message.h"
+#include "translation/message.h"
 #include "config/heldrecords.h"
 #include "link/commobserver.h"
 

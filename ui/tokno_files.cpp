@@ -9,7 +9,7 @@
 #include "translate.h"
 
 #include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "config/texts.h"
 #include "link/commands.h"
 

@@ -12,7 +12,7 @@
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
 #include "config/image.h"
-#include "config/systemerror.h"
+#include "translation/systemerror.h"
 #include "config/texts.h"
 
 #include <QAction>

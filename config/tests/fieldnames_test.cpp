@@ -5,7 +5,7 @@
 
 #include "config/fieldnames.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "fixtures.h"
 
 #include "config/settingsfile_io.h"
-#include "config/systemerror.h"
-#include "config/translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "config/settingsfile.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/systemerror.h"
-#include "config/translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "link/portdiscovery.h"
 #include "link/serialport.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "platform/widetext.h"
 
 #include <gtest/gtest.h>

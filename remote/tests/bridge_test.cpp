@@ -13,7 +13,7 @@
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "config/schema.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

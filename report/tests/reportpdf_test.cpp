@@ -6,7 +6,7 @@
 
 #include "config/tests/fixtures.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

@@ -15,7 +15,7 @@
 #include "config/moduleid.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
 #include "sites/configdetails.h"

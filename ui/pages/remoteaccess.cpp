@@ -10,7 +10,7 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
-#include "config/systemerror.h"
+#include "translation/systemerror.h"
 #include "config/texts.h"
 
 #include <QAction>

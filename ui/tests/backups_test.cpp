@@ -5,7 +5,7 @@
 #include "config/backups.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/translate.h"
 #include "ui/windows/backupswindow.h"
 #include "ui/windows/comparewindow.h"

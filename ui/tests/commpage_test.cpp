@@ -15,7 +15,7 @@
 
 #include "config/schema.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QApplication>
 #include <QCheckBox>

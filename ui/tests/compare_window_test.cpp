@@ -4,7 +4,7 @@
 
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "ui/translate.h"
 #include "ui/windows/comparewindow.h"

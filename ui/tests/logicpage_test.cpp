@@ -12,7 +12,7 @@
 #include "ui/translate.h"
 
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QHeaderView>
 #include <QAbstractButton>

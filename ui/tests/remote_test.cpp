@@ -16,7 +16,7 @@
 #include "config/image.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

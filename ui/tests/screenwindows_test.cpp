@@ -7,7 +7,7 @@
 
 #include "config/texts.h"
 #include "ui/translate.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QCheckBox>

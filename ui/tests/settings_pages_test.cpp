@@ -14,7 +14,7 @@
 #include "config/fieldnames.h"
 #include "config/schema.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/status.h"
 
 #include <QAbstractButton>

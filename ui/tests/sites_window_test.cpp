@@ -11,7 +11,7 @@
 
 #include "config/backups.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"

@@ -5,7 +5,7 @@
 
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "ui/notifyeditor.h"
 #include "ui/translate.h"

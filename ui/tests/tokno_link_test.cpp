@@ -12,7 +12,7 @@
 #include "logic/wizard.h"
 
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "ui/windows/statushistory.h"
 
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/status.h"
 

@@ -10,7 +10,7 @@
 #include "ui/windows/reportpreview.h"
 
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "winscreen.h"
 
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
 

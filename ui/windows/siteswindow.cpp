@@ -10,7 +10,7 @@
 #include "config/backups.h"
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "config/usercsv.h"
 #include "events/eventdecoder.h"
 #include "sites/search.h"

@@ -1,6 +1,6 @@
-#include "config/message.h"
+#include "translation/message.h"
 #include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 
