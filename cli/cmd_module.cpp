@@ -8,10 +8,10 @@
 #include "link/portdiscovery.h"
 #include "remote/bridgeclient.h"
 
-#include "config/compare.h"
-#include "config/configuration.h"
+#include "model/compare.h"
+#include "model/configuration.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "events/csv.h"
 #include "ui/pagerules.h"

@@ -3,7 +3,7 @@
 #include "command.h"
 
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "logic/headless.h"
 #include "logic/interpretertask.h"

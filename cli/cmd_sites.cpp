@@ -14,7 +14,7 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "config/usercsv.h"
 #include "ui/pagerules.h"
 #include "ui/userfolders.h"

@@ -2,7 +2,7 @@
 #include "command.h"
 #include "diffprint.h"
 
-#include "config/schema.h"
+#include "model/schema.h"
 #include "config/settingsfile_io.h"
 #include "translation/translations.h"
 

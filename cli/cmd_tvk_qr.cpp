@@ -4,7 +4,7 @@
 
 #include "config/moduleid.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "screens/pairing.h"
 

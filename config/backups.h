@@ -3,7 +3,7 @@
 // folder, named "<module ID>_<YYYYMMDD>-<HHMMSS>[-N].tvk", the newest few per module kept.
 #pragma once
 
-#include "configuration.h"
+#include "model/configuration.h"
 #include "scramble.h"
 #include "filepath.h"
 

@@ -1,7 +1,7 @@
 #include "fieldcheck.h"
 
-#include "schema.h"
-#include "texts.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <cctype>

@@ -5,7 +5,7 @@
 // hold such a value load as they are.
 #pragma once
 
-#include "configuration.h"
+#include "model/configuration.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "fieldnames.h"
 
-#include "configuration.h"
+#include "model/configuration.h"
 #include "fieldtext.h"
-#include "records.h"
-#include "screendefaults.h"
-#include "texts.h"
+#include "model/records.h"
+#include "model/screendefaults.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 // diff` and the configuration report.
 #pragma once
 
-#include "compare.h"
+#include "model/compare.h"
 
 #include <string>
 #include <string_view>

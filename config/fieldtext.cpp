@@ -1,6 +1,6 @@
 #include "fieldtext.h"
 
-#include "texts.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <charconv>

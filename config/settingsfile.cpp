@@ -1,6 +1,6 @@
 #include "settingsfile.h"
 
-#include "texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "translation/message.h"
 
-#include "configuration.h"
+#include "model/configuration.h"
 #include "scramble.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "usercsv.h"
 
-#include "records.h"
-#include "texts.h"
+#include "model/records.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "userlist.h"
 
-#include "texts.h"
+#include "model/recordtext.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // "position,name,phone,group,keyfob\n".
 #pragma once
 
-#include "records.h"
+#include "model/records.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "platform/localtime.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <chrono>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "portdiscovery.h"
 #include "serialport.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "config/userlist.h"
 

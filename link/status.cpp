@@ -1,7 +1,7 @@
 #include "status.h"
 
 #include "platform/localtime.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "logic/generator.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "bridgeclient.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 #include "config/scramble.h"
 
 #include <cstring>

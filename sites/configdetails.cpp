@@ -1,6 +1,6 @@
 #include "configdetails.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "config/usercsv.h"
 
 namespace arvel::sites {

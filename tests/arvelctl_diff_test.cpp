@@ -3,8 +3,8 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
 #include "tests/runprogram.h"
 
 #include <QJsonArray>

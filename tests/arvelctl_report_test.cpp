@@ -2,8 +2,8 @@
 // file holds, in the language asked for, and no secret unless asked.
 #include "translation/languagecodes.h"
 #include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "runprocess.h"
 

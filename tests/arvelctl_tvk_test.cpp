@@ -1,5 +1,5 @@
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "runprocess.h"
 
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "config/backups.h"
-#include "config/configuration.h"
+#include "model/configuration.h"
 #include "config/scramble.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "pagerules.h"
 #include "ui/pages/heldvalue.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translate.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "pagerules.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <cctype>

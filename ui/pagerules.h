@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/fieldtext.h"
-#include "config/records.h"
+#include "model/records.h"
 #include "config/usercsv.h"
 
 #include <array>

@@ -7,9 +7,9 @@
 #include "pagerules.h"
 #include "prompter.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 #include "translation/message.h"
-#include "config/heldrecords.h"
+#include "model/heldrecords.h"
 #include "link/commobserver.h"
 
 #include <QByteArray>

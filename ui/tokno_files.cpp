@@ -10,7 +10,7 @@
 
 #include "config/settingsfile_io.h"
 #include "translation/translations.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 
 #include <QFile>

@@ -12,9 +12,9 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/heldrecords.h"
+#include "model/heldrecords.h"
 #include "config/settingsfile.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "config/usercsv.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "fixtures.h"
+#include "model/tests/fixtures.h"
 
 #include "config/backups.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 

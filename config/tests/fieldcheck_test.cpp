@@ -1,9 +1,9 @@
-#include "fixtures.h"
+#include "model/tests/fixtures.h"
 
 #include "config/fieldcheck.h"
 #include "config/fieldnames.h"
-#include "config/schema.h"
-#include "config/texts.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <gtest/gtest.h>

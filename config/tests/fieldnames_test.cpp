@@ -1,10 +1,10 @@
 // Values in a list of differences as their pages show them: choices by their texts, key
 // fobs in hexadecimal, the object code as its protocol has it, a set of tick boxes box by
 // box on the page (and tab) that holds each box.
-#include "fixtures.h"
+#include "model/tests/fixtures.h"
 
 #include "config/fieldnames.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <gtest/gtest.h>

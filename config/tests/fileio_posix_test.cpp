@@ -1,6 +1,6 @@
 // The Linux side of the file adapter: regular files only (FIFOs, devices, /proc), modes
 // kept and private files, symbolic links followed, reasons in the program's language.
-#include "fixtures.h"
+#include "model/tests/fixtures.h"
 
 #include "config/settingsfile_io.h"
 #include "translation/systemerror.h"

@@ -1,7 +1,7 @@
 // The Windows side of the file adapter: a file another program holds open, a path that is a
 // folder or a device, names with Polish letters, and Windows's error numbers in the words the
 // program uses on Linux.
-#include "fixtures.h"
+#include "model/tests/fixtures.h"
 
 #include "config/settingsfile_io.h"
 #include "translation/systemerror.h"

@@ -1,10 +1,10 @@
-#include "fixtures.h"
+#include "model/tests/fixtures.h"
 
 #include "tests/support/testplatform.h"
 
 #include "config/settingsfile.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"
 

@@ -1,4 +1,4 @@
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "config/userlist.h"
 
 #include <gtest/gtest.h>

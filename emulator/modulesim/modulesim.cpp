@@ -10,10 +10,10 @@
 #include "remote/bridgeclient.h"
 
 #include "platform/localtime.h"
-#include "config/configuration.h"
-#include "config/image.h"
+#include "model/configuration.h"
+#include "model/image.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "config/userlist.h"
 
 #include <algorithm>

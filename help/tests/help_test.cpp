@@ -4,7 +4,7 @@
 #include "ui/tests/testsupport.h"
 
 #include "translation/languagecodes.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "ui/pages/install_help.h"
 #include "ui/translate.h"

@@ -6,9 +6,9 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "tests/support/testplatform.h"
 

@@ -3,11 +3,11 @@
 #include "report/report.h"
 
 #include "config/fieldnames.h"
-#include "config/tests/fixtures.h"
+#include "model/tests/fixtures.h"
 #include "ui/pagerules.h"
 
-#include "config/schema.h"
-#include "config/texts.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "report/reportpdf.h"
 #include "report/report.h"
 
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <QAbstractTextDocumentLayout>

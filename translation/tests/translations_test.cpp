@@ -1,5 +1,5 @@
 #include "translation/message.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <gtest/gtest.h>

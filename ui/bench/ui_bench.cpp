@@ -18,7 +18,7 @@
 #include "ui/windows/comparewindow.h"
 
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QApplication>
 #include <QDir>

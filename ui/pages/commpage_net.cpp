@@ -11,7 +11,7 @@
 #include "ui/fieldmarks.h"
 #include "ui/tokno.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,9 +8,9 @@
 #include "ui/windows/comparewindow.h"
 
 #include "config/backups.h"
-#include "config/compare.h"
+#include "model/compare.h"
 #include "config/fieldnames.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
 #include "config/filepath.h"

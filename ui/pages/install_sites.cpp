@@ -14,7 +14,7 @@
 #include "config/backups.h"
 #include "config/moduleid.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"

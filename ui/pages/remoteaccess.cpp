@@ -11,7 +11,7 @@
 #include "link/commands.h"
 #include "link/komunikacja.h"
 #include "translation/systemerror.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QAction>
 #include <QApplication>

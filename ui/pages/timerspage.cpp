@@ -7,7 +7,7 @@
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 #include "config/fieldnames.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "config/backups.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "ui/translate.h"
 #include "ui/windows/backupswindow.h"

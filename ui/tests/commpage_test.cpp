@@ -13,8 +13,8 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/schema.h"
-#include "config/texts.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <QApplication>

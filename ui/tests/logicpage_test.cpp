@@ -11,7 +11,7 @@
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The plain editing rules behind the pages.
 #include "ui/pagerules.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/komunikacja.h"
-#include "config/image.h"
+#include "model/image.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <QAction>

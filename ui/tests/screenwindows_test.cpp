@@ -5,7 +5,7 @@
 #include "ui/windows/screenwindows.h"
 #include "ui/windows/winscreen.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "ui/translate.h"
 #include "translation/translations.h"
 

@@ -12,8 +12,8 @@
 #include "ui/windows/sendreqwindow.h"
 
 #include "config/fieldnames.h"
-#include "config/schema.h"
-#include "config/texts.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "link/status.h"
 

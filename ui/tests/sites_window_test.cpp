@@ -10,7 +10,7 @@
 #include "ui/windows/siteswindow.h"
 
 #include "config/backups.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
 #include "link/komunikacja.h"

@@ -4,7 +4,7 @@
 #include "testsupport.h"
 
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "ui/notifyeditor.h"

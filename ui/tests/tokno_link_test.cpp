@@ -11,7 +11,7 @@
 #include "link/komunikacja.h"
 #include "logic/wizard.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <QAction>

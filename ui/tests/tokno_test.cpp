@@ -9,7 +9,7 @@
 #include "ui/rowbuttons.h"
 #include "ui/windows/reportpreview.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "helpwindow.h"
 
 #include "translation/languagecodes.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "ui/prompter.h"
 #include "ui/translate.h"
 

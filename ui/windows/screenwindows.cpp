@@ -3,7 +3,7 @@
 #include "androidscreen.h"
 #include "winscreen.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"

@@ -9,7 +9,7 @@
 
 #include "config/backups.h"
 #include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translation/translations.h"
 #include "config/usercsv.h"
 #include "events/eventdecoder.h"

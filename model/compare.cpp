@@ -1,6 +1,6 @@
 #include "compare.h"
 
-#include "fieldnames.h"
+#include "config/fieldnames.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "fixtures.h"
 
-#include "config/schema.h"
-#include "config/texts.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "fixtures.h"
 
-#include "config/compare.h"
-#include "config/texts.h"
+#include "model/compare.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 

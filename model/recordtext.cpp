@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "recordtext.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "texts.h"
+#include "recordtext.h"
 
 #include <cstring>
 #include <type_traits>

@@ -2,7 +2,7 @@
 #include "screendefaults.h"
 
 #include "platform/osrandom.h"
-#include "texts.h"
+#include "recordtext.h"
 #include "translation/translations.h"
 
 #include <algorithm>

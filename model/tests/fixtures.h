@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 
 #include <cstring>
 #include <memory>

@@ -1,8 +1,8 @@
 // What `arvelctl tvk diff` does apart from reading two files: decode both settings files
 // and compare them field by field. The Plexa case carries a full user list.
-#include "config/compare.h"
+#include "model/compare.h"
 #include "config/settingsfile.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <benchmark/benchmark.h>
 

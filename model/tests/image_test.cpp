@@ -1,8 +1,8 @@
 #include "fixtures.h"
 
-#include "config/image.h"
-#include "config/screendefaults.h"
-#include "config/texts.h"
+#include "model/image.h"
+#include "model/screendefaults.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 
