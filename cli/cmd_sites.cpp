@@ -15,7 +15,7 @@
 #include "sites/sitecsv.h"
 
 #include "model/recordtext.h"
-#include "config/usercsv.h"
+#include "formats/usercsv.h"
 #include "ui/pagerules.h"
 #include "ui/userfolders.h"
 

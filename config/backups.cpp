@@ -1,6 +1,6 @@
 #include "backups.h"
 
-#include "settingsfile.h"
+#include "formats/settingsfile.h"
 #include "settingsfile_io.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/configuration.h"
-#include "scramble.h"
+#include "formats/scramble.h"
 #include "filepath.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "filepath.h"
-#include "settingsfile.h"
+#include "formats/settingsfile.h"
 
 #include <filesystem>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "model/configuration.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
-#include "config/userlist.h"
+#include "formats/userlist.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "bridgeclient.h"
 
 #include "model/configuration.h"
-#include "config/scramble.h"
+#include "formats/scramble.h"
 
 #include <cstring>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "configdetails.h"
 
 #include "model/recordtext.h"
-#include "config/usercsv.h"
+#include "formats/usercsv.h"
 
 namespace arvel::sites {
 

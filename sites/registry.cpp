@@ -9,7 +9,7 @@
 
 #include "config/settingsfile_io.h"
 #include "translation/systemerror.h"
-#include "config/usercsv.h"
+#include "formats/usercsv.h"
 #include "translation/translations.h"
 #include "ui/userfolders.h"
 

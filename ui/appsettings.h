@@ -7,7 +7,7 @@
 
 #include "config/backups.h"
 #include "model/configuration.h"
-#include "config/scramble.h"
+#include "formats/scramble.h"
 
 #include <QByteArray>
 #include <QMap>

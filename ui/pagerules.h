@@ -5,7 +5,7 @@
 
 #include "config/fieldtext.h"
 #include "model/records.h"
-#include "config/usercsv.h"
+#include "formats/usercsv.h"
 
 #include <array>
 #include <cstdint>

@@ -13,9 +13,9 @@
 #include "translate.h"
 
 #include "model/heldrecords.h"
-#include "config/settingsfile.h"
+#include "formats/settingsfile.h"
 #include "model/recordtext.h"
-#include "config/usercsv.h"
+#include "formats/usercsv.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -14,7 +14,7 @@
 #include "model/image.h"
 #include "config/settingsfile_io.h"
 #include "model/recordtext.h"
-#include "config/userlist.h"
+#include "formats/userlist.h"
 
 #include <algorithm>
 #include <array>

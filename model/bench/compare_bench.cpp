@@ -1,7 +1,7 @@
 // What `arvelctl tvk diff` does apart from reading two files: decode both settings files
 // and compare them field by field. The Plexa case carries a full user list.
 #include "model/compare.h"
-#include "config/settingsfile.h"
+#include "formats/settingsfile.h"
 #include "model/recordtext.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "remote/bridgeclient.h"
 #include "remote/operatorthread.h"
 
-#include "config/scramble.h"
+#include "formats/scramble.h"
 
 #include <QObject>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "config/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
-#include "config/usercsv.h"
+#include "formats/usercsv.h"
 #include "events/eventdecoder.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"

@@ -1,5 +1,5 @@
 #include "model/recordtext.h"
-#include "config/userlist.h"
+#include "formats/userlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "config/csv.h"
-#include "config/usercsv.h"
+#include "formats/csv.h"
+#include "formats/usercsv.h"
 
 #include <gtest/gtest.h>
 

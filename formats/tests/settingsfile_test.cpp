@@ -2,7 +2,7 @@
 
 #include "tests/support/testplatform.h"
 
-#include "config/settingsfile.h"
+#include "formats/settingsfile.h"
 #include "config/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/systemerror.h"
