@@ -10,7 +10,7 @@
 
 #include "model/compare.h"
 #include "model/configuration.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "events/csv.h"

@@ -2,7 +2,7 @@
 // settings file's wizard tables generate, and headless runs of a script.
 #include "command.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "logic/headless.h"

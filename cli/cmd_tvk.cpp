@@ -3,7 +3,7 @@
 #include "diffprint.h"
 
 #include "model/schema.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "translation/translations.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "command.h"
 
 #include "config/moduleid.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "screens/pairing.h"

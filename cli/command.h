@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include <QByteArray>
 

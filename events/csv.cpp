@@ -1,6 +1,6 @@
 #include "csv.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 namespace arvel::events {
 

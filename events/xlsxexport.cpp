@@ -1,8 +1,8 @@
 #include "xlsxexport.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "translation/translations.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 
 #include <xlsxwriter.h>
 

@@ -1,6 +1,6 @@
 #include "reportpdf.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -2,7 +2,7 @@
 // pseudo-terminal.
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/tests/fixtures.h"
 #include "model/recordtext.h"
 #include "tests/runprogram.h"

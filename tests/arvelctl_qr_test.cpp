@@ -1,5 +1,5 @@
 // arvelctl tvk qr: the pairing code of a settings file, read back by a real QR reader.
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "runprocess.h"
 

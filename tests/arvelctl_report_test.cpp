@@ -1,7 +1,7 @@
 // arvelctl tvk report: the PDF read back by a real reader (pdftotext) holds what the
 // file holds, in the language asked for, and no secret unless asked.
 #include "translation/languagecodes.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/tests/fixtures.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"

@@ -1,4 +1,4 @@
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "runprocess.h"
 

@@ -5,7 +5,7 @@
 // the user has none yet, from the program's directory (never written there).
 #pragma once
 
-#include "config/backups.h"
+#include "storage/backups.h"
 #include "model/configuration.h"
 #include "formats/scramble.h"
 

@@ -8,7 +8,7 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "translation/translations.h"
 #include "model/recordtext.h"
 #include "link/commands.h"

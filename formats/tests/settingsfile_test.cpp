@@ -3,7 +3,7 @@
 #include "tests/support/testplatform.h"
 
 #include "formats/settingsfile.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"

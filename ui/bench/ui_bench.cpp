@@ -17,7 +17,7 @@
 
 #include "ui/windows/comparewindow.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 
 #include <QApplication>

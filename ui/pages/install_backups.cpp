@@ -7,13 +7,13 @@
 #include "ui/windows/backupswindow.h"
 #include "ui/windows/comparewindow.h"
 
-#include "config/backups.h"
+#include "storage/backups.h"
 #include "model/compare.h"
 #include "config/fieldnames.h"
 #include "model/recordtext.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 #include "platform/localtime.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "model/recordtext.h"
 
 #include "model/compare.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "link/komunikacja.h"
 
 #include <QAction>

@@ -11,16 +11,16 @@
 #include "ui/windows/screenwindows.h"
 #include "ui/windows/siteswindow.h"
 
-#include "config/backups.h"
+#include "storage/backups.h"
 #include "config/moduleid.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
 #include "sites/configdetails.h"
 #include "sites/registry.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 
 #include <QAction>
 #include <QElapsedTimer>

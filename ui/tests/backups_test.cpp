@@ -2,8 +2,8 @@
 // changes before a write, recent files, dropped files and the window's geometry.
 #include "testsupport.h"
 
-#include "config/backups.h"
-#include "config/settingsfile_io.h"
+#include "storage/backups.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "ui/translate.h"

@@ -2,7 +2,7 @@
 // differences grouped by page in the current language; the window's edits survive.
 #include "testsupport.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"

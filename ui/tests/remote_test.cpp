@@ -14,7 +14,7 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/komunikacja.h"
 #include "model/image.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 

@@ -9,7 +9,7 @@
 #include "ui/windows/reportpreview.h"
 #include "ui/windows/siteswindow.h"
 
-#include "config/backups.h"
+#include "storage/backups.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "emulator/bridgesim/bridgesim.h"

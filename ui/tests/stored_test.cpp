@@ -3,7 +3,7 @@
 // New and a module read leave no file name behind; a failed write stays in view.
 #include "testsupport.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"

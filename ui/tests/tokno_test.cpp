@@ -3,7 +3,7 @@
 // settings, languages and the Plexa list.
 #include "testsupport.h"
 #include "ui/translate.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include "ui/notifyeditor.h"
 #include "ui/rowbuttons.h"

@@ -1,6 +1,6 @@
 #include "reportpreview.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "report/reportpdf.h"
 #include "ui/translate.h"
 

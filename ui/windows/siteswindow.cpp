@@ -7,15 +7,15 @@
 #include "ui/secretedit.h"
 #include "ui/translate.h"
 
-#include "config/backups.h"
-#include "config/settingsfile_io.h"
+#include "storage/backups.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "formats/usercsv.h"
 #include "events/eventdecoder.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 
 #include <QCheckBox>
 #include <QDateTime>

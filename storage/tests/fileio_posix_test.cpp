@@ -2,7 +2,7 @@
 // kept and private files, symbolic links followed, reasons in the program's language.
 #include "model/tests/fixtures.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"
 

@@ -3,7 +3,7 @@
 // program uses on Linux.
 #include "model/tests/fixtures.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"
 #include "platform/widetext.h"

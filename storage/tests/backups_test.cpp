@@ -1,7 +1,7 @@
 #include "model/tests/fixtures.h"
 
-#include "config/backups.h"
-#include "config/settingsfile_io.h"
+#include "storage/backups.h"
+#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 
 #include <gtest/gtest.h>
