@@ -14,7 +14,7 @@
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "events/csv.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include "ui/appsettings.h"
 

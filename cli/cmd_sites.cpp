@@ -16,7 +16,7 @@
 
 #include "model/recordtext.h"
 #include "formats/usercsv.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/userfolders.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // object data screen of the manager shows it, written as a PNG and/or printed.
 #include "command.h"
 
-#include "config/moduleid.h"
+#include "rules/moduleid.h"
 #include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"

@@ -1,6 +1,6 @@
 #include "compare.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "notifyeditor.h"
 
 #include "formgrid.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/pages/heldvalue.h"
 
 #include "model/recordtext.h"

@@ -2,7 +2,7 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "fieldmarks.h"
 
 #include "pages/pages.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "appsettings.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "prompter.h"
 
 #include "model/configuration.h"

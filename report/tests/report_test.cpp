@@ -2,9 +2,9 @@
 // secrets masked unless asked for, and the stored texts unable to break the markup.
 #include "report/report.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "model/tests/fixtures.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include "model/schema.h"
 #include "model/recordtext.h"

@@ -6,7 +6,7 @@
 #include "ui/secretedit.h"
 #include "ui/notebar.h"
 
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/fieldlimit.h"
 #include "ui/fieldmarks.h"
 #include "ui/tokno.h"

@@ -9,7 +9,7 @@
 
 #include "storage/backups.h"
 #include "model/compare.h"
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "model/recordtext.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"

@@ -12,7 +12,7 @@
 #include "ui/windows/siteswindow.h"
 
 #include "storage/backups.h"
-#include "config/moduleid.h"
+#include "rules/moduleid.h"
 #include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"

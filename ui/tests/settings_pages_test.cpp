@@ -11,7 +11,7 @@
 #include "ui/windows/analogwin.h"
 #include "ui/windows/sendreqwindow.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "model/schema.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"

@@ -2,7 +2,7 @@
 #include "backupchoice.h"
 
 #include "ui/fieldlimit.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/prompter.h"
 #include "ui/secretedit.h"
 #include "ui/translate.h"

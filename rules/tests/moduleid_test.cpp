@@ -1,4 +1,4 @@
-#include "config/moduleid.h"
+#include "rules/moduleid.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // that decides a value lives here so that it can be checked without a screen.
 #pragma once
 
-#include "config/fieldtext.h"
+#include "fieldtext.h"
 #include "model/records.h"
 #include "formats/usercsv.h"
 

@@ -3,7 +3,7 @@
 // box on the page (and tab) that holds each box.
 #include "model/tests/fixtures.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 

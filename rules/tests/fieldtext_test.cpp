@@ -1,5 +1,5 @@
 // Values typed and shown as text: voice message codes and key fob codes.
-#include "config/fieldtext.h"
+#include "rules/fieldtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/tests/fixtures.h"
 
-#include "config/fieldcheck.h"
-#include "config/fieldnames.h"
+#include "rules/fieldcheck.h"
+#include "rules/fieldnames.h"
 #include "model/schema.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"

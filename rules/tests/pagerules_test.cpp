@@ -1,5 +1,5 @@
 // The plain editing rules behind the pages.
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include "model/recordtext.h"
 
