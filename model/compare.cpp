@@ -1,7 +1,5 @@
 #include "compare.h"
 
-#include "rules/fieldnames.h"
-
 #include <cstdio>
 #include <memory>
 #include <unordered_map>

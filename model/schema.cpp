@@ -2,6 +2,7 @@
 
 #include "recordtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -333,6 +334,20 @@ DumpValue dumpConfiguration(const Configuration& c, DumpOptions options)
         root.members.emplace_back(s.desc->name,
                                   dumpRecord(*s.desc, static_cast<const uint8_t*>(s.record), options));
     return root;
+}
+
+std::string valueContext(std::string_view path)
+{
+    // The field's members without their indices: "GprsCfgStruct.objectCode".
+    path = path.substr(0, path.rfind('#'));
+    std::string place;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t dot = std::min(path.find('.', start), path.size());
+        const std::string_view member = path.substr(start, dot - start);
+        place.append(place.empty() ? "" : ".").append(member.substr(0, member.find('[')));
+        start = dot + 1;
+    }
+    return place == "GprsCfgStruct.objectCode" ? "GprsCfgStruct.protocol" : std::string();
 }
 
 } // namespace arvel

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct SectionDump {
 std::vector<SectionDump> sectionsOf(const Configuration& config);
 
 const RecordDesc& plexaUserDesc();
+
+// The field whose value a field's value is read with (the object code with the
+// protocol: four characters or a number), or empty. `path` names a field as a dump does;
+// its indices and a tick box's "#n" do not matter.
+std::string valueContext(std::string_view path);
 
 // The whole configuration as one value: board, identity, notes, image header,
 // directory, every record and the Plexa user list.

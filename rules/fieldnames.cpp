@@ -882,11 +882,6 @@ bool fieldOnPage(std::string_view path, int boardType)
     return true;
 }
 
-std::string valueContext(std::string_view path)
-{
-    return whereOf(path).place == "GprsCfgStruct.objectCode" ? "GprsCfgStruct.protocol" : std::string();
-}
-
 std::string fieldValueText(std::string_view path, const std::string& dumpText, int boardType,
                            const std::string& context, int lang)
 {

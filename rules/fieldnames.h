@@ -39,11 +39,8 @@ bool fieldOnPage(std::string_view path, int boardType);
 // order: what the page's list shows and what the lists of differences name.
 std::vector<std::string> fieldChoiceKeys(std::string_view path);
 
-// The field whose value a field's value is read with (the object code with the
-// protocol: four characters or a number), or empty.
-std::string valueContext(std::string_view path);
 // A value as the page shows it. `dumpText` is the field's value as a dump line shows it
-// (texts quoted), `context` that of valueContext(path). Texts come without quotes.
+// (texts quoted), `context` that of valueContext(path) (schema.h). Texts come without quotes.
 std::string fieldValueText(std::string_view path, const std::string& dumpText, int boardType,
                            const std::string& context = {}, int lang = 0);
 
