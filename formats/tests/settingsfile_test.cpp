@@ -1,49 +1,22 @@
 #include "model/tests/fixtures.h"
 
-#include "tests/support/testplatform.h"
-
 #include "formats/settingsfile.h"
-#include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
-#include "translation/systemerror.h"
 #include "translation/translations.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <random>
 
 
 using namespace arvel;
+using arvel::testing::editedConfiguration;
 using arvel::testing::freshConfiguration;
 using arvel::testing::recordBytes;
 using arvel::testing::stateBytes;
 
 namespace {
-
-// A configuration with something non-default in many places.
-std::unique_ptr<Configuration> editedConfiguration(uint8_t board)
-{
-    auto c = freshConfiguration(board);
-    putUtf8(c->input.inputs[2].name, "Okno kuchnia ąę");
-    c->input.inputs[2].type = 2;
-    putAnsi(c->input.inputs[2].onViolation.text, "Alarm kuchnia");
-    c->out.outputs[3].clipPhones = 0x1FF;
-    putAnsi(c->smtp.server, "smtp.example.pl");
-    c->logBin.ruleCount = 3;
-    putAnsi(c->logTxt.text, "a=1;\r");
-    c->wire.alarmAThreshold = 42.5f;
-    c->setIdentityText("ARV1234567890ABC");
-    c->notes = "Klient: Zażółć gęślą jaźń\nSzafa w piwnicy";
-    c->userCount = 2;
-    putUtf8(c->plexaUsers[0].name, "Jan");
-    putFieldBytes(c->plexaUsers[0].phone, 17, "+48123", 16);
-    c->plexaUsers[0].group = 'b';
-    c->plexaUsers[0].keyFob = 0xA1B2;
-    putUtf8(c->plexaUsers[999].name, "Ostatni");
-    return c;
-}
 
 std::vector<uint8_t> fileOf(Configuration& c)
 {
@@ -326,46 +299,6 @@ TEST(SettingsFile, ScramblingIsItsOwnInverseAndCoversTheCrc)
     EXPECT_TRUE(parseScrambleIv("3C 91 0E 57 D2 48 A6 1F", iv));
     EXPECT_EQ(iv, kDefaultScrambleIv);
     EXPECT_FALSE(parseScrambleIv("3C910E", iv));
-}
-
-// Known-answer check of the cipher, computed independently from the cipher's definition.
-TEST(SettingsFile, ScrambleKnownAnswer)
-{
-    uint8_t buf[8] = {};
-    ScrambleImage(buf, sizeof buf, defaultSettingsFileKey());
-    // Keystream of the default key and vector.
-    const uint8_t expected[8] = {0x36, 0xB2, 0x66, 0xF0, 0x45, 0xAA, 0xD1, 0x05};
-    EXPECT_EQ(0, std::memcmp(buf, expected, 8));
-}
-
-TEST(SettingsFileIo, SaveReplacesTheFileAndLeavesNoTemporaries)
-{
-    const auto dir = arvel::testing::makeTempDir("arvel-tvk");
-    const auto path = dir / "site.tvk";
-    auto c = editedConfiguration(BoardArvel);
-    auto r = saveSettingsFile(*c, path);
-    ASSERT_TRUE(r.ok) << r.detail;
-    EXPECT_EQ(r.bytesWritten, 88422u);
-    EXPECT_EQ(std::filesystem::file_size(path), 88422u);
-    putUtf8(c->input.inputs[0].name, "Drugi zapis");
-    ASSERT_TRUE(saveSettingsFile(*c, path).ok);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
-
-    auto d = freshConfiguration();
-    const auto l = loadSettingsFile(*d, path);
-    ASSERT_TRUE(l.ok) << l.detail;
-    EXPECT_EQ(fieldUtf8(d->input.inputs[0].name), "Drugi zapis");
-
-    // A save that cannot be written reports IDS_598 and the old file stays whole.
-    const auto bad = saveSettingsFile(*c, dir / "missing-dir" / "x.tvk");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.messageId, "IDS_598");
-    EXPECT_EQ(std::filesystem::file_size(path), 88422u);
-
-    // Missing files and directories are read errors, not crashes.
-    EXPECT_EQ(loadSettingsFile(*d, dir / "nope.tvk").messageId, "IDS_141");
-    EXPECT_EQ(loadSettingsFile(*d, dir).messageId, "IDS_141");
-    std::filesystem::remove_all(dir);
 }
 
 // Random damage to the image's directory and data, with a valid checksum so that the

@@ -48,6 +48,29 @@ inline std::vector<uint8_t> stateBytes(const Configuration& c)
     return out;
 }
 
+// A configuration with something non-default in many places.
+inline std::unique_ptr<Configuration> editedConfiguration(uint8_t board)
+{
+    auto c = freshConfiguration(board);
+    putUtf8(c->input.inputs[2].name, "Okno kuchnia ąę");
+    c->input.inputs[2].type = 2;
+    putAnsi(c->input.inputs[2].onViolation.text, "Alarm kuchnia");
+    c->out.outputs[3].clipPhones = 0x1FF;
+    putAnsi(c->smtp.server, "smtp.example.pl");
+    c->logBin.ruleCount = 3;
+    putAnsi(c->logTxt.text, "a=1;\r");
+    c->wire.alarmAThreshold = 42.5f;
+    c->setIdentityText("ARV1234567890ABC");
+    c->notes = "Klient: Zażółć gęślą jaźń\nSzafa w piwnicy";
+    c->userCount = 2;
+    putUtf8(c->plexaUsers[0].name, "Jan");
+    putFieldBytes(c->plexaUsers[0].phone, 17, "+48123", 16);
+    c->plexaUsers[0].group = 'b';
+    c->plexaUsers[0].keyFob = 0xA1B2;
+    putUtf8(c->plexaUsers[999].name, "Ostatni");
+    return c;
+}
+
 // Every field a page edits set to a value of its own (where its range allows): the lists of
 // differences and the report must show each. Inputs 7 and 8 are analog, the four timers
 // in the modes "stały", "tygodniowy", "roczny" and "miesieczny"; with `numericObjectCode`
