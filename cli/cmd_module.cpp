@@ -11,6 +11,7 @@
 #include "model/compare.h"
 #include "model/configuration.h"
 #include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "events/csv.h"

@@ -4,6 +4,7 @@
 
 #include "model/schema.h"
 #include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "translation/translations.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "command.h"
 
 #include "rules/moduleid.h"
-#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "screens/pairing.h"

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "xlsxexport.h"
 
-#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "translation/translations.h"
 #include "storage/filepath.h"
 

@@ -7,7 +7,7 @@
 #include "dburl.h"
 #include "history.h"
 
-#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "translation/systemerror.h"
 #include "formats/usercsv.h"
 #include "translation/translations.h"

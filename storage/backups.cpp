@@ -1,7 +1,7 @@
 #include "backups.h"
 
 #include "formats/settingsfile.h"
-#include "settingsfile_io.h"
+#include "fileio.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"
 #include "filepath.h"

@@ -1,6 +1,6 @@
 // Files on Linux: regular files read without blocking, replaced through a temporary
 // file and rename(2), with modes and owners kept.
-#include "settingsfile_io.h"
+#include "fileio.h"
 
 #include "translation/systemerror.h"
 #include "translation/translations.h"

@@ -1,7 +1,7 @@
 // Files on Windows: only disk files are read; a file is replaced through a temporary file
 // beside it, renamed over it (MoveFileEx) as rename(2) does on Linux. A target that another
 // program holds open stays as it was, and the reason says so.
-#include "settingsfile_io.h"
+#include "fileio.h"
 
 #include "translation/systemerror.h"
 #include "translation/translations.h"

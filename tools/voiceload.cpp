@@ -2,7 +2,7 @@
 
 #include "voicemessage.h"
 
-#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "translation/translations.h"
 #include "ui/userfolders.h"
 

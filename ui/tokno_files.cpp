@@ -9,6 +9,7 @@
 #include "translate.h"
 
 #include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "translation/translations.h"
 #include "model/recordtext.h"
 #include "link/commands.h"

@@ -12,7 +12,7 @@
 #include "platform/localtime.h"
 #include "model/configuration.h"
 #include "model/image.h"
-#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "model/recordtext.h"
 #include "formats/userlist.h"
 

@@ -3,6 +3,7 @@
 #include "model/tests/fixtures.h"
 
 #include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "translation/systemerror.h"
 #include "translation/translations.h"
 

@@ -8,7 +8,7 @@
 #include "ui/translate.h"
 
 #include "storage/backups.h"
-#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "formats/usercsv.h"
