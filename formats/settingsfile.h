@@ -1,7 +1,11 @@
 // The settings file (".tvk"): magic, board type, identity text, the scrambled
-// image, the Plexa user list, the user count and the notes. The codec works on
-// bytes; settingsfile_io.h reads and writes real files.
+// image, the Plexa user list, the user count and the notes, or in its earlier layout
+// the same without the board type and the user list (settingsfileformat.h: the two
+// layouts side by side). The codec works on bytes; storage/settingsfile_io.h reads and
+// writes real files.
 #pragma once
+
+#include "settingsfileformat.h"
 
 #include "translation/message.h"
 
@@ -11,44 +15,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace arvel {
 
-constexpr size_t TVK_FILE_SIZE = 88422;
-constexpr size_t TVK_USERLIST_SIZE = 67996;
-constexpr size_t TVK_NOTES_SIZE = 8000;
-constexpr size_t TVK_EARLIER_FORMAT_LIMIT = 80000;  // smaller files are the earlier format
-constexpr size_t TVK_EARLIER_FILE_SIZE = 20425;     // magic, identity, image, user count, notes
-constexpr char TVK_MAGIC[5] = {'A', 'r', 'v', 'e', 'l'};
-
 // Bytes of a current-format file for the configuration as it stands: the image
 // must have been built (StructsToDatabase) and the user list taken from its page.
 std::vector<uint8_t> encodeSettingsFile(const Configuration& config, const ScrambleKey& key = defaultSettingsFileKey());
-
-struct SettingsFileLoad {
-    bool ok = false;
-    // Translation identifier of the failure: IDS_538 wrong magic, IDS_141 read
-    // error (size, board mismatch, missing label), IDS_6 checksum, IDS_292 newer structure.
-    std::string messageId;
-    std::string detail;            // what exactly is wrong, in the active language
-    Message detailMessage;         // the same as a message, for showing it in another language later
-    bool earlierFormat = false;
-    // Bytes after the end of the file's format (a copy padded by a transfer): not read,
-    // counted so that the user can be told.
-    size_t ignoredBytes = 0;
-    uint8_t boardType = 0;
-    std::string identity;
-    // Header of the file's image, for showing its versions.
-    uint32_t imageSize = 0;
-    uint8_t structVersion = 0;
-    uint8_t firmwareVersion = 0;
-    uint8_t hardwareVersion = 0;
-    // The file's image as stored (unscrambled, with the file's own directory),
-    // once it has been read; empty when the load stopped before it.
-    std::vector<uint8_t> fileImage;
-};
 
 // What a load that left bytes after the format's end out says about them, in the active
 // language (empty when it left none out).
@@ -61,5 +34,8 @@ Message ignoredBytesMessage(const SettingsFileLoad& load);
 SettingsFileLoad loadSettingsFile(Configuration& config, std::span<const uint8_t> bytes, size_t fileSize,
                                   std::optional<uint8_t> connectedBoard = std::nullopt,
                                   const ScrambleKey& key = defaultSettingsFileKey());
+
+// Every layout a settings file may have; a load takes the one that claims the file.
+std::span<const SettingsFileFormat* const> settingsFileFormats();
 
 } // namespace arvel
