@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,5 +68,18 @@ const RecordDesc& plexaUserDesc();
 // The whole configuration as one value: board, identity, notes, image header,
 // directory, every record and the Plexa user list.
 DumpValue dumpConfiguration(const Configuration& config, DumpOptions options = {});
+
+// A leaf field of the section records, found by the path a dump line prints
+// ("InputStruct.inputs[2].name"): its description and where its bytes stand. Every index
+// the path gives must be within its array; a record or array is no leaf.
+struct FieldLocation {
+    const FieldDesc* field = nullptr;   // the leaf (its kind, size of one element, secret)
+    const char* label = nullptr;        // the section record that holds it ("INPUT")
+    size_t offset = 0;                  // the leaf's first byte within that record
+};
+std::optional<FieldLocation> locateField(std::string_view path, uint8_t boardType);
+// The bytes of a section record of `config` by its label (null for an unknown label).
+uint8_t* sectionBytes(Configuration& config, const char* label);
+const uint8_t* sectionBytes(const Configuration& config, const char* label);
 
 } // namespace arvel
