@@ -228,4 +228,10 @@ std::string trimBlanks(std::string_view s)
     return std::string(s);
 }
 
+bool terminalControl(char32_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F ||
+           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029;
+}
+
 } // namespace arvel

@@ -27,6 +27,12 @@ std::string foldForSearch(std::string_view utf8);
 // The text without leading and trailing blanks (spaces and tabs).
 std::string trimBlanks(std::string_view s);
 
+// What a terminal acts on instead of showing: the C0 and C1 controls and DEL, the
+// bidirectional embeddings, overrides, isolates and marks (U+202E shows "gpj.exe" as
+// "exe.jpg"), and the line and paragraph separators. Such characters are written as codes
+// wherever a text reaches a terminal or a file a person reads.
+bool terminalControl(char32_t c);
+
 // Number of Unicode characters in a UTF-8 text.
 size_t utf8Length(std::string_view utf8);
 

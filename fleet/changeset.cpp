@@ -78,14 +78,6 @@ void appendUtf8(std::string& out, long cp)
     }
 }
 
-// What `arvelctl` writes as a code on its way to a terminal (see printable()); the file
-// shows the same codes, so that printing it acts on nothing.
-bool writtenAsCode(long u)
-{
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F ||
-           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029;
-}
-
 std::string quoted(std::string_view utf8)
 {
     static const char* hex = "0123456789abcdef";
@@ -99,7 +91,7 @@ std::string quoted(std::string_view utf8)
             out += "\\r";
         } else if (cp == '\n') {
             out += "\\n";
-        } else if (cp >= 0 && writtenAsCode(cp)) {
+        } else if (cp >= 0 && terminalControl(static_cast<char32_t>(cp))) {
             out += cp <= 0xFF ? "\\x" : "\\u";
             for (int shift = cp <= 0xFF ? 4 : 12; shift >= 0; shift -= 4)
                 out += hex[(cp >> shift) & 15];
