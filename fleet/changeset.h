@@ -83,7 +83,7 @@ ChangeSetDifference changeSetFromDifference(const Configuration& from, const Con
 
 // The values of the registry for one site; an empty one is a value the site lacks.
 struct SiteValues {
-    std::string name, phone, customer, address, moduleId;
+    std::string name{}, phone{}, customer{}, address{}, moduleId{};
 };
 
 struct AppliedChange {
