@@ -215,7 +215,9 @@ DumpValue text(std::string s)
     return d;
 }
 
-DumpValue element(const FieldDesc& f, const uint8_t* p, DumpOptions options)
+} // namespace
+
+DumpValue dumpField(const FieldDesc& f, const uint8_t* p, DumpOptions options)
 {
     if (f.secret && !options.showSecrets)
         return text(fieldBytes(reinterpret_cast<const char*>(p), f.size).empty() ? std::string() : kMaskedSecret);
@@ -252,15 +254,13 @@ DumpValue element(const FieldDesc& f, const uint8_t* p, DumpOptions options)
     return {};
 }
 
-} // namespace
-
 DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions options)
 {
     DumpValue obj;
     obj.kind = DumpValue::Object;
     for (const FieldDesc& f : desc.fields) {
         if (f.count == 1 && f.kind != FieldKind::Record) {
-            obj.members.emplace_back(f.name, element(f, bytes + f.offset, options));
+            obj.members.emplace_back(f.name, dumpField(f, bytes + f.offset, options));
             continue;
         }
         if (f.count == 1) {
@@ -271,7 +271,7 @@ DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions o
         DumpValue arr;
         arr.kind = DumpValue::Array;
         for (size_t i = 0; i < f.count; ++i)
-            arr.items.push_back(element(f, bytes + f.offset + i * f.size, options));
+            arr.items.push_back(dumpField(f, bytes + f.offset + i * f.size, options));
         obj.members.emplace_back(f.name, std::move(arr));
     }
     return obj;

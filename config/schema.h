@@ -53,6 +53,8 @@ struct DumpOptions {
 inline constexpr const char* kMaskedSecret = "\u2022\u2022\u2022\u2022";
 
 DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions options = {});
+// One element of a field (a leaf's value, or a sub-record) at `bytes`.
+DumpValue dumpField(const FieldDesc& field, const uint8_t* bytes, DumpOptions options = {});
 
 // The section records in directory order, each with its label and description;
 // `boardType` picks how USERS is read.

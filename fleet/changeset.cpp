@@ -30,60 +30,12 @@ Message key(const char* k, std::vector<std::string> args = {})
 // ---- the quoted text of a value: the dump's escapes (\\ \r \n, \xNN and \uNNNN for what a
 // terminal acts on) and \" for a quote, so that a comment may follow the closing quote ----
 
-// One code point of UTF-8 at `s[i]`; -1 for a byte that begins none.
-long nextCodePoint(std::string_view s, size_t& i)
-{
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (n < 0)
-        return ++i, -1;
-    long cp = n == 0 ? b : b & (0x3F >> n);
-    for (int k = 1; k <= n; ++k) {
-        const size_t at = i + static_cast<size_t>(k);
-        if (at >= s.size() || (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80)
-            return ++i, -1;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[at]) & 0x3F);
-    }
-    static const long kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return ++i, -1;
-    i += static_cast<size_t>(n) + 1;
-    return cp;
-}
-
-bool wellFormed(std::string_view s)
-{
-    for (size_t i = 0; i < s.size();)
-        if (nextCodePoint(s, i) < 0)
-            return false;
-    return true;
-}
-
-void appendUtf8(std::string& out, long cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string quoted(std::string_view utf8)
 {
     static const char* hex = "0123456789abcdef";
     std::string out = "\"";
     for (size_t i = 0; i < utf8.size();) {
-        const long cp = nextCodePoint(utf8, i);
+        const char32_t cp = decodeUtf8(utf8, i);
         if (cp == '\\' || cp == '"') {
             out += '\\';
             out += static_cast<char>(cp);
@@ -91,12 +43,12 @@ std::string quoted(std::string_view utf8)
             out += "\\r";
         } else if (cp == '\n') {
             out += "\\n";
-        } else if (cp >= 0 && terminalControl(static_cast<char32_t>(cp))) {
+        } else if (terminalControl(cp)) {
             out += cp <= 0xFF ? "\\x" : "\\u";
             for (int shift = cp <= 0xFF ? 4 : 12; shift >= 0; shift -= 4)
                 out += hex[(cp >> shift) & 15];
-        } else if (cp >= 0) {
-            appendUtf8(out, cp);
+        } else {
+            encodeUtf8(cp, out);
         }
     }
     return out + "\"";
@@ -147,7 +99,7 @@ std::optional<std::string> unquoted(std::string_view s, size_t& end, Message& wh
                 why = key("fleet.value.escape", {std::string(s.substr(i - 1, digits + 2))});
                 return std::nullopt;
             }
-            appendUtf8(out, cp);
+            encodeUtf8(static_cast<char32_t>(cp), out);
             i += digits;
             break;
         }
@@ -178,49 +130,24 @@ bool isText(FieldKind k)
     return k == FieldKind::Utf8 || k == FieldKind::Ansi || k == FieldKind::Char || k == FieldKind::Hex;
 }
 
-template <typename T>
-T load(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The value in the change set's syntax: what the dump shows, with a real number in the
 // shortest form that reads back as the same float. Nullopt for a UTF-8 field whose bytes are
 // no UTF-8 (a text cannot say them).
 std::optional<std::string> valueText(const FieldDesc& f, const uint8_t* p)
 {
-    switch (f.kind) {
-    case FieldKind::U8: return std::to_string(load<uint8_t>(p));
-    case FieldKind::I8: return std::to_string(load<int8_t>(p));
-    case FieldKind::U16: return std::to_string(load<uint16_t>(p));
-    case FieldKind::I16: return std::to_string(load<int16_t>(p));
-    case FieldKind::U32: return std::to_string(load<uint32_t>(p));
-    case FieldKind::I32: return std::to_string(load<int32_t>(p));
-    case FieldKind::F32: {
+    const DumpValue v = dumpField(f, p, DumpOptions{true});
+    switch (v.kind) {
+    case DumpValue::Integer: return std::to_string(v.integer);
+    case DumpValue::Real: {
         char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, load<float>(p));
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.real));
         return std::string(buf, r.ptr);
     }
-    case FieldKind::Char: return quoted(*p ? ansiToUtf8(std::string(1, static_cast<char>(*p))) : std::string());
-    case FieldKind::Utf8: {
-        const std::string t = fieldBytes(reinterpret_cast<const char*>(p), f.size);
-        if (!wellFormed(t))
+    case DumpValue::Text:
+        if (!wellFormedUtf8(v.text))
             return std::nullopt;
-        return quoted(t);
-    }
-    case FieldKind::Ansi: return quoted(ansiToUtf8(fieldBytes(reinterpret_cast<const char*>(p), f.size)));
-    case FieldKind::Hex: {
-        static const char* digits = "0123456789abcdef";
-        std::string s;
-        for (size_t i = 0; i < f.size; ++i) {
-            s += digits[p[i] >> 4];
-            s += digits[p[i] & 15];
-        }
-        return quoted(s);
-    }
-    case FieldKind::Record: break;
+        return quoted(v.text);
+    default: break;
     }
     return std::nullopt;
 }
@@ -329,7 +256,7 @@ std::optional<std::vector<uint8_t>> encode(const FieldDesc& f, const std::string
         return std::nullopt;
     }
     const std::string& t = v.token;
-    if (t.find('\0') != std::string::npos || !wellFormed(t)) {
+    if (t.find('\0') != std::string::npos || !wellFormedUtf8(t)) {
         why = key("fleet.value.utf8", {path});
         return std::nullopt;
     }
@@ -360,7 +287,7 @@ std::optional<std::vector<uint8_t>> encode(const FieldDesc& f, const std::string
             std::string bad;
             for (size_t i = 0; i < t.size();) {
                 const size_t at = i;
-                nextCodePoint(t, i);
+                decodeUtf8(t, i);
                 const std::string one = t.substr(at, i - at);
                 if (ansiToUtf8(utf8ToAnsi(one)) != one) {
                     bad = one;

@@ -1390,12 +1390,6 @@ bool validLinkKey(std::string_view key)
 }
 
 namespace {
-bool wellFormedUtf8(std::string_view s)
-{
-    const QByteArray bytes(s.data(), static_cast<qsizetype>(s.size()));
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
 // What a database text holds: UTF-8 without NUL.
 bool wellFormedText(std::string_view s)
 {
