@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,7 @@ namespace {
 QString sitesHelp()
 {
     return helpText("arvelctl sites COMMAND [--db URL]",
-                    {{"list [--search TEXT] [--json]", "cli.sites.help.list"},
+                    {{"list [--search TEXT] [--group NAME] [--json]", "cli.sites.help.list"},
                      {"show ID [--json] [--show-secrets]", "cli.sites.help.show"},
                      {"set ID [--name T] [--customer T] [--address T] [--notes T] [--phone NUMBER] [--key-file F]",
                       "cli.sites.help.set"},
@@ -51,6 +52,8 @@ QString sitesHelp()
                      {"export -o CSV [--with-keys]", "cli.sites.help.export"},
                      {"events ID [--since YYYY-MM-DD] [--csv F] [--lang CODE]", "cli.sites.help.events"},
                      {"log ID [--csv F] [--xlsx F] [--lang CODE]", "cli.sites.help.log"},
+                     {"group add|remove NAME ID...", "cli.sites.help.group"},
+                     {"group list [NAME] [--json]", "cli.sites.help.grouplist"},
                      {"", "cli.sites.help.db"},
                      {"", "cli.sites.help.exit"}});
 }
@@ -139,12 +142,28 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     return o;
 }
 
-int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
+int noGroup(Io& io, const QString& name)
+{
+    io.err << "arvelctl: " << txt("cli.sites.nogroup", {printable(name)}) << "\n";
+    return Failed;
+}
+
+// `group`, when given: only its sites.
+int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const std::optional<QString>& group = {})
 {
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    const std::vector<int> hits = SiteSearch(*all).match(u(search));
+    std::vector<int> hits = SiteSearch(*all).match(u(search));
+    if (group) {
+        const auto members = r.groupMembers(u(*group));
+        if (!members)
+            return refused(io, r);
+        if (members->empty())
+            return noGroup(io, *group);
+        const std::set<std::string> in(members->begin(), members->end());
+        std::erase_if(hits, [&](int i) { return !in.count((*all)[static_cast<size_t>(i)].moduleId); });
+    }
     if (json) {
         QJsonArray a;
         for (int i : hits)
@@ -375,6 +394,65 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
     return Ok;
 }
 
+// sites group add|remove NAME ID…, sites group list [NAME]: names and IDs are checked by the
+// registry's rules before it is opened.
+int cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
+{
+    static const QString synopsis = "group add|remove NAME ID... | group list [NAME]";
+    const QString sub = args.isEmpty() ? QString() : args.takeFirst();
+    const bool list = sub == "list";
+    if ((sub != "add" && sub != "remove" && !list) || (list ? args.size() > 1 : args.size() < 2))
+        return usageOf(io, synopsis);
+    for (const QString& word : args)
+        if (word.startsWith("--"))
+            return unknownOption(io, word);
+    const std::optional<QString> name = args.isEmpty() ? std::nullopt : std::optional<QString>(args.takeFirst());
+    if (name && !validGroupName(u(*name))) {
+        io.err << "arvelctl: " << txt("fleet.groupname") << "\n";
+        return Usage;
+    }
+    std::vector<std::string> ids;
+    for (const QString& id : args) {
+        if (!validModuleId(u(id))) {
+            io.err << "arvelctl: " << txt("cli.sites.badid", {printable(id)}) << "\n";
+            return Usage;
+        }
+        ids.push_back(u(id));
+    }
+    bool badOption = false;
+    auto registry = openSites(io, db, &badOption);
+    if (!registry)
+        return badOption ? Usage : Failed;
+    SiteRegistry& r = *registry;
+    if (list && name)
+        return cmdList(io, r, {}, json, name);
+    if (list) {
+        const auto groups = r.groups();
+        if (!groups)
+            return refused(io, r);
+        if (json) {
+            QJsonArray a;
+            for (const auto& [group, count] : *groups)
+                a.append(QJsonObject{{"name", q(group)}, {"sites", count}});
+            io.out << jsonText(QJsonDocument(a));
+            return Ok;
+        }
+        for (const auto& [group, count] : *groups)
+            io.out << printable(group).leftJustified(41) << " " << txtn("cli.sites.groupsize", count) << "\n";
+        return Ok;
+    }
+    if (sub == "remove")
+        return r.removeFromGroup(u(*name), ids) ? Ok : refused(io, r);
+    std::vector<std::string> unknown;
+    if (r.addToGroup(u(*name), ids, &unknown))
+        return Ok;
+    if (r.fault() != Fault::None)
+        return refused(io, r);
+    for (const std::string& id : unknown)
+        noSite(io, id);
+    return Failed;
+}
+
 int sitesCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
@@ -392,8 +470,18 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     const QString csv = takeOption(args, "--csv");
     const QString xlsx = takeOption(args, "--xlsx");
     const QString out = takeOption(args, "-o");
+    bool byGroup = false;
+    const QString group = takeOption(args, "--group", &byGroup);
+    if (word == "group")
+        return cmdGroup(io, db, args, json);
+    if (byGroup && word != "list")
+        return unknownOption(io, "--group");
+    if (byGroup && !validGroupName(u(group))) {
+        io.err << "arvelctl: " << txt("fleet.groupname") << "\n";
+        return Usage;
+    }
     static const QStringList needsId = {"show", "set", "remove", "events", "log"};
-    static const QStringList known = {"list", "show", "set", "remove", "import", "export", "events", "log"};
+    static const QStringList known = {"list", "show", "set", "remove", "import", "export", "events", "log", "group"};
     if (!known.contains(word)) {
         io.err << "arvelctl: " << txt("cli.sites.unknown", {printable(word)}) << "\n" << sitesHelp();
         return Usage;
@@ -424,7 +512,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return badOption ? Usage : Failed;
     SiteRegistry& r = *registry;
     if (word == "list")
-        return cmdList(io, r, search, json);
+        return cmdList(io, r, search, json, byGroup ? std::optional<QString>(group) : std::nullopt);
     if (word == "show")
         return cmdShow(io, r, id, json, showSecrets);
     if (word == "set")
@@ -446,6 +534,11 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 }
 
 } // namespace
+
+void reportRegistryFault(Io& io, const SiteRegistry& r)
+{
+    io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r.fault()), printable(r.detail())}) << "\n";
+}
 
 bool sitesOptionUsable(Io& io, const QString& dbOption)
 {

@@ -29,7 +29,8 @@ enum Exit {
     NoModule = 3,      // nothing answered in time: no module, no bridge service, or a
     TimedOut = 3,      // script run that --timeout stopped
     FileError = 4,     // a file cannot be read or written, or is not what it should be
-    ReadFailed = 5,    // module diff: the module could not be read
+    ReadFailed = 5,    // module diff: the module could not be read, or
+    NoneDone = 5,      // a job over many modules: not one module done (some done, some not: Failed)
     DamagedImage = 6,  // module read: the configuration fails its checksum (saved as read)
 };
 

@@ -46,7 +46,8 @@ const QStringList& valueOptions()
         "--name",     "--customer", "--address",  "--notes",      "--phone",   "--key-file",
         "--port",     "--bridge",   "--id",       "--key",        "--wait",    "--board",  "--timeout",
         "--password", "--password-file", "--count", "--service-id", "--data",  "--tvk",    "--set",
-        "--steps",    "--time",     "--key-text", "--iv",         "--identity", "--scale", "--company"};
+        "--steps",    "--time",     "--key-text", "--iv",         "--identity", "--scale", "--company",
+        "--save-change", "--change", "--site", "--group"};
     return options;
 }
 

@@ -570,6 +570,61 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
     EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
 }
 
+// Groups from the command line, kept in the registry for everyone who uses it; a change set's
+// site values from the site the command names.
+TEST_F(ArvelctlSites, GroupsAndASitesOwnValues)
+{
+    for (const char* id : {"ARV0000000000001", "ARV0000000000002", "ARV0000000000003"})
+        ASSERT_EQ(arvelctl(std::string("sites set ") + id + " --name Szkoła_" + std::string(id).substr(15) +
+                           " --phone +4860010020" + std::string(id).substr(15) + db).status, 0);
+    EXPECT_EQ(arvelctl("sites group add Szkoły ARV0000000000001 ARV0000000000003" + db).status, 0);
+    EXPECT_EQ(arvelctl("sites group add 'Osiedle Zielone' ARV0000000000002" + db).status, 0);
+    // An ID of no site: said, and nothing of the addition kept.
+    const Result unknown = arvelctl("sites group add Szkoły ARV0000000000002 ARV0000000000009" + db);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.out.find("no site ARV0000000000009"), std::string::npos) << unknown.out;
+    const Result groups = arvelctl("sites group list --json" + db);
+    ASSERT_EQ(groups.status, 0) << groups.out;
+    const QJsonArray g = json(groups).array();
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(g[1].toObject()["name"].toString(), "Szkoły");
+    EXPECT_EQ(g[1].toObject()["sites"].toInt(), 2);
+    const Result members = arvelctl("sites list --group Szkoły --json" + db);
+    ASSERT_EQ(members.status, 0) << members.out;
+    ASSERT_EQ(json(members).array().size(), 2);
+    EXPECT_EQ(json(members).array()[1].toObject()["module_id"].toString(), "ARV0000000000003");
+    const Result searched = arvelctl("sites list --group Szkoły --search _3" + db);
+    EXPECT_EQ(searched.out.find("ARV0000000000001"), std::string::npos) << searched.out;
+    EXPECT_NE(searched.out.find("ARV0000000000003"), std::string::npos) << searched.out;
+    EXPECT_EQ(arvelctl("sites group remove Szkoły ARV0000000000001" + db).status, 0);
+    const Result one = arvelctl("sites group list Szkoły" + db);
+    EXPECT_EQ(one.out.find("ARV0000000000001"), std::string::npos) << one.out;
+    EXPECT_EQ(arvelctl("sites list --group Nikt" + db).status, 1);
+    // Names and IDs by their rules, before the registry is opened.
+    EXPECT_EQ(arvelctl("sites group add ' Szkoły' ARV0000000000001" + db).status, 2);
+    EXPECT_EQ(arvelctl("sites group add Szkoły 'bad id '" + db).status, 2);
+    EXPECT_EQ(arvelctl("sites group add Szkoły" + db).status, 2);
+
+    writeText(dir / "site.txt", "# ArvelLTE change set 1\nboard = any\nSmtpStruct.siteName = {site.name}\n"
+                                "OptStruct.modemNumber = {site.phone}\nSmtpStruct.user = {site.customer}\n");
+    ASSERT_EQ(arvelctl("tvk new --board arvel -o " + (dir / "a.tvk").string()).status, 0);
+    const std::string apply = "tvk apply " + (dir / "a.tvk").string() + " --change " + (dir / "site.txt").string() +
+                              " -o " + (dir / "out.tvk").string() + db;
+    // The site has no customer yet: it fails with the reason, nothing written.
+    const Result lacking = arvelctl(apply + " --site ARV0000000000002");
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_NE(lacking.out.find("line 5: the site has no value for the site's customer"), std::string::npos) << lacking.out;
+    EXPECT_FALSE(fs::exists(dir / "out.tvk"));
+    ASSERT_EQ(arvelctl("sites set ARV0000000000002 --customer Gmina" + db).status, 0);
+    const Result applied = arvelctl(apply + " --site ARV0000000000002");
+    ASSERT_EQ(applied.status, 0) << applied.out;
+    const Result dump = arvelctl("tvk dump " + (dir / "out.tvk").string());
+    EXPECT_NE(dump.out.find("SmtpStruct.siteName = \"Szkoła_2\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("OptStruct.modemNumber = \"+48600100202\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("SmtpStruct.user = \"Gmina\""), std::string::npos) << dump.out;
+    EXPECT_EQ(arvelctl(apply + " --site ARV0000000000009").status, 1);
+}
+
 TEST(ArvelctlSitesHelp, EveryLanguageHasItsOwnHelp)
 {
     const Result english = arvelctl("--lang en sites --help");
