@@ -191,6 +191,8 @@ public:
     void pasteInput();
 
     // ---- telephones ----
+    // Rows 0..count-1 of the list into the table, as its users in use (the ones deleted
+    // from the end of what was in use are cleared), and the three service numbers.
     void UserListFromPage(int count);
     void UserListToPage();
     int plexaRowCount() const;
