@@ -594,6 +594,31 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // The online page is the one looked at while a module is connected: at a laptop's size
+    // it is whole, its NetMonitor buttons included, without scrolling down.
+    void theOnlinePageFitsALaptopScreenWithoutScrolling()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        QStringList faults;
+        for (int board : {0, 1}) {
+            TestWindow t(dir, board);
+            t->resize(1366, 740);
+            t->show();
+            t->showPage("onlinepage");
+            auto* scroll = t->findChild<QScrollArea*>("pagescroll");
+            QVERIFY(scroll);
+            for (int lang = 1; lang <= kLanguageCount; ++lang) {
+                t->setLanguageId(lang);
+                QCoreApplication::processEvents();
+                if (scroll->verticalScrollBar()->maximum() > 0)
+                    faults << QString("board %1, language %2 scrolls down by %3 px")
+                                  .arg(board).arg(lang).arg(scroll->verticalScrollBar()->maximum());
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
     void aSettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses()
     {
         QTemporaryDir dir;
