@@ -15,6 +15,7 @@
 #include "sites/sitecsv.h"
 
 #include "config/texts.h"
+#include "ui/appsettings.h"
 #include "ui/pagerules.h"
 
 #include <QDateTime>
@@ -22,8 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <ctime>
@@ -59,9 +58,12 @@ constexpr size_t kMaxKeyFile = 4096;
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString configFile()
+// The manager's settings, read where the manager reads them.
+AppSettings managerSettings()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
+    AppSettings s;
+    s.load();
+    return s;
 }
 
 // The same words as the sites window uses for the registry's refusals.
@@ -460,7 +462,7 @@ std::string registryName(const QString& dbOption)
 {
     QString url = dbOption;
     if (url.isEmpty())
-        url = QSettings(configFile(), QSettings::IniFormat).value("Sites/Database").toString().trimmed();
+        url = managerSettings().sitesDatabase;
     return url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
 }
 } // namespace
@@ -499,7 +501,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
 
 bool sitesEnabledInConfig()
 {
-    return QSettings(configFile(), QSettings::IniFormat).value("Sites/Enabled", true).toBool();
+    return managerSettings().sitesEnabled;
 }
 
 void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)
