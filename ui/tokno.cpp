@@ -621,6 +621,8 @@ void Tokno::refreshTranslatedTexts()
         builtStatus_ = statusBuilder_();
         message_->setText(builtStatus_);
     }
+    if (failBar_ && !failBar_->isHidden())
+        showFailureLines();
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());

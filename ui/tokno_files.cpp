@@ -298,7 +298,7 @@ void Tokno::csvimportClick()
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {
         ShowPopUp(T("IDS_112"));
-        statusFailure(T("IDS_112"));
+        statusFailure(Message("IDS_112"));
         beep(BeepKind::Error);
         return;
     }

@@ -2,6 +2,8 @@
 // bridge service, imports a file of IDs, and draws new link keys.
 #pragma once
 
+#include "config/message.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -40,7 +42,7 @@ public:
 
 private:
     // `failed`: the failure bar keeps it in view too.
-    void report(const QString& text, bool popup, bool failed = false);
+    void report(const Message& message, bool popup, bool failed = false);
 
     Tokno& w_;
     RemoteAccess& remote_;
