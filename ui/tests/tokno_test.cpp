@@ -595,7 +595,8 @@ private slots:
     }
 
     // The online page is the one looked at while a module is connected: at a laptop's size
-    // it is whole, its NetMonitor buttons included, without scrolling down.
+    // it is whole, its NetMonitor buttons and every row of its tables included, without
+    // scrolling down.
     void theOnlinePageFitsALaptopScreenWithoutScrolling()
     {
         QTemporaryDir dir;
@@ -614,6 +615,12 @@ private slots:
                 if (scroll->verticalScrollBar()->maximum() > 0)
                     faults << QString("board %1, language %2 scrolls down by %3 px")
                                   .arg(board).arg(lang).arg(scroll->verticalScrollBar()->maximum());
+                // Nor by squeezing its tables: every input, output and status row in view.
+                for (const char* name : {"online_wejscia", "online_wyjscia", "online_status"}) {
+                    auto* table = t->findChild<QTableWidget*>(name);
+                    if (!table || table->verticalScrollBar()->maximum() > 0)
+                        faults << QString("board %1, language %2: %3 scrolls").arg(board).arg(lang).arg(name);
+                }
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
