@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QObject>
 #include <QString>
@@ -25,6 +26,15 @@ inline void fitWidthToItems(QListWidget* list, int atLeast = 0)
     list->setMinimumWidth(std::max(atLeast, need));
 }
 
+// The metrics a heading is measured by: bold, as the heading of the chosen cell's column is
+// drawn, so that it is not cut when it is chosen.
+inline QFontMetrics headingMetrics(const QHeaderView* h)
+{
+    QFont bold = h->font();
+    bold.setBold(true);
+    return QFontMetrics(bold);
+}
+
 // A table's columns as wide as their headings in the language shown ("Ergebnis nach"
 // was cut to "gebnis na"), never narrower than the widths the table was laid out with
 // (kept in its "baseWidths" property at the first call).
@@ -38,9 +48,10 @@ inline void fitColumnsToHeadings(QTableView* table)
         table->setProperty("baseWidths", base);
     }
     const int pad = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    const QFontMetrics fm = headingMetrics(h);
     for (int c = 0; c < h->count() && c < base.size(); ++c) {
         const QString text = table->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int need = text.isEmpty() ? 0 : h->fontMetrics().horizontalAdvance(text) + pad;
+        const int need = text.isEmpty() ? 0 : fm.horizontalAdvance(text) + pad;
         table->setColumnWidth(c, std::max(base[c].toInt(), need));
     }
 }
@@ -73,7 +84,7 @@ public:
         const int n = static_cast<int>(weights_.size());
         if (width <= 0 || n == 0 || !table_->model())
             return;
-        const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
+        const QFontMetrics heading = headingMetrics(table_->horizontalHeader());
         const int pad = 2 * table_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
         std::vector<int> widths(static_cast<size_t>(n));
         int used = 0, total = 0;
