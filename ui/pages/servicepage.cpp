@@ -96,7 +96,14 @@ void ServicePage::report(const Message& message, bool popup, bool failed)
     if (popup)
         w_.ShowPopUp(text);
     results_->addItem(text);
+    resultMessages_.push_back(message);
     results_->scrollToBottom();
+}
+
+void ServicePage::retranslateResults()
+{
+    for (int i = 0; i < results_->count() && i < static_cast<int>(resultMessages_.size()); ++i)
+        results_->item(i)->setText(QString::fromStdString(resultMessages_[static_cast<size_t>(i)].text()));
 }
 
 void ServicePage::DodajIDClick()

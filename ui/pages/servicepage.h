@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -37,6 +38,9 @@ public:
     QListWidget* results() const { return results_; }
     QProgressBar* progress() const { return progress_; }
 
+    // The results' lines again in the language chosen now.
+    void retranslateResults();
+
     // The PC's date for the suffix of new IDs (replaceable for tests).
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -48,6 +52,7 @@ private:
     RemoteAccess& remote_;
     QLineEdit* boardid_service_ = nullptr;
     QListWidget* results_ = nullptr;
+    std::vector<Message> resultMessages_;  // the results' lines, as messages
     QProgressBar* progress_ = nullptr;
 };
 

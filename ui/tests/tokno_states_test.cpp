@@ -416,6 +416,11 @@ private slots:
                  qPrintable(bar));
         QCOMPARE(bar.count('\n'), barBefore.count('\n'));
         QCOMPARE(bar.left(8), barBefore.left(8));  // the time each came stays
+        // The service tab's list of results, too.
+        auto* results = w.findChild<QListWidget*>("serviceresults");
+        QVERIFY(results && results->count() >= 1);
+        QCOMPARE(results->item(0)->text(), arvel::T("service_no_id"));
+        QVERIFY(arvel::T("service_no_id") != QString::fromStdString(Message("service_no_id").text(LangPolish)));
         history->click();
         QVERIFY(history->listWindow() && history->listWindow()->isVisible());
         QListWidget* list = history->listWidget();
