@@ -74,7 +74,8 @@ public:
         h->setMinimumHeight(2 * table->fontMetrics().lineSpacing() + 8);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setTextElideMode(Qt::ElideRight);
-        table->viewport()->installEventFilter(this);
+        viewport_ = table->viewport();
+        viewport_->installEventFilter(this);
         share();
     }
 
@@ -121,13 +122,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == table_->viewport() && event->type() == QEvent::Resize)
+        // The viewport kept aside: while the table is being taken down it is no table any more.
+        if (event->type() == QEvent::Resize && watched == viewport_)
             share();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QTableView* table_;
+    QObject* viewport_ = nullptr;
     std::vector<int> weights_;
     std::vector<QString> samples_;
 };
