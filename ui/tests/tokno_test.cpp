@@ -548,7 +548,8 @@ private slots:
     // the screen scrolls instead of widening the window.
     // Every page of both boards fits a 1366x768 laptop (740 for the window) in every
     // language: no sideways scrolling, no caption cut short, and no table heading cut
-    // (measured bold, as the chosen cell's column heading is drawn).
+    // (measured bold, as the chosen cell's column heading is drawn); the online page
+    // without scrolling down either.
     void everyPageFitsALaptopScreen()
     {
         QTemporaryDir dir;
@@ -576,6 +577,15 @@ private slots:
                     for (QListWidget* l : t->findChildren<QListWidget*>())
                         if (l->isVisible() && l->horizontalScrollBar()->maximum() > 0)
                             faults << QString("%1: the items of %2 are cut").arg(where, l->objectName());
+                    // The page looked at while a module is connected is whole without scrolling
+                    // down, and not by squeezing its tables: every input, output and status row.
+                    if (t->currentPageName() == "onlinepage") {
+                        if (const int down = t->findChild<QScrollArea*>("pagescroll")->verticalScrollBar()->maximum())
+                            faults << QString("%1 scrolls down by %2 px").arg(where).arg(down);
+                        for (const char* name : {"online_wejscia", "online_wyjscia", "online_status"})
+                            if (t->findChild<QTableWidget*>(name)->verticalScrollBar()->maximum() > 0)
+                                faults << QString("%1: %2 scrolls").arg(where, name);
+                    }
                     for (QTableView* tv : t->findChildren<QTableView*>()) {
                         if (!tv->isVisible() || !tv->model() || tv->horizontalHeader()->isHidden())
                             continue;
@@ -614,38 +624,6 @@ private slots:
             }
         }
         faults.removeDuplicates();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
-
-    // The online page is the one looked at while a module is connected: at a laptop's size
-    // it is whole, its NetMonitor buttons and every row of its tables included, without
-    // scrolling down.
-    void theOnlinePageFitsALaptopScreenWithoutScrolling()
-    {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        QStringList faults;
-        for (int board : {0, 1}) {
-            TestWindow t(dir, board);
-            t->resize(1366, 740);
-            t->show();
-            t->showPage("onlinepage");
-            auto* scroll = t->findChild<QScrollArea*>("pagescroll");
-            QVERIFY(scroll);
-            for (int lang = 1; lang <= kLanguageCount; ++lang) {
-                t->setLanguageId(lang);
-                QCoreApplication::processEvents();
-                if (scroll->verticalScrollBar()->maximum() > 0)
-                    faults << QString("board %1, language %2 scrolls down by %3 px")
-                                  .arg(board).arg(lang).arg(scroll->verticalScrollBar()->maximum());
-                // Nor by squeezing its tables: every input, output and status row in view.
-                for (const char* name : {"online_wejscia", "online_wyjscia", "online_status"}) {
-                    auto* table = t->findChild<QTableWidget*>(name);
-                    if (!table || table->verticalScrollBar()->maximum() > 0)
-                        faults << QString("board %1, language %2: %3 scrolls").arg(board).arg(lang).arg(name);
-                }
-            }
-        }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
