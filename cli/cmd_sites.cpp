@@ -15,6 +15,7 @@
 #include "sites/sitecsv.h"
 
 #include "config/texts.h"
+#include "config/usercsv.h"
 #include "ui/appsettings.h"
 #include "ui/pagerules.h"
 

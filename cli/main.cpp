@@ -3,6 +3,7 @@
 #include "config/languagecodes.h"
 #include "config/translations.h"
 #include "ui/appsettings.h"
+#include "ui/consolestreams.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -206,6 +207,7 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(qtMessage);
+    arvel::writeStreamsAsWritten();
     // The report lays out text for its PDF, which takes a GUI application; it needs no
     // screen, so it runs on the offscreen platform.
     const bool gui = reportRun(argc, argv);

@@ -2,6 +2,7 @@
 # sites registry, backups) in a folder of its own in the build tree (tests/testhome.cpp).
 function(arvel_test_home target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/testhome.cpp)
+  target_link_libraries(${target} PRIVATE arvel_testplatform)
   target_compile_definitions(${target} PRIVATE ARVEL_TEST_HOME="${CMAKE_CURRENT_BINARY_DIR}/home-${target}")
 endfunction()
 
@@ -9,7 +10,7 @@ endfunction()
 function(arvel_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} arvel_testplatform GTest::gtest GTest::gtest_main Threads::Threads)
   arvel_test_home(${name})
   # arvelctl speaks the language it is given; the tests read its English.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT ARVEL_LANG=en)

@@ -4,6 +4,7 @@
 #include "settingsfile_io.h"
 #include "systemerror.h"
 #include "translations.h"
+#include "filepath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +61,7 @@ bool newerFirst(const BackupEntry& a, const BackupEntry& b)
 
 } // namespace
 
-BackupStore::BackupStore(fs::path dir, size_t keepPerModule) : dir_(std::move(dir)), keep_(std::max<size_t>(keepPerModule, 1)) {}
+BackupStore::BackupStore(const FilePath& dir, size_t keepPerModule) : dir_(dir.path), keep_(std::max<size_t>(keepPerModule, 1)) {}
 
 std::string BackupStore::fileNameId(const std::string& moduleId)
 {
@@ -89,7 +90,7 @@ BackupResult BackupStore::save(const DatabaseImage& image, uint8_t board, const 
     if (!fs::is_directory(dir_, ec)) {
         fs::create_directories(dir_, ec);
         if (ec) {
-            r.detail = tr("backup.detail.folder", {dir_.string(), systemErrorText(ec)});
+            r.detail = tr("backup.detail.folder", {utf8Name(dir_), systemErrorText(ec)});
             return r;
         }
         // The backups hold the module's passwords.
@@ -138,7 +139,7 @@ std::vector<BackupEntry> BackupStore::list(const std::string& moduleId) const
         if (!it->is_regular_file(ec))
             continue;
         BackupEntry e;
-        if (!parseName(it->path().filename().string(), e))
+        if (!parseName(utf8Name(it->path().filename()), e))
             continue;
         if (!wanted.empty() && e.moduleId != wanted)
             continue;

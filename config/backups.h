@@ -5,6 +5,7 @@
 
 #include "configuration.h"
 #include "scramble.h"
+#include "filepath.h"
 
 #include <cstdint>
 #include <ctime>
@@ -32,7 +33,7 @@ class BackupStore {
 public:
     static constexpr size_t kKeepPerModule = 50;
 
-    explicit BackupStore(std::filesystem::path dir, size_t keepPerModule = kKeepPerModule);
+    explicit BackupStore(const FilePath& dir, size_t keepPerModule = kKeepPerModule);
 
     // Writes `image` as a settings file of board `board` and identity `moduleId`
     // with `note` as its notes, then drops this module's oldest backups beyond the

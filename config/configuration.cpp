@@ -1,6 +1,7 @@
 #include "configuration.h"
 #include "screendefaults.h"
 
+#include "osrandom.h"
 #include "texts.h"
 #include "translations.h"
 
@@ -8,11 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-
-#ifdef __linux__
-#include <cerrno>
-#include <sys/random.h>
-#endif
 
 namespace arvel {
 
@@ -226,28 +222,11 @@ void Configuration::setIdentityText(const std::string& text)
 std::string generateTcpipPassword()
 {
     uint8_t bytes[8];
-#ifdef __linux__
-    // The kernel's source: std::random_device of libstdc++ prefers the CPU's
-    // RDSEED/RDRAND instructions, which are not the operating system's generator.
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n > 0)
-            got += static_cast<size_t>(n);
-        else if (errno != EINTR)
-            break;
-    }
-    if (got < sizeof bytes) {
+    if (!osRandomBytes(bytes, sizeof bytes)) {
         std::random_device rd;
         for (auto& b : bytes)
             b = static_cast<uint8_t>(rd());
     }
-#else
-    // On Windows std::random_device draws from the system's generator (rand_s).
-    std::random_device rd;
-    for (auto& b : bytes)
-        b = static_cast<uint8_t>(rd());
-#endif
     std::string hex;
     char buf[3];
     for (uint8_t b : bytes) {

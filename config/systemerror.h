@@ -15,5 +15,12 @@ std::string systemErrorText(int err);
 std::string systemErrorText(const std::error_code& ec);
 // A failed host-name look-up (`rc` from getaddrinfo; `err` is errno for EAI_SYSTEM).
 std::string lookupErrorText(int rc, int err);
+// The reason for a Windows error number (GetLastError, WSAGetLastError): the common ones
+// with the same words as their errno counterparts, any other one numbered with the
+// system's own text (Windows only).
+std::string windowsErrorText(unsigned long code);
+
+// The translation key of an errno value that only one platform has (nullptr otherwise).
+const char* platformReasonKey(int err);
 
 } // namespace arvel

@@ -1,9 +1,6 @@
 #include "translations.h"
 #include "languagecodes.h"
 
-#include <unicode/locid.h>
-#include <unicode/plurrule.h>
-#include <unicode/unistr.h>
 
 #include <array>
 #include <atomic>
@@ -223,25 +220,25 @@ std::string trn(std::string_view key, long long n, const std::vector<std::string
     return fillPlaceholders(countedText(key, gLanguage, n), args);
 }
 
-// ICU holds the CLDR plural rules; one rule set per language, made once.
+// The plural rules of the seven languages for whole numbers (as the common locale data
+// gives them): Polish one / few (2-4, 22-24, … but not 12-14) / many; Czech and Slovak
+// one / few (2-4) / other; English, Italian, German and Swedish one / other.
 Plural pluralCategory(int lang, long long n)
 {
-    static const std::array<std::unique_ptr<icu::PluralRules>, kLanguageCount> rules = [] {
-        std::array<std::unique_ptr<icu::PluralRules>, kLanguageCount> r;
-        for (int l = 1; l <= kLanguageCount; ++l) {
-            UErrorCode status = U_ZERO_ERROR;
-            r[static_cast<size_t>(l - 1)].reset(icu::PluralRules::forLocale(icu::Locale(languageCode(l)), status));
-            if (U_FAILURE(status))
-                r[static_cast<size_t>(l - 1)].reset();
-        }
-        return r;
-    }();
-    const auto& rule = rules[static_cast<size_t>(lang >= 1 && lang <= kLanguageCount ? lang - 1 : 0)];
-    if (!rule)
-        return n == 1 ? Plural::One : Plural::Other;
-    std::string name;
-    rule->select(static_cast<double>(n)).toUTF8String(name);
-    return name == "one" ? Plural::One : name == "few" ? Plural::Few : name == "many" ? Plural::Many : Plural::Other;
+    const long long a = n < 0 ? -n : n;
+    if (a == 1)
+        return Plural::One;
+    switch (lang) {
+    case LangPolish: {
+        const long long units = a % 10, tens = a % 100;
+        return units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? Plural::Few : Plural::Many;
+    }
+    case LangCzech:
+    case LangSlovak:
+        return a >= 2 && a <= 4 ? Plural::Few : Plural::Other;
+    default:
+        return Plural::Other;
+    }
 }
 
 const char* pluralName(Plural p)

@@ -2,6 +2,7 @@
 
 #include "config/settingsfile_io.h"
 #include "config/translations.h"
+#include "config/filepath.h"
 
 #include <xlsxwriter.h>
 
@@ -105,7 +106,7 @@ bool writeLogXlsx(const std::string& path, const uint8_t* records, int count, co
     return writeFileReplacingWith(
         path,
         [&](const std::filesystem::path& tmp, int, std::string* why) {
-            return writeWorkbook(tmp.string(), records, count, texts, recordsPerSheet, why);
+            return writeWorkbook(utf8Name(tmp), records, count, texts, recordsPerSheet, why);
         },
         error, NewFileAccess::Private);
 }

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "config/localtime.h"
 #include "config/texts.h"
 
 #include <chrono>
@@ -84,7 +85,7 @@ ClockReading localClockNow()
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    localTime(t, tm);
     ClockReading c;
     c.year = tm.tm_year + 1900;
     c.month = tm.tm_mon + 1;

@@ -1,5 +1,5 @@
-// The module's USB serial port on POSIX termios (115200 8N1, raw), and the
-// byte transport of the link built on it.
+// The module's USB serial port (115200 8N1, raw: termios on Linux, the Win32
+// communications API on Windows), and the byte transport of the link built on it.
 #pragma once
 
 #include "clock.h"
@@ -13,7 +13,8 @@ namespace arvel {
 
 class Link;
 
-// Error of a TCommPort operation: the operation's code and errno at the time.
+// Error of a TCommPort operation: the operation's code and the system's error number at
+// the time (errno on Linux, GetLastError on Windows).
 class ECommError {
 public:
     enum Code {
@@ -65,16 +66,25 @@ public:
 
     // Bytes already taken from the device and not yet read (no OS call).
     size_t Buffered() const { return tail_ - head_; }
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != kClosed; }
     const std::string& portName() const { return portName_; }
     uint32_t baudRate() const { return baud_; }
 
 private:
+    static std::string defaultPortName();
+    static int64_t nowMs();
+    // The longest wait between two bytes of a read (the driver's read interval).
+    static constexpr int kReadIntervalMs = 250;
     void applyLineSettings(uint32_t rate);
     size_t fillBuffer(bool mayBlock, int64_t realMs);
+    // Room at the buffer's end for more input (the bytes waiting moved to its start); false
+    // when it is full of bytes not yet read.
+    bool makeRoom();
 
-    int fd_ = -1;
-    std::string portName_ = "/dev/ttyACM0";
+    // The descriptor (Linux) or handle (Windows) of the open port.
+    static constexpr intptr_t kClosed = -1;
+    intptr_t handle_ = kClosed;
+    std::string portName_ = defaultPortName();
     uint32_t baud_ = 115200;
     // Input already taken from the device (stands for the driver's 2048-byte buffer).
     uint8_t buf_[kBufferSize];
@@ -100,7 +110,8 @@ private:
     std::atomic<int> lastError_{0};
 };
 
-// Text for a failed open: what the OS said, and for a missing permission the dialout hint.
+// Text for a failed open: what the OS said (`osError` as ECommError holds it), and for a
+// missing permission the dialout hint.
 std::string describeOpenError(const std::string& port, int osError);
 
 } // namespace arvel

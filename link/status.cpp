@@ -1,5 +1,6 @@
 #include "status.h"
 
+#include "config/localtime.h"
 #include "config/texts.h"
 #include "config/translations.h"
 
@@ -179,7 +180,7 @@ std::string netMonitorTimestamp()
 {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    localTime(t, tm);
     char buf[64];
     std::strftime(buf, sizeof buf, " %x %X\r\n", &tm);
     return buf;

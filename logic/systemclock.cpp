@@ -1,6 +1,8 @@
 // The system clock adapter: the only place the logic core asks the OS for the time.
 #include "logic/calendar.h"
 
+#include "config/localtime.h"
+
 #include <ctime>
 
 namespace arvel::logic {
@@ -9,7 +11,7 @@ LocalDateTime SystemClock::now() const
 {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    localTime(t, tm);
     LocalDateTime r;
     r.year = tm.tm_year + 1900;
     r.month = tm.tm_mon + 1;

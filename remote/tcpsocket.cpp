@@ -4,15 +4,7 @@
 #include "config/translations.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace arvel {
 
@@ -20,26 +12,15 @@ namespace {
 
 constexpr int64_t kStepMs = 50;  // waits look at interrupt() this often
 
-void setNonBlocking(int fd)
-{
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
-void setNoDelay(int fd)
-{
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
 } // namespace
 
 TcpSocket::TcpSocket(Clock& clock) : clock_(&clock) {}
 
-TcpSocket::TcpSocket(int fd, Clock& clock) : clock_(&clock)
+TcpSocket::TcpSocket(net::Socket fd, Clock& clock) : clock_(&clock)
 {
-    if (fd >= 0) {
-        setNonBlocking(fd);
-        setNoDelay(fd);
+    if (fd != net::kNoSocket) {
+        net::setNonBlocking(fd);
+        net::setNoDelay(fd);
         fd_ = fd;
     }
 }
@@ -59,9 +40,9 @@ void TcpSocket::close()
     {
         // interrupt() never shuts down a descriptor number that has been given back.
         std::lock_guard<std::mutex> g(fdMutex_);
-        const int fd = fd_.exchange(-1);
-        if (fd >= 0)
-            ::close(fd);
+        const net::Socket fd = fd_.exchange(net::kNoSocket);
+        if (fd != net::kNoSocket)
+            net::closeSocket(fd);
     }
     head_ = tail_ = 0;
 }
@@ -70,9 +51,9 @@ void TcpSocket::interrupt()
 {
     interrupted_ = true;
     std::lock_guard<std::mutex> g(fdMutex_);
-    const int fd = fd_;
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
+    const net::Socket fd = fd_;
+    if (fd != net::kNoSocket)
+        net::shutdownBoth(fd);
 }
 
 void TcpSocket::fail(const std::string& why, bool peerGone)
@@ -94,65 +75,52 @@ bool TcpSocket::connectTo(const std::string& host, uint16_t port, int timeoutMs)
         error_ = tr("net.nohost");
         return false;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
+    std::vector<net::Address> list;
+    std::string why;
     const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    if (rc != 0) {
-        error_ = tr("net.resolve", {host, lookupErrorText(rc, errno)});
+    if (!net::resolve(host, port, list, &why)) {
+        error_ = tr("net.resolve", {host, why});
         return false;
     }
     const int64_t deadline = clock_->nowMs() + timeoutMs;
-    std::string why = lookupErrorText(EAI_NONAME, 0);
-    for (addrinfo* a = list; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            why = systemErrorText(errno);
+    for (const net::Address& a : list) {
+        const net::Socket fd = net::openFor(a);
+        if (fd == net::kNoSocket) {
+            why = net::errorText(net::lastError());
             continue;
         }
-        setNonBlocking(fd);
-        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS) {
+        int err = net::startConnect(fd, a);
+        if (err != 0 && net::inProgress(err)) {
             // Wait for the connection in steps, so interrupt() and the clock are heard.
-            r = -1;
-            errno = ETIMEDOUT;
+            err = net::timedOutError();
             while (!interrupted_) {
                 const int64_t left = deadline - clock_->nowMs();
                 if (left <= 0)
                     break;
-                pollfd p{fd, POLLOUT, 0};
                 const int64_t step = std::min(left, kStepMs);
                 const int64_t real = clock_->realMs(step);
-                const int n = ::poll(&p, 1, static_cast<int>(real));
+                const int n = net::waitReady(fd, true, static_cast<int>(real));
                 if (n == 0 && real == 0)
                     clock_->sleepMs(step);
                 if (n > 0) {
-                    int err = 0;
-                    socklen_t len = sizeof err;
-                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                    r = err == 0 ? 0 : -1;
-                    errno = err;
+                    err = net::connectResult(fd);
                     break;
                 }
             }
             if (interrupted_)
-                errno = EINTR;
+                err = net::interruptedError();
         }
-        if (r == 0) {
-            setNoDelay(fd);
+        if (err == 0) {
+            net::setNoDelay(fd);
             std::lock_guard<std::mutex> g(fdMutex_);
             fd_ = fd;
-            ::freeaddrinfo(list);
             return true;
         }
-        why = systemErrorText(errno);
-        ::close(fd);
+        why = net::errorText(err);
+        net::closeSocket(fd);
         if (interrupted_ || clock_->nowMs() >= deadline)
             break;
     }
-    ::freeaddrinfo(list);
     error_ = tr("net.connect", {host + ":" + service, why});
     return false;
 }
@@ -161,12 +129,12 @@ bool TcpSocket::connected()
 {
     // Asked from other threads while the link thread reads: only the socket itself and the
     // atomic flags are looked at, never the read buffer the link thread owns.
-    const int fd = fd_;
-    if (fd < 0 || peerClosed_)
+    const net::Socket fd = fd_;
+    if (fd == net::kNoSocket || peerClosed_)
         return false;
     uint8_t b;
-    const ssize_t n = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    const long n = net::receive(fd, &b, 1, true);
+    if (n == 0 || (n < 0 && !net::wouldBlock(net::lastError()) && !net::interrupted(net::lastError()))) {
         peerClosed_ = true;
         return false;
     }
@@ -183,21 +151,20 @@ int TcpSocket::bounded(int timeoutMs)
     return static_cast<int>(std::clamp<int64_t>(left, 0, std::max(timeoutMs, 0)));
 }
 
-bool TcpSocket::waitFor(short events, int timeoutMs)
+bool TcpSocket::waitFor(bool forWrite, int timeoutMs)
 {
     const int64_t deadline = clock_->nowMs() + std::max(bounded(timeoutMs), 0);
     for (;;) {
-        const int fd = fd_;
-        if (fd < 0 || interrupted_)
+        const net::Socket fd = fd_;
+        if (fd == net::kNoSocket || interrupted_)
             return false;
-        pollfd p{fd, events, 0};
         const int64_t left = deadline - clock_->nowMs();
         const int64_t step = std::clamp<int64_t>(left, 0, kStepMs);
         const int64_t real = clock_->realMs(step);
-        const int n = ::poll(&p, 1, static_cast<int>(real));
+        const int n = net::waitReady(fd, forWrite, static_cast<int>(real));
         if (n > 0)
             return true;
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && !net::interrupted(net::lastError()))
             return false;
         if (left <= 0)
             return false;
@@ -211,13 +178,13 @@ bool TcpSocket::fill(int timeoutMs)
     if (head_ < tail_)
         return true;
     head_ = tail_ = 0;
-    if (fd_ < 0 || peerClosed_)
+    if (fd_ == net::kNoSocket || peerClosed_)
         return false;
     for (;;) {
-        const int fd = fd_;
-        if (fd < 0)
+        const net::Socket fd = fd_;
+        if (fd == net::kNoSocket)
             return false;
-        const ssize_t n = ::recv(fd, buf_, sizeof buf_, 0);
+        const long n = net::receive(fd, buf_, sizeof buf_);
         if (n > 0) {
             tail_ = static_cast<size_t>(n);
             bytesIn_ += n;
@@ -227,13 +194,14 @@ bool TcpSocket::fill(int timeoutMs)
             fail(tr("net.peerclosed"), true);
             return false;
         }
-        if (errno == EINTR)
+        const int err = net::lastError();
+        if (net::interrupted(err))
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            fail(tr("net.readfailed", {systemErrorText(errno)}), true);
+        if (!net::wouldBlock(err)) {
+            fail(tr("net.readfailed", {net::errorText(err)}), true);
             return false;
         }
-        if (!waitFor(POLLIN, timeoutMs))
+        if (!waitFor(false, timeoutMs))
             return false;
         timeoutMs = 0;  // readable now: the next recv has data or the end
     }
@@ -250,27 +218,28 @@ bool TcpSocket::putBytes(const uint8_t* data, size_t length)
 {
     size_t done = 0;
     while (done < length) {
-        const int fd = fd_;
-        if (fd < 0 || interrupted_) {
+        const net::Socket fd = fd_;
+        if (fd == net::kNoSocket || interrupted_) {
             fail(tr("net.notconnected"), false);
             return false;
         }
-        const ssize_t n = ::send(fd, data + done, length - done, MSG_NOSIGNAL);
+        const long n = net::sendSome(fd, data + done, length - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             bytesOut_ += n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        const int err = net::lastError();
+        if (n < 0 && net::interrupted(err))
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, readTimeoutMs_)) {
+        if (n < 0 && net::wouldBlock(err)) {
+            if (!waitFor(true, readTimeoutMs_)) {
                 fail(tr("net.writetimeout"), false);
                 return false;
             }
             continue;
         }
-        fail(tr("net.writefailed", {systemErrorText(errno)}), true);
+        fail(tr("net.writefailed", {net::errorText(err)}), true);
         return false;
     }
     return true;
@@ -279,11 +248,11 @@ bool TcpSocket::putBytes(const uint8_t* data, size_t length)
 void TcpSocket::drain()
 {
     head_ = tail_ = 0;
-    const int fd = fd_;
-    if (fd < 0 || peerClosed_)
+    const net::Socket fd = fd_;
+    if (fd == net::kNoSocket || peerClosed_)
         return;
     for (;;) {
-        const ssize_t n = ::recv(fd, buf_, sizeof buf_, MSG_DONTWAIT);
+        const long n = net::receive(fd, buf_, sizeof buf_);
         if (n > 0) {
             bytesIn_ += n;
             continue;

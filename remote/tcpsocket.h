@@ -1,12 +1,13 @@
 // A TCP connection with the link's byte interface: the bridge connection of a
 // remote session, the module's dial-in of the emulator, and the bridge
-// emulator's own connections. POSIX sockets with poll; every wait runs on the
+// emulator's own connections. Sockets through netsock.h (POSIX or Winsock); every wait runs on the
 // given clock, so a faster clock shortens the time-outs as it shortens the
 // link's pauses.
 #pragma once
 
 #include "link/clock.h"
 #include "link/transport.h"
+#include "netsock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
 
     explicit TcpSocket(Clock& clock = systemClock());
     // Takes over a connected descriptor (an accepted connection).
-    TcpSocket(int fd, Clock& clock);
+    TcpSocket(net::Socket fd, Clock& clock);
     ~TcpSocket() override;
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
@@ -37,13 +38,13 @@ public:
     // Ends every wait under way and refuses new ones until the next connectTo; safe
     // from another thread while the owner reads or writes.
     void interrupt();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ != net::kNoSocket; }
     // Open and not closed by the peer (data still waiting in the socket counts as open).
     // Safe to ask from another thread than the one reading.
     bool connected();
     bool closedByPeer() const { return peerClosed_; }
     std::string error() const;
-    int fd() const { return fd_; }
+    net::Socket fd() const { return fd_; }
 
     // The read time-out of the link's byte reads. With a fixed read time-out (the
     // manager's side of the bridge) a byte read waits this long whatever its caller
@@ -88,11 +89,11 @@ private:
     bool fill(int timeoutMs);  // at least one more byte in the buffer within the time
     int bounded(int timeoutMs);  // the time-out cut to the deadline, if one is set
     std::string timeoutText() const;
-    bool waitFor(short events, int timeoutMs);
+    bool waitFor(bool forWrite, int timeoutMs);
     void fail(const std::string& why, bool peerGone);
 
     Clock* clock_;
-    std::atomic<int> fd_{-1};
+    std::atomic<net::Socket> fd_{net::kNoSocket};
     std::mutex fdMutex_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> peerClosed_{false};

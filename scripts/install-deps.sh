@@ -9,7 +9,6 @@ PKGS=(build-essential cmake ninja-build
       srecord
       ccache
       qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n
-      libicu-dev
       libxlsxwriter-dev libqrcodegencpp-dev
       ffmpeg libavcodec-extra
       zbar-tools python3-openpyxl desktop-file-utils lintian appstream

@@ -7,12 +7,15 @@
 #include "dburl.h"
 #include "history.h"
 
+#include "config/settingsfile_io.h"
 #include "config/systemerror.h"
 #include "config/usercsv.h"
 #include "config/translations.h"
+#include "ui/userfolders.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -28,14 +31,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <set>
 #include <unordered_map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace arvel::sites {
 
@@ -164,14 +164,19 @@ Mark markOf(QSqlDatabase& db, bool postgres)
     return Mark::Ours;
 }
 
-// Makes each missing folder of `dir` readable by the user only (mkpath would follow the umask).
+// Makes each missing folder of `dir` readable by the user only (mkpath would follow the umask;
+// on Windows the user's folders protect what is made in them).
 bool makeFolders(const std::filesystem::path& dir, std::string& detail)
 {
-    std::filesystem::path at;
-    for (const auto& part : dir) {
+    // From the root ("/", "C:/") down, which is no folder to make.
+    std::filesystem::path at = dir.root_path();
+    for (const auto& part : dir.relative_path()) {
         at /= part;
-        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-            detail = tr("db.nofolder", {at.string()}) + " (" + systemErrorText(errno) + ")";
+        std::error_code ec;
+        if (std::filesystem::create_directory(at, ec)) {
+            std::filesystem::permissions(at, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+        } else if (ec) {
+            detail = tr("db.nofolder", {utf8Name(at)}) + " (" + systemErrorText(ec) + ")";
             return false;
         }
     }
@@ -186,51 +191,49 @@ bool makeFolders(const std::filesystem::path& dir, std::string& detail)
 bool prepareSqliteFile(const std::string& path, Fault& fault, std::string& detail)
 {
     fault = Fault::CannotOpen;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0) {
-        if (errno != ENOENT) {
-            detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+    const FilePath file(path);
+    std::error_code ec;
+    const auto link = std::filesystem::symlink_status(file.path, ec);
+    if (!std::filesystem::exists(link)) {
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            detail = tr("db.cannotmake", {path, systemErrorText(ec)});
             return false;
         }
-        const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
-        if (!makeFolders(dir, detail))
+        if (!makeFolders(std::filesystem::absolute(file.path).parent_path(), detail))
             return false;
-        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+        std::string why;
+        if (!createPrivateFile(file, &why)) {
+            detail = tr("db.cannotmake", {path, why});
             return false;
         }
-        ::close(fd);
         return true;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const auto st = std::filesystem::status(file.path, ec);
+    if (!std::filesystem::exists(st)) {
         // A link to nothing: SQLite would make its target with the umask's mode.
         detail = tr("db.dangling", {path});
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!std::filesystem::is_regular_file(st)) {
         detail = path + ": " + tr("file.notregular");
         return false;
     }
-    if (st.st_size == 0)
-        return true;
-    unsigned char header[100] = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    const ssize_t got = fd >= 0 ? ::read(fd, header, sizeof header) : -1;
-    if (fd >= 0)
-        ::close(fd);
-    if (got < 0) {
-        detail = tr("db.cannotmake", {path, systemErrorText(errno)});
+    size_t size = 0;
+    std::string why;
+    const auto header = readFilePrefix(file, 100, size, &why);
+    if (!header) {
+        detail = tr("db.cannotmake", {path, why});
         return false;
     }
-    if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+    if (size == 0)
+        return true;
+    if (header->size() < 100 || std::memcmp(header->data(), "SQLite format 3", 16) != 0) {
         fault = Fault::Damaged;
         detail = tr("db.notsqlite", {path});
         return false;
     }
-    const uint32_t id = (uint32_t{header[68]} << 24) | (uint32_t{header[69]} << 16) | (uint32_t{header[70]} << 8) |
-                        header[71];
+    const auto& h = *header;
+    const uint32_t id = (uint32_t{h[68]} << 24) | (uint32_t{h[69]} << 16) | (uint32_t{h[70]} << 8) | h[71];
     if (id == kApplicationId)
         return true;
     if (id != 0) {
@@ -239,7 +242,7 @@ bool prepareSqliteFile(const std::string& path, Fault& fault, std::string& detai
         return false;
     }
     // Read as a file nobody changes: no lock, no journal, nothing left beside it.
-    QString uri = QString::fromStdString(std::filesystem::absolute(path).string());
+    QString uri = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
     uri.replace('%', "%25").replace('?', "%3f").replace('#', "%23");
     const QString name = QString("arvel-sites-probe-%1").arg(++connectionCounter);
     Mark mark = Mark::Unreadable;
@@ -734,10 +737,7 @@ SiteRegistry::~SiteRegistry() = default;
 
 std::string SiteRegistry::defaultUrl()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + "/.local/share";
-    return "sqlite:" + ss(base + "/ArvelLTEManager/sites.sqlite");
+    return "sqlite:" + ss(userDataFolder() + "/sites.sqlite");
 }
 
 std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& fault, std::string& detail,

@@ -396,8 +396,8 @@ TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
     EXPECT_NE(r.out.find("empty.csv: line 1001: module ID empty"), std::string::npos);
     EXPECT_NE(r.out.find("empty.csv: and 9436184 more rows refused"), std::string::npos) << r.out.substr(r.out.size() - 300);
     EXPECT_NE(r.out.find("sites taken: 0, rows refused: 9437184"), std::string::npos);
-#ifdef __SANITIZE_ADDRESS__
-    const long bound = 1536 * 1024;   // the sanitizer keeps freed memory in quarantine (256 MB) and shadows the rest
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const long bound = 1536 * 1024;   // the sanitizers keep freed memory in quarantine (256 MB) and shadow the rest
 #else
     const long bound = 512 * 1024;    // the file twice over, not gigabytes
 #endif

@@ -4,7 +4,9 @@
 
 #include "config/settingsfile_io.h"
 #include "config/translations.h"
+#include "ui/userfolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,6 +37,17 @@ QString lastLines(const QByteArray& text, int n)
     return lines.join('\n').trimmed();
 }
 
+// The converter the program was installed with (data/ffmpeg.exe beside the Windows
+// manager), else the one named, looked up in PATH.
+QString converterProgram(const QString& program)
+{
+    const QString data = QCoreApplication::applicationDirPath() + "/data/";
+    for (const QString& p : {data + program + ".exe", data + program})
+        if (!QFileInfo(program).isAbsolute() && QFileInfo(p).isExecutable())
+            return p;
+    return program;
+}
+
 // Runs the converter; an empty result means the AMR file is complete.
 QString convert(const QString& wav, const QString& amr, const VoiceConverter& c)
 {
@@ -42,7 +55,7 @@ QString convert(const QString& wav, const QString& amr, const VoiceConverter& c)
     for (const auto& a : converterArguments(wav.toStdString(), amr.toStdString()))
         args << QString::fromStdString(a);
     QProcess p;
-    p.setProgram(c.program);
+    p.setProgram(converterProgram(c.program));
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
@@ -70,7 +83,7 @@ QString convert(const QString& wav, const QString& amr, const VoiceConverter& c)
 
 QString voiceDataDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ArvelLTEManager";
+    return userDataFolder();
 }
 
 VoiceLoad loadVoiceFile(const QString& path, const QString& dataDir, const VoiceConverter& converter)

@@ -1,5 +1,7 @@
 #include "appsettings.h"
+#include "userfolders.h"
 
+#include "config/localtime.h"
 #include "config/translations.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@ AppSettings::AppSettings(QString userFile, QString fallbackFile)
 // Named after the manager whichever program reads them (arvelctl keeps the manager's backups).
 QString AppSettings::defaultUserFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ArvelLTEManager/config.ini";
+    return userSettingsFile();
 }
 
 QString AppSettings::defaultFallbackFile()
@@ -95,7 +97,7 @@ QString AppSettings::backupFolderPath() const
 {
     if (!backupFolder.isEmpty())
         return backupFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ArvelLTEManager/backups";
+    return userDataFolder() + "/backups";
 }
 
 BackupResult AppSettings::saveModuleBackup(const DatabaseImage& image, uint8_t board, const std::string& moduleId,
@@ -104,7 +106,7 @@ BackupResult AppSettings::saveModuleBackup(const DatabaseImage& image, uint8_t b
     const BackupStore store(backupFolderPath().toStdString());
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&now, &tm);
+    localTime(now, tm);
     return store.save(image, board, moduleId, tm, tr(beforeUpdate ? "backup.note.update" : "backup.note.write"),
                       settingsFileKey());
 }

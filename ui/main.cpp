@@ -5,9 +5,10 @@
 //   ArvelLTEManager FILE.tvk        open this settings file
 //   ArvelLTEManager --help-section ID  only the manual, at a section (the flasher's help)
 #include "appsettings.h"
+#include "consolestreams.h"
 #include "tokno.h"
 #include "qtlanguage.h"
-#include "windows/helpwindow.h"
+#include "pages/install_help.h"
 
 #include "config/translations.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    arvel::writeStreamsAsWritten();
     arvel::AppSettings settings{QString(), QString()};
     {
         // Usage, version and wrong arguments are answered before any window exists, so they
@@ -92,7 +94,20 @@ int main(int argc, char** argv)
         arvel::useQtLanguage(settings.language);
         QCommandLineParser early;
         describe(early);
-        early.process(withDemoValue(plain.arguments()));
+        if (!arvel::standardStreamsReachSomeone()) {
+            early.process(withDemoValue(plain.arguments()));   // Qt's message box
+        } else if (!early.parse(withDemoValue(plain.arguments()))) {
+            std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                         early.errorText().toUtf8().constData());
+            return 1;
+        } else if (early.isSet("help")) {
+            std::fputs(early.helpText().toUtf8().constData(), stdout);
+            return 0;
+        } else if (early.isSet("version")) {
+            std::printf("%s %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                        QCoreApplication::applicationVersion().toUtf8().constData());
+            return 0;
+        }
     }
     QApplication app(argc, argv);
     nameApplication();
@@ -118,18 +133,7 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(helpSection)) {
             // The flasher links nothing of the manager; its help starts this window alone.
-            arvel::setLanguage(settings.language);
-            arvel::useQtLanguage(settings.language);
-            arvel::HelpWindow help(arvel::helpFolderOf(settings), arvel::helpCacheFolder());
-            if (!help.setLanguage(settings.language)) {
-                QMessageBox::critical(nullptr, "ArvelLTEManager",
-                                      QString::fromStdString(arvel::builtinTranslations().text("IDS_774", settings.language)));
-                return 1;
-            }
-            if (!help.showSection(parser.value(helpSection)))
-                help.showSection(QString());
-            help.show();
-            return app.exec();
+            return arvel::runHelpAlone(settings, parser.value(helpSection));
         }
         o.settings = settings;
         arvel::Tokno w(std::move(o));

@@ -783,9 +783,11 @@ void Tokno::flasherClick()
 
 bool Tokno::launchFlasher()
 {
-    // The flasher lies beside the manager, or in the build tree's flasher folder.
+    // The flasher lies beside the manager (Arvel2update.exe on Windows), or in the build
+    // tree's flasher folder.
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& p : {dir + "/Arvel2update", dir + "/../flasher/Arvel2update"})
+    for (const QString& p : {dir + "/Arvel2update", dir + "/Arvel2update.exe", dir + "/../flasher/Arvel2update",
+                             dir + "/../flasher/Arvel2update.exe"})
         if (QFileInfo(p).isExecutable())
             return QProcess::startDetached(p, {}, QDir::currentPath());
     return false;

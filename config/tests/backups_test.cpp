@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/testplatform.h"
+
 #include <fstream>
-#include <sys/stat.h>
 
 using namespace arvel;
 namespace fs = std::filesystem;
@@ -18,10 +19,8 @@ class Backups : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("arvel-backups-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = arvel::testing::makeTempDir(std::string("arvel-backups-") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         module_ = arvel::testing::freshConfiguration(BoardPlexa);
         putUtf8(module_->input.inputs[3].name, "Garaż");
         module_->StructsToDatabase();
@@ -52,12 +51,14 @@ TEST_F(Backups, ABackupLoadsBackAsTheSameImageBoardAndIdentity)
     const BackupResult r = store.save(module_->image, BoardPlexa, "860123456789012", at(15, 9, 5, 7), "przed zapisem");
     ASSERT_TRUE(r.ok) << r.detail;
     EXPECT_EQ(r.path.filename(), "860123456789012_20261215-090507.tvk");
-    // The module's passwords are in it: the folder and the file are the user's alone.
-    struct stat st{};
-    ASSERT_EQ(::stat(r.path.parent_path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat(r.path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The module's passwords are in it: the folder and the file are the user's alone (on
+    // Windows by the protection of the user's own folders, which have no modes).
+    if (const auto mode = arvel::testing::fileMode(r.path.parent_path())) {
+        EXPECT_EQ(*mode & 0777, 0700u);
+    }
+    if (const auto mode = arvel::testing::fileMode(r.path)) {
+        EXPECT_EQ(*mode & 0777, 0600u);
+    }
 
     auto back = std::make_unique<Configuration>();
     const SettingsFileLoad load = loadSettingsFile(*back, r.path);

@@ -368,7 +368,7 @@ struct BridgeSimulator::Impl {
         int generation = -1;
         long long count = 0, base = 0;
         std::vector<uint8_t> buf(65536);
-        const int fds[2] = {a.fd(), b.fd()};
+        const int fds[2] = {static_cast<int>(a.fd()), static_cast<int>(b.fd())};
         while (running) {
             {
                 std::lock_guard<std::mutex> g(m);

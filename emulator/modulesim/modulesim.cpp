@@ -1,4 +1,5 @@
 #include "modulesim.h"
+#include "pty.h"
 
 #include "link/blocktransfer.h"
 #include "link/commands.h"
@@ -8,6 +9,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "remote/bridgeclient.h"
 
+#include "config/localtime.h"
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/settingsfile_io.h"
@@ -25,14 +27,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <poll.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 namespace arvel::sim {
 
@@ -110,8 +108,7 @@ struct ModuleSimulator::Impl {
     std::atomic<bool> portUp{false};
     ByteTransport* external = nullptr;  // caller's transport in place of the pseudo-terminal
     std::atomic<bool> aborted{false};  // the line went away under a transfer: fail it at once
-    int master = -1;
-    int slave = -1;
+    PtyEnd pty;
     std::string slaveName;
     std::string startError;
     int startErrno = 0;
@@ -171,52 +168,12 @@ struct ModuleSimulator::Impl {
     }
 
     // ---- pseudo-terminal ----
-    bool openPty(std::string* error)
+    bool openPty(std::string* error, int* errorNumber = nullptr)
     {
-        const int mfd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (mfd < 0 || grantpt(mfd) != 0 || unlockpt(mfd) != 0) {
-            if (error)
-                *error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-            if (mfd >= 0)
-                ::close(mfd);
+        if (!pty.open(o.linkPath, error, errorNumber))
             return false;
-        }
-        char name[128];
-        if (ptsname_r(mfd, name, sizeof name) != 0) {
-            if (error)
-                *error = "ptsname failed";
-            ::close(mfd);
-            return false;
-        }
-        // Holding the slave open keeps the master readable while no program has the port open.
-        const int sfd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (sfd < 0) {
-            if (error)
-                *error = std::string("cannot open ") + name + ": " + std::strerror(errno);
-            ::close(mfd);
-            return false;
-        }
-        termios tio{};
-        tcgetattr(sfd, &tio);
-        cfmakeraw(&tio);
-        cfsetispeed(&tio, B115200);
-        cfsetospeed(&tio, B115200);
-        tcsetattr(sfd, TCSANOW, &tio);
-        fcntl(mfd, F_SETFL, fcntl(mfd, F_GETFL) | O_NONBLOCK);
-        master = mfd;
-        slave = sfd;
-        slaveName = name;
+        slaveName = pty.deviceName();
         line.reset();
-        if (!o.linkPath.empty()) {
-            const std::string tmp = o.linkPath + ".new";
-            ::unlink(tmp.c_str());
-            if (::symlink(name, tmp.c_str()) != 0 || ::rename(tmp.c_str(), o.linkPath.c_str()) != 0) {
-                if (error)
-                    *error = "cannot create the link " + o.linkPath + ": " + std::strerror(errno);
-                closePty();
-                return false;
-            }
-        }
         portUp = true;
         return true;
     }
@@ -224,13 +181,7 @@ struct ModuleSimulator::Impl {
     void closePty()
     {
         portUp = false;
-        if (!o.linkPath.empty())
-            ::unlink(o.linkPath.c_str());
-        if (master >= 0)
-            ::close(master);
-        if (slave >= 0)
-            ::close(slave);
-        master = slave = -1;
+        pty.close();
     }
 
     // The port goes away (restart, dropped line) and comes back after restartDownMs.
@@ -302,7 +253,7 @@ struct ModuleSimulator::Impl {
             r[0] = i == 0 ? 0xFF : 0;
             std::time_t t = now - static_cast<std::time_t>(n - i) * 420;
             std::tm tm{};
-            localtime_r(&t, &tm);
+            localTime(t, tm);
             putTime(r.data() + 1, tm);
             const int k = i % cycle;
             const int round = i / cycle;
@@ -369,7 +320,7 @@ struct ModuleSimulator::Impl {
             auto& r = logRecords[static_cast<size_t>(i)];
             std::time_t t = now - static_cast<std::time_t>(n - i) * 600;
             std::tm tm{};
-            localtime_r(&t, &tm);
+            localTime(t, tm);
             putTime(r.data() + 1, tm);
             const float temp = 21.0f + 3.0f * std::sin(static_cast<float>(i) / 20.0f);
             const float ai1 = 4.0f + static_cast<float>(i % 50) / 10.0f;
@@ -407,14 +358,14 @@ struct ModuleSimulator::Impl {
         const int64_t secs = clockBase + (clock->nowMs() - clockSetAt) / 1000;
         std::tm tm{};
         const std::time_t t = static_cast<std::time_t>(secs);
-        gmtime_r(&t, &tm);
+        utcTime(t, tm);
         return tm;
     }
 
     void setModuleTime(const std::tm& local)
     {
         std::tm copy = local;
-        clockBase = static_cast<int64_t>(timegm(&copy));
+        clockBase = static_cast<int64_t>(fromUtc(copy));
         clockSetAt = clock->nowMs();
     }
 
@@ -556,16 +507,15 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
         size_t w = 0;
         int blockedPolls = 0;
         while (w < chunk) {
-            const ssize_t r = ::write(sim_.master, copy.data() + done + w, chunk - w);
+            const long r = sim_.pty.writeSome(copy.data() + done + w, chunk - w);
             if (r > 0) {
                 w += static_cast<size_t>(r);
                 blockedPolls = 0;
-            } else if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+            } else if (r == 0) {
                 // Nobody reads the port: a serial line would send into the void.
                 if (++blockedPolls > 4)
                     break;
-                pollfd p{sim_.master, POLLOUT, 0};
-                ::poll(&p, 1, 50);
+                sim_.pty.waitWritable(50);
                 if (!sim_.running)
                     return false;
             } else {
@@ -621,7 +571,7 @@ int PtyLine::getByte(int timeoutMs)
             return b;
         }
         head_ = tail_ = 0;
-        const ssize_t r = ::read(sim_.master, buf_, sizeof buf_);
+        const long r = sim_.pty.readSome(buf_, sizeof buf_);
         if (r > 0) {
             tail_ = static_cast<size_t>(r);
             const auto now = steady::now();
@@ -637,8 +587,7 @@ int PtyLine::getByte(int timeoutMs)
         const int64_t step = std::min<int64_t>(left, 50);
         const int64_t real = clock.realMs(step);
         if (real > 0) {
-            pollfd p{sim_.master, POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(real));
+            sim_.pty.waitReadable(static_cast<int>(real));
         } else {
             clock.sleepMs(step);
         }
@@ -652,8 +601,8 @@ void PtyLine::drain()
     if (!sim_.portUp)
         return;
     uint8_t tmp[4096];
-    ssize_t n;
-    while ((n = ::read(sim_.master, tmp, sizeof tmp)) > 0)
+    long n;
+    while ((n = sim_.pty.readSome(tmp, sizeof tmp)) > 0)
         sim_.bytesIn += n;
 }
 
@@ -1270,7 +1219,7 @@ void ModuleSimulator::Impl::prepareState()
     startedMs = clock->nowMs();
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&now, &tm);
+    localTime(now, tm);
     setModuleTime(tm);
 }
 
@@ -1281,11 +1230,8 @@ std::string ModuleSimulator::start()
     d->prepareState();
     d->startError.clear();
     d->startErrno = 0;
-    errno = 0;
-    if (!d->openPty(&d->startError)) {
-        d->startErrno = errno;
+    if (!d->openPty(&d->startError, &d->startErrno))
         return {};
-    }
     d->running = true;
     d->link.portFault = false;
     d->thread = std::thread([this] { d->serve(); });

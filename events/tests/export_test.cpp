@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/testplatform.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,41 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program with an argument list (no shell) and returns its standard output.
 // The system's interpreter, where the Debian reader packages live.
 std::string python()
 {
     return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-std::string run(const std::vector<std::string>& argv, int* status)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> a;
-        for (const auto& s : argv)
-            a.push_back(const_cast<char*>(s.c_str()));
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
 }
 
 // Rows separated by \x1e, cells by \x1f.
@@ -81,11 +51,10 @@ class Exports : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("arvel-export-" + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        dir = arvel::testing::makeTempDir(std::string("arvel-export-") +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
         int st = 0;
-        run({python(), "-c", "import openpyxl"}, &st);
+        arvel::testing::runProgramOutput({python(), "-c", "import openpyxl"}, &st);
         havePython = st == 0;
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -115,7 +84,7 @@ TEST_F(Exports, CsvReadBackGivesTheSameCells)
     ASSERT_TRUE(writeFile(path.string(), toCsv(header, rows)));
 
     int st = 0;
-    const std::string out = run({python(), "-c",
+    const std::string out = arvel::testing::runProgramOutput({python(), "-c",
                                  "import csv,sys\n"
                                  "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),strict=True))\n"
                                  "sys.stdout.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n",
@@ -150,7 +119,7 @@ TEST_F(Exports, WorkbookReadBackGivesNumbersDatesAndTexts)
     ASSERT_TRUE(writeLogXlsx(path.string(), buf.data(), 3, tableTexts(1)));
 
     int st = 0;
-    const std::string out = run(
+    const std::string out = arvel::testing::runProgramOutput(
         {python(), "-c",
          "import openpyxl,sys,datetime\n"
          "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -191,7 +160,7 @@ TEST_F(Exports, WorkbookContinuesOnFurtherSheets)
     std::string why;
     ASSERT_TRUE(writeLogXlsx(path.string(), buf.data(), 5, tableTexts(1), &why, 2)) << why;
     int st = 0;
-    const std::string out = run({python(), "-c",
+    const std::string out = arvel::testing::runProgramOutput({python(), "-c",
                                  "import openpyxl,sys\n"
                                  "wb=openpyxl.load_workbook(sys.argv[1])\n"
                                  "sys.stdout.write('\\x1e'.join('\\x1f'.join([ws.title,str(ws.freeze_panes)]+"
@@ -213,19 +182,20 @@ TEST_F(Exports, ExportsReplaceOnlyWhenWhole)
     ASSERT_TRUE(writeLogXlsx(good.string(), buf.data(), 3, tableTexts(1)));
     const auto size = fs::file_size(good);
     const fs::path fifo = dir / "pipe.csv";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    if (!arvel::testing::makeFifo(fifo))
+        GTEST_SKIP() << arvel::testing::kNoFifos;
     std::string why;
     EXPECT_FALSE(writeFile(fifo.string(), "a", &why));
     EXPECT_FALSE(writeLogXlsx(fifo.string(), buf.data(), 3, tableTexts(1), &why));
     EXPECT_EQ(why, arvel::tr("file.notregular"));
     EXPECT_TRUE(fs::is_fifo(fifo));
     // The directory cannot take the temporary file: the good workbook stays whole.
-    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
-    if (::access(dir.c_str(), W_OK) != 0) {
+    ASSERT_EQ(::chmod(dir.string().c_str(), 0500), 0);
+    if (::access(dir.string().c_str(), W_OK) != 0) {
         EXPECT_FALSE(writeLogXlsx(good.string(), buf.data(), 3, tableTexts(1), &why));
         EXPECT_EQ(fs::file_size(good), size);
     }
-    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(dir.string().c_str(), 0700), 0);
 }
 
 TEST(Csv, QuotingFollowsTheStandard)

@@ -47,7 +47,7 @@ bool DeviceHolder::open(std::string& caption, std::string& text)
         return false;
     case HidTransport::OpenResult::LibraryMissing:
         caption = "Błąd";
-        text = hid_->libraryError() + "\nZainstaluj pakiet libhidapi-hidraw0.";
+        text = hid_->libraryError() + "\n" + kHidLibraryHint;
         return false;
     }
     return false;

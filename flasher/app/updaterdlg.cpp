@@ -93,7 +93,8 @@ UpdaterDlg::UpdaterDlg(DeviceChoice choice, QWidget* parent)
     startHelp = [] {
         // The manager is installed beside the flasher; in the build tree it is in ui/.
         const QString dir = QCoreApplication::applicationDirPath();
-        for (const QString& p : {dir + "/ArvelLTEManager", dir + "/../ui/ArvelLTEManager"})
+        for (const QString& p : {dir + "/ArvelLTEManager", dir + "/ArvelLTEManager.exe", dir + "/../ui/ArvelLTEManager",
+                                 dir + "/../ui/ArvelLTEManager.exe"})
             if (QFileInfo(p).isExecutable())
                 return QProcess::startDetached(p, {QStringLiteral("--help-section"), QStringLiteral("flasher")});
         return false;

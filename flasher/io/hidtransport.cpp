@@ -1,8 +1,8 @@
 #include "hidtransport.h"
 
-#include <hidapi.h>
+#include "dynlib.h"
 
-#include <dlfcn.h>
+#include <hidapi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +23,7 @@ namespace {
 template <class F>
 bool resolve(void* lib, const char* name, F& fn, std::string& error)
 {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
+    fn = reinterpret_cast<F>(librarySymbol(lib, name));
     if (!fn) {
         if (!error.empty())
             error += ", ";
@@ -35,7 +35,7 @@ bool resolve(void* lib, const char* name, F& fn, std::string& error)
 
 HidTransport::HidTransport(std::string libraryName)
 {
-    library_ = dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library_ = loadLibrary(libraryName);
     if (!library_) {
         libraryError_ = "Brak biblioteki HID " + libraryName;
         return;

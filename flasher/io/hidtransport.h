@@ -3,6 +3,8 @@
 // program that does not start.
 #pragma once
 
+#include "dynlib.h"
+
 #include "bootlink.h"
 
 #include <mutex>
@@ -20,7 +22,7 @@ public:
     enum class OpenResult { Opened, NotFound, NoAccess, LibraryMissing };
 
     // libraryName: the shared library to load (tests point it elsewhere).
-    explicit HidTransport(std::string libraryName = "libhidapi-hidraw.so.0");
+    explicit HidTransport(std::string libraryName = kHidLibraryName);
     ~HidTransport() override;
 
     // Empty when the library and every function it needs were found; otherwise what is missing.

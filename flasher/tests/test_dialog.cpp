@@ -50,7 +50,8 @@ private slots:
         QTemporaryDir dir;
         const auto bin = flashtest::pseudoRandom(3000, 31);
         const QString path = dir.filePath(QStringLiteral("fw.flsh"));
-        std::ofstream(path.toStdString())
+        // As the file is, CR LF and all (a text-mode stream of Windows would double the CRs).
+        std::ofstream(path.toStdString(), std::ios::binary)
             << flashtest::flsh(flashtest::dataRecords(bin), flashtest::crcLine(crc16(bin)), "v4.2", 7);
 
         UpdaterDlg dlg(simChoice());
@@ -61,7 +62,7 @@ private slots:
         QVERIFY(dlg.logText().startsWith(QStringLiteral("Jest połączenie z urządzeniem.")));
         QTRY_VERIFY(dlg.openButton()->isEnabled());
         QTest::mouseClick(dlg.openButton(), Qt::LeftButton);
-        QVERIFY(dlg.updateButton()->isEnabled());
+        QVERIFY2(dlg.updateButton()->isEnabled(), qPrintable(dlg.logText()));
         QTest::mouseClick(dlg.updateButton(), Qt::LeftButton);
         QVERIFY(!dlg.openButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(dlg.logText().endsWith(QStringLiteral("Koniec\n")), 10000);

@@ -3,6 +3,7 @@
 #include "bootsim.h"
 #include "fileio.h"
 #include "flashtest.h"
+#include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,7 @@ TEST(BootLinkThread, CommandsFromAnotherThreadNeverBreakAFrame)
 // instead of blocking until somebody writes into it.
 TEST(FileIo, OnlyRegularFilesAreRead)
 {
-    char tmpl[] = "/tmp/flasher-io-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = arvel::testing::makeTempDir("flasher-io").string();
     const std::string regular = dir + "/a.flsh";
     const std::string fifo = dir + "/fifo.flsh";
     {
@@ -69,17 +69,18 @@ TEST(FileIo, OnlyRegularFilesAreRead)
         std::fputs(":00000001FF\n", f);
         std::fclose(f);
     }
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // What Windows has in place of a FIFO that never ends: a device.
+    const std::string notRegular = arvel::testing::makeFifo(fifo) ? fifo : "NUL";
     std::string why;
     auto content = arvel::flash::readWholeFile(regular, 1024, &why);
     ASSERT_TRUE(content.has_value()) << why;
     EXPECT_EQ(*content, ":00000001FF\n");
-    EXPECT_FALSE(arvel::flash::readWholeFile(fifo, 1024, &why).has_value());
+    EXPECT_FALSE(arvel::flash::readWholeFile(notRegular, 1024, &why).has_value());
     EXPECT_NE(why.find("zwykły plik"), std::string::npos) << why;
     EXPECT_FALSE(arvel::flash::readWholeFile(dir, 1024, &why).has_value());
     EXPECT_FALSE(arvel::flash::readWholeFile(regular, 4, &why).has_value()) << "larger than allowed";
     EXPECT_FALSE(arvel::flash::readWholeFile(dir + "/missing", 1024, &why).has_value());
     std::remove(regular.c_str());
     std::remove(fifo.c_str());
-    ::rmdir(dir.c_str());
+    std::filesystem::remove(dir);
 }

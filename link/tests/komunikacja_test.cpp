@@ -10,6 +10,7 @@
 #include "config/image.h"
 #include "config/texts.h"
 #include "config/translations.h"
+#include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -179,9 +180,10 @@ protected:
 
     void SetUp() override
     {
+        if (!arvel::testing::havePseudoTerminals())
+            GTEST_SKIP() << arvel::testing::kNoPseudoTerminals;
         setLanguage(LangPolish);
-        char tmpl[] = "/tmp/arvel-module-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = arvel::testing::makeTempDir("arvel-module");
         config->NewConfiguration();
     }
     void TearDown() override

@@ -3,6 +3,9 @@
 # folder, listening on a Unix socket only, run by an unprivileged user (the server
 # refuses root). `start STATE` writes "SOCKETDIR" into STATE (or "none: why" when no
 # server can be had); `stop STATE` stops the server and removes its folder.
+# With ARVEL_PG_TCP=1 (the Windows build's tests, whose libpq has no Unix sockets under
+# wine) it listens on a free loopback port as well and writes "tcp 127.0.0.1 PORT" as the
+# second line.
 set -u
 cmd=${1:-}
 state=${2:-}
@@ -47,18 +50,24 @@ start)
     cat "$dir/initdb.log"
     exit 1
   fi
+  listen="-c listen_addresses=''"
+  if [ "${ARVEL_PG_TCP:-}" = 1 ]; then
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    listen="-c listen_addresses=127.0.0.1 -p $port"
+  fi
   if ! as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -k $dir -c fsync=off -c full_page_writes=off -c max_connections=60" start >/dev/null; then
+        -o "$listen -k $dir -c fsync=off -c full_page_writes=off -c max_connections=60" start >/dev/null; then
     echo "none: the server did not start: $(tail -3 "$dir/server.log" | tr '\n' ' ')" >"$state"
     cat "$dir/server.log"
     exit 1
   fi
   echo "$dir" >"$state"
-  echo "PostgreSQL started on the socket in $dir"
+  [ -z "${port:-}" ] || echo "tcp 127.0.0.1 $port" >>"$state"
+  echo "PostgreSQL started on the socket in $dir${port:+ and on 127.0.0.1:$port}"
   ;;
 stop)
   [ -f "$state" ] || exit 0
-  dir=$(cat "$state")
+  dir=$(head -1 "$state")
   rm -f "$state"
   case "$dir" in none:*) exit 0 ;; esac
   [ -d "$dir/data" ] || exit 0

@@ -1,6 +1,7 @@
 #include "pgtestdb.h"
 
 #include "sites/registry.h"
+#include "tests/support/testplatform.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -442,22 +443,23 @@ TEST(RegistrySqlite, NewFileIsTheUsersOnly)
     auto r = SiteRegistry::open("sqlite:" + path.toStdString(), f, detail);
     ASSERT_TRUE(r) << detail;
     ASSERT_TRUE(r->saveDetails("A", {.linkKey = "Ab12Cd34Ef56Gh78"}));
-    struct stat st{};
-    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // Every folder it made is the user's alone, not only the last one.
-    for (const char* folder : {"new", "new/deeper", "new/deeper/still"}) {
-        ASSERT_EQ(::stat(dir.filePath(folder).toLocal8Bit().constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    // The user's alone (on Windows by the protection of the user's own folders), every
+    // folder it made too, not only the last one.
+    if (const auto mode = arvel::testing::fileMode(path.toStdString())) {
+        EXPECT_EQ(*mode & 0777, 0600u);
+        for (const char* folder : {"new", "new/deeper", "new/deeper/still"})
+            EXPECT_EQ(arvel::testing::fileMode(dir.filePath(folder).toStdString()).value_or(0) & 0777, 0700u) << folder;
     }
     // A link to nothing is refused: SQLite would make its target readable by everyone.
     const QString dangling = dir.filePath("dangling.sqlite");
-    ASSERT_EQ(::symlink(dir.filePath("nowhere/target.sqlite").toLocal8Bit().constData(),
-                        dangling.toLocal8Bit().constData()), 0);
-    EXPECT_FALSE(SiteRegistry::open("sqlite:" + dangling.toStdString(), f, detail));
-    EXPECT_EQ(f, Fault::CannotOpen);
-    EXPECT_NE(detail.find("dangling.sqlite"), std::string::npos) << detail;
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    std::error_code linkError;
+    std::filesystem::create_symlink(dir.filePath("nowhere/target.sqlite").toStdString(), dangling.toStdString(), linkError);
+    if (!linkError) {
+        EXPECT_FALSE(SiteRegistry::open("sqlite:" + dangling.toStdString(), f, detail));
+        EXPECT_EQ(f, Fault::CannotOpen);
+        EXPECT_NE(detail.find("dangling.sqlite"), std::string::npos) << detail;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    }
 }
 
 // Another program's SQLite file is never opened as the registry: not even `list` adds a
@@ -679,7 +681,7 @@ TEST(RegistrySqlite, LockedFileFailsTheChangeAndKeepsWhatWasStored)
 
 TEST(RegistrySqlite, ReadOnlyFileIsReadButNotWritten)
 {
-    if (::geteuid() == 0)
+    if (arvel::testing::runningAsAdministrator())
         GTEST_SKIP() << "root writes any file: a read-only file cannot be shown as root";
     QTemporaryDir dir;
     const QString path = dir.filePath("sites.sqlite");

@@ -4,6 +4,7 @@
 #include "wavtone.h"
 
 #include "config/translations.h"
+#include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ protected:
         f.write(bytes);
         return path;
     }
+    // The converter the tests run: Debian's ffmpeg. The Windows build ships none (Debian has
+    // no ffmpeg for Windows; the user puts ffmpeg.exe into the program's data folder).
+    static bool haveConverter() { return !QStandardPaths::findExecutable("ffmpeg").isEmpty(); }
+    static constexpr const char* kNoConverter = "no ffmpeg on this system (the Windows build ships none)";
     static QByteArray amr(int size)
     {
         QByteArray b(size, '\x3c');
@@ -51,6 +56,8 @@ protected:
 
 TEST_F(VoiceLoadTest, WavAtAPathWithBlanksAndQuotesIsConvertedToCompleteAmr)
 {
+    if (!haveConverter())
+        GTEST_SKIP() << kNoConverter;
     const QString folder = dir.filePath("nagrania \"nowe\" it's");
     QDir().mkpath(folder);
     const QString wav = folder + "/powitanie 1.WAV";
@@ -107,12 +114,13 @@ TEST_F(VoiceLoadTest, UnreadableFileNamesItsPath)
 // (as an AMR file or as a WAV file for the converter).
 TEST_F(VoiceLoadTest, DevicesAndFifosAreRefusedWithoutReading)
 {
+    const QString fifo = dir.filePath("pipe.wav");
+    if (!arvel::testing::makeFifo(fifo.toStdString()))
+        GTEST_SKIP() << arvel::testing::kNoFifos;
+    const QString fifoAmr = dir.filePath("pipe.amr");
+    ASSERT_TRUE(arvel::testing::makeFifo(fifoAmr.toStdString()));
     const QString zero = dir.filePath("zero.amr");
     ASSERT_TRUE(QFile::link("/dev/zero", zero));
-    const QString fifo = dir.filePath("pipe.wav");
-    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const QString fifoAmr = dir.filePath("pipe.amr");
-    ASSERT_EQ(::mkfifo(fifoAmr.toLocal8Bit().constData(), 0600), 0);
     for (const QString& path : {zero, fifo, fifoAmr}) {
         const VoiceLoad r = loadVoiceFile(path, dataDir);
         EXPECT_EQ(r.messageId, "IDS_141") << path.toStdString();
@@ -123,6 +131,8 @@ TEST_F(VoiceLoadTest, DevicesAndFifosAreRefusedWithoutReading)
 
 TEST_F(VoiceLoadTest, ConverterFailures)
 {
+    if (!haveConverter())
+        GTEST_SKIP() << kNoConverter;
     const QString wav = dir.filePath("tone.wav");
     ASSERT_TRUE(arvel::testing::writeToneWav(wav.toStdString()));
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -22,7 +23,7 @@ inline bool writeToneWav(const std::string& path, double seconds = 1.0, int rate
     u32(static_cast<uint32_t>(rate * channels * 2)); u16(static_cast<uint16_t>(channels * 2)); u16(16);
     tag("data"); u32(dataBytes);
     for (uint32_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440.0 * i / rate));
+        const auto v = static_cast<int16_t>(12000 * std::sin(2 * std::numbers::pi * 440.0 * i / rate));
         for (int c = 0; c < channels; ++c)
             u16(static_cast<uint16_t>(v));
     }

@@ -13,6 +13,8 @@
 #include "config/texts.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
+#include "config/filepath.h"
+#include "config/localtime.h"
 
 #include <QAction>
 #include <QDir>
@@ -81,7 +83,7 @@ bool keepBackup(Tokno& w, const DatabaseImage* moduleImage, int purpose)
         const std::string moduleId = w.comm() ? w.comm()->buffers().identity.moduleId : w.config().identityText();
         const BackupResult r = w.settings().saveModuleBackup(*moduleImage, w.config().boardType, moduleId, update);
         if (r.ok)
-            saved = QString::fromStdString(r.path.string());
+            saved = QString::fromStdString(utf8Name(r.path));
         else
             problem = QString::fromStdString(r.detail);
     }

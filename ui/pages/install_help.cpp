@@ -18,14 +18,6 @@
 
 namespace arvel {
 
-QString settingsValue(const AppSettings& settings, const QString& key)
-{
-    const QString file = settings.loadedFrom().isEmpty() ? settings.userFile() : settings.loadedFrom();
-    if (file.isEmpty())
-        return {};
-    return QSettings(file, QSettings::IniFormat).value(key).toString().trimmed();
-}
-
 QString helpFolderOf(const AppSettings& settings)
 {
     const QString folder = settingsValue(settings, "Help/Folder");

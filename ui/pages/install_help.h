@@ -17,6 +17,10 @@ void installReport(Tokno& w);   // File -> "Raport konfiguracji…"
 // page), as "Pomoc" and F1 do; false (with the message and the error beep) when no manual is found.
 bool openHelpAt(Tokno& w, const QString& section);
 
+// Shows only the help window at a section (the flasher's help starts the manager so) and
+// runs until it closes; the exit status. Without a manual it says so and returns 1.
+int runHelpAlone(const AppSettings& settings, const QString& section);
+
 // A value of the program's settings file that only these parts read ("Raport/Firma",
 // "Help/Folder"); empty when it is not set.
 QString settingsValue(const AppSettings& settings, const QString& key);

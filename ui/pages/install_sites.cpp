@@ -21,6 +21,7 @@
 #include "screens/pairing.h"
 #include "sites/configdetails.h"
 #include "sites/registry.h"
+#include "config/filepath.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -221,7 +222,7 @@ void installSitesTools(Tokno& w)
             if (!id.empty() && w.settings().backupsEnabled) {
                 const auto list = BackupStore(ss(w.settings().backupFolderPath())).list(id);
                 if (!list.empty())
-                    keeper->pendingBackup = list.front().path.string();
+                    keeper->pendingBackup = utf8Name(list.front().path);
             }
             return goOn;
         };

@@ -126,6 +126,7 @@ private slots:
     // to see the rest), in a list that scrolls inside a window that fits the screen.
     void writeListsEveryChange()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         c.module->setImage(moduleImageWith34Changes());
         QVERIFY(c.connect());
@@ -162,6 +163,7 @@ private slots:
     // exactly what the module held.
     void writeKeepsWhatTheModuleHeldFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         const auto theirs = moduleImageWithInputName("Brama");
         c.module->setImage(theirs);
@@ -214,6 +216,7 @@ private slots:
 
     void firmwareUpdateKeepsABackupBeforeTheHandOver()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         // Long enough for the update command to reach the module, far shorter than a real hand-over.
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 600; });
         const auto theirs = moduleImageWithInputName("Furtka");
@@ -245,6 +248,7 @@ private slots:
     // chooses to go on.
     void failingBackupStopsUnlessTheUserGoesOn()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
         QVERIFY(c.connect());
         QFile blocker(c.dir.filePath("blocker"));
@@ -284,6 +288,7 @@ private slots:
     // No sends nothing and takes no backup.
     void writeWithARefusedValueAsksFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         const auto before = c.module->image();
@@ -302,6 +307,7 @@ private slots:
     // unsaved: declining sends nothing to the module and keeps the window.
     void updateAnnouncesTheHandOverFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(2, [](ToknoOptions& o) { o.handOverWaitMs = 0; });
         QVERIFY(c.connect());
         int started = 0;
@@ -320,6 +326,7 @@ private slots:
 
     void switchedOffNothingIsReadOrKept()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         c.w()->settings().backupsEnabled = false;

@@ -688,6 +688,7 @@ private slots:
 
     void moduleIsReadWithThePasswordTyped()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         sim::ModuleSimOptions o;

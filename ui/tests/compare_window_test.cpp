@@ -142,6 +142,7 @@ private slots:
 
     void moduleDifferencesLeaveTheWindowsEdits()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         sim::ModuleSimOptions o;
@@ -192,6 +193,7 @@ private slots:
     // as saved, so the next save goes to the same file without asking.
     void comparingWithTheModuleKeepsTheWindowsFile()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(ConnectedWindow::emptyModule(2), 0);
         Tokno* w = c.w();
         const QString path = c.dir.filePath("obiekt.tvk");

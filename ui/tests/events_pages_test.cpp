@@ -75,6 +75,7 @@ private slots:
 
     void fullEventMemoryReadIsShownAndExported()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         WithModule m(0, 1200, 0);
         QVERIFY(m.connect());
         m.w()->showPage("eventspage");
@@ -137,6 +138,7 @@ private slots:
 
     void fullLogReadIsShownChartedAndExported()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         WithModule m(1, 0, 16990);
         QVERIFY(m.connect());
         m.w()->showPage("temperaturelogpage");
@@ -286,6 +288,7 @@ private slots:
     }
     void erasingTheModulesMemoryAsksFirst()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QFETCH(int, board);
         QFETCH(QString, page);
         QFETCH(QString, read);
@@ -324,6 +327,7 @@ private slots:
 
     void failureListFollowsEveryStatusRecord()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         WithModule m(0, 0, 0);
         m.module->setFailureBytes(0x01, 0x04, 0);
         QVERIFY(m.connect());

@@ -492,6 +492,7 @@ private slots:
     // without hardware; a Plexa demo module names Plexa software.
     void demoHearsAKeyFobAndNamesItsBoardsSoftware()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow t(dir, BoardPlexa, {}, [](ToknoOptions& o) {

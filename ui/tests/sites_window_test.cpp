@@ -99,6 +99,7 @@ private slots:
     // with its versions, its read and each event once.
     void connectionKeepsTheModuleReadAndEventsOnce()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
         o.eventCount = 40;
         o.firmwareVersion = 34;
@@ -140,6 +141,7 @@ private slots:
     // one second) are each kept: the history showed 3 of the 6; read again, none is doubled.
     void equalEventsOfOneReadAreEachKept()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(ConnectedWindow::emptyModule(2), 0);
         std::vector<uint8_t> memory(6 * 64, 0);
         for (int i = 0; i < 6; ++i) {
@@ -171,6 +173,7 @@ private slots:
     // table does not know read the same in both, cell for cell.
     void recordOneAndAnUnknownCodeReadTheSameOnThePageAndInTheHistory()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
         o.eventCount = 40;   // codes 1..40: 38 has no entry in the table
         ConnectedWindow c(o, 0);
@@ -204,6 +207,7 @@ private slots:
     // what the site keeps.
     void usbReadAndWriteGiveTheSiteItsNumberAndKey()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Configuration theirs;
         theirs.NewConfiguration();
         theirs.InitDatabaseHeader();
@@ -414,6 +418,7 @@ private slots:
     // given a text that drives a terminal, nor an ID that could be another module's.
     void moduleIdOutsideTheRuleIsNotKept()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
         o.moduleId = "ARV\x1b[2J\x07SIM00001";
         ConnectedWindow c(o, 0);
@@ -496,6 +501,7 @@ private slots:
     // A damaged registry file: said, left as it is, and the module is configured as always.
     void damagedRegistryLeavesTheModuleWorkAlone()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c(ConnectedWindow::emptyModule(2), 0, [](ToknoOptions&) {});
         const QString path = c.dir.filePath("sites.sqlite");
         {
@@ -522,6 +528,7 @@ private slots:
     // key field stays as it was.
     void remoteConnectionFromTheSite()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         const char* kModuleId = "ARVREMOTE0000007";

@@ -169,6 +169,7 @@ private slots:
     }
     void readOneEditWriteChangesOnlyTheEditedBytes()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QFETCH(int, boardByte);
         QFETCH(bool, unusual);
         const int board = boardByte == 3 ? BoardPlexa : BoardArvel;
@@ -217,6 +218,7 @@ private slots:
 
     void theBackupIsKeptOnlyWhenTheWriteGoesAhead()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         QVERIFY(readModule(c));
@@ -416,6 +418,7 @@ private slots:
 
     void aModuleReadIsNoFileAndAnotherBoardIsNoEdit()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         // The window starts on the Arvel board; the module is a Plexa one.
         ConnectedWindow c(ConnectedWindow::emptyModule(3), BoardArvel);
         c.w()->currentFileName = c.dir.filePath("old.tvk");
@@ -431,6 +434,7 @@ private slots:
 
     void aFailedWriteStaysInViewAndTheLiveValuesGo()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = ConnectedWindow::emptyModule(2);
         o.restartDownMs = 600000;  // the cable stays out
         ConnectedWindow c(o, BoardArvel);

@@ -8,11 +8,14 @@
 
 #include "emulator/modulesim/modulesim.h"
 
+#include "tests/support/testplatform.h"
+
 #include <QAction>
 #include <QTimer>
 #include <QDialog>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QLineEdit>
@@ -23,6 +26,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+
+// The emulated module of these tests lives on a pseudo-terminal: a Linux fact.
+#define ARVEL_NEEDS_PSEUDO_TERMINALS()                                  \
+    do {                                                                \
+        if (!arvel::testing::havePseudoTerminals())                     \
+            QSKIP(arvel::testing::kNoPseudoTerminals);                  \
+    } while (false)
 
 namespace arvel::testing {
 
@@ -238,9 +248,14 @@ inline void placeReadableFile(const QString& path)
 }
 
 // Whether the file is its owner's alone (mode 0600).
+// Readable and writable by its owner alone (on Windows, which has no such modes, by the
+// protection of the user's folders: always so).
 inline bool ownersAlone(const QString& path)
 {
-    return QFile(path).permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    if (!QFileInfo::exists(path))
+        return false;
+    const auto mode = arvel::testing::fileMode(path.toStdString());
+    return !mode || (*mode & 0777) == 0600;
 }
 
 // Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is

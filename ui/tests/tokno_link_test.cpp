@@ -54,6 +54,7 @@ private slots:
     // warning says so; a sound image gives none.
     void readOfAnImageThatFailsItsChecksumIsSaid()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 0, 0).isEmpty(), 10000);
@@ -82,6 +83,7 @@ private slots:
 
     void readEditOneNameAndWriteSendsThreeBytes()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         int inputOffset = -1;
         QVERIFY(c.connect());
@@ -165,6 +167,7 @@ private slots:
     // the file as lacking it, and closing asks (naming the file) until it is saved.
     void aWrittenEditIsStillMissingFromTheFile()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c(ConnectedWindow::emptyModule(2), 0, [](ToknoOptions& o) { o.askOnClose = true; });
         Tokno* w = c.w();
         const QString path = c.dir.filePath("obiekt.tvk");
@@ -197,6 +200,7 @@ private slots:
     // Without a file the module is where the edit is kept: written, nothing is unsaved.
     void aWriteWithoutAFileLeavesNothingUnsaved()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         Tokno* w = c.w();
         QVERIFY(c.connect());
@@ -213,6 +217,7 @@ private slots:
     // F5 reads the module, as the menu item does.
     void f5ReadsTheModule()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         c.w()->show();
@@ -226,6 +231,7 @@ private slots:
 
     void boardTypeIsLockedToTheConnectedModule()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c(2);
         QVERIFY(c.connect());
         QCOMPARE(c.w()->boardType(), 0);
@@ -249,6 +255,7 @@ private slots:
 
     void statusIsShownAndOutputsAreSwitched()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         QTRY_VERIFY_WITH_TIMEOUT(!cellText(c.w()->onlineStatus(), 10, 0).isEmpty(), 10000);
@@ -277,6 +284,7 @@ private slots:
     // reaches the module. A click that finds the queue full is said, not lost unseen.
     void serviceCommandsAllGoOutAndAFullQueueIsSaid()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         SystemClock linkClock{5.0};
         sim::ModuleSimOptions o = Connected::emptyModule(2);
         o.clock = &linkClock;
@@ -309,6 +317,7 @@ private slots:
     // access codes: a read then takes the factory password, not the one before.
     void resettingTheCodesAsksAndTheModuleTakesTheFactoryCodes()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         sim::ModuleSimOptions o = Connected::emptyModule(2);
         Configuration site;
         site.NewConfiguration();
@@ -356,6 +365,7 @@ private slots:
 
     void closingTheWindowEndsTheConnection()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c;
         QVERIFY(c.connect());
         QVERIFY(c.w()->close());
@@ -367,6 +377,7 @@ private slots:
 
     void unknownModuleEndsOnlyTheConnection()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         Connected c(7);  // an identity byte no board type answers to
         c.w()->show();
         putUtf8(c.t->config->input.inputs[0].name, "Niezapisane");
@@ -385,6 +396,7 @@ private slots:
     // one). The window reconnects to its own module, through the link that follows it.
     void demoReconnectsToItsOwnModuleAfterARestart()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         QTemporaryDir dir;
         writeSmsCenters(dir);
         TestWindow t(dir, BoardArvel, {}, [](ToknoOptions& o) {

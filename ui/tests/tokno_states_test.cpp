@@ -128,6 +128,7 @@ private slots:
 
     void namesComeBackFromTheModuleAsShown()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         // Type at the limits into the pages, write to the emulated module, read back.
         QTemporaryDir dir;
         writeSmsCenters(dir);

@@ -302,6 +302,7 @@ private slots:
 
     void virtualSmsGoesToTheModuleAndShowsItsAnswer()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         auto* sms = c.w()->findChild<Tvirtualsms*>();
@@ -325,6 +326,7 @@ private slots:
 
     void keyFobLearningModeFollowsTheModule()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         TkeyFobForm* k = keyFobWindow(*c.w());
@@ -369,6 +371,7 @@ private slots:
 
     void voiceMessagesGoToTheModem()
     {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
         ConnectedWindow c;
         QVERIFY(c.connect());
         auto* voice = c.w()->findChild<VoiceMessagesGroup*>();

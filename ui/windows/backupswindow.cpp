@@ -2,6 +2,7 @@
 #include "backupchoice.h"
 
 #include "ui/translate.h"
+#include "config/filepath.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -81,7 +82,7 @@ void TbackupsWindow::refresh()
     const BackupStore store(folder_.toStdString());
     const QLocale locale;
     for (const BackupEntry& e : store.list()) {
-        const QString path = QString::fromStdString(e.path.string());
+        const QString path = QString::fromStdString(utf8Name(e.path));
         auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(e.moduleId), QString::fromStdString(e.stamp),
                                                  locale.formattedDataSize(static_cast<qint64>(e.size))});
         item->setData(0, Qt::UserRole, path);

@@ -16,6 +16,7 @@
 #include "events/eventdecoder.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
+#include "config/filepath.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -534,9 +535,9 @@ void TsitesWindow::showSelected()
     if (s && !backupFolder_.isEmpty()) {
         const BackupStore store(u(backupFolder_));
         for (const BackupEntry& e : store.list(shown_.moduleId)) {
-            auto* item = new QListWidgetItem(q(e.stamp) + "   " + q(e.path.filename().string()), backups_);
-            item->setData(Qt::UserRole, q(e.path.string()));
-            item->setToolTip(q(e.path.string()));
+            auto* item = new QListWidgetItem(q(e.stamp) + "   " + q(utf8Name(e.path.filename())), backups_);
+            item->setData(Qt::UserRole, q(utf8Name(e.path)));
+            item->setToolTip(q(utf8Name(e.path)));
         }
     }
     std::vector<uint8_t> records;

@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,16 +35,10 @@ QIcon widgetTypeIcon(int type)
 {
     if (type < 0 || type >= screens::kWidgetTypeCount)
         type = 0;
+    // Drawn from the SVG sources at build time (screens/svgtopng.cpp).
     QIcon icon;
-    QSvgRenderer svg(QString(":/screens/icons/type_%1.svg").arg(type, 2, 10, QChar('0')));
-    for (int size : {24, 32, 48, 64, 96}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        svg.render(&p);
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : {24, 32, 48, 64, 96})
+        icon.addFile(QString(":/screens/icons/type_%1_%2.png").arg(type, 2, 10, QChar('0')).arg(size), QSize(size, size));
     return icon;
 }
 
