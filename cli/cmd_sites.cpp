@@ -16,16 +16,14 @@
 
 #include "config/texts.h"
 #include "config/usercsv.h"
+#include "ui/appsettings.h"
 #include "ui/pagerules.h"
-#include "ui/userfolders.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <ctime>
@@ -64,9 +62,12 @@ constexpr size_t kMaxKeyFile = 4096;
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString configFile()
+// The manager's settings, read where the manager reads them.
+AppSettings managerSettings()
 {
-    return arvel::userSettingsFile();
+    AppSettings s;
+    s.load();
+    return s;
 }
 
 // The same words as the sites window uses for the registry's refusals.
@@ -555,7 +556,7 @@ std::string registryName(const QString& dbOption)
 {
     QString url = dbOption;
     if (url.isEmpty())
-        url = QSettings(configFile(), QSettings::IniFormat).value("Sites/Database").toString().trimmed();
+        url = managerSettings().sitesDatabase;
     return url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
 }
 } // namespace
@@ -594,7 +595,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
 
 bool sitesEnabledInConfig()
 {
-    return QSettings(configFile(), QSettings::IniFormat).value("Sites/Enabled", true).toBool();
+    return managerSettings().sitesEnabled;
 }
 
 void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)

@@ -2,15 +2,11 @@
 
 #include "config/languagecodes.h"
 #include "config/translations.h"
+#include "ui/appsettings.h"
 #include "ui/consolestreams.h"
-#include "ui/userfolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstring>
@@ -143,17 +139,9 @@ void usage(QTextStream& s)
 // one beside the programs); 0 when there is none.
 int managerLanguage()
 {
-    const QStringList files{
-        arvel::userSettingsFile(),
-        QCoreApplication::applicationDirPath() + "/config.ini"};
-    for (const QString& file : files) {
-        if (!QFileInfo(file).isFile())
-            continue;
-        bool ok = false;
-        const int lang = QSettings(file, QSettings::IniFormat).value("ID/LANGID").toInt(&ok);
-        return ok && lang >= 1 && lang <= arvel::kLanguageCount ? lang : 0;
-    }
-    return 0;
+    arvel::AppSettings s;
+    s.load();
+    return s.loadedFrom().isEmpty() ? 0 : s.language;
 }
 
 // The language of this run: "--lang CODE" anywhere on the line (taken out of `args`), else

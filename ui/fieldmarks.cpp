@@ -132,21 +132,17 @@ void recheckFields(QWidget* root)
 
 bool confirmInvalidFields(Tokno& w, const char* goOnKey)
 {
-    constexpr size_t kShown = 12;
     w.PagesToStructs();
     const auto refused = invalidFields(w.config());
     if (refused.empty())
         return true;
+    // Every refused value, in the list that scrolls as the changes before a write do.
     QStringList lines;
-    for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
-        const InvalidField& f = refused[i];
+    for (const InvalidField& f : refused)
         lines << "• " + q(fieldCaption(f.path, w.boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
-    }
-    if (refused.size() > kShown)
-        lines << T("writechanges.more").arg(refused.size() - kShown);
     w.beep(BeepKind::Error);
-    return w.prompter().question(&w, T("IDS_207"), T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') +
-                                                       "\n\n" + T(goOnKey));
+    return w.prompter().questionWithList(&w, "invalidfields", T("IDS_207"), T("check.list").arg(refused.size()), lines,
+                                         T(goOnKey));
 }
 
 } // namespace arvel

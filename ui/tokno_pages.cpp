@@ -412,6 +412,7 @@ void Tokno::UserListToPage()
 void Tokno::UserListFromPage(int count)
 {
     count = std::clamp(count, 0, std::min(PLEXA_MAX_USERS, telefonyplexa_->rowCount()));
+    cfg_.setUserCount(count);
     for (int r = 0; r < count; ++r)
         plexaUserFromRow(plexaRow(r), cfg_.plexaUsers[static_cast<size_t>(r)]);
     for (int i = 0; i < 3; ++i)

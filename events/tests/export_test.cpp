@@ -208,7 +208,7 @@ TEST(Csv, QuotingFollowsTheStandard)
                  // Edge blanks are quoted so that a reader keeps them.
                  {" sygnałem CLIP", "\" sygnałem CLIP\""}, {"z numeru: ", "\"z numeru: \""}, {"a b", "a b"}};
     for (auto c : cases)
-        EXPECT_EQ(csvField(c.in), c.out) << c.in;
+        EXPECT_EQ(arvel::csvField(c.in), c.out) << c.in;
     EXPECT_EQ(toCsv({"h1", "h2"}, std::vector<std::vector<std::string>>{{"1", "x,y"}}),
               "\xEF\xBB\xBFh1,h2\r\n1,\"x,y\"\r\n");
 }

@@ -402,6 +402,8 @@ QWidget* CommPage::buildTestsTab()
     armGroupControl_ = tickRow("armGroupControl", 9, keyFobs);
     for (int k = 0; k < 8; ++k)
         armGroupControl_->horizontalHeaderItem(k)->setText(QString(QChar('a' + k)));
+    // The groups share the row; "any" is as wide as its word in the language shown.
+    armGroupControl_->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
     kl->addRow(armGroupLabel_);
     kl->addRow(armGroupControl_);
     left->addWidget(keyFobs);

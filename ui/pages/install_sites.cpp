@@ -5,6 +5,7 @@
 
 #include "remoteaccess.h"
 
+#include "ui/filedialogs.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
 #include "ui/windows/androidscreen.h"
@@ -171,6 +172,11 @@ void installSitesTools(Tokno& w)
     auto keeper = std::make_shared<SitesKeeper>(w);
     auto* window = new TsitesWindow(w.prompter(), &w);
     keeper->window = window;
+    window->askCsvFile = [&w](QWidget* parent, bool save, const QString& title, const QString& name,
+                              const QString& filter) {
+        return save ? askSaveFile(w, parent, FileKind::Csv, title, name, filter, "csv")
+                    : askOpenFile(w, parent, FileKind::Csv, title, filter);
+    };
 
     auto showWindow = [&w, keeper, window] {
         window->setBackupFolder(w.settings().backupFolderPath());

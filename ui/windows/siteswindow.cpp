@@ -2,6 +2,7 @@
 #include "backupchoice.h"
 
 #include "ui/fieldlimit.h"
+#include "ui/listwidth.h"
 #include "ui/pagerules.h"
 #include "ui/prompter.h"
 #include "ui/secretedit.h"
@@ -192,14 +193,15 @@ int SitesModel::columnCount(const QModelIndex& parent) const { return parent.isV
 QVariant SitesModel::data(const QModelIndex& index, int role) const
 {
     const Site* s = siteAt(index.row());
-    if (!s || role != Qt::DisplayRole)
+    // The tool tip holds the whole text of a cell its column cuts short.
+    if (!s || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return cellText(*s, index.column());
 }
 
 QVariant SitesModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+    if (o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return T(QString("siteslist.c%1").arg(section));
 }
@@ -234,7 +236,7 @@ int EventHistoryModel::columnCount(const QModelIndex& parent) const { return par
 
 QVariant EventHistoryModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !decoder_ || index.row() >= recordCount())
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !decoder_ || index.row() >= recordCount())
         return {};
     // Newest first; a row is decoded once for all its cells.
     if (decoder_->cachedRow != index.row()) {
@@ -247,7 +249,7 @@ QVariant EventHistoryModel::data(const QModelIndex& index, int role) const
 
 QVariant EventHistoryModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || !decoder_)
+    if (o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole) || !decoder_)
         return {};
     const auto h = decoder_->decoder.headers();
     return section < static_cast<int>(h.size()) ? q(h[static_cast<size_t>(section)]) : QVariant();
@@ -258,7 +260,7 @@ QVariant EventHistoryModel::headerData(int section, Qt::Orientation o, int role)
 TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName("siteswindow");
-    resize(1180, 680);
+    resize(1340, 680);  // brought inside a smaller screen when shown
     model_ = new SitesModel(this);
     history_ = new EventHistoryModel(this);
 
@@ -285,10 +287,9 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {140, 170, 150, 190, 95, 65, 65, 115, 160, 125, 125};
-    for (int c = 0; c < SitesModel::ColumnCount; ++c)
-        table_->setColumnWidth(c, widths[c]);
+    // The columns share the table's width: no sideways scrolling on a laptop's screen.
+    tableShares_ = new ColumnShares(table_, {0, 120, 110, 130, 40, 0, 0, 60, 60, 40, 40},
+                                    {"ARV2024000000117", {}, {}, {}, {}, {}, {}, "+48600100200", "2026-12-31 23:59"});
 
     auto* detail = new QWidget(this);
     auto* form = new QFormLayout;
@@ -309,9 +310,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     linkKey_ = new QLineEdit(this);
     linkKey_->setObjectName("sitelinkkey");
     linkKey_->setMaxLength(16);
-    linkKey_->setEchoMode(QLineEdit::Password);
-    showKey_ = new QCheckBox(this);
-    showKey_->setObjectName("siteshowkey");
+    showKey_ = secretToggle("siteshowkey", linkKey_, this);
     auto* keyRow = new QHBoxLayout;
     keyRow->addWidget(linkKey_, 1);
     keyRow->addWidget(showKey_);
@@ -342,10 +341,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     events_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     events_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     events_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    events_->horizontalHeader()->setStretchLastSection(true);
-    const int eventWidths[] = {55, 135, 170, 110};
-    for (int c = 0; c < 4; ++c)
-        events_->setColumnWidth(c, eventWidths[c]);
+    historyShares_ = new ColumnShares(events_, {0, 0, 170, 60, 90}, {"9999", "2026.12.31 23:59:59"});
     tabs_->addTab(events_, QString());
     tabs_->addTab(backups_, QString());
 
@@ -360,6 +356,8 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     split->addWidget(detail);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // The table takes what the details leave: they need no more than their fields' room.
+    detail->setMaximumWidth(440);
 
     message_ = new QLabel(this);
     message_->setObjectName("sitesmessage");
@@ -401,8 +399,6 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
         connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TsitesWindow::showSelected,
                 Qt::UniqueConnection);
     });
-    connect(showKey_, &QCheckBox::toggled, this,
-            [this](bool on) { linkKey_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(save_, &QPushButton::clicked, this, &TsitesWindow::saveDetails);
     connect(backups_, &QListWidget::itemSelectionChanged, this, &TsitesWindow::updateButtons);
     connectBackupChoice(this, backups_, open_, compare_, &TsitesWindow::selectedBackup);
@@ -416,12 +412,12 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     });
     connect(add_, &QPushButton::clicked, this, &TsitesWindow::addSiteClick);
     connect(import_, &QPushButton::clicked, this, [this] {
-        const QString path = prompter_.openFileName(this, T("sitesimport"), QString(), "CSV (*.csv)|*.csv");
+        const QString path = askCsvFile ? askCsvFile(this, false, T("sitesimport"), QString(), "CSV (*.csv)|*.csv") : QString();
         if (!path.isEmpty())
             importCsv(path);
     });
     connect(export_, &QPushButton::clicked, this, [this] {
-        const QString path = prompter_.saveFileName(this, T("sitesexport"), "obiekty.csv", "CSV (*.csv)|*.csv", "csv");
+        const QString path = askCsvFile ? askCsvFile(this, true, T("sitesexport"), "obiekty.csv", "CSV (*.csv)|*.csv") : QString();
         if (!path.isEmpty())
             exportCsv(path);
     });
@@ -767,6 +763,9 @@ void TsitesWindow::retranslate()
     retranslateTree(this);
     search_->setPlaceholderText(T("sitessearch.hint"));
     emit model_->headerDataChanged(Qt::Horizontal, 0, SitesModel::ColumnCount - 1);
+    // The headings' words of the language shown decide the columns' least widths.
+    tableShares_->share();
+    historyShares_->share();
     count_->setText(T("sites.count").arg(model_->rowCount()).arg(model_->siteCount()));
     tabs_->setTabText(0, T("sitestab.events").arg(history_->recordCount()));
     tabs_->setTabText(1, T("sitestab.backups").arg(backups_->count()));
