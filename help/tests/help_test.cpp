@@ -234,6 +234,18 @@ private slots:
         }
         QCOMPARE(desktop.opened.size(), 1);
         QCOMPARE(t.prompter->askedQuestions.size(), 2);
+
+        // The browser pane reads the manual's folder of the language shown and nothing else,
+        // whatever a page or a link names.
+        QVERIFY(!help->fileData(QUrl("manual://pl/00-start.html")).isEmpty());
+        for (const char* outside : {"manual://pl/../../../../../../etc/hostname", "manual://pl/..%2F..%2F..%2Fetc/hostname",
+                                    "manual://pl/images/../../en/00-start.html", "manual://de/00-start.html",
+                                    "manual://pl/C:/Windows/win.ini", "manual://pl/%5C..%5Cen%5C00-start.html",
+                                    "file:///etc/hostname", "manual://pl/images"}) {
+            QVERIFY2(help->fileData(QUrl(outside)).isEmpty(), outside);
+            QVERIFY2(!help->showUrl(QUrl(outside)), outside);
+        }
+        QCOMPARE(help->currentUrl(), shown);
     }
 
     // F1 on a tab of a page opens that tab's section (its page's object name), not the top
