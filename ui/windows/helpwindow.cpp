@@ -239,6 +239,7 @@ void HelpWindow::fillIndex(const QString& filter)
     for (const help::IndexEntry& e : index_->keywords(filter.toStdString())) {
         const QString text = e.chapter.empty() ? fromUtf8(e.keyword) : fromUtf8(e.keyword) + " \u2014 " + fromUtf8(e.chapter);
         auto* item = new QListWidgetItem(text, indexList_);
+        item->setToolTip(text);   // a long keyword goes past the pane's edge
         item->setData(Qt::UserRole, urlOf(e.ref));
     }
     if (indexList_->count())
