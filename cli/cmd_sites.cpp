@@ -18,6 +18,7 @@
 #include "config/usercsv.h"
 #include "ui/pagerules.h"
 #include "ui/userfolders.h"
+#include "qt/qtstring.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -58,8 +59,6 @@ QString sitesHelp()
 // A link key file holds one line.
 constexpr size_t kMaxKeyFile = 4096;
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString configFile()
 {
@@ -120,13 +119,13 @@ QString viaText(Via v) { return v == Via::Usb ? "usb" : v == Via::Remote ? "remo
 QJsonObject siteJson(const Site& s, bool showSecrets)
 {
     QJsonObject o;
-    o["module_id"] = q(s.moduleId);
-    o["name"] = q(s.name);
-    o["customer"] = q(s.customer);
-    o["address"] = q(s.address);
-    o["phone"] = q(s.phone);
-    o["notes"] = q(s.notes);
-    o["link_key"] = q(showSecrets ? s.linkKey : maskedKey(s.linkKey));
+    o["module_id"] = toQString(s.moduleId);
+    o["name"] = toQString(s.name);
+    o["customer"] = toQString(s.customer);
+    o["address"] = toQString(s.address);
+    o["phone"] = toQString(s.phone);
+    o["notes"] = toQString(s.notes);
+    o["link_key"] = toQString(showSecrets ? s.linkKey : maskedKey(s.linkKey));
     o["board"] = s.board == 1 ? QJsonValue("plexa") : s.board == 0 ? QJsonValue("arvel") : QJsonValue();
     o["firmware"] = version(s.firmware);
     o["hardware"] = version(s.hardware);
@@ -135,7 +134,7 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     o["last_contact_via"] = viaText(s.lastVia);
     o["last_read"] = timeText(s.lastRead);
     o["last_write"] = timeText(s.lastWrite);
-    o["last_backup"] = q(s.lastBackup);
+    o["last_backup"] = toQString(s.lastBackup);
     return o;
 }
 
@@ -144,7 +143,7 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    const std::vector<int> hits = SiteSearch(*all).match(u(search));
+    const std::vector<int> hits = SiteSearch(*all).match(toStdString(search));
     if (json) {
         QJsonArray a;
         for (int i : hits)
@@ -216,14 +215,14 @@ int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
     for (const auto& [option, field] : texts) {
         const QString v = takeOption(args, option, &present);
         if (present)
-            *field = u(v);
+            *field = toStdString(v);
     }
     const QString keyFile = takeOption(args, "--key-file", &present);
     if (present) {
         const auto bytes = readInput(io, keyFile, kMaxKeyFile);
         if (!bytes)
             return FileError;
-        const std::string key = u(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
+        const std::string key = toStdString(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
         if (!key.empty() && !validLinkKey(key)) {
             io.err << "arvelctl: " << txt("cli.sites.badkeyfile", {printable(keyFile)}) << "\n";
             return Usage;
@@ -402,7 +401,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     if (needsId.contains(word)) {
         if (args.isEmpty() || args.first().startsWith("--"))
             return usageOf(io, word + " ID ...");
-        id = u(args.takeFirst());
+        id = toStdString(args.takeFirst());
     }
     QString file;
     if (word == "import") {
@@ -450,7 +449,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 bool sitesOptionUsable(Io& io, const QString& dbOption)
 {
     std::string why;
-    if (parseDbUrl(u(dbOption), why))
+    if (parseDbUrl(toStdString(dbOption), why))
         return true;
     io.err << "arvelctl: --db: " << txt("cli.sites.registry", {faultWords(Fault::BadUrl), printable(why)}) << "\n";
     return false;
@@ -463,7 +462,7 @@ std::string registryName(const QString& dbOption)
     QString url = dbOption;
     if (url.isEmpty())
         url = QSettings(configFile(), QSettings::IniFormat).value("Sites/Database").toString().trimmed();
-    return url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
+    return url.isEmpty() ? SiteRegistry::defaultUrl() : toStdString(url);
 }
 } // namespace
 
@@ -488,7 +487,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
     // Looking a name up makes no registry: a SQLite file that is not there knows no site.
     std::string why;
     const auto target = parseDbUrl(registryName(dbOption), why);
-    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(q(target->path)))
+    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(toQString(target->path)))
         return {};
     auto r = openSites(io, dbOption);
     if (!r)

@@ -12,6 +12,7 @@
 #include "config/usercsv.h"
 #include "config/translations.h"
 #include "ui/userfolders.h"
+#include "qt/qtstring.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -41,8 +42,6 @@ namespace arvel::sites {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 std::atomic<int> connectionCounter{0};
 
@@ -107,13 +106,13 @@ const char* const kSiteColumns =
 Site siteFrom(const QSqlQuery& q)
 {
     Site s;
-    s.moduleId = ss(q.value(0).toString());
-    s.name = ss(q.value(1).toString());
-    s.customer = ss(q.value(2).toString());
-    s.address = ss(q.value(3).toString());
-    s.notes = ss(q.value(4).toString());
-    s.phone = ss(q.value(5).toString());
-    s.linkKey = ss(q.value(6).toString());
+    s.moduleId = toStdString(q.value(0).toString());
+    s.name = toStdString(q.value(1).toString());
+    s.customer = toStdString(q.value(2).toString());
+    s.address = toStdString(q.value(3).toString());
+    s.notes = toStdString(q.value(4).toString());
+    s.phone = toStdString(q.value(5).toString());
+    s.linkKey = toStdString(q.value(6).toString());
     s.board = q.value(7).toInt();
     s.firmware = q.value(8).toInt();
     s.hardware = q.value(9).toInt();
@@ -123,7 +122,7 @@ Site siteFrom(const QSqlQuery& q)
     s.lastVia = via == 1 ? Via::Usb : via == 2 ? Via::Remote : Via::None;
     s.lastRead = q.value(13).toLongLong();
     s.lastWrite = q.value(14).toLongLong();
-    s.lastBackup = ss(q.value(15).toString());
+    s.lastBackup = toStdString(q.value(15).toString());
     return s;
 }
 
@@ -302,7 +301,7 @@ struct SiteRegistry::Impl {
     {
         const QString text = e.text().trimmed();
         const QString own = e.databaseText().simplified();
-        detail = ss(own.isEmpty() ? e.driverText().simplified() : own);
+        detail = toStdString(own.isEmpty() ? e.driverText().simplified() : own);
         const QString native = e.nativeErrorCode();
         const QString lower = text.toLower();
         if (!postgres()) {
@@ -397,11 +396,11 @@ struct SiteRegistry::Impl {
     bool connect()
     {
         if (postgres()) {
-            db.setHostName(qs(target.host));
+            db.setHostName(toQString(target.host));
             if (target.port)
                 db.setPort(target.port);
-            db.setUserName(qs(target.user));
-            db.setDatabaseName(qs(target.database));
+            db.setUserName(toQString(target.user));
+            db.setDatabaseName(toQString(target.database));
             // libpq waits at least 2 s for a connection; without a deadline, 5 s.
             const int64_t left = msLeft();
             if (left == 0) {
@@ -412,7 +411,7 @@ struct SiteRegistry::Impl {
             const int64_t seconds = left < 0 ? 5 : std::clamp<int64_t>((left + 999) / 1000, 2, 5);
             db.setConnectOptions(QString("connect_timeout=%1").arg(seconds));
         } else {
-            db.setDatabaseName(qs(target.path));
+            db.setDatabaseName(toQString(target.path));
             db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
         }
         if (!db.open()) {
@@ -594,7 +593,7 @@ struct SiteRegistry::Impl {
     {
         QSqlQuery q(db);
         q.prepare("INSERT INTO sites (module_id) VALUES (?) ON CONFLICT (module_id) DO NOTHING");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         return exec(q);
     }
 
@@ -651,7 +650,7 @@ struct SiteRegistry::Impl {
             result.added = 0;
             if (!ensureSite(moduleId))
                 return false;
-            const QString id = qs(moduleId);
+            const QString id = toQString(moduleId);
             QSqlQuery q(db);
             if (postgres()) {
                 q.prepare("SELECT module_id FROM sites WHERE module_id = ? FOR UPDATE");
@@ -714,7 +713,7 @@ struct SiteRegistry::Impl {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.prepare(QString("SELECT record FROM %1 WHERE module_id = ? AND stamp >= ? ORDER BY stamp, id").arg(table));
-            q.addBindValue(qs(moduleId));
+            q.addBindValue(toQString(moduleId));
             q.addBindValue(QVariant::fromValue<qlonglong>(since));
             if (!exec(q))
                 return std::nullopt;
@@ -737,7 +736,7 @@ SiteRegistry::~SiteRegistry() = default;
 
 std::string SiteRegistry::defaultUrl()
 {
-    return "sqlite:" + ss(userDataFolder() + "/sites.sqlite");
+    return "sqlite:" + toStdString(userDataFolder() + "/sites.sqlite");
 }
 
 std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& fault, std::string& detail,
@@ -794,7 +793,7 @@ std::optional<Site> SiteRegistry::site(const std::string& moduleId)
     auto r = d_->read([&]() -> std::optional<std::optional<Site>> {
         QSqlQuery q(d_->db);
         q.prepare(QString("SELECT %1 FROM sites WHERE module_id = ?").arg(kSiteColumns));
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q))
             return std::nullopt;
         found = q.next();
@@ -814,7 +813,7 @@ bool SiteRegistry::recordIdentification(const Identification& id)
                   " board = excluded.board, firmware = excluded.firmware, hardware = excluded.hardware,"
                   " struct_version = excluded.struct_version, last_contact = excluded.last_contact,"
                   " last_via = excluded.last_via");
-        q.addBindValue(qs(id.moduleId));
+        q.addBindValue(toQString(id.moduleId));
         q.addBindValue(id.board);
         q.addBindValue(id.firmware);
         q.addBindValue(id.hardware);
@@ -833,7 +832,7 @@ bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, last_read) VALUES (?, ?)"
                   " ON CONFLICT (module_id) DO UPDATE SET last_read = excluded.last_read");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
         return d_->exec(q);
     });
@@ -853,10 +852,10 @@ bool SiteRegistry::recordWrite(const std::string& moduleId, int64_t at, const st
                       " ON CONFLICT (module_id) DO UPDATE SET last_write = excluded.last_write,"
                       " last_backup = excluded.last_backup");
         }
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
         if (!backupPath.empty())
-            q.addBindValue(qs(backupPath));
+            q.addBindValue(toQString(backupPath));
         return d_->exec(q);
     });
 }
@@ -919,10 +918,10 @@ bool SiteRegistry::saveDetails(const std::vector<std::pair<std::string, SiteDeta
             }
             int at = 0;
             for (size_t r = from; r < to; ++r) {
-                q.bindValue(at++, qs(rows[r].first));
+                q.bindValue(at++, toQString(rows[r].first));
                 for (const std::optional<std::string>* field : fieldsOf(rows[r].second))
                     if (*field)
-                        q.bindValue(at++, qs(**field));
+                        q.bindValue(at++, toQString(**field));
             }
             return d_->exec(q);
         };
@@ -953,7 +952,7 @@ bool SiteRegistry::remove(const std::string& moduleId)
         for (const char* sql : {"DELETE FROM events WHERE module_id = ?", "DELETE FROM logs WHERE module_id = ?",
                                 "DELETE FROM sites WHERE module_id = ?"}) {
             q.prepare(sql);
-            q.addBindValue(qs(moduleId));
+            q.addBindValue(toQString(moduleId));
             if (!d_->exec(q))
                 return false;
         }
@@ -988,7 +987,7 @@ std::optional<int64_t> SiteRegistry::eventCount(const std::string& moduleId)
     return d_->read([&]() -> std::optional<int64_t> {
         QSqlQuery q(d_->db);
         q.prepare("SELECT count(*) FROM events WHERE module_id = ?");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q) || !q.next())
             return std::nullopt;
         return q.value(0).toLongLong();
