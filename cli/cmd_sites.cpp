@@ -65,22 +65,11 @@ QString configFile()
     return arvel::userSettingsFile();
 }
 
-// The same words as the sites window uses for the registry's refusals.
+// The sites window's words for the registry's refusals; one that names no fault is still a
+// refusal of the database.
 QString faultWords(Fault f)
 {
-    switch (f) {
-    case Fault::BadUrl: return txt("sites.fault.url");
-    case Fault::CannotOpen: return txt("sites.fault.open");
-    case Fault::Damaged: return txt("sites.fault.damaged");
-    case Fault::TooNew: return txt("sites.fault.toonew");
-    case Fault::ReadOnly: return txt("sites.fault.readonly");
-    case Fault::Busy: return txt("sites.fault.busy");
-    case Fault::Lost: return txt("sites.fault.lost");
-    case Fault::BadValue: return txt("sites.fault.value");
-    case Fault::Foreign: return txt("sites.fault.foreign");
-    case Fault::TimedOut: return txt("sites.fault.timeout");
-    default: return txt("sites.fault.failed");
-    }
+    return txt(faultTextId(f == Fault::None ? Fault::Failed : f));
 }
 
 int noSite(Io& io, const std::string& id)
@@ -265,8 +254,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     }
     // A refused row in the window's words; a file of thousands of them ends with their count.
     for (const SiteCsvRefusal& x : in.refused) {
-        const std::string fault = "sites.csvfault." + std::to_string(static_cast<int>(x.fault));
-        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
+        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(siteCsvFaultTextId(x.fault))}) << "\n";
     }
     if (in.refusedCount > in.refused.size())
         io.err << txtn("cli.sites.csv.more", static_cast<long long>(in.refusedCount - in.refused.size()), {name}) << "\n";

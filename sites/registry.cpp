@@ -1063,6 +1063,25 @@ const char* valueFaultTextId(ValueFault fault)
     return "";
 }
 
+const char* faultTextId(Fault fault)
+{
+    switch (fault) {
+    case Fault::None: break;
+    case Fault::BadUrl: return "sites.fault.url";
+    case Fault::CannotOpen: return "sites.fault.open";
+    case Fault::Damaged: return "sites.fault.damaged";
+    case Fault::TooNew: return "sites.fault.toonew";
+    case Fault::ReadOnly: return "sites.fault.readonly";
+    case Fault::Busy: return "sites.fault.busy";
+    case Fault::Lost: return "sites.fault.lost";
+    case Fault::Failed: return "sites.fault.failed";
+    case Fault::BadValue: return "sites.fault.value";
+    case Fault::Foreign: return "sites.fault.foreign";
+    case Fault::TimedOut: return "sites.fault.timeout";
+    }
+    return "";
+}
+
 std::string maskedKey(std::string_view key) { return key.empty() ? std::string() : std::string(8, '*'); }
 
 } // namespace arvel::sites

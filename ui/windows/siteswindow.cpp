@@ -83,16 +83,6 @@ bool lessBy(const Site& a, const Site& b, int column)
     }
 }
 
-QString faultText(sites::Fault f)
-{
-    static const char* const keys[] = {"", "sites.fault.url", "sites.fault.open", "sites.fault.damaged",
-                                       "sites.fault.toonew", "sites.fault.readonly", "sites.fault.busy",
-                                       "sites.fault.lost", "sites.fault.failed", "sites.fault.value", "sites.fault.foreign",
-                                       "sites.fault.timeout"};
-    static_assert(std::size(keys) == static_cast<size_t>(sites::Fault::TimedOut) + 1);
-    return T(keys[static_cast<int>(f)]);
-}
-
 } // namespace
 
 // ---- the table of sites ----
@@ -454,7 +444,7 @@ void TsitesWindow::setEnabledSwitch(bool on)
 
 QString sitesProblemText(sites::Fault fault, const std::string& detail)
 {
-    return T("sites.problem").arg(faultText(fault), toQString(detail));
+    return T("sites.problem").arg(T(sites::faultTextId(fault)), toQString(detail));
 }
 
 QString TsitesWindow::registryProblem() const
@@ -731,7 +721,7 @@ bool TsitesWindow::importCsv(const QString& path)
     lines << T("sites.import.done").arg(rows.size()).arg(in.refusedCount);
     for (size_t i = 0; i < in.refused.size() && i < 20; ++i)
         lines << T("sites.import.line").arg(in.refused[i].line).arg(
-                     T(QString("sites.csvfault.%1").arg(static_cast<int>(in.refused[i].fault))));
+                     T(sites::siteCsvFaultTextId(in.refused[i].fault)));
     if (in.refusedCount > 20)
         lines << "…";
     if (in.refusedCount == 0)
