@@ -6,6 +6,7 @@
 
 #include "events/csv.h"
 #include "events/xlsxexport.h"
+#include "qt/qtstring.h"
 
 #include <QStringList>
 
@@ -40,11 +41,6 @@ QString logHelp()
                     24);
 }
 
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // Raw files hold at most sixteen of the module's memories: the event memory keeps
 // 1200 records, the measurement log 16,990.
 constexpr size_t kEventsFileLimit = 16 * 1200 * 64;
@@ -74,7 +70,7 @@ void printTable(Io& io, const std::vector<std::string>& header, const std::vecto
     std::vector<qsizetype> width(header.size(), 0);
     auto measure = [&](const std::vector<std::string>& r) {
         for (size_t c = 0; c < r.size() && c < width.size(); ++c)
-            width[c] = std::max(width[c], q(r[c]).size());
+            width[c] = std::max(width[c], toQString(r[c]).size());
     };
     measure(header);
     for (const auto& r : rows)
@@ -83,7 +79,7 @@ void printTable(Io& io, const std::vector<std::string>& header, const std::vecto
         QString line;
         for (size_t c = 0; c < r.size(); ++c) {
             // Texts of the records may hold anything: nothing reaches the terminal raw.
-            QString cell = printable(q(r[c]).replace('\n', ' ').replace('\r', ' '));
+            QString cell = printable(toQString(r[c]).replace('\n', ' ').replace('\r', ' '));
             line += c + 1 < r.size() ? cell.leftJustified(width[c]) + "  " : cell;
         }
         io.out << line.trimmed() << "\n";
@@ -169,7 +165,7 @@ int logCommand(const QStringList& args, Io& io)
         return FileError;
     std::string why;
     if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts, &why)) {
-        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(c.xlsx), q(why)}) << "\n";
+        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(c.xlsx), toQString(why)}) << "\n";
         return FileError;
     }
     if (!c.csv.isEmpty() || !c.xlsx.isEmpty())

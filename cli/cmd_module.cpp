@@ -20,6 +20,7 @@
 
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"
+#include "qt/qtstring.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -236,7 +237,6 @@ public:
     EndCode endCode_ = EndCode::Stopped;
 };
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // One connection for the length of a command, bounded by one deadline for the whole
 // command: every wait ends at it, and the link is torn down at once when it has passed.
@@ -282,10 +282,10 @@ public:
         comm_->setExplicitPort(port.device);
         const OpenResult r = comm_->start(port.device);
         if (!r.ok) {
-            io_.err << "arvelctl: " << q(tr(r.messageId)) << "\n  " << printable(r.detail) << "\n";
+            io_.err << "arvelctl: " << toQString(tr(r.messageId)) << "\n  " << printable(r.detail) << "\n";
             return NoModule;
         }
-        return waitIdentified(txt("cli.module.noanswer", {printable(port.device), q(tr("IDS_571"))}));
+        return waitIdentified(txt("cli.module.noanswer", {printable(port.device), toQString(tr("IDS_571"))}));
     }
 
     // `silent` says why the module is given up when it does not identify itself in time.
@@ -319,8 +319,8 @@ public:
             return Usage;
         }
         if (verbose)
-            io_.err << txt("cli.module.verbose.target", {q(host) + ":" + QString::number(port), printable(id),
-                                                         q(maskSecret(key.toStdString()))})
+            io_.err << txt("cli.module.verbose.target", {toQString(host) + ":" + QString::number(port), printable(id),
+                                                         toQString(maskSecret(key.toStdString()))})
                     << "\n";
         bridge_ = std::make_unique<TCPBridgeClient>();
         const auto until = SteadyClock::now() + std::chrono::seconds(waitSeconds);
@@ -338,18 +338,18 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (r == BRIDGE_FAILED) {
-            io_.err << "arvelctl: " << q(tr("IDS_109")) << " (" << printable(bridge_->lastError()) << ")\n";
+            io_.err << "arvelctl: " << toQString(tr("IDS_109")) << " (" << printable(bridge_->lastError()) << ")\n";
             return NoModule;
         }
         if (r != BRIDGE_OK) {
-            io_.err << "arvelctl: " << q(tr("IDS_105")) << printable(bridgeResultText(r)) << "\n";
+            io_.err << "arvelctl: " << toQString(tr("IDS_105")) << printable(bridgeResultText(r)) << "\n";
             return NoModule;
         }
         bridge_->socket().drain();
         comm_ = std::make_unique<Komunikacja>(obs_, *config_);
         bridge_->socket().setFaultFlag(&comm_->link().portFault);
         comm_->startRemote(bridge_->socket(), ScrambleKey::fromText(key.toStdString(), kDefaultScrambleIv));
-        return waitIdentified(txt("cli.module.noanswer.bridge", {q(tr("IDS_568"))}));
+        return waitIdentified(txt("cli.module.noanswer.bridge", {toQString(tr("IDS_568"))}));
     }
 
     // Queues a command and waits, at most until the deadline, for one of the outcome
@@ -450,12 +450,12 @@ int cmdRead(Session& s, Io& io, const QString& out, const QString& password)
     const bool damaged = read && !ImageCrcValid(*read);
     const SettingsFileSave saved = saveSettingsFile(s.config(), out.toStdString());
     if (!saved.ok) {
-        io.err << "arvelctl: " << q(tr(saved.messageId)) << ": " << printable(saved.detail) << "\n";
+        io.err << "arvelctl: " << toQString(tr(saved.messageId)) << ": " << printable(saved.detail) << "\n";
         return FileError;
     }
-    io.out << q(tr("IDS_133")) << ": " << printable(out) << "\n";
+    io.out << toQString(tr("IDS_133")) << ": " << printable(out) << "\n";
     if (damaged) {
-        io.err << "arvelctl: " << q(tr("IDS_READ_IMAGE_CRC")) << "\n";
+        io.err << "arvelctl: " << toQString(tr("IDS_READ_IMAGE_CRC")) << "\n";
         return DamagedImage;
     }
     return Ok;
@@ -489,20 +489,20 @@ int cmdWrite(Session& s, Io& io, Configuration& file, bool diff, const QString& 
     const std::string r = backups ? s.run({{CMD_BACKUP, kBackupBeforeWrite}, {CMD_WRITE_CONFIG, 0}}, outcomes)
                                   : s.run(CMD_WRITE_CONFIG, 0, outcomes);
     if (o.backupFailed_) {
-        io.err << "arvelctl: " << q(tr("backup.failed", {o.backupProblem_})).replace('\n', ' ') << "\n  "
+        io.err << "arvelctl: " << toQString(tr("backup.failed", {o.backupProblem_})).replace('\n', ' ') << "\n  "
                << txt("cli.module.write.nobackup") << "\n";
         return Failed;
     }
     if (!o.backupPath_.empty())
-        io.out << q(tr("backup.saved", {std::filesystem::path(o.backupPath_).filename().string()})) << "\n";
+        io.out << toQString(tr("backup.saved", {std::filesystem::path(o.backupPath_).filename().string()})) << "\n";
     if (s.observer().askedUnchanged_) {
-        io.out << q(tr("IDS_559")) << " (" << txt("cli.module.write.unchanged") << ")\n";
+        io.out << toQString(tr("IDS_559")) << " (" << txt("cli.module.write.unchanged") << ")\n";
         return Ok;
     }
     if (r != "IDS_573")
         return failWith(io, r, "cli.module.doing.write");
     const int d = s.comm().lastWriteDiffLength();
-    io.out << q(tr("IDS_573")) << " ("
+    io.out << toQString(tr("IDS_573")) << " ("
            << (d > 0 ? txtn("cli.module.write.difflist", d / 3) : txt("cli.module.write.whole"))
            << ")\n";
     return Ok;
@@ -536,11 +536,11 @@ QJsonObject statusJson(const CliObserver& o)
     QJsonObject j;
     QJsonArray rows;
     for (const auto& r : o.view_.rows)
-        rows.append(q(r));
+        rows.append(toQString(r));
     j["rows"] = rows;
     QJsonArray inputs;
     for (const auto& c : o.view_.inputs)
-        inputs.append(c.analog ? QJsonValue(q(c.text)) : QJsonValue(c.image));
+        inputs.append(c.analog ? QJsonValue(toQString(c.text)) : QJsonValue(c.image));
     j["inputs"] = inputs;
     QJsonArray outputs;
     for (int v : o.view_.outputImages)
@@ -549,12 +549,12 @@ QJsonObject statusJson(const CliObserver& o)
     j["signal"] = o.view_.signalLevel;
     QJsonArray failures;
     for (const auto& f : failureTexts(o.record_))
-        failures.append(q(f));
+        failures.append(toQString(f));
     j["failures"] = failures;
     j["failureBytes"] = QJsonArray{o.record_.failures[0], o.record_.failures[1], o.record_.failures[2]};
     j["wholeImageOnly"] = statusWantsWholeImage(o.record_);
     if (!o.net_.empty())
-        j["netmonitor"] = q(o.net_);
+        j["netmonitor"] = toQString(o.net_);
     return j;
 }
 
@@ -569,7 +569,7 @@ void printStatus(Io& io, const CliObserver& o)
     for (int v : o.view_.outputImages)
         outputs += QString::number(v) + " ";
     for (const auto& f : failureTexts(o.record_))
-        failures += (failures.isEmpty() ? "" : "; ") + q(f);
+        failures += (failures.isEmpty() ? "" : "; ") + toQString(f);
     Captioned lines = {
         {"online_status.r0", row(0)},  {"online_status.r1", row(1)}, {"online_status.r2", row(2)},
         {"online_status.r3", row(3)},  {"online_status.r4", row(4)}, {"online_status.r5", row(5)},
@@ -618,7 +618,7 @@ int cmdEvents(Session& s, Io& io, bool last100, const QString& raw, const QStrin
         return failWith(io, r, "cli.module.doing.events");
     const LinkBuffers& b = s.comm().buffers();
     const int n = b.eventCount;
-    io.out << q(tr("IDS_563")) << ": " << n << "\n";
+    io.out << toQString(tr("IDS_563")) << ": " << n << "\n";
     if (!raw.isEmpty() && !writeBytes(io, raw, b.events.data(), static_cast<size_t>(n) * LinkBuffers::kEventRecord))
         return FileError;
     if (!csv.isEmpty()) {
@@ -638,10 +638,10 @@ int cmdLog(Session& s, Io& io, bool last1000, const QString& raw, const QString&
         return failWith(io, r, "cli.module.doing.log");
     const LinkBuffers& b = s.comm().buffers();
     const int n = b.logCount;
-    io.out << q(tr("IDS_145")) << ": " << n << "\n";
+    io.out << toQString(tr("IDS_145")) << ": " << n << "\n";
     // A full log holds more than one read carries: said, and what came is kept.
     if (b.logReported > n)
-        io.err << "arvelctl: " << q(tr("IDS_LOG_NOT_ALL", {std::to_string(n), std::to_string(b.logReported)})) << "\n";
+        io.err << "arvelctl: " << toQString(tr("IDS_LOG_NOT_ALL", {std::to_string(n), std::to_string(b.logReported)})) << "\n";
     if (!raw.isEmpty() && !writeBytes(io, raw, b.log.data(), static_cast<size_t>(n) * LinkBuffers::kLogRecord))
         return FileError;
     if (!csv.isEmpty()) {
@@ -668,12 +668,12 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
             rows.push_back(plexaRowFromUser(c.plexaUsers[static_cast<size_t>(i)]));
         // The columns named as the file format names them (the import skips this line);
         // a file is read by programs as well, so the heading is not translated.
-        const QByteArray text = ("Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + q(plexaRowsToCsv(rows))).toUtf8();
+        const QByteArray text = ("Nr,Nazwa,Numer tel.,Grupa,ID pilota\r\n" + toQString(plexaRowsToCsv(rows))).toUtf8();
         // Names and telephone numbers: a new file is the owner's alone.
         if (!writeBytes(io, path, reinterpret_cast<const uint8_t*>(text.constData()), static_cast<size_t>(text.size()),
                         NewFileAccess::Private))
             return FileError;
-        io.out << q(tr("IDS_167")).trimmed() << ": " << c.userCount << " -> " << printable(path) << "\n";
+        io.out << toQString(tr("IDS_167")).trimmed() << ": " << c.userCount << " -> " << printable(path) << "\n";
         return Ok;
     }
     // A thousand users take some 60 kB; a megabyte leaves room for any spacing.
@@ -686,12 +686,12 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     const UserCsvImport file = readUserCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (file.error != CsvError::None) {
         io.err << "arvelctl: " << printable(path) << ":" << file.errorLine << ": "
-               << q(tr(csvErrorTextId(file.error))) << "\n";
+               << toQString(tr(csvErrorTextId(file.error))) << "\n";
         return FileError;
     }
     for (const UserCsvRefusal& refused : file.refused)
         io.err << "arvelctl: " << printable(path) << ":" << refused.line << ": "
-               << q(tr(userCsvFaultTextId(refused.fault))) << "\n";
+               << toQString(tr(userCsvFaultTextId(refused.fault))) << "\n";
     if (!file.refused.empty())
         return FileError;
     int n = 0;
@@ -701,7 +701,7 @@ int cmdUsers(Session& s, Io& io, const QString& mode, const QString& path)
     const std::string r = s.run(CMD_WRITE_USERS, 0, {"IDS_153", "IDS_156"});
     if (r != "IDS_153")
         return failWith(io, r, "cli.module.doing.writeusers");
-    io.out << q(tr("IDS_153")) << ": " << n << "\n";
+    io.out << toQString(tr("IDS_153")) << ": " << n << "\n";
     return Ok;
 }
 
@@ -742,19 +742,19 @@ int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
         ready = statusAcceptsVoice(s.observer().record_);
     }
     if (!ready) {
-        io.err << "arvelctl: " << q(tr("IDS_305")) << "\n";
+        io.err << "arvelctl: " << toQString(tr("IDS_305")) << "\n";
         return Failed;
     }
     LinkBuffers& b = s.comm().buffers();
     std::memcpy(b.voiceFile.data(), voice.data.constData(), static_cast<size_t>(voice.data.size()));
     b.voiceFileSize = static_cast<uint16_t>(voice.data.size());
     b.voiceFileName = voiceSlotFileName(slot);
-    io.out << q(tr("IDS_304")) << "\n";
+    io.out << toQString(tr("IDS_304")) << "\n";
     io.out.flush();
     const std::string r = s.run(CMD_VOICE_FILE, 0, {"IDS_190", "IDS_148"});
     if (r != "IDS_190")
         return failWith(io, r, "cli.module.doing.voice");
-    io.out << q(tr("IDS_190")) << ": " << q(b.voiceFileName) << ", " << voice.data.size() << " B\n";
+    io.out << toQString(tr("IDS_190")) << ": " << toQString(b.voiceFileName) << ", " << voice.data.size() << " B\n";
     return Ok;
 }
 
@@ -777,7 +777,7 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         const std::string r = s.run(c.code, 0, {c.done});
         if (r != c.done)
             return failWith(io, r, c.doing);
-        io.out << q(tr(c.done)) << "\n";
+        io.out << toQString(tr(c.done)) << "\n";
         return Ok;
     }
     if (word == "output") {
@@ -803,7 +803,7 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"});
         if (r != "IDS_86")
             return failWith(io, r, "cli.module.doing.testsms");
-        io.out << q(tr("IDS_86")) << "\n";
+        io.out << toQString(tr("IDS_86")) << "\n";
         return Ok;
     }
     if (word == "self-test") {
@@ -979,9 +979,9 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         }
         voice = loadVoiceFile(args[1], voiceDataDirectory());
         if (voice.converted)
-            io.out << q(tr("IDS_241")) << "\n";
+            io.out << toQString(tr("IDS_241")) << "\n";
         if (!voice.ok()) {
-            io.err << "arvelctl: " << q(tr(voice.messageId.toStdString())) << "\n  "
+            io.err << "arvelctl: " << toQString(tr(voice.messageId.toStdString())) << "\n  "
                    << printable(voice.detail, true).replace("\n", "\n  ") << "\n";
             return FileError;
         }
@@ -1030,7 +1030,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         // version, or overwritten whole: refuse, as the window does, unless told to go on.
         if ((word == "read" || word == "write" || word == "diff") && s.observer().identity_.structTooNew && !force) {
             const ModuleIdentity& id = s.observer().identity_;
-            io.err << "arvelctl: " << q(tr("IDS_557")) << " " << q(tr("IDS_552")).trimmed() << " (v"
+            io.err << "arvelctl: " << toQString(tr("IDS_557")) << " " << toQString(tr("IDS_552")).trimmed() << " (v"
                    << QString::number(id.structVersion / 10.0, 'f', 1) << "); " << txt("cli.module.force") << "\n";
             return Failed;
         }

@@ -18,6 +18,7 @@
 #include "config/usercsv.h"
 #include "ui/appsettings.h"
 #include "ui/pagerules.h"
+#include "qt/qtstring.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -59,8 +60,6 @@ QString sitesHelp()
 // A link key file holds one line.
 constexpr size_t kMaxKeyFile = 4096;
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
 // The manager's settings, read where the manager reads them.
 AppSettings managerSettings()
@@ -70,22 +69,11 @@ AppSettings managerSettings()
     return s;
 }
 
-// The same words as the sites window uses for the registry's refusals.
+// The sites window's words for the registry's refusals; one that names no fault is still a
+// refusal of the database.
 QString faultWords(Fault f)
 {
-    switch (f) {
-    case Fault::BadUrl: return txt("sites.fault.url");
-    case Fault::CannotOpen: return txt("sites.fault.open");
-    case Fault::Damaged: return txt("sites.fault.damaged");
-    case Fault::TooNew: return txt("sites.fault.toonew");
-    case Fault::ReadOnly: return txt("sites.fault.readonly");
-    case Fault::Busy: return txt("sites.fault.busy");
-    case Fault::Lost: return txt("sites.fault.lost");
-    case Fault::BadValue: return txt("sites.fault.value");
-    case Fault::Foreign: return txt("sites.fault.foreign");
-    case Fault::TimedOut: return txt("sites.fault.timeout");
-    default: return txt("sites.fault.failed");
-    }
+    return txt(faultTextId(f == Fault::None ? Fault::Failed : f));
 }
 
 int noSite(Io& io, const std::string& id)
@@ -124,13 +112,13 @@ QString viaText(Via v) { return v == Via::Usb ? "usb" : v == Via::Remote ? "remo
 QJsonObject siteJson(const Site& s, bool showSecrets)
 {
     QJsonObject o;
-    o["module_id"] = q(s.moduleId);
-    o["name"] = q(s.name);
-    o["customer"] = q(s.customer);
-    o["address"] = q(s.address);
-    o["phone"] = q(s.phone);
-    o["notes"] = q(s.notes);
-    o["link_key"] = q(showSecrets ? s.linkKey : maskedKey(s.linkKey));
+    o["module_id"] = toQString(s.moduleId);
+    o["name"] = toQString(s.name);
+    o["customer"] = toQString(s.customer);
+    o["address"] = toQString(s.address);
+    o["phone"] = toQString(s.phone);
+    o["notes"] = toQString(s.notes);
+    o["link_key"] = toQString(showSecrets ? s.linkKey : maskedKey(s.linkKey));
     o["board"] = s.board == 1 ? QJsonValue("plexa") : s.board == 0 ? QJsonValue("arvel") : QJsonValue();
     o["firmware"] = version(s.firmware);
     o["hardware"] = version(s.hardware);
@@ -139,7 +127,7 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     o["last_contact_via"] = viaText(s.lastVia);
     o["last_read"] = timeText(s.lastRead);
     o["last_write"] = timeText(s.lastWrite);
-    o["last_backup"] = q(s.lastBackup);
+    o["last_backup"] = toQString(s.lastBackup);
     return o;
 }
 
@@ -155,9 +143,9 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const std
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    std::vector<int> hits = SiteSearch(*all).match(u(search));
+    std::vector<int> hits = SiteSearch(*all).match(toStdString(search));
     if (group) {
-        const auto members = r.groupMembers(u(*group));
+        const auto members = r.groupMembers(toStdString(*group));
         if (!members)
             return refused(io, r);
         if (members->empty())
@@ -236,14 +224,14 @@ int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
     for (const auto& [option, field] : texts) {
         const QString v = takeOption(args, option, &present);
         if (present)
-            *field = u(v);
+            *field = toStdString(v);
     }
     const QString keyFile = takeOption(args, "--key-file", &present);
     if (present) {
         const auto bytes = readInput(io, keyFile, kMaxKeyFile);
         if (!bytes)
             return FileError;
-        const std::string key = u(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
+        const std::string key = toStdString(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
         if (!key.empty() && !validLinkKey(key)) {
             io.err << "arvelctl: " << txt("cli.sites.badkeyfile", {printable(keyFile)}) << "\n";
             return Usage;
@@ -286,8 +274,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     }
     // A refused row in the window's words; a file of thousands of them ends with their count.
     for (const SiteCsvRefusal& x : in.refused) {
-        const std::string fault = "sites.csvfault." + std::to_string(static_cast<int>(x.fault));
-        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
+        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(siteCsvFaultTextId(x.fault))}) << "\n";
     }
     if (in.refusedCount > in.refused.size())
         io.err << txtn("cli.sites.csv.more", static_cast<long long>(in.refusedCount - in.refused.size()), {name}) << "\n";
@@ -408,17 +395,17 @@ int cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
         if (word.startsWith("--"))
             return unknownOption(io, word);
     const std::optional<QString> name = args.isEmpty() ? std::nullopt : std::optional<QString>(args.takeFirst());
-    if (name && !validGroupName(u(*name))) {
+    if (name && !validGroupName(toStdString(*name))) {
         io.err << "arvelctl: " << txt("fleet.groupname") << "\n";
         return Usage;
     }
     std::vector<std::string> ids;
     for (const QString& id : args) {
-        if (!validModuleId(u(id))) {
+        if (!validModuleId(toStdString(id))) {
             io.err << "arvelctl: " << txt("cli.sites.badid", {printable(id)}) << "\n";
             return Usage;
         }
-        ids.push_back(u(id));
+        ids.push_back(toStdString(id));
     }
     bool badOption = false;
     auto registry = openSites(io, db, &badOption);
@@ -434,7 +421,7 @@ int cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
         if (json) {
             QJsonArray a;
             for (const auto& [group, count] : *groups)
-                a.append(QJsonObject{{"name", q(group)}, {"sites", count}});
+                a.append(QJsonObject{{"name", toQString(group)}, {"sites", count}});
             io.out << jsonText(QJsonDocument(a));
             return Ok;
         }
@@ -443,9 +430,9 @@ int cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
         return Ok;
     }
     if (sub == "remove")
-        return r.removeFromGroup(u(*name), ids) ? Ok : refused(io, r);
+        return r.removeFromGroup(toStdString(*name), ids) ? Ok : refused(io, r);
     std::vector<std::string> unknown;
-    if (r.addToGroup(u(*name), ids, &unknown))
+    if (r.addToGroup(toStdString(*name), ids, &unknown))
         return Ok;
     if (r.fault() != Fault::None)
         return refused(io, r);
@@ -477,7 +464,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return cmdGroup(io, db, args, json);
     if (byGroup && word != "list")
         return unknownOption(io, "--group");
-    if (byGroup && !validGroupName(u(group))) {
+    if (byGroup && !validGroupName(toStdString(group))) {
         io.err << "arvelctl: " << txt("fleet.groupname") << "\n";
         return Usage;
     }
@@ -491,7 +478,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     if (needsId.contains(word)) {
         if (args.isEmpty() || args.first().startsWith("--"))
             return usageOf(io, word + " ID ...");
-        id = u(args.takeFirst());
+        id = toStdString(args.takeFirst());
     }
     QString file;
     if (word == "import") {
@@ -544,7 +531,7 @@ void reportRegistryFault(Io& io, const SiteRegistry& r)
 bool sitesOptionUsable(Io& io, const QString& dbOption)
 {
     std::string why;
-    if (parseDbUrl(u(dbOption), why))
+    if (parseDbUrl(toStdString(dbOption), why))
         return true;
     io.err << "arvelctl: --db: " << txt("cli.sites.registry", {faultWords(Fault::BadUrl), printable(why)}) << "\n";
     return false;
@@ -557,7 +544,7 @@ std::string registryName(const QString& dbOption)
     QString url = dbOption;
     if (url.isEmpty())
         url = managerSettings().sitesDatabase;
-    return url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
+    return url.isEmpty() ? SiteRegistry::defaultUrl() : toStdString(url);
 }
 } // namespace
 
@@ -582,7 +569,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
     // Looking a name up makes no registry: a SQLite file that is not there knows no site.
     std::string why;
     const auto target = parseDbUrl(registryName(dbOption), why);
-    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(q(target->path)))
+    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(toQString(target->path)))
         return {};
     auto r = openSites(io, dbOption);
     if (!r)

@@ -13,6 +13,7 @@
 #include "config/usercsv.h"
 #include "config/translations.h"
 #include "ui/userfolders.h"
+#include "qt/qtstring.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -42,8 +43,6 @@ namespace arvel::sites {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 std::atomic<int> connectionCounter{0};
 
@@ -136,13 +135,13 @@ const char* const kSiteColumns =
 Site siteFrom(const QSqlQuery& q)
 {
     Site s;
-    s.moduleId = ss(q.value(0).toString());
-    s.name = ss(q.value(1).toString());
-    s.customer = ss(q.value(2).toString());
-    s.address = ss(q.value(3).toString());
-    s.notes = ss(q.value(4).toString());
-    s.phone = ss(q.value(5).toString());
-    s.linkKey = ss(q.value(6).toString());
+    s.moduleId = toStdString(q.value(0).toString());
+    s.name = toStdString(q.value(1).toString());
+    s.customer = toStdString(q.value(2).toString());
+    s.address = toStdString(q.value(3).toString());
+    s.notes = toStdString(q.value(4).toString());
+    s.phone = toStdString(q.value(5).toString());
+    s.linkKey = toStdString(q.value(6).toString());
     s.board = q.value(7).toInt();
     s.firmware = q.value(8).toInt();
     s.hardware = q.value(9).toInt();
@@ -152,7 +151,7 @@ Site siteFrom(const QSqlQuery& q)
     s.lastVia = via == 1 ? Via::Usb : via == 2 ? Via::Remote : Via::None;
     s.lastRead = q.value(13).toLongLong();
     s.lastWrite = q.value(14).toLongLong();
-    s.lastBackup = ss(q.value(15).toString());
+    s.lastBackup = toStdString(q.value(15).toString());
     return s;
 }
 
@@ -331,7 +330,7 @@ struct SiteRegistry::Impl {
     {
         const QString text = e.text().trimmed();
         const QString own = e.databaseText().simplified();
-        detail = ss(own.isEmpty() ? e.driverText().simplified() : own);
+        detail = toStdString(own.isEmpty() ? e.driverText().simplified() : own);
         const QString native = e.nativeErrorCode();
         const QString lower = text.toLower();
         if (!postgres()) {
@@ -426,11 +425,11 @@ struct SiteRegistry::Impl {
     bool connect()
     {
         if (postgres()) {
-            db.setHostName(qs(target.host));
+            db.setHostName(toQString(target.host));
             if (target.port)
                 db.setPort(target.port);
-            db.setUserName(qs(target.user));
-            db.setDatabaseName(qs(target.database));
+            db.setUserName(toQString(target.user));
+            db.setDatabaseName(toQString(target.database));
             // libpq waits at least 2 s for a connection; without a deadline, 5 s.
             const int64_t left = msLeft();
             if (left == 0) {
@@ -441,7 +440,7 @@ struct SiteRegistry::Impl {
             const int64_t seconds = left < 0 ? 5 : std::clamp<int64_t>((left + 999) / 1000, 2, 5);
             db.setConnectOptions(QString("connect_timeout=%1").arg(seconds));
         } else {
-            db.setDatabaseName(qs(target.path));
+            db.setDatabaseName(toQString(target.path));
             db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
         }
         if (!db.open()) {
@@ -641,7 +640,7 @@ struct SiteRegistry::Impl {
     {
         QSqlQuery q(db);
         q.prepare("INSERT INTO sites (module_id) VALUES (?) ON CONFLICT (module_id) DO NOTHING");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         return exec(q);
     }
 
@@ -698,7 +697,7 @@ struct SiteRegistry::Impl {
             result.added = 0;
             if (!ensureSite(moduleId))
                 return false;
-            const QString id = qs(moduleId);
+            const QString id = toQString(moduleId);
             QSqlQuery q(db);
             if (postgres()) {
                 q.prepare("SELECT module_id FROM sites WHERE module_id = ? FOR UPDATE");
@@ -761,7 +760,7 @@ struct SiteRegistry::Impl {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.prepare(QString("SELECT record FROM %1 WHERE module_id = ? AND stamp >= ? ORDER BY stamp, id").arg(table));
-            q.addBindValue(qs(moduleId));
+            q.addBindValue(toQString(moduleId));
             q.addBindValue(QVariant::fromValue<qlonglong>(since));
             if (!exec(q))
                 return std::nullopt;
@@ -784,7 +783,7 @@ SiteRegistry::~SiteRegistry() = default;
 
 std::string SiteRegistry::defaultUrl()
 {
-    return "sqlite:" + ss(userDataFolder() + "/sites.sqlite");
+    return "sqlite:" + toStdString(userDataFolder() + "/sites.sqlite");
 }
 
 std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& fault, std::string& detail,
@@ -841,7 +840,7 @@ std::optional<Site> SiteRegistry::site(const std::string& moduleId)
     auto r = d_->read([&]() -> std::optional<std::optional<Site>> {
         QSqlQuery q(d_->db);
         q.prepare(QString("SELECT %1 FROM sites WHERE module_id = ?").arg(kSiteColumns));
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q))
             return std::nullopt;
         found = q.next();
@@ -861,7 +860,7 @@ bool SiteRegistry::recordIdentification(const Identification& id)
                   " board = excluded.board, firmware = excluded.firmware, hardware = excluded.hardware,"
                   " struct_version = excluded.struct_version, last_contact = excluded.last_contact,"
                   " last_via = excluded.last_via");
-        q.addBindValue(qs(id.moduleId));
+        q.addBindValue(toQString(id.moduleId));
         q.addBindValue(id.board);
         q.addBindValue(id.firmware);
         q.addBindValue(id.hardware);
@@ -880,7 +879,7 @@ bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, last_read) VALUES (?, ?)"
                   " ON CONFLICT (module_id) DO UPDATE SET last_read = excluded.last_read");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
         return d_->exec(q);
     });
@@ -900,10 +899,10 @@ bool SiteRegistry::recordWrite(const std::string& moduleId, int64_t at, const st
                       " ON CONFLICT (module_id) DO UPDATE SET last_write = excluded.last_write,"
                       " last_backup = excluded.last_backup");
         }
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
         if (!backupPath.empty())
-            q.addBindValue(qs(backupPath));
+            q.addBindValue(toQString(backupPath));
         return d_->exec(q);
     });
 }
@@ -966,10 +965,10 @@ bool SiteRegistry::saveDetails(const std::vector<std::pair<std::string, SiteDeta
             }
             int at = 0;
             for (size_t r = from; r < to; ++r) {
-                q.bindValue(at++, qs(rows[r].first));
+                q.bindValue(at++, toQString(rows[r].first));
                 for (const std::optional<std::string>* field : fieldsOf(rows[r].second))
                     if (*field)
-                        q.bindValue(at++, qs(**field));
+                        q.bindValue(at++, toQString(**field));
             }
             return d_->exec(q);
         };
@@ -1000,7 +999,7 @@ bool SiteRegistry::remove(const std::string& moduleId)
         for (const char* sql : {"DELETE FROM events WHERE module_id = ?", "DELETE FROM logs WHERE module_id = ?",
                                 "DELETE FROM groups WHERE module_id = ?", "DELETE FROM sites WHERE module_id = ?"}) {
             q.prepare(sql);
-            q.addBindValue(qs(moduleId));
+            q.addBindValue(toQString(moduleId));
             if (!d_->exec(q))
                 return false;
         }
@@ -1035,7 +1034,7 @@ std::optional<int64_t> SiteRegistry::eventCount(const std::string& moduleId)
     return d_->read([&]() -> std::optional<int64_t> {
         QSqlQuery q(d_->db);
         q.prepare("SELECT count(*) FROM events WHERE module_id = ?");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q) || !q.next())
             return std::nullopt;
         return q.value(0).toLongLong();
@@ -1083,15 +1082,15 @@ bool SiteRegistry::addToGroup(const std::string& name, const std::vector<std::st
         QSqlQuery add(d_->db);
         add.prepare("INSERT INTO groups (name, module_id) VALUES (?, ?) ON CONFLICT (name, module_id) DO NOTHING");
         for (const std::string& id : ids) {
-            known.addBindValue(qs(id));
+            known.addBindValue(toQString(id));
             if (!d_->exec(known))
                 return false;
             if (!known.next()) {
                 missing.push_back(id);
                 continue;
             }
-            add.addBindValue(qs(name));
-            add.addBindValue(qs(id));
+            add.addBindValue(toQString(name));
+            add.addBindValue(toQString(id));
             if (!d_->exec(add))
                 return false;
         }
@@ -1121,8 +1120,8 @@ bool SiteRegistry::removeFromGroup(const std::string& name, const std::vector<st
         QSqlQuery q(d_->db);
         q.prepare("DELETE FROM groups WHERE name = ? AND module_id = ?");
         for (const std::string& id : distinct(moduleIds)) {
-            q.addBindValue(qs(name));
-            q.addBindValue(qs(id));
+            q.addBindValue(toQString(name));
+            q.addBindValue(toQString(id));
             if (!d_->exec(q))
                 return false;
         }
@@ -1139,7 +1138,7 @@ std::optional<std::vector<std::pair<std::string, int>>> SiteRegistry::groups()
             return d_->fail(q), std::nullopt;
         std::vector<std::pair<std::string, int>> out;
         while (q.next())
-            out.emplace_back(ss(q.value(0).toString()), q.value(1).toInt());
+            out.emplace_back(toStdString(q.value(0).toString()), q.value(1).toInt());
         return out;
     });
 }
@@ -1150,12 +1149,12 @@ std::optional<std::vector<std::string>> SiteRegistry::groupMembers(const std::st
         QSqlQuery q(d_->db);
         q.setForwardOnly(true);
         q.prepare("SELECT module_id FROM groups WHERE name = ? ORDER BY module_id");
-        q.addBindValue(qs(name));
+        q.addBindValue(toQString(name));
         if (!d_->exec(q))
             return std::nullopt;
         std::vector<std::string> out;
         while (q.next())
-            out.push_back(ss(q.value(0).toString()));
+            out.push_back(toStdString(q.value(0).toString()));
         return out;
     });
 }
@@ -1174,16 +1173,16 @@ fleet::JobSpec jobFrom(const QSqlQuery& q)
     fleet::JobSpec j;
     j.id = q.value(0).toLongLong();
     // A word this program does not know (a later one's) reads as the nearest it knows.
-    j.action = fleet::actionFromWord(ss(q.value(1).toString())).value_or(fleet::Action::Audit);
-    j.changeSet = ss(q.value(2).toString());
-    j.targets = ss(q.value(3).toString());
+    j.action = fleet::actionFromWord(toStdString(q.value(1).toString())).value_or(fleet::Action::Audit);
+    j.changeSet = toStdString(q.value(2).toString());
+    j.targets = toStdString(q.value(3).toString());
     j.parallel = q.value(4).toInt();
-    j.via = fleet::viaFromWord(ss(q.value(5).toString())).value_or(fleet::JobVia::Bridge);
-    j.reference = ss(q.value(6).toString());
+    j.via = fleet::viaFromWord(toStdString(q.value(5).toString())).value_or(fleet::JobVia::Bridge);
+    j.reference = toStdString(q.value(6).toString());
     j.minVersion = q.value(7).toInt();
-    j.createdBy = ss(q.value(8).toString());
+    j.createdBy = toStdString(q.value(8).toString());
     j.createdAt = q.value(9).toLongLong();
-    j.state = fleet::jobStateFromWord(ss(q.value(10).toString())).value_or(fleet::JobState::Stopped);
+    j.state = fleet::jobStateFromWord(toStdString(q.value(10).toString())).value_or(fleet::JobState::Stopped);
     j.finishedAt = q.value(11).toLongLong();
     return j;
 }
@@ -1191,13 +1190,13 @@ fleet::JobSpec jobFrom(const QSqlQuery& q)
 fleet::ModuleProgress moduleFrom(const QSqlQuery& q)
 {
     fleet::ModuleProgress m;
-    m.moduleId = ss(q.value(0).toString());
-    m.state = fleet::moduleStateFromWord(ss(q.value(1).toString())).value_or(fleet::ModuleState::Pending);
+    m.moduleId = toStdString(q.value(0).toString());
+    m.state = fleet::moduleStateFromWord(toStdString(q.value(1).toString())).value_or(fleet::ModuleState::Pending);
     m.written = q.value(2).toInt() != 0;
     m.attempts = q.value(3).toInt();
-    m.reason = ss(q.value(4).toString());
-    m.detail = ss(q.value(5).toString());
-    m.changes = ss(q.value(6).toString());
+    m.reason = toStdString(q.value(4).toString());
+    m.detail = toStdString(q.value(5).toString());
+    m.changes = toStdString(q.value(6).toString());
     m.startedAt = q.value(7).toLongLong();
     m.finishedAt = q.value(8).toLongLong();
     return m;
@@ -1223,13 +1222,13 @@ std::optional<int64_t> SiteRegistry::createJob(const fleet::JobSpec& spec, const
         q.prepare("INSERT INTO jobs (action, change_set, targets, parallel, via, reference, min_version, created_by,"
                   " created_at, state, finished_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) RETURNING id");
         q.addBindValue(QString(fleet::actionWord(spec.action)));
-        q.addBindValue(qs(spec.changeSet));
-        q.addBindValue(qs(spec.targets));
+        q.addBindValue(toQString(spec.changeSet));
+        q.addBindValue(toQString(spec.targets));
         q.addBindValue(spec.parallel);
         q.addBindValue(QString(fleet::viaWord(spec.via)));
-        q.addBindValue(qs(spec.reference));
+        q.addBindValue(toQString(spec.reference));
         q.addBindValue(spec.minVersion);
-        q.addBindValue(qs(spec.createdBy));
+        q.addBindValue(toQString(spec.createdBy));
         q.addBindValue(QVariant::fromValue<qlonglong>(spec.createdAt));
         q.addBindValue(QString(fleet::jobStateWord(fleet::JobState::Running)));
         if (!d_->exec(q) || !q.next())
@@ -1240,7 +1239,7 @@ std::optional<int64_t> SiteRegistry::createJob(const fleet::JobSpec& spec, const
         m.prepare("INSERT INTO job_modules (job_id, module_id, state) VALUES (?, ?, 'pending')");
         for (const std::string& module : ids) {
             m.addBindValue(QVariant::fromValue<qlonglong>(id));
-            m.addBindValue(qs(module));
+            m.addBindValue(toQString(module));
             if (!d_->exec(m))
                 return false;
         }
@@ -1330,13 +1329,13 @@ bool SiteRegistry::markModule(int64_t jobId, const fleet::ModuleProgress& m)
         q.addBindValue(QString(fleet::moduleStateWord(m.state)));
         q.addBindValue(m.written ? 1 : 0);
         q.addBindValue(m.attempts);
-        q.addBindValue(qs(m.reason));
-        q.addBindValue(qs(m.detail));
-        q.addBindValue(qs(m.changes));
+        q.addBindValue(toQString(m.reason));
+        q.addBindValue(toQString(m.detail));
+        q.addBindValue(toQString(m.changes));
         q.addBindValue(QVariant::fromValue<qlonglong>(m.startedAt));
         q.addBindValue(QVariant::fromValue<qlonglong>(m.finishedAt));
         q.addBindValue(QVariant::fromValue<qlonglong>(jobId));
-        q.addBindValue(qs(m.moduleId));
+        q.addBindValue(toQString(m.moduleId));
         if (!d_->exec(q))
             return false;
         changed = q.numRowsAffected();
@@ -1354,7 +1353,7 @@ bool SiteRegistry::markWritten(int64_t jobId, const std::string& moduleId)
         QSqlQuery q(d_->db);
         q.prepare("UPDATE job_modules SET written = 1 WHERE job_id = ? AND module_id = ? AND written = 0");
         q.addBindValue(QVariant::fromValue<qlonglong>(jobId));
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q))
             return false;
         changed = q.numRowsAffected();
@@ -1442,6 +1441,25 @@ const char* valueFaultTextId(ValueFault fault)
     case ValueFault::TooLong: return "sites.csvfault.5";
     case ValueFault::NotUtf8: return "sites.csvfault.6";
     case ValueFault::Nul: return "sites.csvfault.7";
+    }
+    return "";
+}
+
+const char* faultTextId(Fault fault)
+{
+    switch (fault) {
+    case Fault::None: break;
+    case Fault::BadUrl: return "sites.fault.url";
+    case Fault::CannotOpen: return "sites.fault.open";
+    case Fault::Damaged: return "sites.fault.damaged";
+    case Fault::TooNew: return "sites.fault.toonew";
+    case Fault::ReadOnly: return "sites.fault.readonly";
+    case Fault::Busy: return "sites.fault.busy";
+    case Fault::Lost: return "sites.fault.lost";
+    case Fault::Failed: return "sites.fault.failed";
+    case Fault::BadValue: return "sites.fault.value";
+    case Fault::Foreign: return "sites.fault.foreign";
+    case Fault::TimedOut: return "sites.fault.timeout";
     }
     return "";
 }

@@ -82,6 +82,8 @@ constexpr size_t kMaxText = 2000;
 ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& details = {});
 // The translation key of the reason.
 const char* valueFaultTextId(ValueFault fault);
+// The translation key of a refusal's words, the window's and arvelctl's ("" for None).
+const char* faultTextId(Fault fault);
 
 struct MergeResult {
     bool ok = false;

@@ -16,6 +16,7 @@
 #include "config/settingsfile.h"
 #include "config/texts.h"
 #include "config/usercsv.h"
+#include "qt/qtstring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,14 +46,15 @@ namespace arvel {
 
 namespace {
 
+// The page's short names for the shared conversions.
 QString qs(const std::string& s)
 {
-    return QString::fromStdString(s);
+    return toQString(s);
 }
 
 std::string ss(const QString& s)
 {
-    return s.toStdString();
+    return toStdString(s);
 }
 
 // Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.

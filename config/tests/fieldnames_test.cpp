@@ -4,14 +4,18 @@
 #include "fixtures.h"
 
 #include "config/fieldnames.h"
+#include "config/schema.h"
 #include "config/texts.h"
 #include "config/translations.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <regex>
 
 using namespace arvel;
 
@@ -125,4 +129,88 @@ TEST(FieldValues, EveryListItemIsATextOfTheTable)
                 EXPECT_TRUE(asItIs || builtinTranslations().contains(key)) << path << ": " << key;
             }
     }
+}
+
+namespace {
+// Every leaf of a dump with its path, as the comparison names them.
+void leaves(const DumpValue& v, const std::string& path, std::vector<std::string>& out)
+{
+    if (v.kind == DumpValue::Object) {
+        for (const auto& [name, m] : v.members)
+            leaves(m, path.empty() ? name : path + "." + name, out);
+    } else if (v.kind == DumpValue::Array) {
+        for (size_t i = 0; i < v.items.size(); ++i)
+            leaves(v.items[i], path + "[" + std::to_string(i) + "]", out);
+    } else {
+        out.push_back(path);
+    }
+}
+} // namespace
+
+// Every field of both boards is named as the pages name it: no record or member name
+// of the schema shows through, in any language.
+TEST(FieldNames, EveryFieldHasThePagesCaption)
+{
+    for (uint8_t board : {uint8_t(BoardArvel), uint8_t(BoardPlexa)}) {
+        auto c = arvel::testing::freshConfiguration(board);
+        c->userCount = 2;
+        std::vector<std::string> paths;
+        leaves(dumpConfiguration(*c), {}, paths);
+        for (int lang = 1; lang <= kLanguageCount; ++lang) {
+            setLanguage(lang);
+            for (const std::string& p : paths) {
+                if (p.rfind("identity", 0) == 0 || p.rfind("header", 0) == 0 || p.rfind("labels", 0) == 0)
+                    continue;
+                const std::string caption = fieldCaption(p, board);
+                SCOPED_TRACE(p + " -> " + caption);
+                EXPECT_EQ(caption.find("Struct"), std::string::npos);
+                EXPECT_FALSE(std::regex_search(caption, std::regex(R"(\[[0-9]+\])")));  // an element index
+                // A member name would show as an identifier in lower camel case ("smsTo").
+                std::string word;
+                for (size_t i = 0; i <= caption.size(); ++i) {
+                    const char ch = i < caption.size() ? caption[i] : ' ';
+                    if (std::isalnum(static_cast<unsigned char>(ch))) {
+                        word += ch;
+                        continue;
+                    }
+                    bool camel = !word.empty() && std::islower(static_cast<unsigned char>(word[0]));
+                    camel = camel && std::any_of(word.begin(), word.end(),
+                                                 [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+                    EXPECT_FALSE(camel) << word;
+                    word.clear();
+                }
+            }
+        }
+    }
+    setLanguage(LangPolish);
+}
+
+TEST(FieldNames, DifferencesReadAsThePagesShowThem)
+{
+    setLanguage(LangPolish);
+    auto a = arvel::testing::freshConfiguration(BoardArvel);
+    auto b = std::make_unique<Configuration>(*a);  // the same drawn TCP/IP key
+    putUtf8(b->input.inputs[0].name, "Brama");
+    b->out.outputs[1].onSwitchOn.smsTo = 0x05;
+    putAnsi(b->comm.userPassword, "1111");
+    b->timr.timers[2].rows[0].hour = 7;
+    std::vector<std::string> lines;
+    for (const auto& d : showDifferences(compareConfigurations(*a, *b), BoardArvel))
+        lines.push_back(describeDifference(d));
+    const std::string name = "Wejścia › Wejście 1 › Nazwa: \"" + fieldUtf8(a->input.inputs[0].name) + "\" → \"Brama\"";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         name,
+                         "Wyjścia › Wyjście 2 › Powiadomienie o załączeniu wyjścia › Sms do: (brak) → 1, 3",
+                         "Komunikacja,testy,liczniki › Dostęp › Hasła dostępu › Hasło użytkownika: zmieniono",
+                         "Timery › Timer 3 › Wiersz 1 › Czas, godzina: " +
+                             std::to_string(a->timr.timers[2].rows[0].hour) + " → 7",
+                     }));
+    // A Plexa board names the recipients by group; English captions in English.
+    setLanguage(LangEnglish);
+    a->boardType = b->boardType = BoardPlexa;
+    const auto shown = showDifferences(compareConfigurations(*a, *b), BoardPlexa);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const ShownDifference& d) {
+        return describeDifference(d, false) == "Output 2 › Notification of output switched on › SMS to: (none) → a, c";
+    }));
+    setLanguage(LangPolish);
 }

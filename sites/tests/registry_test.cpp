@@ -1,6 +1,7 @@
 #include "pgtestdb.h"
 
 #include "sites/registry.h"
+#include "config/translations.h"
 #include "tests/support/testplatform.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <cstdio>
 #include <unistd.h>
@@ -979,4 +981,19 @@ int runRegistryWriter(const std::string& url, int who)
         }
     }
     return 0;
+}
+
+// The window and arvelctl say a refusal by these keys: each its own words in every language.
+TEST(RegistryFaults, EveryRefusalHasItsOwnWordsInEveryLanguage)
+{
+    EXPECT_STREQ(faultTextId(Fault::None), "");
+    std::set<std::string> keys;
+    for (int f = static_cast<int>(Fault::BadUrl); f <= static_cast<int>(Fault::TimedOut); ++f) {
+        const std::string key = faultTextId(static_cast<Fault>(f));
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(key.starts_with("sites.fault."));
+        EXPECT_TRUE(keys.insert(key).second);
+        for (int lang = 1; lang <= arvel::kLanguageCount; ++lang)
+            EXPECT_FALSE(arvel::builtinTranslations().cell(key, lang).empty()) << "language " << lang;
+    }
 }

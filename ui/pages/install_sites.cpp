@@ -22,6 +22,7 @@
 #include "sites/configdetails.h"
 #include "sites/registry.h"
 #include "config/filepath.h"
+#include "qt/qtstring.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -40,7 +41,6 @@ namespace {
 
 using sites::SiteRegistry;
 
-std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Holds the registry for the run; opened at its first use, and again after it could not be.
 class SitesKeeper {
@@ -56,7 +56,7 @@ public:
             const QString url = w_.settings().sitesDatabase;
             sites::Fault fault = sites::Fault::None;
             std::string detail;
-            registry_ = SiteRegistry::open(url.isEmpty() ? SiteRegistry::defaultUrl() : ss(url), fault, detail);
+            registry_ = SiteRegistry::open(url.isEmpty() ? SiteRegistry::defaultUrl() : toStdString(url), fault, detail);
             problem_ = registry_ ? QString() : sitesProblemText(fault, detail);
         }
         return registry_.get();
@@ -220,7 +220,7 @@ void installSitesTools(Tokno& w)
             const std::string id = keeper->moduleId();
             keeper->pendingBackup.clear();
             if (!id.empty() && w.settings().backupsEnabled) {
-                const auto list = BackupStore(ss(w.settings().backupFolderPath())).list(id);
+                const auto list = BackupStore(toStdString(w.settings().backupFolderPath())).list(id);
                 if (!list.empty())
                     keeper->pendingBackup = utf8Name(list.front().path);
             }
