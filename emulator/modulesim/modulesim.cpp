@@ -1,10 +1,72 @@
-#include "modulesim_impl.h"
+#include "modulesim.h"
+#include "ptyline.h"
+#include "pty.h"
+#include "simconfiguration.h"
+#include "simcontext.h"
+#include "simeventlog.h"
+#include "simstatus.h"
+#include "simsms.h"
+#include "simuserlist.h"
+#include "simvoice.h"
 
-#include "config/localtime.h"
+#include "link/commands.h"
 
+#include "emulator/bridgesim/bridgesim.h"
+#include "remote/bridgeclient.h"
+
+#include <algorithm>
+#include <array>
 #include <thread>
 
 namespace arvel::sim {
+
+// The emulated module: its parts, the line or the bridge it is reached through, and the
+// thread that takes each command and hands it to the part that answers it.
+struct ModuleSimulator::Impl : SimContext {
+    ModuleSimOptions o;
+    PtyEnd pty;
+    PtyLine line;
+    SimConfiguration configuration;
+    SimStatus status;
+    SimEventLog eventLog;
+    SimUserList userList;
+    SimVoice voice;
+    SimSms sms;
+
+    std::thread thread;
+    ByteTransport* external = nullptr;  // caller's transport in place of the pseudo-terminal
+    std::string slaveName;
+    std::string startError;
+    int startErrno = 0;
+    std::atomic<bool> dialledIn{false};
+    std::unique_ptr<TCPBridgeClient> bridgeClient;  // while dialling the bridge
+    std::string dialError;  // guarded by m
+
+    explicit Impl(ModuleSimOptions opts)
+        : SimContext(opts.clock ? *opts.clock : systemClock(), opts.log), o(std::move(opts)),
+          line(*this, pty, o.paced, [this](const char* why) { portAway(why); }), configuration(*this, o),
+          status(*this), eventLog(*this), userList(*this), voice(*this, o.voiceDir), sms(*this, configuration, status)
+    {
+        link.setUsbTransport(&line);
+        link.portFound = true;
+        link.drainAfterSend = false;
+    }
+
+    // ---- pseudo-terminal ----
+    bool openPty(std::string* error, int* errorNumber = nullptr);
+    void closePty();
+    // The port goes away (restart, dropped line) and comes back after restartDownMs.
+    void portAway(const char* why);
+
+    // ---- serving ----
+    // The module's memory as it is at power-on: image, events, log, users, clock.
+    void prepareState();
+    void serve();
+    // Takes one command block and answers it; false when none came.
+    bool serveCommand(uint8_t* cmd, size_t capacity, const ReceiveOptions& options);
+    void handle(const uint8_t* cmd, int length);
+    void bridgeLoop(BridgeDialOptions b);
+};
 
 bool ModuleSimulator::Impl::openPty(std::string* error, int* errorNumber)
 {
@@ -57,7 +119,7 @@ void ModuleSimulator::Impl::serve()
         }
         aborted = false;
         if (serveCommand(cmd.data(), cmd.size() - 1, idle))
-            dropCountdown = -1;
+            faults.dropCountdown = -1;
     }
 }
 
@@ -66,7 +128,7 @@ bool ModuleSimulator::Impl::serveCommand(uint8_t* cmd, size_t capacity, const Re
     const int n = receiveBlock(link, cmd, capacity, options);
     if (n <= 0 || !running)
         return false;
-    const int slow = slowMs;
+    const int slow = faults.slowMs;
     if (slow > 0)
         clock->sleepMs(slow);
     handle(cmd, n);
@@ -78,16 +140,11 @@ void ModuleSimulator::Impl::bridgeLoop(BridgeDialOptions b)
 {
     TCPBridgeClient& client = *bridgeClient;
     while (running) {
-        std::string id;
-        int board;
-        {
-            std::lock_guard<std::mutex> g(m);
-            id = moduleId;
-            board = boardByte == 3 ? 1 : 0;
-        }
+        const std::string id = configuration.moduleId();
+        const int board = configuration.boardByte() == 3 ? 1 : 0;
         const int r = client.bridgeConnect(b.host, b.port, bridgeId(id), moduleDialInType(board));
         if (r == BRIDGE_OK) {
-            const std::string key = b.keyText.empty() ? keyFromImage() : b.keyText;
+            const std::string key = b.keyText.empty() ? configuration.linkKeyText() : b.keyText;
             client.socket().setFixedReadTimeout(false);
             link.linkKey = ScrambleKey::fromText(key, kDefaultScrambleIv);
             link.setBridgeTransport(&client.socket());
@@ -122,97 +179,16 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
     if (code != CMD_STATUS)
         say(std::string("command ") + commandName(code));
     switch (code) {
-    case CMD_IDENTIFY: {
-        IdentityRecord r{};
-        {
-            std::lock_guard<std::mutex> g(m);
-            ++stats.identifies;
-            r.board = static_cast<uint8_t>(boardByte);
-            r.structVersion = structVersion;
-            std::memcpy(r.moduleId, moduleId.data(), std::min<size_t>(16, moduleId.size()));
-        }
-        r.firmwareVersion = o.firmwareVersion;
-        r.hardwareVersion = o.hardwareVersion;
-        std::memcpy(r.text1, o.text1.data(), std::min(o.text1.size(), sizeof r.text1));
-        const std::string software = !o.text2.empty() ? o.text2
-                                     : r.board == 3   ? "PlexaLTE/PS emulator"
-                                                      : "ArvelLTE/PS emulator";
-        std::strncpy(r.text2, software.c_str(), sizeof r.text2 - 1);
-        sendBlock(link, reinterpret_cast<const uint8_t*>(&r), sizeof r);
-        break;
-    }
-    case CMD_STATUS: {
-        {
-            std::lock_guard<std::mutex> g(m);
-            ++stats.statusRequests;
-        }
-        const auto answer = statusAnswer();
-        sendBlock(link, answer.data(), answer.size());
-        break;
-    }
-    case CMD_READ_CONFIG: {
-        char given[7] = {};
-        std::memcpy(given, cmd + 1, 6);
-        char want[7] = {};
-        std::strncpy(want, o.password.c_str(), 6);
-        // Through the bridge the password is not answered: a wrong one gets no image.
-        if (std::memcmp(given, want, 6) != 0) {
-            {
-                std::lock_guard<std::mutex> g(m);
-                ++stats.readsRefused;
-            }
-            if (!link.remoteMode)
-                sendAck(link, 2);
-            break;
-        }
-        if (!link.remoteMode && !ack(1))
-            break;
-        std::vector<uint8_t> copy;
-        {
-            std::lock_guard<std::mutex> g(m);
-            copy = image;
-            ++stats.reads;
-        }
-        armDrop();
-        sendBlock(link, copy.data(), copy.size());
-        break;
-    }
-    case CMD_WRITE_CONFIG: writeConfig(cmd, false); break;
-    case CMD_WRITE_CONFIG_DIFF: writeConfig(cmd, true); break;
-    case CMD_READ_EVENTS: readEvents(cmd[1] != 0); break;
-    case CMD_CLEAR_EVENTS: {
-        {
-            std::lock_guard<std::mutex> g(m);
-            events.clear();
-        }
-        ack(1);
-        break;
-    }
-    case CMD_READ_LOG: readLog(cmd[1] != 0); break;
-    case CMD_DELETE_LOG: {
-        {
-            std::lock_guard<std::mutex> g(m);
-            logRecords.clear();
-        }
-        ack(1);
-        break;
-    }
-    case CMD_SET_CLOCK: {
-        std::tm tm{};
-        tm.tm_year = cmd[1] + 100;
-        tm.tm_mon = cmd[2] - 1;
-        tm.tm_mday = cmd[3];
-        tm.tm_hour = cmd[4];
-        tm.tm_min = cmd[5];
-        tm.tm_sec = cmd[6];
-        {
-            std::lock_guard<std::mutex> g(m);
-            setModuleTime(tm);
-            ++stats.clockSets;
-        }
-        ack(1);
-        break;
-    }
+    case CMD_IDENTIFY: configuration.identify(); break;
+    case CMD_STATUS: status.answer(); break;
+    case CMD_READ_CONFIG: configuration.read(cmd); break;
+    case CMD_WRITE_CONFIG: configuration.write(cmd, false); break;
+    case CMD_WRITE_CONFIG_DIFF: configuration.write(cmd, true); break;
+    case CMD_READ_EVENTS: eventLog.readEvents(cmd[1] != 0); break;
+    case CMD_CLEAR_EVENTS: eventLog.clearEvents(); break;
+    case CMD_READ_LOG: eventLog.readLog(cmd[1] != 0); break;
+    case CMD_DELETE_LOG: eventLog.deleteLog(); break;
+    case CMD_SET_CLOCK: status.setClock(cmd); break;
     case CMD_ENTER_PIN:
         {
             std::lock_guard<std::mutex> g(m);
@@ -226,86 +202,28 @@ void ModuleSimulator::Impl::handle(const uint8_t* cmd, int length)
         ack(1);
         break;
     case CMD_NETMONITOR_ON:
-    case CMD_NETMONITOR_OFF: {
-        {
-            std::lock_guard<std::mutex> g(m);
-            netMonitor = code == CMD_NETMONITOR_ON;
-        }
-        ack(1);
-        break;
-    }
-    case CMD_VIRTUAL_SMS: {
-        char text[161] = {};
-        std::memcpy(text, cmd + 1, std::min(length - 1, 160));
-        const std::string reply = smsReply(text);
-        sendBlock(link, reinterpret_cast<const uint8_t*>(reply.c_str()), reply.size() + 1);
-        break;
-    }
+    case CMD_NETMONITOR_OFF: status.setNetMonitor(code == CMD_NETMONITOR_ON); break;
+    case CMD_VIRTUAL_SMS: sms.answer(cmd, length); break;
     case CMD_SELF_TEST:
-    case CMD_INPUT_RESISTANCE: {
-        bool failure;
-        {
-            std::lock_guard<std::mutex> g(m);
-            failure = failures[0] || failures[1] || failures[2];
-        }
-        std::string report = code == CMD_SELF_TEST
-                                 ? std::string("Modem: OK\r\nKarta SIM: OK\r\nZasilanie: 12.3V\r\n") +
-                                       (failure ? "Wyjscia: blad\r\n" : "Wyjscia: OK\r\n")
-                                 : "I1: 2.2k I2: 2.2k I3: open I4: 2.2k I5: 2.2k I6: 2.2k I7: 4.7k I8: 4.7k\r\nCzujnik: 12.1V\r\n";
-        sendBlock(link, reinterpret_cast<const uint8_t*>(report.c_str()), report.size() + 1);
-        break;
-    }
+    case CMD_INPUT_RESISTANCE: status.selfTest(code == CMD_SELF_TEST); break;
     case CMD_OUTPUT_ON:
-    case CMD_OUTPUT_OFF: {
-        std::lock_guard<std::mutex> g(m);
-        const int n = cmd[1];
-        if (n >= 0 && n < 4) {
-            if (code == CMD_OUTPUT_ON)
-                outputs = static_cast<uint8_t>(outputs | 1 << n);
-            else
-                outputs = static_cast<uint8_t>(outputs & ~(1 << n));
-        }
-        break;
-    }
+    case CMD_OUTPUT_OFF: status.switchOutput(cmd[1], code == CMD_OUTPUT_ON); break;
     case CMD_MODULE_RESTART:
     case CMD_START_UPDATE: {
         if (code == CMD_MODULE_RESTART && !ack(1))
             break;
-        {
-            std::lock_guard<std::mutex> g(m);
-            ++stats.restarts;
-            outputs = 0;
-            netMonitor = false;
-            learning = false;
-        }
+        status.restart();
         clock->sleepMs(100);
         portAway(code == CMD_MODULE_RESTART ? "restart" : "bootloader");
         break;
     }
-    case CMD_WRITE_ID: {
-        char id[17] = {};
-        std::memcpy(id, cmd + 1, 16);
-        {
-            std::lock_guard<std::mutex> g(m);
-            moduleId = id;
-        }
-        ack(1);
-        break;
-    }
-    case CMD_VOICE_FILE: voiceFile(cmd); break;
-    case CMD_WRITE_USERS: writeUsers(cmd); break;
-    case CMD_READ_USERS: readUsers(); break;
-    case CMD_CLEAR_USERS: {
-        std::lock_guard<std::mutex> g(m);
-        userCount = 0;
-        break;
-    }
-    case CMD_KEYFOB_LEARN: {
-        std::lock_guard<std::mutex> g(m);
-        learning = cmd[1] != 0;
-        break;
-    }
-    case CMD_RESET_CODES: resetCodes(); break;  // the frame alone: no answer
+    case CMD_WRITE_ID: configuration.writeId(cmd); break;
+    case CMD_VOICE_FILE: voice.receive(cmd); break;
+    case CMD_WRITE_USERS: userList.write(cmd); break;
+    case CMD_READ_USERS: userList.read(); break;
+    case CMD_CLEAR_USERS: userList.clear(); break;
+    case CMD_KEYFOB_LEARN: status.learnKeyFobs(cmd[1] != 0); break;
+    case CMD_RESET_CODES: configuration.resetCodes(); break;  // the frame alone: no answer
     default:
         break;  // end of remote session, close: nothing to answer
     }
@@ -320,18 +238,12 @@ ModuleSimulator::~ModuleSimulator()
     stop();
 }
 
-// The module's memory as it is at power-on: image, events, log, users, clock.
 void ModuleSimulator::Impl::prepareState()
 {
-    loadImage();
-    makeEvents();
-    makeLog();
-    makeUsers();
-    startedMs = clock->nowMs();
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localTime(now, tm);
-    setModuleTime(tm);
+    configuration.load();
+    eventLog.make(o.eventCount, o.logCount);
+    userList.make(o.userCount);
+    status.start();
 }
 
 std::string ModuleSimulator::start()
@@ -391,7 +303,7 @@ std::string ModuleSimulator::bridgeError() const
     return d->dialError;
 }
 
-std::string ModuleSimulator::linkKeyText() const { return d->keyFromImage(); }
+std::string ModuleSimulator::linkKeyText() const { return d->configuration.linkKeyText(); }
 
 void ModuleSimulator::stop()
 {
@@ -418,75 +330,33 @@ std::string ModuleSimulator::error() const { return d->startError; }
 int ModuleSimulator::errorNumber() const { return d->startErrno; }
 bool ModuleSimulator::running() const { return d->running; }
 
-void ModuleSimulator::setSilent(bool on) { d->silent = on; }
-void ModuleSimulator::setSlowMs(int ms) { d->slowMs = ms; }
-void ModuleSimulator::setRefuseAcks(bool on) { d->refuseAcks = on; }
-void ModuleSimulator::dropLineAfter(long bytes) { d->dropAfter = bytes; }
-void ModuleSimulator::corruptPackets(int count) { d->corrupt = count; }
-void ModuleSimulator::setWholeImageOnly(bool on) { d->wholeImageOnly = on; }
-void ModuleSimulator::setRadioReceiver(bool present) { d->radio = present; }
+void ModuleSimulator::setSilent(bool on) { d->faults.silent = on; }
+void ModuleSimulator::setSlowMs(int ms) { d->faults.slowMs = ms; }
+void ModuleSimulator::setRefuseAcks(bool on) { d->faults.refuseAcks = on; }
+void ModuleSimulator::dropLineAfter(long bytes) { d->faults.dropAfter = bytes; }
+void ModuleSimulator::corruptPackets(int count) { d->faults.corrupt = count; }
+void ModuleSimulator::setWholeImageOnly(bool on) { d->status.wholeImageOnly = on; }
+void ModuleSimulator::setRadioReceiver(bool present) { d->status.radio = present; }
 
-void ModuleSimulator::setFailureBytes(uint8_t f0, uint8_t f1, uint8_t f2)
-{
-    std::lock_guard<std::mutex> g(d->m);
-    d->failures[0] = f0;
-    d->failures[1] = f1;
-    d->failures[2] = f2;
-}
+void ModuleSimulator::setFailureBytes(uint8_t f0, uint8_t f1, uint8_t f2) { d->status.setFailures(f0, f1, f2); }
 
 void ModuleSimulator::pressKeyFob(uint32_t id, uint8_t buttons, bool batteryLow)
 {
-    std::lock_guard<std::mutex> g(d->m);
-    d->keyFobId = id;
-    d->keyFobButtons = buttons;
-    d->keyFobBattery = batteryLow;
+    d->status.pressKeyFob(id, buttons, batteryLow);
 }
 
-void ModuleSimulator::setModemReady(bool ready)
-{
-    d->modemReady = ready;
-}
+void ModuleSimulator::setModemReady(bool ready) { d->status.modemReady = ready; }
 
 void ModuleSimulator::setModuleIdentity(int boardByte, uint8_t structVersion)
 {
-    std::lock_guard<std::mutex> g(d->m);
-    d->boardByte = boardByte;
-    d->structVersion = structVersion;
+    d->configuration.setIdentity(boardByte, structVersion);
 }
 
-std::vector<uint8_t> ModuleSimulator::image() const
-{
-    std::lock_guard<std::mutex> g(d->m);
-    return d->image;
-}
-
-void ModuleSimulator::setImage(const std::vector<uint8_t>& image)
-{
-    std::lock_guard<std::mutex> g(d->m);
-    if (image.size() == DB_IMAGE_SIZE)
-        d->image = image;
-}
-
-void ModuleSimulator::setEvents(const std::vector<uint8_t>& records)
-{
-    std::lock_guard<std::mutex> g(d->m);
-    const size_t n = std::min<size_t>(records.size() / 64, 1200);
-    d->events.assign(n, {});
-    for (size_t i = 0; i < n; ++i)
-        std::memcpy(d->events[i].data(), records.data() + i * 64, 64);
-}
-
-uint8_t ModuleSimulator::outputs() const
-{
-    std::lock_guard<std::mutex> g(d->m);
-    return d->outputs;
-}
-
-std::string ModuleSimulator::moduleId() const
-{
-    std::lock_guard<std::mutex> g(d->m);
-    return d->moduleId;
-}
+std::vector<uint8_t> ModuleSimulator::image() const { return d->configuration.image(); }
+void ModuleSimulator::setImage(const std::vector<uint8_t>& image) { d->configuration.setImage(image); }
+void ModuleSimulator::setEvents(const std::vector<uint8_t>& records) { d->eventLog.setEvents(records); }
+uint8_t ModuleSimulator::outputs() const { return d->status.outputs(); }
+std::string ModuleSimulator::moduleId() const { return d->configuration.moduleId(); }
 
 ModuleSimStats ModuleSimulator::stats() const
 {
@@ -497,17 +367,7 @@ ModuleSimStats ModuleSimulator::stats() const
     return s;
 }
 
-std::vector<std::string> ModuleSimulator::userListText() const
-{
-    std::lock_guard<std::mutex> g(d->m);
-    return d->lastUserLines;
-}
-
-std::vector<uint8_t> ModuleSimulator::voiceFile(int slot) const
-{
-    std::lock_guard<std::mutex> g(d->m);
-    auto it = d->voice.find(slot);
-    return it == d->voice.end() ? std::vector<uint8_t>{} : it->second;
-}
+std::vector<std::string> ModuleSimulator::userListText() const { return d->userList.lastLines(); }
+std::vector<uint8_t> ModuleSimulator::voiceFile(int slot) const { return d->voice.file(slot); }
 
 } // namespace arvel::sim

@@ -1,6 +1,11 @@
-#include "modulesim_impl.h"
+#include "ptyline.h"
 
+#include "link/blocktransfer.h"
+
+#include <algorithm>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace arvel::sim {
 
@@ -11,47 +16,55 @@ constexpr auto kByteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 11520
 
 } // namespace
 
+// The drop armed for a transfer fires: the port goes away under it.
+void PtyLine::dropped()
+{
+    sim_.faults.dropCountdown = -1;
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        ++sim_.stats.lineDrops;
+    }
+    away_("line dropped");
+}
+
 bool PtyLine::putBytes(const uint8_t* data, size_t length)
 {
     if (!sim_.running || !sim_.portUp || sim_.aborted)
         return false;
-    if (sim_.silent)
+    if (sim_.faults.silent)
         return true;
     std::vector<uint8_t> copy(data, data + length);
     // A damaged packet: one data byte flipped, so the receiver's CRC check fails.
     if (length > 64 && (copy[0] == xm::SOH || copy[0] == xm::STX || copy[0] == xm::P64)) {
-        int c = sim_.corrupt.load();
-        while (c > 0 && !sim_.corrupt.compare_exchange_weak(c, c - 1)) {
-        }
-        if (c > 0)
+        if (sim_.faults.takeCorruption())
             copy[10] ^= 0x5A;
     }
     // The line sends the bytes back to back from the moment they are handed over
     // (or the line is free); late wake-ups must not stretch that schedule.
-    if (sim_.o.paced)
+    if (paced_)
         txFree_ = std::max(txFree_, steady::now());
     size_t done = 0;
     while (done < length) {
         size_t chunk = length - done;
-        if (sim_.o.paced)
+        if (paced_)
             chunk = std::min<size_t>(chunk, 8);
-        long countdown = sim_.dropCountdown.load();
+        long countdown = sim_.faults.dropCountdown.load();
         bool drop = false;
         if (countdown >= 0) {
             if (static_cast<long>(chunk) >= countdown) {
                 chunk = static_cast<size_t>(countdown);
                 drop = true;
             }
-            sim_.dropCountdown = countdown - static_cast<long>(chunk);
+            sim_.faults.dropCountdown = countdown - static_cast<long>(chunk);
         }
-        if (sim_.o.paced) {
+        if (paced_) {
             txFree_ += kByteTime * static_cast<long>(chunk);
             std::this_thread::sleep_until(txFree_);
         }
         size_t w = 0;
         int blockedPolls = 0;
         while (w < chunk) {
-            const long r = sim_.pty.writeSome(copy.data() + done + w, chunk - w);
+            const long r = pty_.writeSome(copy.data() + done + w, chunk - w);
             if (r > 0) {
                 w += static_cast<size_t>(r);
                 blockedPolls = 0;
@@ -59,7 +72,7 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
                 // Nobody reads the port: a serial line would send into the void.
                 if (++blockedPolls > 4)
                     break;
-                sim_.pty.waitWritable(50);
+                pty_.waitWritable(50);
                 if (!sim_.running)
                     return false;
             } else {
@@ -69,12 +82,7 @@ bool PtyLine::putBytes(const uint8_t* data, size_t length)
         done += chunk;
         sim_.bytesOut += static_cast<long long>(chunk);
         if (drop) {
-            sim_.dropCountdown = -1;
-            {
-                std::lock_guard<std::mutex> g(sim_.m);
-                ++sim_.stats.lineDrops;
-            }
-            sim_.portAway("line dropped");
+            dropped();
             return false;
         }
     }
@@ -93,20 +101,15 @@ int PtyLine::getByte(int timeoutMs)
             const auto arrived = arrival_[head_];
             ++head_;
             ++sim_.bytesIn;
-            long countdown = sim_.dropCountdown.load();
+            long countdown = sim_.faults.dropCountdown.load();
             if (countdown >= 0) {
                 if (countdown == 0) {
-                    sim_.dropCountdown = -1;
-                    {
-                        std::lock_guard<std::mutex> g(sim_.m);
-                        ++sim_.stats.lineDrops;
-                    }
-                    sim_.portAway("line dropped");
+                    dropped();
                     return -1;
                 }
-                sim_.dropCountdown = countdown - 1;
+                sim_.faults.dropCountdown = countdown - 1;
             }
-            if (sim_.o.paced) {
+            if (paced_) {
                 // A byte is there only once the line has carried it.
                 rxFree_ = std::max(rxFree_, arrived) + kByteTime;
                 if (rxFree_ > steady::now())
@@ -115,13 +118,13 @@ int PtyLine::getByte(int timeoutMs)
             return b;
         }
         head_ = tail_ = 0;
-        const long r = sim_.pty.readSome(buf_, sizeof buf_);
+        const long r = pty_.readSome(buf_, sizeof buf_);
         if (r > 0) {
             tail_ = static_cast<size_t>(r);
             const auto now = steady::now();
             for (size_t i = 0; i < tail_; ++i)
                 arrival_[i] = now;
-            if (sim_.silent)
+            if (sim_.faults.silent)
                 head_ = tail_;  // a silent module hears nothing either
             continue;
         }
@@ -131,7 +134,7 @@ int PtyLine::getByte(int timeoutMs)
         const int64_t step = std::min<int64_t>(left, 50);
         const int64_t real = clock.realMs(step);
         if (real > 0) {
-            sim_.pty.waitReadable(static_cast<int>(real));
+            pty_.waitReadable(static_cast<int>(real));
         } else {
             clock.sleepMs(step);
         }
@@ -146,7 +149,7 @@ void PtyLine::drain()
         return;
     uint8_t tmp[4096];
     long n;
-    while ((n = sim_.pty.readSome(tmp, sizeof tmp)) > 0)
+    while ((n = pty_.readSome(tmp, sizeof tmp)) > 0)
         sim_.bytesIn += n;
 }
 

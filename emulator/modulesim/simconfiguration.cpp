@@ -1,6 +1,17 @@
-#include "modulesim_impl.h"
+#include "simconfiguration.h"
 
+#include "link/commands.h"
+#include "link/status.h"
+
+#include "config/configuration.h"
+#include "config/image.h"
 #include "config/settingsfile_io.h"
+#include "config/texts.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 
 namespace arvel::sim {
 
@@ -22,81 +33,99 @@ std::vector<uint8_t> defaultImage(uint8_t firmware, uint8_t hardware, uint8_t bo
 
 } // namespace
 
-void ModuleSimulator::Impl::loadImage()
+SimConfiguration::SimConfiguration(SimContext& sim, const ModuleSimOptions& options)
+    : sim_(sim), o_(options), password_(options.password), moduleId_(options.moduleId),
+      boardByte_(options.boardByte), structVersion_(options.structVersion)
 {
-    image = defaultImage(o.firmwareVersion, o.hardwareVersion, o.boardByte == 3 ? BoardPlexa : BoardArvel);
-    if (!o.imageFile.empty()) {
+}
+
+void SimConfiguration::load()
+{
+    image_ = defaultImage(o_.firmwareVersion, o_.hardwareVersion, o_.boardByte == 3 ? BoardPlexa : BoardArvel);
+    if (!o_.imageFile.empty()) {
         size_t size = 0;
-        auto bytes = readFilePrefix(o.imageFile, DB_IMAGE_SIZE, size);
+        auto bytes = readFilePrefix(o_.imageFile, DB_IMAGE_SIZE, size);
         if (bytes && bytes->size() == DB_IMAGE_SIZE)
-            image = *bytes;
+            image_ = *bytes;
     }
 }
 
-void ModuleSimulator::Impl::saveImage()
+void SimConfiguration::save()
 {
-    if (!o.imageFile.empty()) {
+    if (!o_.imageFile.empty()) {
         std::string err;
-        if (!writeFileReplacing(o.imageFile, image, &err))
-            say("cannot keep the image: " + err);
+        if (!writeFileReplacing(o_.imageFile, image_, &err))
+            sim_.say("cannot keep the image: " + err);
     }
 }
 
-std::string ModuleSimulator::Impl::keyFromImage() const
+void SimConfiguration::identify()
 {
-    auto c = std::make_unique<Configuration>();
+    IdentityRecord r{};
     {
-        std::lock_guard<std::mutex> g(m);
-        std::memcpy(c->image.bytes(), image.data(), std::min<size_t>(image.size(), DB_IMAGE_SIZE));
+        std::lock_guard<std::mutex> g(sim_.m);
+        ++sim_.stats.identifies;
+        r.board = static_cast<uint8_t>(boardByte_);
+        r.structVersion = structVersion_;
+        std::memcpy(r.moduleId, moduleId_.data(), std::min<size_t>(16, moduleId_.size()));
     }
-    c->DatabaseToStructs();
-    return fieldBytes(c->comm.tcpipPassword);
+    r.firmwareVersion = o_.firmwareVersion;
+    r.hardwareVersion = o_.hardwareVersion;
+    std::memcpy(r.text1, o_.text1.data(), std::min(o_.text1.size(), sizeof r.text1));
+    const std::string software = !o_.text2.empty() ? o_.text2
+                                 : r.board == 3    ? "PlexaLTE/PS emulator"
+                                                   : "ArvelLTE/PS emulator";
+    std::strncpy(r.text2, software.c_str(), sizeof r.text2 - 1);
+    sendBlock(sim_.link, reinterpret_cast<const uint8_t*>(&r), sizeof r);
 }
 
-// The access codes go back to the factory's: the communication password (which a read
-// then has to give) and the user password of SMS control and the mobile application.
-// Everything else of the configuration stays as it was.
-void ModuleSimulator::Impl::resetCodes()
+void SimConfiguration::read(const uint8_t* cmd)
 {
-    const NewConfigurationSettings factory;
-    auto c = std::make_unique<Configuration>();
-    {
-        std::lock_guard<std::mutex> g(m);
-        std::memcpy(c->image.bytes(), image.data(), DB_IMAGE_SIZE);
-        if (c->GetStruct("COMM", &c->comm)) {
-            const bool sound = ImageCrcValid(c->image);
-            putAnsi(c->comm.commPassword, factory.commPassword, 6);
-            putAnsi(c->comm.userPassword, factory.userPassword, 4);
-            c->PutStruct("COMM", &c->comm);
-            if (sound)
-                c->image.crc = DatabaseCrc(c->image.bytes(), c->image.imageSize - 4);
-            std::memcpy(image.data(), c->image.bytes(), DB_IMAGE_SIZE);
+    char given[7] = {};
+    std::memcpy(given, cmd + 1, 6);
+    char want[7] = {};
+    std::strncpy(want, password_.c_str(), 6);
+    // Through the bridge the password is not answered: a wrong one gets no image.
+    if (std::memcmp(given, want, 6) != 0) {
+        {
+            std::lock_guard<std::mutex> g(sim_.m);
+            ++sim_.stats.readsRefused;
         }
-        o.password = factory.commPassword;
-        ++stats.codeResets;
+        if (!sim_.link.remoteMode)
+            sendAck(sim_.link, 2);
+        return;
     }
-    saveImage();
-    say("access codes back to the factory's");
+    if (!sim_.link.remoteMode && !sim_.ack(1))
+        return;
+    std::vector<uint8_t> copy;
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        copy = image_;
+        ++sim_.stats.reads;
+    }
+    sim_.faults.armDrop();
+    sendBlock(sim_.link, copy.data(), copy.size());
 }
 
-void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
+void SimConfiguration::write(const uint8_t* cmd, bool diff)
 {
     const uint16_t length = readU16(cmd + 1);
     const uint16_t crc = readU16(cmd + 3);
-    armDrop();
+    sim_.faults.armDrop();
     std::vector<uint8_t> buf(DB_IMAGE_SIZE + 1);
     const size_t want = diff ? length : DB_IMAGE_SIZE;
-    const int r = receiveBlock(link, buf.data(), diff ? DB_DIFF_SIZE : DB_IMAGE_SIZE, dataReceive());
+    const int r = sim_.receiveData(buf.data(), diff ? DB_DIFF_SIZE : DB_IMAGE_SIZE);
     // Blocks arrive padded to whole packets: the frame's length says how much counts.
     if (r < static_cast<int>(want) || (diff && (length < 3 || length > DB_DIFF_SIZE || length % 3))) {
-        say("configuration write: block not received (" + std::to_string(r) + " of " + std::to_string(want) + " bytes)");
-        ack(0);
+        sim_.say("configuration write: block not received (" + std::to_string(r) + " of " + std::to_string(want) +
+                 " bytes)");
+        sim_.ack(0);
         return;
     }
     std::vector<uint8_t> next;
     {
-        std::lock_guard<std::mutex> g(m);
-        next = image;
+        std::lock_guard<std::mutex> g(sim_.m);
+        next = image_;
     }
     if (diff) {
         for (size_t i = 0; i + 2 < want; i += 3) {
@@ -111,19 +140,99 @@ void ModuleSimulator::Impl::writeConfig(const uint8_t* cmd, bool diff)
     // The frame's CRC covers the complete new image: a list applied to another base fails here.
     const bool good = DatabaseCrc(next.data(), DB_IMAGE_SIZE - 4) == crc;
     {
-        std::lock_guard<std::mutex> g(m);
+        std::lock_guard<std::mutex> g(sim_.m);
         if (good) {
-            image = next;
-            ++(diff ? stats.diffWrites : stats.wholeWrites);
+            image_ = next;
+            ++(diff ? sim_.stats.diffWrites : sim_.stats.wholeWrites);
         } else if (diff) {
-            ++stats.diffRejected;
+            ++sim_.stats.diffRejected;
         }
     }
     if (good)
-        saveImage();
-    say(std::string(diff ? "difference list of " + std::to_string(want / 3) + " bytes" : "whole image") +
-        (good ? " stored" : " refused: CRC of the frame does not match the resulting image"));
-    ack(good ? 1 : 0);
+        save();
+    sim_.say(std::string(diff ? "difference list of " + std::to_string(want / 3) + " bytes" : "whole image") +
+             (good ? " stored" : " refused: CRC of the frame does not match the resulting image"));
+    sim_.ack(good ? 1 : 0);
+}
+
+void SimConfiguration::writeId(const uint8_t* cmd)
+{
+    char id[17] = {};
+    std::memcpy(id, cmd + 1, 16);
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        moduleId_ = id;
+    }
+    sim_.ack(1);
+}
+
+// The access codes go back to the factory's: the communication password (which a read
+// then has to give) and the user password of SMS control and the mobile application.
+// Everything else of the configuration stays as it was.
+void SimConfiguration::resetCodes()
+{
+    const NewConfigurationSettings factory;
+    auto c = std::make_unique<Configuration>();
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        std::memcpy(c->image.bytes(), image_.data(), DB_IMAGE_SIZE);
+        if (c->GetStruct("COMM", &c->comm)) {
+            const bool sound = ImageCrcValid(c->image);
+            putAnsi(c->comm.commPassword, factory.commPassword, 6);
+            putAnsi(c->comm.userPassword, factory.userPassword, 4);
+            c->PutStruct("COMM", &c->comm);
+            if (sound)
+                c->image.crc = DatabaseCrc(c->image.bytes(), c->image.imageSize - 4);
+            std::memcpy(image_.data(), c->image.bytes(), DB_IMAGE_SIZE);
+        }
+        password_ = factory.commPassword;
+        ++sim_.stats.codeResets;
+    }
+    save();
+    sim_.say("access codes back to the factory's");
+}
+
+std::vector<uint8_t> SimConfiguration::image() const
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    return image_;
+}
+
+void SimConfiguration::setImage(const std::vector<uint8_t>& image)
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    if (image.size() == DB_IMAGE_SIZE)
+        image_ = image;
+}
+
+std::string SimConfiguration::moduleId() const
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    return moduleId_;
+}
+
+int SimConfiguration::boardByte() const
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    return boardByte_;
+}
+
+void SimConfiguration::setIdentity(int boardByte, uint8_t structVersion)
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    boardByte_ = boardByte;
+    structVersion_ = structVersion;
+}
+
+std::string SimConfiguration::linkKeyText() const
+{
+    auto c = std::make_unique<Configuration>();
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        std::memcpy(c->image.bytes(), image_.data(), std::min<size_t>(image_.size(), DB_IMAGE_SIZE));
+    }
+    c->DatabaseToStructs();
+    return fieldBytes(c->comm.tcpipPassword);
 }
 
 } // namespace arvel::sim

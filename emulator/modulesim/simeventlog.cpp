@@ -1,12 +1,19 @@
-#include "modulesim_impl.h"
+#include "simeventlog.h"
 
 #include "config/localtime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
 
 namespace arvel::sim {
 
-void ModuleSimulator::Impl::putTime(uint8_t* p, std::tm tm)
+namespace {
+
+void putTime(uint8_t* p, std::tm tm)
 {
     p[0] = static_cast<uint8_t>(tm.tm_year + 1900 - 2000);
     p[1] = static_cast<uint8_t>(tm.tm_mon + 1);
@@ -16,19 +23,29 @@ void ModuleSimulator::Impl::putTime(uint8_t* p, std::tm tm)
     p[5] = static_cast<uint8_t>(tm.tm_sec);
 }
 
-void ModuleSimulator::Impl::makeEvents()
+} // namespace
+
+SimEventLog::SimEventLog(SimContext& sim) : sim_(sim) {}
+
+void SimEventLog::make(int eventCount, int logCount)
+{
+    makeEvents(eventCount);
+    makeLog(logCount);
+}
+
+void SimEventLog::makeEvents(int count)
 {
     // Every code of the event table in turn (1..89, with 38 and 57 that have no
     // entry), then code 0 and three unknown codes; one record every 7 minutes back
     // from now, the parameters varying from record to record.
     static const int8_t extra[] = {0, 95, 127, -3};
     const int cycle = 89 + static_cast<int>(sizeof extra);
-    const int n = std::clamp(o.eventCount, 0, 1200);
-    events.assign(static_cast<size_t>(n), {});
+    const int n = std::clamp(count, 0, 1200);
+    events_.assign(static_cast<size_t>(n), {});
     const std::time_t now = std::time(nullptr);
     const char* phones[] = {"+48600100200", "+48501234567", "+420602111222"};
     for (int i = 0; i < n; ++i) {
-        auto& r = events[static_cast<size_t>(i)];
+        auto& r = events_[static_cast<size_t>(i)];
         r[0] = i == 0 ? 0xFF : 0;
         std::time_t t = now - static_cast<std::time_t>(n - i) * 420;
         std::tm tm{};
@@ -90,13 +107,13 @@ void ModuleSimulator::Impl::makeEvents()
     }
 }
 
-void ModuleSimulator::Impl::makeLog()
+void SimEventLog::makeLog(int count)
 {
-    const int n = std::clamp(o.logCount, 0, 16990);
-    logRecords.assign(static_cast<size_t>(n), {});
+    const int n = std::clamp(count, 0, 16990);
+    log_.assign(static_cast<size_t>(n), {});
     const std::time_t now = std::time(nullptr);
     for (int i = 0; i < n; ++i) {
-        auto& r = logRecords[static_cast<size_t>(i)];
+        auto& r = log_[static_cast<size_t>(i)];
         std::time_t t = now - static_cast<std::time_t>(n - i) * 600;
         std::tm tm{};
         localTime(t, tm);
@@ -117,13 +134,13 @@ void ModuleSimulator::Impl::makeLog()
 // Event memory and the measurement log go out the same way: the count, then fixed
 // pages holding the newest `lastN` records (or all of them).
 template <size_t N>
-void ModuleSimulator::Impl::sendPaged(const std::vector<std::array<uint8_t, N>>& records, bool all, size_t lastN,
-                                      int recordsPerPage, int maxPage, bool nothingAfterZero)
+void SimEventLog::sendPaged(const std::vector<std::array<uint8_t, N>>& records, bool all, size_t lastN,
+                            int recordsPerPage, int maxPage, bool nothingAfterZero)
 {
     std::vector<uint8_t> data;
     int32_t count;
     {
-        std::lock_guard<std::mutex> g(m);
+        std::lock_guard<std::mutex> g(sim_.m);
         const size_t total = records.size();
         const size_t first = all ? 0 : total - std::min<size_t>(total, lastN);
         count = static_cast<int32_t>(total - first);
@@ -132,27 +149,54 @@ void ModuleSimulator::Impl::sendPaged(const std::vector<std::array<uint8_t, N>>&
     }
     uint8_t c[4];
     std::memcpy(c, &count, 4);
-    if (sendBlock(link, c, 4) <= 0 || (nothingAfterZero && count == 0))
+    if (sendBlock(sim_.link, c, 4) <= 0 || (nothingAfterZero && count == 0))
         return;
-    armDrop();
+    sim_.faults.armDrop();
     const size_t pageBytes = N * static_cast<size_t>(recordsPerPage);
     const int lastPage = std::min(count / recordsPerPage, maxPage);
     data.resize(static_cast<size_t>(lastPage + 1) * pageBytes, 0);
     for (int i = 0; i <= lastPage; ++i)
-        if (sendBlock(link, data.data() + pageBytes * static_cast<size_t>(i), pageBytes) <= 0)
+        if (sendBlock(sim_.link, data.data() + pageBytes * static_cast<size_t>(i), pageBytes) <= 0)
             return;
 }
 
-void ModuleSimulator::Impl::readEvents(bool all)
+void SimEventLog::readEvents(bool all)
 {
-    sendPaged(events, all, 100, 100, 11, false);  // pages of 6400 bytes
+    sendPaged(events_, all, 100, 100, 11, false);  // pages of 6400 bytes
 }
 
-void ModuleSimulator::Impl::readLog(bool all)
+void SimEventLog::readLog(bool all)
 {
     // Pages of 11200 bytes, as many as fit whole in the manager's log array (48): a full
     // log of 16,990 records sends its first 16,800.
-    sendPaged(logRecords, all, 1000, 350, 47, true);
+    sendPaged(log_, all, 1000, 350, 47, true);
+}
+
+void SimEventLog::clearEvents()
+{
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        events_.clear();
+    }
+    sim_.ack(1);
+}
+
+void SimEventLog::deleteLog()
+{
+    {
+        std::lock_guard<std::mutex> g(sim_.m);
+        log_.clear();
+    }
+    sim_.ack(1);
+}
+
+void SimEventLog::setEvents(const std::vector<uint8_t>& records)
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    const size_t n = std::min<size_t>(records.size() / 64, 1200);
+    events_.assign(n, {});
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(events_[i].data(), records.data() + i * 64, 64);
 }
 
 } // namespace arvel::sim

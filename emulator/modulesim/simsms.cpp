@@ -1,11 +1,32 @@
-#include "modulesim_impl.h"
+#include "simsms.h"
+
+#include "config/configuration.h"
+#include "config/texts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace arvel::sim {
 
-// Answers an SMS command as a module would: "CODE command [arguments]", the code
-// being the user password of the stored configuration. Texts are plain ASCII, as
-// the module sends them by SMS.
-std::string ModuleSimulator::Impl::smsReply(const std::string& text)
+SimSms::SimSms(SimContext& sim, const SimConfiguration& configuration, SimStatus& status)
+    : sim_(sim), configuration_(configuration), status_(status)
+{
+}
+
+void SimSms::answer(const uint8_t* cmd, int length)
+{
+    char text[161] = {};
+    std::memcpy(text, cmd + 1, std::min(length - 1, 160));
+    const std::string answer = reply(text);
+    sendBlock(sim_.link, reinterpret_cast<const uint8_t*>(answer.c_str()), answer.size() + 1);
+}
+
+std::string SimSms::reply(const std::string& text)
 {
     auto words = [](const std::string& t) {
         std::vector<std::string> w;
@@ -25,7 +46,7 @@ std::string ModuleSimulator::Impl::smsReply(const std::string& text)
     auto c = std::make_unique<Configuration>();
     CommStruct comm{};
     {
-        std::lock_guard<std::mutex> g(m);
+        const std::vector<uint8_t> image = configuration_.image();
         std::memcpy(c->image.bytes(), image.data(), std::min(image.size(), sizeof c->image));
     }
     const bool haveCode = c->GetStruct("COMM", &comm);
@@ -40,8 +61,8 @@ std::string ModuleSimulator::Impl::smsReply(const std::string& text)
     for (size_t i = 2; i < w.size(); ++i)
         args += (args.empty() ? "" : " ") + w[i];
 
-    std::lock_guard<std::mutex> g(m);
-    const StatusRecord s = liveStatus();
+    std::lock_guard<std::mutex> g(sim_.m);
+    const StatusRecord s = status_.live();
     auto bits = [](const char* prefix, uint8_t v, int n) {
         std::string out;
         for (int i = 0; i < n; ++i)
@@ -57,13 +78,13 @@ std::string ModuleSimulator::Impl::smsReply(const std::string& text)
     }
     if (cmd == "stan") {
         std::snprintf(buf, sizeof buf, "Stan: czuwanie %s, %s, %s, zasilanie %.1fV, temp. %.1fC, GSM %ddBm",
-                      armed ? "zal" : "wyl", bits("I", s.inputs, 8).c_str(), bits("O", s.outputs, 4).c_str(),
+                      status_.armed() ? "zal" : "wyl", bits("I", s.inputs, 8).c_str(), bits("O", s.outputs, 4).c_str(),
                       s.supplyMillivolts / 1000.0, static_cast<double>(s.temperature), s.signalFigure);
         return buf;
     }
     if (cmd == "zal" || cmd == "wyl") {
-        armed = cmd == "zal";
-        return armed ? "Czuwanie zalaczone" : "Czuwanie wylaczone";
+        status_.setArmed(cmd == "zal");
+        return status_.armed() ? "Czuwanie zalaczone" : "Czuwanie wylaczone";
     }
     if (cmd == "wejscia")
         return "Wejscia: " + bits("I", s.inputs, 8);

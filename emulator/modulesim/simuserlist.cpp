@@ -1,13 +1,22 @@
-#include "modulesim_impl.h"
+#include "simuserlist.h"
+
+#include "config/texts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 
 namespace arvel::sim {
 
-void ModuleSimulator::Impl::makeUsers()
+SimUserList::SimUserList(SimContext& sim) : sim_(sim) {}
+
+void SimUserList::make(int count)
 {
-    users.assign(PLEXA_MAX_USERS, PlexaUser{});
-    userCount = std::clamp(o.userCount, 0, PLEXA_MAX_USERS);
-    for (int i = 0; i < userCount; ++i) {
-        PlexaUser& u = users[static_cast<size_t>(i)];
+    users_.assign(PLEXA_MAX_USERS, PlexaUser{});
+    count_ = std::clamp(count, 0, PLEXA_MAX_USERS);
+    for (int i = 0; i < count_; ++i) {
+        PlexaUser& u = users_[static_cast<size_t>(i)];
         putUtf8(u.name, "Użytkownik " + std::to_string(i + 1));
         char phone[20];
         std::snprintf(phone, sizeof phone, "+48600%06d", i + 1);
@@ -17,10 +26,10 @@ void ModuleSimulator::Impl::makeUsers()
     }
     const char* service[3] = {"+48111222333", "+48444555666", ""};
     for (size_t i = 0; i < 3; ++i)
-        std::strncpy(serviceNumbers[i].data(), service[i], 16);
+        std::strncpy(serviceNumbers_[i].data(), service[i], 16);
 }
 
-void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)
+void SimUserList::write(const uint8_t* cmd)
 {
     const int count = readU16(cmd + 1);
     std::array<std::array<char, 16>, 3> header{};
@@ -28,11 +37,11 @@ void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)
         std::memcpy(header[i].data(), cmd + 3 + 16 * i, 16);
     std::string text;
     if (count > 0) {
-        armDrop();
+        sim_.faults.armDrop();
         std::vector<uint8_t> block(12001);
         // Blocks follow until the list is complete: the user count or the end line says so.
         for (;;) {
-            const int n = receiveBlock(link, block.data(), 12000, dataReceive());
+            const int n = sim_.receiveData(block.data(), 12000);
             if (n <= 0)
                 return;  // no acknowledgement: the manager reports the failure
             // A block ends at the packet padding (0x1A); the last one also carries a zero byte.
@@ -55,38 +64,38 @@ void ModuleSimulator::Impl::writeUsers(const uint8_t* cmd)
         start = nl == std::string::npos ? text.size() : nl + 1;
     }
     {
-        std::lock_guard<std::mutex> g(m);
+        std::lock_guard<std::mutex> g(sim_.m);
         const int keep = std::min(filled, count);
-        std::fill(users.begin(), users.end(), PlexaUser{});
-        std::copy(parsed.begin(), parsed.begin() + keep, users.begin());
-        userCount = keep;
-        serviceNumbers = header;
-        lastUserLines = lines;
-        ++stats.userListWrites;
+        std::fill(users_.begin(), users_.end(), PlexaUser{});
+        std::copy(parsed.begin(), parsed.begin() + keep, users_.begin());
+        count_ = keep;
+        serviceNumbers_ = header;
+        lastLines_ = lines;
+        ++sim_.stats.userListWrites;
     }
-    ack(1);
+    sim_.ack(1);
 }
 
-void ModuleSimulator::Impl::readUsers()
+void SimUserList::read()
 {
     std::string text;
     uint8_t header[52] = {};
     int32_t count;
     {
-        std::lock_guard<std::mutex> g(m);
-        count = userCount;
+        std::lock_guard<std::mutex> g(sim_.m);
+        count = count_;
         for (size_t i = 0; i < 3; ++i)
-            std::memcpy(header + 16 * i, serviceNumbers[i].data(), 16);
+            std::memcpy(header + 16 * i, serviceNumbers_[i].data(), 16);
         for (int i = 0; i < count; ++i)
-            text += UserListLine(users[static_cast<size_t>(i)], i);
+            text += UserListLine(users_[static_cast<size_t>(i)], i);
     }
     // The sending side ends the list with the end line and a zero byte.
     text += USERLIST_END_LINE;
     text += '\0';
     std::memcpy(header + 48, &count, 4);
-    if (sendBlock(link, header, sizeof header) <= 0 || count == 0)
+    if (sendBlock(sim_.link, header, sizeof header) <= 0 || count == 0)
         return;
-    armDrop();
+    sim_.faults.armDrop();
     // Chunks of 10000 bytes and more say "more follows"; the last one is shorter.
     size_t pos = 0;
     for (;;) {
@@ -96,12 +105,24 @@ void ModuleSimulator::Impl::readUsers()
         const uint32_t b32 = static_cast<uint32_t>(b);
         std::memcpy(chunk.data(), &b32, 4);
         std::memcpy(chunk.data() + 4, text.data() + pos, b);
-        if (sendBlock(link, chunk.data(), chunk.size()) <= 0)
+        if (sendBlock(sim_.link, chunk.data(), chunk.size()) <= 0)
             return;
         pos += b;
         if (b <= 9999)
             break;
     }
+}
+
+void SimUserList::clear()
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    count_ = 0;
+}
+
+std::vector<std::string> SimUserList::lastLines() const
+{
+    std::lock_guard<std::mutex> g(sim_.m);
+    return lastLines_;
 }
 
 } // namespace arvel::sim
