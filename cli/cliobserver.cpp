@@ -2,11 +2,26 @@
 
 #include "config/translations.h"
 
+#include <atomic>
+#include <csignal>
+
 using namespace arvel;
 
 namespace arvelctl {
 
+namespace {
 std::atomic<bool> g_interrupted{false};
+void onInterrupt(int) { g_interrupted = true; }
+} // namespace
+
+void catchInterrupts()
+{
+    g_interrupted = false;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+}
+
+bool interrupted() { return g_interrupted; }
 
 void CliObserver::showMessage(const std::string& id, const std::string& text)
 {
@@ -96,7 +111,7 @@ bool CliObserver::waitUntil(SteadyTime until, const std::function<bool()>& pred)
 {
     std::unique_lock<std::mutex> g(m_);
     for (;;) {
-        if (g_interrupted)
+        if (interrupted())
             return false;
         if (pred())
             return true;

@@ -6,7 +6,6 @@
 #include "config/backups.h"
 #include "config/configuration.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -20,8 +19,10 @@ namespace arvelctl {
 using SteadyClock = std::chrono::steady_clock;
 using SteadyTime = SteadyClock::time_point;
 
-// Set when the user interrupts the command (SIGINT, SIGTERM).
-extern std::atomic<bool> g_interrupted;
+// From here on an interruption (SIGINT, SIGTERM) ends every wait of the command.
+void catchInterrupts();
+// Whether the user has interrupted the command.
+bool interrupted();
 
 // Collects what the communication thread reports and lets the command wait for it.
 class CliObserver : public arvel::CommObserver {

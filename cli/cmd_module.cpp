@@ -16,7 +16,6 @@
 #include "tools/voicemessage.h"
 
 #include <chrono>
-#include <csignal>
 #include <memory>
 
 using namespace arvel;
@@ -59,8 +58,6 @@ namespace {
 
 // "No deadline": far enough never to come, near enough for every clock arithmetic.
 constexpr std::chrono::hours kNoDeadline{24 * 365};
-
-void onInterrupt(int) { g_interrupted = true; }
 
 // The module command a word sends (0 for the words that send several or none).
 int commandOf(const QString& word)
@@ -224,9 +221,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return Usage;
     }
 
-    g_interrupted = false;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    catchInterrupts();
     // One deadline for the whole command: --timeout, or half a minute to find the module
     // and half a minute for its first status, plus what the command itself may take.
     // Watching the status has none unless --timeout is given. The bridge's --wait comes
@@ -236,7 +231,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     const int seconds = hasTimeout ? timeout : 60 + defaultSeconds(word);
     const SteadyTime deadline = SteadyClock::now() + (endless ? std::chrono::duration_cast<SteadyClock::duration>(kNoDeadline)
                                                               : std::chrono::seconds(seconds + waitSeconds));
-    Session s(io, deadline);
+    ModuleSession s(io, deadline);
     const int c = bridge.isEmpty() ? s.connect(port)
                                    : s.connectBridge(bridge, bridgeIdText, linkKey, board == "plexa" ? 1 : 0,
                                                      waitSeconds, verbose);
@@ -280,9 +275,11 @@ int moduleCommand(const QStringList& argsIn, Io& io)
             return cmdUsers(s, io, args[0], args[1]);
         if (word == "sms")
             return cmdVirtualSms(s, io, args.join(' '));
+        if (word == "test-sms")
+            return cmdTestSms(s, io, args);
         if (word == "voice")
             return cmdVoice(s, io, voiceSlot, voice);
-        return cmdSimple(s, io, word, args);
+        return cmdService(s, io, word, args);
     }();
     if (!noRegistry) {
         ModuleWork work;

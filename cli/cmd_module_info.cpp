@@ -19,7 +19,7 @@ using namespace arvel;
 
 namespace arvelctl {
 
-int cmdInfo(Session& s, Io& io)
+int cmdInfo(ModuleSession& s, Io& io)
 {
     const ModuleIdentity id = s.observer().identity_;
     const QString structure = QString::number(id.structVersion / 10.0, 'f', 1) +
@@ -94,7 +94,7 @@ void printStatus(Io& io, const CliObserver& o)
     printCaptionKeys(io, lines);
 }
 
-int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
+int cmdStatus(ModuleSession& s, Io& io, bool watch, int count, bool json)
 {
     CliObserver& o = s.observer();
     int shown = 0;
@@ -103,7 +103,7 @@ int cmdStatus(Session& s, Io& io, bool watch, int count, bool json)
         // A poll comes every second or so: half a minute without one is a silent module.
         const SteadyTime until = std::min(s.deadline(), SteadyClock::now() + std::chrono::seconds(30));
         if (!o.waitUntil(until, [&] { return o.statuses_ > seen; })) {
-            if (g_interrupted || (watch && shown > 0 && SteadyClock::now() >= s.deadline()))
+            if (interrupted() || (watch && shown > 0 && SteadyClock::now() >= s.deadline()))
                 return Ok;
             return failWith(io, "", "cli.module.doing.status");
         }

@@ -1,5 +1,5 @@
-// arvelctl module sms and voice: a text to the module as if it came by SMS, and a voice
-// message into one of the modem's slots.
+// arvelctl module sms, test-sms and voice: a text to the module as if it came by SMS, a
+// test SMS the module sends, and a voice message into one of the modem's slots.
 #include "modulecommands.h"
 #include "modulesession.h"
 
@@ -17,7 +17,7 @@ using namespace arvel;
 namespace arvelctl {
 
 // The text goes to the module as if it had come by SMS; its answer is printed.
-int cmdVirtualSms(Session& s, Io& io, const QString& text)
+int cmdVirtualSms(ModuleSession& s, Io& io, const QString& text)
 {
     CliObserver& o = s.observer();
     const std::string ansi = utf8ToAnsi(text.toStdString());
@@ -44,8 +44,23 @@ int cmdVirtualSms(Session& s, Io& io, const QString& text)
     return Ok;
 }
 
+// The module sends a test SMS with the text given.
+int cmdTestSms(ModuleSession& s, Io& io, const QStringList& args)
+{
+    if (args.isEmpty()) {
+        io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module test-sms TEXT\n";
+        return Usage;
+    }
+    s.comm().setCommandText(&CommandTexts::testSms, args.join(' ').toStdString());
+    const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"});
+    if (r != "IDS_86")
+        return failWith(io, r, "cli.module.doing.testsms");
+    io.out << q(tr("IDS_86")) << "\n";
+    return Ok;
+}
+
 // Loads a prepared voice file into the modem's slot, as the manager's voice buttons do.
-int cmdVoice(Session& s, Io& io, int slot, const VoiceLoad& voice)
+int cmdVoice(ModuleSession& s, Io& io, int slot, const VoiceLoad& voice)
 {
     bool ready;
     {

@@ -1,5 +1,5 @@
-// arvelctl module clock, restart, reset-codes, output, test-sms and self-test: the service
-// commands, each done once the module says so.
+// arvelctl module clock, restart, reset-codes, output and self-test: the service commands,
+// each done once the module says so.
 #include "modulecommands.h"
 #include "modulesession.h"
 
@@ -10,7 +10,7 @@ using namespace arvel;
 
 namespace arvelctl {
 
-int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
+int cmdService(ModuleSession& s, Io& io, const QString& word, const QStringList& args)
 {
     // Commands done once the module (or, for an unanswered frame, the link) says so.
     static const struct {
@@ -45,18 +45,6 @@ int cmdSimple(Session& s, Io& io, const QString& word, const QStringList& args)
         const bool state = s.observer().view_.outputImages[static_cast<size_t>(n - 1)] == 1;
         io.out << txt(state ? "cli.module.output.on" : "cli.module.output.off", {QString::number(n)}) << "\n";
         return state == on ? Ok : Failed;
-    }
-    if (word == "test-sms") {
-        if (args.isEmpty()) {
-            io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module test-sms TEXT\n";
-            return Usage;
-        }
-        s.comm().setCommandText(&CommandTexts::testSms, args.join(' ').toStdString());
-        const std::string r = s.run(CMD_TEST_SMS, 0, {"IDS_86", "IDS_588"});
-        if (r != "IDS_86")
-            return failWith(io, r, "cli.module.doing.testsms");
-        io.out << q(tr("IDS_86")) << "\n";
-        return Ok;
     }
     if (word == "self-test") {
         const std::string r = s.run(CMD_SELF_TEST, 0, {"selftest.ok", "selftest.failed"});

@@ -12,13 +12,13 @@ using namespace arvel;
 
 namespace arvelctl {
 
-Session::Session(Io& io, SteadyTime deadline) : io_(io), deadline_(deadline)
+ModuleSession::ModuleSession(Io& io, SteadyTime deadline) : io_(io), deadline_(deadline)
 {
     config_->NewConfiguration();
     config_->statusMessage = [this](const std::string& text) { obs_.showMessage("", text); };
 }
 
-Session::~Session()
+ModuleSession::~ModuleSession()
 {
     if (comm_ && bridge_ && comm_->linkRunning() && !late()) {
         // The module hears that the remote session ends.
@@ -36,7 +36,7 @@ Session::~Session()
         bridge_->bridgeDisconnect();
 }
 
-int Session::connect(const QString& portOption)
+int ModuleSession::connect(const QString& portOption)
 {
     const PortChoice port = findModulePort(portOption.toStdString());
     if (!port.found) {
@@ -53,7 +53,7 @@ int Session::connect(const QString& portOption)
     return waitIdentified(txt("cli.module.noanswer", {printable(port.device), q(tr("IDS_571"))}));
 }
 
-int Session::waitIdentified(const QString& silent)
+int ModuleSession::waitIdentified(const QString& silent)
 {
     obs_.waitUntil(deadline_, [&] { return obs_.identified_ || obs_.ended_; });
     if (obs_.ended_) {
@@ -70,8 +70,8 @@ int Session::waitIdentified(const QString& silent)
     return Ok;
 }
 
-int Session::connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType, int waitSeconds,
-                           bool verbose)
+int ModuleSession::connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType,
+                                 int waitSeconds, bool verbose)
 {
     std::string host;
     uint16_t port = 0;
@@ -92,10 +92,10 @@ int Session::connectBridge(const QString& bridge, const QString& id, const QStri
             io_.err << txt("cli.module.verbose.answer",
                            {printable(r == BRIDGE_FAILED ? bridge_->lastError() : bridgeResultText(r))})
                     << "\n";
-        if (r == BRIDGE_OK || r == BRIDGE_FAILED || SteadyClock::now() >= until || g_interrupted)
+        if (r == BRIDGE_OK || r == BRIDGE_FAILED || SteadyClock::now() >= until || interrupted())
             break;
         bridge_->bridgeDisconnect();
-        for (int i = 0; i < 20 && !g_interrupted; ++i)
+        for (int i = 0; i < 20 && !interrupted(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (r == BRIDGE_FAILED) {
@@ -113,12 +113,13 @@ int Session::connectBridge(const QString& bridge, const QString& id, const QStri
     return waitIdentified(txt("cli.module.noanswer.bridge", {q(tr("IDS_568"))}));
 }
 
-std::string Session::run(int code, int arg, const std::set<std::string>& outcomes)
+std::string ModuleSession::run(int code, int arg, const std::set<std::string>& outcomes)
 {
     return run({{code, arg}}, outcomes);
 }
 
-std::string Session::run(std::initializer_list<std::pair<int, int>> commands, const std::set<std::string>& outcomes)
+std::string ModuleSession::run(std::initializer_list<std::pair<int, int>> commands,
+                               const std::set<std::string>& outcomes)
 {
     const size_t from = obs_.messageCount();
     comm_->clearQueue();
@@ -127,7 +128,7 @@ std::string Session::run(std::initializer_list<std::pair<int, int>> commands, co
     return obs_.waitMessage(from, outcomes, deadline_);
 }
 
-bool Session::runQuiet(int code, int arg)
+bool ModuleSession::runQuiet(int code, int arg)
 {
     const int before = obs_.statuses();
     comm_->clearQueue();

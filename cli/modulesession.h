@@ -25,16 +25,16 @@ inline QString q(const std::string& s) { return QString::fromUtf8(s.data(), stat
 
 // One connection for the length of a command, bounded by one deadline for the whole
 // command: every wait ends at it, and the link is torn down at once when it has passed.
-class Session {
+class ModuleSession {
 public:
-    Session(Io& io, SteadyTime deadline);
-    ~Session();
+    ModuleSession(Io& io, SteadyTime deadline);
+    ~ModuleSession();
 
     arvel::Configuration& config() { return *config_; }
     CliObserver& observer() { return obs_; }
     arvel::Komunikacja& comm() { return *comm_; }
     SteadyTime deadline() const { return deadline_; }
-    bool late() const { return g_interrupted || SteadyClock::now() >= deadline_; }
+    bool late() const { return interrupted() || SteadyClock::now() >= deadline_; }
 
     int connect(const QString& portOption);
 
