@@ -87,7 +87,7 @@ int defaultSeconds(const QString& word)
     return 30;
 }
 
-int moduleCommand(const QStringList& argsIn, Io& io)
+Exit moduleCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || takeFlag(args, "--help") || takeFlag(args, "-h")) {
@@ -232,7 +232,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
     const SteadyTime deadline = SteadyClock::now() + (endless ? std::chrono::duration_cast<SteadyClock::duration>(kNoDeadline)
                                                               : std::chrono::seconds(seconds + waitSeconds));
     ModuleSession s(io, deadline);
-    const int c = bridge.isEmpty() ? s.connect(port)
+    const Exit c = bridge.isEmpty() ? s.connect(port)
                                    : s.connectBridge(bridge, bridgeIdText, linkKey, board == "plexa" ? 1 : 0,
                                                      waitSeconds, verbose);
     if (c != Ok)
@@ -243,7 +243,7 @@ int moduleCommand(const QStringList& argsIn, Io& io)
         return Failed;
     }
 
-    const int rc = [&]() -> int {
+    const Exit rc = [&]() -> Exit {
         if (word == "info")
             return cmdInfo(s, io);
         // A configuration of a newer structure would be saved under this program's structure

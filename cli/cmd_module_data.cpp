@@ -21,7 +21,7 @@ bool writeBytes(Io& io, const QString& path, const uint8_t* data, size_t n,
     return writeOutput(io, path, std::string_view(reinterpret_cast<const char*>(data), n), access);
 }
 
-int cmdEvents(ModuleSession& s, Io& io, bool last100, const QString& raw, const QString& csv)
+Exit cmdEvents(ModuleSession& s, Io& io, bool last100, const QString& raw, const QString& csv)
 {
     const std::string r = s.run(CMD_READ_EVENTS, last100 ? 0 : 1, {"IDS_563", "IDS_561"});
     if (r != "IDS_563")
@@ -41,7 +41,7 @@ int cmdEvents(ModuleSession& s, Io& io, bool last100, const QString& raw, const 
     return Ok;
 }
 
-int cmdLog(ModuleSession& s, Io& io, bool last1000, const QString& raw, const QString& csv)
+Exit cmdLog(ModuleSession& s, Io& io, bool last1000, const QString& raw, const QString& csv)
 {
     const std::string r = s.run(CMD_READ_LOG, last1000 ? 0 : 1, {"IDS_145", "IDS_143"});
     if (r != "IDS_145")
@@ -62,7 +62,7 @@ int cmdLog(ModuleSession& s, Io& io, bool last1000, const QString& raw, const QS
     return Ok;
 }
 
-int cmdUsers(ModuleSession& s, Io& io, const QString& mode, const QString& path)
+Exit cmdUsers(ModuleSession& s, Io& io, const QString& mode, const QString& path)
 {
     Configuration& c = s.config();
     if (c.boardType != BoardPlexa) {

@@ -19,7 +19,7 @@ using namespace arvel;
 
 namespace arvelctl {
 
-int cmdInfo(ModuleSession& s, Io& io)
+Exit cmdInfo(ModuleSession& s, Io& io)
 {
     const ModuleIdentity id = s.observer().identity_;
     const QString structure = QString::number(id.structVersion / 10.0, 'f', 1) +
@@ -94,7 +94,7 @@ void printStatus(Io& io, const CliObserver& o)
     printCaptionKeys(io, lines);
 }
 
-int cmdStatus(ModuleSession& s, Io& io, bool watch, int count, bool json)
+Exit cmdStatus(ModuleSession& s, Io& io, bool watch, int count, bool json)
 {
     CliObserver& o = s.observer();
     int shown = 0;

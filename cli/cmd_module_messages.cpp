@@ -17,7 +17,7 @@ using namespace arvel;
 namespace arvelctl {
 
 // The text goes to the module as if it had come by SMS; its answer is printed.
-int cmdVirtualSms(ModuleSession& s, Io& io, const QString& text)
+Exit cmdVirtualSms(ModuleSession& s, Io& io, const QString& text)
 {
     CliObserver& o = s.observer();
     const std::string ansi = utf8ToAnsi(text.toStdString());
@@ -45,7 +45,7 @@ int cmdVirtualSms(ModuleSession& s, Io& io, const QString& text)
 }
 
 // The module sends a test SMS with the text given.
-int cmdTestSms(ModuleSession& s, Io& io, const QStringList& args)
+Exit cmdTestSms(ModuleSession& s, Io& io, const QStringList& args)
 {
     if (args.isEmpty()) {
         io.err << "arvelctl: " << txt("cli.usage") << " arvelctl module test-sms TEXT\n";
@@ -60,7 +60,7 @@ int cmdTestSms(ModuleSession& s, Io& io, const QStringList& args)
 }
 
 // Loads a prepared voice file into the modem's slot, as the manager's voice buttons do.
-int cmdVoice(ModuleSession& s, Io& io, int slot, const VoiceLoad& voice)
+Exit cmdVoice(ModuleSession& s, Io& io, int slot, const VoiceLoad& voice)
 {
     bool ready;
     {

@@ -10,7 +10,7 @@ using namespace arvel;
 
 namespace arvelctl {
 
-int cmdService(ModuleSession& s, Io& io, const QString& word, const QStringList& args)
+Exit cmdService(ModuleSession& s, Io& io, const QString& word, const QStringList& args)
 {
     // Commands done once the module (or, for an unanswered frame, the link) says so.
     static const struct {

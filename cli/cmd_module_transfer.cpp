@@ -24,7 +24,7 @@ void setPassword(Configuration& c, const QString& password)
         putAnsi(c.comm.commPassword, password.toStdString(), 6);
 }
 
-int cmdRead(ModuleSession& s, Io& io, const QString& out, const QString& password)
+Exit cmdRead(ModuleSession& s, Io& io, const QString& out, const QString& password)
 {
     setPassword(s.config(), password);
     const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});
@@ -47,7 +47,7 @@ int cmdRead(ModuleSession& s, Io& io, const QString& out, const QString& passwor
     return Ok;
 }
 
-int cmdWrite(ModuleSession& s, Io& io, Configuration& file, bool diff, const QString& password, const AppSettings* backups)
+Exit cmdWrite(ModuleSession& s, Io& io, Configuration& file, bool diff, const QString& password, const AppSettings* backups)
 {
     // The password also reads the module aside for its backup.
     setPassword(s.config(), password);
@@ -93,7 +93,7 @@ int cmdWrite(ModuleSession& s, Io& io, Configuration& file, bool diff, const QSt
     return Ok;
 }
 
-int cmdDiff(ModuleSession& s, Io& io, const Configuration& file, bool json, bool showSecrets, const QString& password)
+Exit cmdDiff(ModuleSession& s, Io& io, const Configuration& file, bool json, bool showSecrets, const QString& password)
 {
     setPassword(s.config(), password);
     const std::string r = s.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"});

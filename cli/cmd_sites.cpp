@@ -84,25 +84,25 @@ QString faultWords(Fault f)
     }
 }
 
-int noSite(Io& io, const std::string& id)
+Exit noSite(Io& io, const std::string& id)
 {
     io.err << "arvelctl: " << txt("cli.sites.nosite", {printable(id)}) << "\n";
     return Failed;
 }
 
-int usageOf(Io& io, const QString& synopsis)
+Exit usageOf(Io& io, const QString& synopsis)
 {
     io.err << "arvelctl: " << txt("cli.usage") << " arvelctl sites " << synopsis << "\n";
     return Usage;
 }
 
-int unknownOption(Io& io, const QString& option)
+Exit unknownOption(Io& io, const QString& option)
 {
     io.err << "arvelctl: " << txt("cli.sites.unknownoption", {printable(option)}) << "\n" << sitesHelp();
     return Usage;
 }
 
-int refused(Io& io, const SiteRegistry& r)
+Exit refused(Io& io, const SiteRegistry& r)
 {
     io.err << "arvelctl: " << faultWords(r.fault()) << ": " << printable(r.detail()) << "\n";
     return Failed;
@@ -139,7 +139,7 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     return o;
 }
 
-int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
+Exit cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
 {
     const auto all = r.list();
     if (!all)
@@ -162,7 +162,7 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
     return Ok;
 }
 
-int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool showSecrets)
+Exit cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool showSecrets)
 {
     const auto s = r.site(id);
     if (!s) {
@@ -207,7 +207,7 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
 }
 
 // The details `sites set` gives, checked by the registry's own rules before it is opened.
-int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
+Exit parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
 {
     bool present = false;
     const std::pair<const char*, std::optional<std::string>*> texts[] = {
@@ -244,7 +244,7 @@ int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
     return Usage;
 }
 
-int cmdImport(Io& io, SiteRegistry& r, const QString& path)
+Exit cmdImport(Io& io, SiteRegistry& r, const QString& path)
 {
     const auto bytes = readInput(io, path, kMaxSitesCsv);
     if (!bytes)
@@ -281,7 +281,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     return in.refusedCount == 0 ? Ok : Failed;
 }
 
-int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
+Exit cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
 {
     const auto all = r.list();
     if (!all)
@@ -306,7 +306,7 @@ void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
         line(row);
 }
 
-int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
+Exit cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
 {
     int64_t from = 0;
     if (!since.isEmpty()) {
@@ -340,7 +340,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     return Ok;
 }
 
-int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
+Exit cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
 {
     const auto site = r.site(id);
     if (!site) {
@@ -375,7 +375,7 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
     return Ok;
 }
 
-int sitesCommand(const QStringList& argsIn, Io& io)
+Exit sitesCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
@@ -416,7 +416,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return unknownOption(io, args.first());
     SiteDetails details;
     if (word == "set")
-        if (const int rc = parseSet(io, id, args, details); rc != Ok)
+        if (const Exit rc = parseSet(io, id, args, details); rc != Ok)
             return rc;
     bool badOption = false;
     auto registry = openSites(io, db, &badOption);

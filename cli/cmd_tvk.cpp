@@ -19,9 +19,9 @@ using namespace arvel;
 namespace arvelctl {
 
 // The pairing QR code (cmd_tvk_qr.cpp).
-int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
 QString tvkQrHelp();
 QString tvkReportHelp();
 
@@ -133,7 +133,7 @@ bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
                        NewFileAccess::Private);
 }
 
-int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
 {
     bool hasBoard = false;
     const QString boardText = takeOption(args, "--board", &hasBoard);
@@ -163,7 +163,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     DumpOptions options;
@@ -182,7 +182,7 @@ int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     CompareOptions options;
@@ -201,7 +201,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     return diffs.empty() ? Ok : Failed;
 }
 
-int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     if (out.isEmpty()) {
@@ -218,7 +218,7 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     bool hasBoard = false;
@@ -257,12 +257,12 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int runTvk(const QStringList& argsIn, Io& io)
+Exit runTvk(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         (args.isEmpty() ? io.err : io.out) << tvkHelp();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const QString sub = args.takeFirst();
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.

@@ -40,7 +40,7 @@ struct Io {
 };
 
 // args holds the words after the top-level word. Returns the process exit status.
-using CommandFn = int (*)(const QStringList& args, Io& io);
+using CommandFn = Exit (*)(const QStringList& args, Io& io);
 
 struct Registrar {
     Registrar(const char* word, const char* summary, CommandFn fn);

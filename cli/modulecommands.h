@@ -23,28 +23,28 @@ namespace arvelctl {
 QString moduleHelp();
 
 // Information and status (cmd_module_info.cpp).
-int cmdInfo(ModuleSession& s, Io& io);
-int cmdStatus(ModuleSession& s, Io& io, bool watch, int count, bool json);
+Exit cmdInfo(ModuleSession& s, Io& io);
+Exit cmdStatus(ModuleSession& s, Io& io, bool watch, int count, bool json);
 
 // Configuration transfer (cmd_module_transfer.cpp).
-int cmdRead(ModuleSession& s, Io& io, const QString& out, const QString& password);
+Exit cmdRead(ModuleSession& s, Io& io, const QString& out, const QString& password);
 // `backups`: the settings whose backup is kept before the write (null: none is kept).
-int cmdWrite(ModuleSession& s, Io& io, arvel::Configuration& file, bool diff, const QString& password,
-             const arvel::AppSettings* backups);
-int cmdDiff(ModuleSession& s, Io& io, const arvel::Configuration& file, bool json, bool showSecrets, const QString& password);
+Exit cmdWrite(ModuleSession& s, Io& io, arvel::Configuration& file, bool diff, const QString& password,
+              const arvel::AppSettings* backups);
+Exit cmdDiff(ModuleSession& s, Io& io, const arvel::Configuration& file, bool json, bool showSecrets, const QString& password);
 
 // Data reading (cmd_module_data.cpp).
-int cmdEvents(ModuleSession& s, Io& io, bool last100, const QString& raw, const QString& csv);
-int cmdLog(ModuleSession& s, Io& io, bool last1000, const QString& raw, const QString& csv);
-int cmdUsers(ModuleSession& s, Io& io, const QString& mode, const QString& path);
+Exit cmdEvents(ModuleSession& s, Io& io, bool last100, const QString& raw, const QString& csv);
+Exit cmdLog(ModuleSession& s, Io& io, bool last1000, const QString& raw, const QString& csv);
+Exit cmdUsers(ModuleSession& s, Io& io, const QString& mode, const QString& path);
 
 // Service commands (cmd_module_service.cpp).
-int cmdService(ModuleSession& s, Io& io, const QString& word, const QStringList& args);
+Exit cmdService(ModuleSession& s, Io& io, const QString& word, const QStringList& args);
 
 // Voice and SMS (cmd_module_messages.cpp).
-int cmdVirtualSms(ModuleSession& s, Io& io, const QString& text);
-int cmdTestSms(ModuleSession& s, Io& io, const QStringList& args);
-int cmdVoice(ModuleSession& s, Io& io, int slot, const arvel::VoiceLoad& voice);
+Exit cmdVirtualSms(ModuleSession& s, Io& io, const QString& text);
+Exit cmdTestSms(ModuleSession& s, Io& io, const QStringList& args);
+Exit cmdVoice(ModuleSession& s, Io& io, int slot, const arvel::VoiceLoad& voice);
 // A text for one of the module's fields, checked in the bytes it stores (Windows-1250,
 // at most maxBytes): never cut or altered on the way. Prints why it does not fit; the
 // messages are "<what>.chars" and "<what>.long".

@@ -36,7 +36,7 @@ ModuleSession::~ModuleSession()
         bridge_->bridgeDisconnect();
 }
 
-int ModuleSession::connect(const QString& portOption)
+Exit ModuleSession::connect(const QString& portOption)
 {
     const PortChoice port = findModulePort(portOption.toStdString());
     if (!port.found) {
@@ -53,7 +53,7 @@ int ModuleSession::connect(const QString& portOption)
     return waitIdentified(txt("cli.module.noanswer", {printable(port.device), q(tr("IDS_571"))}));
 }
 
-int ModuleSession::waitIdentified(const QString& silent)
+Exit ModuleSession::waitIdentified(const QString& silent)
 {
     obs_.waitUntil(deadline_, [&] { return obs_.identified_ || obs_.ended_; });
     if (obs_.ended_) {
@@ -70,8 +70,8 @@ int ModuleSession::waitIdentified(const QString& silent)
     return Ok;
 }
 
-int ModuleSession::connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType,
-                                 int waitSeconds, bool verbose)
+Exit ModuleSession::connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType,
+                                  int waitSeconds, bool verbose)
 {
     std::string host;
     uint16_t port = 0;
@@ -136,7 +136,7 @@ bool ModuleSession::runQuiet(int code, int arg)
     return obs_.waitUntil(deadline_, [&] { return obs_.statuses_ >= before + 2; });
 }
 
-int failWith(Io& io, const std::string& outcome, const char* doing)
+Exit failWith(Io& io, const std::string& outcome, const char* doing)
 {
     if (outcome.empty())
         io.err << "arvelctl: " << txt("cli.module.noreply", {txt(doing)}) << "\n";

@@ -36,16 +36,16 @@ public:
     SteadyTime deadline() const { return deadline_; }
     bool late() const { return interrupted() || SteadyClock::now() >= deadline_; }
 
-    int connect(const QString& portOption);
+    Exit connect(const QString& portOption);
 
     // `silent` says why the module is given up when it does not identify itself in time.
-    int waitIdentified(const QString& silent);
+    Exit waitIdentified(const QString& silent);
 
     // The same session through the bridge service: the handshake with the module's ID
     // (again every 2 s for up to `waitSeconds` while the module is not there yet), then
     // the link in remote mode over that connection.
-    int connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType, int waitSeconds,
-                      bool verbose);
+    Exit connectBridge(const QString& bridge, const QString& id, const QString& key, int boardType, int waitSeconds,
+                       bool verbose);
 
     // Queues a command and waits, at most until the deadline, for one of the outcome
     // messages. Returns the one that came.
@@ -66,7 +66,7 @@ private:
 };
 
 // `doing` is the key of what was under way, for the case that the module says nothing.
-int failWith(Io& io, const std::string& outcome, const char* doing);
+Exit failWith(Io& io, const std::string& outcome, const char* doing);
 
 // Lines of a caption (by its key) and a value.
 using Captioned = std::vector<std::pair<const char*, QString>>;
