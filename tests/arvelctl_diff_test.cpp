@@ -5,7 +5,7 @@
 #include "config/settingsfile_io.h"
 #include "config/tests/fixtures.h"
 #include "config/texts.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "sites/tests/pgtestdb.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "config/settingsfile_io.h"
 #include "config/texts.h"
-#include "runprocess.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
