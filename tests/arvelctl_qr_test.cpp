@@ -4,7 +4,6 @@
 #include "tests/support/runprogram_qt.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 

@@ -1,9 +1,11 @@
-// Runs a program without a shell, its standard output and error kept apart, for the
-// tests that read one of them back (a QR code, a PDF's text).
+// The tests' runner of programs (runprogram.h) with Qt's types, for the tests written with
+// them: a program's standard output and error kept apart, a minute at most.
 #pragma once
 
+#include "tests/support/runprogram.h"
+
 #include <QByteArray>
-#include <QProcess>
+#include <QString>
 #include <QStringList>
 
 namespace arvel::testing {
@@ -12,20 +14,21 @@ struct Outcome {
     int status;  // exit status, -1 when the program did not exit normally
     QByteArray out;
     QByteArray err;
+    bool finished = false;  // it started and ended by itself within the minute
 };
 
 // `environment` holds "NAME=value" entries set on top of this process's environment.
 inline Outcome start(const QString& program, const QStringList& args, const QStringList& environment = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& a : args)
+        argv.push_back(a.toStdString());
+    ProgramOptions options;
     for (const QString& e : environment)
-        env.insert(e.section('=', 0, 0), e.section('=', 1));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+        options.environment.push_back(e.toStdString());
+    options.timeoutMs = 60000;
+    const ProgramResult r = runProgram(argv, options);
+    return {r.status, QByteArray::fromStdString(r.out), QByteArray::fromStdString(r.err), r.finished};
 }
 
 } // namespace arvel::testing
