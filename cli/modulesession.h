@@ -21,6 +21,7 @@
 
 namespace arvelctl {
 
+// The link's texts (UTF-8) as the tool prints them.
 inline QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // One connection for the length of a command, bounded by one deadline for the whole
