@@ -25,9 +25,9 @@ using namespace arvel;
 namespace arvelctl {
 
 // The pairing QR code (cmd_tvk_qr.cpp).
-int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
 QString tvkQrHelp();
 QString tvkReportHelp();
 
@@ -141,7 +141,7 @@ bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
                        NewFileAccess::Private);
 }
 
-int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
 {
     bool hasBoard = false;
     const QString boardText = takeOption(args, "--board", &hasBoard);
@@ -171,7 +171,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     DumpOptions options;
@@ -203,7 +203,7 @@ void printChangeFaults(Io& io, const QString& file, const std::vector<fleet::Cha
 }
 
 // The change set of the difference, written beside the list of it.
-int saveChange(Io& io, const QString& path, const Configuration& a, const Configuration& b, const QStringList& names)
+Exit saveChange(Io& io, const QString& path, const Configuration& a, const Configuration& b, const QStringList& names)
 {
     if (a.boardType != b.boardType) {
         io.err << "arvelctl: " << txt("cli.fleet.boards") << "\n";
@@ -225,7 +225,7 @@ int saveChange(Io& io, const QString& path, const Configuration& a, const Config
     return Ok;
 }
 
-int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     bool saving = false;
@@ -243,7 +243,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
         return FileError;
     const auto diffs = compareConfigurations(*a, *b, options);
     if (saving) {
-        const int rc = saveChange(io, change, *a, *b, args);
+        const Exit rc = saveChange(io, change, *a, *b, args);
         if (rc != Ok)
             return rc;
     }
@@ -255,7 +255,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
 // Change sets are small texts; a larger file is no change set.
 constexpr size_t kMaxChangeSet = 1 << 20;
 
-int cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     const QString change = takeOption(args, "--change");
@@ -325,7 +325,7 @@ int cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     if (out.isEmpty()) {
@@ -342,7 +342,7 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     bool hasBoard = false;
@@ -381,12 +381,12 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int runTvk(const QStringList& argsIn, Io& io)
+Exit runTvk(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         (args.isEmpty() ? io.err : io.out) << tvkHelp();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const QString sub = args.takeFirst();
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.

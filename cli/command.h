@@ -1,6 +1,7 @@
-// Sub-command registry of arvelctl. Every cmd_*.cpp file of this folder registers
-// its top-level word ("tvk", "module", "script", "flsh") with a static Registrar;
-// main() dispatches on the first argument.
+// Sub-command registry of arvelctl. Each cmd_WORD.cpp file of this folder registers
+// its top-level word ("tvk", "module", "script", "flsh") with a static Registrar (its
+// cmd_WORD_*.cpp files hold the word's subcommands by family); main() dispatches on the
+// first argument.
 #pragma once
 
 #include <QJsonDocument>
@@ -40,7 +41,7 @@ struct Io {
 };
 
 // args holds the words after the top-level word. Returns the process exit status.
-using CommandFn = int (*)(const QStringList& args, Io& io);
+using CommandFn = Exit (*)(const QStringList& args, Io& io);
 
 struct Registrar {
     Registrar(const char* word, const char* summary, CommandFn fn);

@@ -5,11 +5,10 @@
 #include "config/tests/fixtures.h"
 #include "config/texts.h"
 #include "config/translations.h"
-#include "runprocess.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "config/configuration.h"
 #include "config/image.h"
 #include "config/texts.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <gtest/gtest.h>
 
