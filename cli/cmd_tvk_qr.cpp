@@ -37,7 +37,7 @@ QString tvkQrHelp()
                     19);
 }
 
-int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
+Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
 {
     bool hasId = false, hasScale = false;
     const QString id = takeOption(args, "--id", &hasId);

@@ -30,7 +30,7 @@ QString tvkReportHelp()
         19);
 }
 
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     const QString company = takeOption(args, "--company");

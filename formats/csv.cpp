@@ -120,7 +120,9 @@ CsvTable readCsv(std::string_view s)
 
 std::string csvField(std::string_view f, char separator)
 {
-    if (f.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
+    // Quoted also when a blank begins or ends it, so that readers keep the blank.
+    const bool edgeBlank = !f.empty() && (f.front() == ' ' || f.back() == ' ');
+    if (!edgeBlank && f.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
         return std::string(f);
     std::string q = "\"";
     for (char c : f) {

@@ -40,7 +40,8 @@ CsvTable readCsv(std::string_view text);
 CsvError forEachCsvRow(std::string_view text, const std::function<bool(CsvRow& row)>& take, int& errorLine,
                        char* separator = nullptr);
 
-// One field as written: quoted when it holds the separator, a quote or a line break.
+// One field as written: quoted when it holds the separator, a quote or a line break, or
+// begins or ends with a blank.
 std::string csvField(std::string_view field, char separator = ',');
 
 } // namespace arvel

@@ -1,5 +1,7 @@
 #include "scramble.h"
 
+#include "model/hexdigit.h"
+
 #include <cctype>
 #include <utility>
 
@@ -26,9 +28,9 @@ bool parseScrambleIv(std::string_view hex, std::array<uint8_t, 8>& iv)
     for (char c : hex) {
         if (std::isspace(static_cast<unsigned char>(c)))
             continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || digits >= 16)
+        const int v = hexDigit(c);
+        if (v < 0 || digits >= 16)
             return false;
-        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
         out[digits / 2] = static_cast<uint8_t>((out[digits / 2] << 4) | v);
         ++digits;
     }

@@ -2,6 +2,7 @@
 
 #include "model/records.h"
 #include "model/recordtext.h"
+#include "model/hexdigit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,14 +46,7 @@ bool validNameText(std::string_view s)
 bool parseKeyFobField(const std::string& s, uint32_t& out)
 {
     out = 0;
-    if (s.size() > 6)
-        return false;
-    for (char c : s) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-        out = out * 16 + static_cast<uint32_t>(isDigit(c) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-    }
-    return true;
+    return s.size() <= 6 && readHex(s, out);
 }
 
 bool looksLikeHeading(const std::vector<std::string>& f)

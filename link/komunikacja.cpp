@@ -1023,8 +1023,10 @@ void Komunikacja::exchangeReadUsers()
             // with the end line "1001,,,a,", which parses as one more entry.
             std::vector<PlexaUser> users(PLEXA_MAX_USERS);
             const std::string_view text(buffers_.userListText.data(), textLength);
-            const int filled = UserListFromText(text.substr(0, text.find('\0')), users);
-            std::copy(users.begin(), users.begin() + filled, config_.plexaUsers.begin());
+            UserListFromText(text.substr(0, text.find('\0')), users);
+            // The module's list replaces the whole table: nothing of the list held before
+            // stays behind its end.
+            std::copy(users.begin(), users.end(), config_.plexaUsers.begin());
             config_.userCount = static_cast<int>(count);
             for (size_t i = 0; i < 3; ++i)
                 std::memcpy(config_.users.plexa.entries[i].phone, header + 16 * i, 16);

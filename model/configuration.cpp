@@ -199,6 +199,15 @@ void Configuration::ClearImage()
     std::memset(static_cast<void*>(&image), 0, sizeof image);
 }
 
+void Configuration::setUserCount(int count)
+{
+    count = std::clamp(count, 0, PLEXA_MAX_USERS);
+    const int inUse = std::clamp<int>(userCount, 0, PLEXA_MAX_USERS);
+    for (int i = count; i < inUse; ++i)
+        plexaUsers[static_cast<size_t>(i)] = PlexaUser{};
+    userCount = count;
+}
+
 std::string Configuration::identityText() const
 {
     return fieldBytes(identity.data(), identity.size());

@@ -83,6 +83,12 @@ public:
     std::string identityText() const;
     void setIdentityText(const std::string& text);
 
+    // Sets the number of Plexa users in use (clamped to the table). Entries that were in use
+    // and fall beyond the new count are the users just deleted: they are cleared, so their
+    // names and phones reach no file. Entries past the count in use before are left as they
+    // are (a settings file keeps the whole table, and a file saved again keeps its bytes).
+    void setUserCount(int count);
+
     // Size of the record that a label names (0 for an unknown label).
     static size_t recordSize(const char* label);
 

@@ -32,7 +32,18 @@ constexpr std::array<char32_t, 128> kCp1250High = {
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Decodes one character at s[i]; a malformed sequence yields U+FFFD and one byte.
+struct LetterPair {
+    char32_t from;
+    char to;
+};
+constexpr LetterPair kPolishLetters[18] = {
+    {U'ą', 'a'}, {U'ć', 'c'}, {U'ę', 'e'}, {U'ł', 'l'}, {U'ń', 'n'}, {U'ó', 'o'},
+    {U'ś', 's'}, {U'ź', 'z'}, {U'ż', 'z'}, {U'Ą', 'A'}, {U'Ć', 'C'}, {U'Ę', 'E'},
+    {U'Ł', 'L'}, {U'Ń', 'N'}, {U'Ó', 'O'}, {U'Ś', 'S'}, {U'Ź', 'Z'}, {U'Ż', 'Z'},
+};
+
+} // namespace
+
 char32_t decodeUtf8(std::string_view s, size_t& i)
 {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -75,17 +86,20 @@ void encodeUtf8(char32_t cp, std::string& out)
     }
 }
 
-struct LetterPair {
-    char32_t from;
-    char to;
-};
-constexpr LetterPair kPolishLetters[18] = {
-    {U'ą', 'a'}, {U'ć', 'c'}, {U'ę', 'e'}, {U'ł', 'l'}, {U'ń', 'n'}, {U'ó', 'o'},
-    {U'ś', 's'}, {U'ź', 'z'}, {U'ż', 'z'}, {U'Ą', 'A'}, {U'Ć', 'C'}, {U'Ę', 'E'},
-    {U'Ł', 'L'}, {U'Ń', 'N'}, {U'Ó', 'O'}, {U'Ś', 'S'}, {U'Ź', 'Z'}, {U'Ż', 'Z'},
-};
+bool wellFormedUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const size_t at = i;
+        const char32_t c = decodeUtf8(s, i);
+        const size_t n = i - at;
+        // U+FFFD from one byte is a malformed sequence (the character itself takes three).
+        if ((c == 0xFFFD && n == 1) || (n == 2 && c < 0x80) || (n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+            (n == 4 && (c < 0x10000 || c > 0x10FFFF)))
+            return false;
+    }
+    return true;
+}
 
-} // namespace
 
 std::string utf8Cut(std::string_view utf8, size_t maxBytes)
 {
@@ -226,6 +240,12 @@ std::string trimBlanks(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return std::string(s);
+}
+
+bool terminalControl(char32_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F ||
+           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029;
 }
 
 } // namespace arvel

@@ -27,6 +27,20 @@ std::string foldForSearch(std::string_view utf8);
 // The text without leading and trailing blanks (spaces and tabs).
 std::string trimBlanks(std::string_view s);
 
+// What a terminal acts on instead of showing: the C0 and C1 controls and DEL, the
+// bidirectional embeddings, overrides, isolates and marks (U+202E shows "gpj.exe" as
+// "exe.jpg"), and the line and paragraph separators. Such characters are written as codes
+// wherever a text reaches a terminal or a file a person reads.
+bool terminalControl(char32_t c);
+
+// One character of UTF-8 at utf8[i] (i moves past it); a malformed sequence gives U+FFFD
+// and one byte.
+char32_t decodeUtf8(std::string_view utf8, size_t& i);
+void encodeUtf8(char32_t c, std::string& out);
+// Whether a text is UTF-8 as its standard has it: no stray, cut-off or overlong sequence,
+// no surrogate, nothing past U+10FFFF.
+bool wellFormedUtf8(std::string_view utf8);
+
 // Number of Unicode characters in a UTF-8 text.
 size_t utf8Length(std::string_view utf8);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace arvel {
@@ -215,7 +216,9 @@ DumpValue text(std::string s)
     return d;
 }
 
-DumpValue element(const FieldDesc& f, const uint8_t* p, DumpOptions options)
+} // namespace
+
+DumpValue dumpField(const FieldDesc& f, const uint8_t* p, DumpOptions options)
 {
     if (f.secret && !options.showSecrets)
         return text(fieldBytes(reinterpret_cast<const char*>(p), f.size).empty() ? std::string() : kMaskedSecret);
@@ -252,15 +255,13 @@ DumpValue element(const FieldDesc& f, const uint8_t* p, DumpOptions options)
     return {};
 }
 
-} // namespace
-
 DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions options)
 {
     DumpValue obj;
     obj.kind = DumpValue::Object;
     for (const FieldDesc& f : desc.fields) {
         if (f.count == 1 && f.kind != FieldKind::Record) {
-            obj.members.emplace_back(f.name, element(f, bytes + f.offset, options));
+            obj.members.emplace_back(f.name, dumpField(f, bytes + f.offset, options));
             continue;
         }
         if (f.count == 1) {
@@ -271,7 +272,7 @@ DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions o
         DumpValue arr;
         arr.kind = DumpValue::Array;
         for (size_t i = 0; i < f.count; ++i)
-            arr.items.push_back(element(f, bytes + f.offset + i * f.size, options));
+            arr.items.push_back(dumpField(f, bytes + f.offset + i * f.size, options));
         obj.members.emplace_back(f.name, std::move(arr));
     }
     return obj;
@@ -348,6 +349,104 @@ std::string valueContext(std::string_view path)
         start = dot + 1;
     }
     return place == "GprsCfgStruct.objectCode" ? "GprsCfgStruct.protocol" : std::string();
+}
+
+namespace {
+
+// "name" or "name[3]" at the front of `path`, and what follows it.
+bool takeStep(std::string_view& path, std::string_view& name, std::optional<size_t>& index)
+{
+    const size_t end = path.find_first_of(".[");
+    name = path.substr(0, end);
+    path = end == std::string_view::npos ? std::string_view() : path.substr(end);
+    index.reset();
+    if (name.empty())
+        return false;
+    if (!path.empty() && path.front() == '[') {
+        const size_t close = path.find(']');
+        if (close == std::string_view::npos || close == 1 || close > 6)
+            return false;
+        size_t i = 0;
+        for (char c : path.substr(1, close - 1)) {
+            if (c < '0' || c > '9')
+                return false;
+            i = i * 10 + static_cast<size_t>(c - '0');
+        }
+        // "[03]" names no element a dump prints.
+        if (close > 2 && path[1] == '0')
+            return false;
+        index = i;
+        path.remove_prefix(close + 1);
+    }
+    if (!path.empty()) {
+        if (path.front() != '.' || path.size() == 1)
+            return false;
+        path.remove_prefix(1);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<FieldLocation> locateField(std::string_view path, uint8_t boardType)
+{
+    std::string_view record;
+    std::optional<size_t> index;
+    if (!takeStep(path, record, index) || index || path.empty())
+        return std::nullopt;
+    // The descriptions of the board's sections; no configuration's bytes are read.
+    static const auto arvel = [] {
+        auto c = std::make_unique<Configuration>();
+        c->boardType = BoardArvel;
+        return sectionsOf(*c);
+    }();
+    static const auto plexa = [] {
+        auto c = std::make_unique<Configuration>();
+        c->boardType = BoardPlexa;
+        return sectionsOf(*c);
+    }();
+    const RecordDesc* desc = nullptr;
+    FieldLocation at;
+    for (const SectionDump& s : boardType == BoardPlexa ? plexa : arvel)
+        if (record == s.desc->name) {
+            desc = s.desc;
+            at.label = s.label;
+        }
+    while (desc) {
+        std::string_view name;
+        if (!takeStep(path, name, index))
+            return std::nullopt;
+        const FieldDesc* f = nullptr;
+        for (const FieldDesc& candidate : desc->fields)
+            if (name == candidate.name)
+                f = &candidate;
+        if (!f || (f->count > 1) != index.has_value() || (index && *index >= f->count))
+            return std::nullopt;
+        at.offset += f->offset + index.value_or(0) * f->size;
+        if (f->kind != FieldKind::Record) {
+            if (!path.empty())
+                return std::nullopt;
+            at.field = f;
+            return at;
+        }
+        if (path.empty())
+            return std::nullopt;
+        desc = f->record;
+    }
+    return std::nullopt;
+}
+
+uint8_t* sectionBytes(Configuration& config, const char* label)
+{
+    return const_cast<uint8_t*>(sectionBytes(static_cast<const Configuration&>(config), label));
+}
+
+const uint8_t* sectionBytes(const Configuration& config, const char* label)
+{
+    for (const SectionDump& s : sectionsOf(config))
+        if (std::string_view(s.label) == label)
+            return static_cast<const uint8_t*>(s.record);
+    return nullptr;
 }
 
 } // namespace arvel

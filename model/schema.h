@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ struct DumpOptions {
 inline constexpr const char* kMaskedSecret = "\u2022\u2022\u2022\u2022";
 
 DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions options = {});
+// One element of a field (a leaf's value, or a sub-record) at `bytes`.
+DumpValue dumpField(const FieldDesc& field, const uint8_t* bytes, DumpOptions options = {});
 
 // The section records in directory order, each with its label and description;
 // `boardType` picks how USERS is read.
@@ -72,5 +75,18 @@ std::string valueContext(std::string_view path);
 // The whole configuration as one value: board, identity, notes, image header,
 // directory, every record and the Plexa user list.
 DumpValue dumpConfiguration(const Configuration& config, DumpOptions options = {});
+
+// A leaf field of the section records, found by the path a dump line prints
+// ("InputStruct.inputs[2].name"): its description and where its bytes stand. Every index
+// the path gives must be within its array; a record or array is no leaf.
+struct FieldLocation {
+    const FieldDesc* field = nullptr;   // the leaf (its kind, size of one element, secret)
+    const char* label = nullptr;        // the section record that holds it ("INPUT")
+    size_t offset = 0;                  // the leaf's first byte within that record
+};
+std::optional<FieldLocation> locateField(std::string_view path, uint8_t boardType);
+// The bytes of a section record of `config` by its label (null for an unknown label).
+uint8_t* sectionBytes(Configuration& config, const char* label);
+const uint8_t* sectionBytes(const Configuration& config, const char* label);
 
 } // namespace arvel

@@ -1,6 +1,7 @@
 #include "fieldtext.h"
 
 #include "model/recordtext.h"
+#include "model/hexdigit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,7 +67,7 @@ std::string filterKeyFobTyped(std::string_view typed)
 {
     std::string out;
     for (char c : typed) {
-        if (std::isxdigit(static_cast<unsigned char>(c)))
+        if (hexDigit(c) >= 0)
             out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (out.size() == 6)
             break;
@@ -83,16 +84,8 @@ std::string keyFobCellLeft(std::string_view text)
 
 uint32_t parseKeyFob(std::string_view text)
 {
-    if (text.empty() || text.size() > 8)
-        return 0;
     uint32_t v = 0;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isxdigit(u))
-            return 0;
-        v = v * 16 + static_cast<uint32_t>(std::isdigit(u) ? u - '0' : std::tolower(u) - 'a' + 10);
-    }
-    return v;
+    return !text.empty() && text.size() <= 8 && readHex(text, v) ? v : 0;
 }
 
 std::string keyFobText(uint32_t code)

@@ -1,10 +1,9 @@
 // arvelctl tvk qr: the pairing code of a settings file, read back by a real QR reader.
 #include "storage/settingsfile_io.h"
 #include "model/recordtext.h"
-#include "runprocess.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 

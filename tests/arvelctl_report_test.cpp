@@ -5,11 +5,10 @@
 #include "model/tests/fixtures.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
-#include "runprocess.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>

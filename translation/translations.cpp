@@ -183,13 +183,22 @@ std::string tr(std::string_view key, std::initializer_list<std::string> args)
 
 std::string fillPlaceholders(std::string t, const std::vector<std::string>& args)
 {
-    int n = 1;
-    for (const std::string& a : args) {
-        const std::string mark = "%" + std::to_string(n++);
-        if (const size_t at = t.find(mark); at != std::string::npos)
-            t.replace(at, mark.size(), a);
+    // Every %1 … of the text (one may stand twice, as in "%1 … %1=VALUE"), in one pass, so
+    // that an argument holding "%2" stays as it is.
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const size_t n = i + 1 < t.size() && t[i] == '%' && t[i + 1] >= '1' && t[i + 1] <= '9'
+                             ? static_cast<size_t>(t[i + 1] - '0')
+                             : 0;
+        if (n >= 1 && n <= args.size()) {
+            out += args[n - 1];
+            ++i;
+        } else {
+            out += t[i];
+        }
     }
-    return t;
+    return out;
 }
 
 std::string tr(std::string_view key, const std::vector<std::string>& args)

@@ -64,7 +64,8 @@ const TranslationTable& builtinTranslations();
 void setLanguage(int lang);
 int language();
 
-// "%1", "%2" … of `text` replaced by `args` in order: the one filler of the table's texts.
+// Every "%1", "%2" … of `text` replaced by `args` (a mark may stand twice; what an argument
+// holds is not filled again): the one filler of the table's texts.
 std::string fillPlaceholders(std::string text, const std::vector<std::string>& args);
 
 // Text of `key` in the active language.

@@ -8,6 +8,7 @@
 #include "pages/pages.h"
 
 #include "formgrid.h"
+#include "listwidth.h"
 #include "notifyeditor.h"
 #include "qtlanguage.h"
 #include "translate.h"
@@ -621,6 +622,11 @@ void Tokno::refreshTranslatedTexts()
         builtStatus_ = statusBuilder_();
         message_->setText(builtStatus_);
     }
+    if (failBar_ && !failBar_->isHidden())
+        showFailureLines();
+    // Headings as wide as their words in the language shown.
+    for (QTableView* table : {static_cast<QTableView*>(telefonyplexa_), static_cast<QTableView*>(online_wyjscia_)})
+        fitColumnsToHeadings(table);
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());

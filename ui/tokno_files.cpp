@@ -74,8 +74,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     if (cfg_.boardType == BoardPlexa) {
         if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
             d->closeOpenEditor();
-        cfg_.userCount = telefonyplexa_->rowCount();
-        UserListFromPage(cfg_.userCount);
+        UserListFromPage(telefonyplexa_->rowCount());
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
@@ -191,8 +190,7 @@ void Tokno::savelisttodevicebuttonClick()
         return;
     if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
         d->closeOpenEditor();
-    cfg_.userCount = telefonyplexa_->rowCount();
-    UserListFromPage(cfg_.userCount);
+    UserListFromPage(telefonyplexa_->rowCount());
     queue(CMD_WRITE_USERS, 0, true);
 }
 
@@ -301,7 +299,7 @@ void Tokno::csvimportClick()
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {
         ShowPopUp(T("IDS_112"));
-        statusFailure(T("IDS_112"));
+        statusFailure(Message("IDS_112"));
         beep(BeepKind::Error);
         return;
     }

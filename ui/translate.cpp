@@ -38,6 +38,13 @@ QStringList Ts(const QStringList& keys)
     return out;
 }
 
+Message saidMessage(const std::string& id, const std::string& text)
+{
+    if (!id.empty() && QString::fromStdString(text) == T(QString::fromStdString(id)))
+        return Message(id);
+    return Message::literal(text);
+}
+
 QString translationKey(const QObject* o)
 {
     const QVariant k = o->property("trKey");

@@ -28,6 +28,11 @@ TEST(Csv, SemicolonFilesAndTheSeparatorOfTheFile)
     EXPECT_EQ(csvField("Jan, Nowak"), "\"Jan, Nowak\"");
     EXPECT_EQ(csvField("Jan, Nowak", ';'), "Jan, Nowak");
     EXPECT_EQ(csvField("A \"B\""), "\"A \"\"B\"\"\"");
+    // Edge blanks are quoted, and read back as they were.
+    EXPECT_EQ(csvField(" Jan"), "\" Jan\"");
+    EXPECT_EQ(csvField("Jan ", ';'), "\"Jan \"");
+    EXPECT_EQ(csvField("Jan Nowak"), "Jan Nowak");
+    EXPECT_EQ(readCsv(csvField(" a ") + "," + csvField("b")).rows[0].fields, (std::vector<std::string>{" a ", "b"}));
 }
 
 TEST(Csv, BrokenQuotingStopsWithTheLineItBeganOn)

@@ -4,7 +4,7 @@
 #include "model/configuration.h"
 #include "model/image.h"
 #include "model/recordtext.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <gtest/gtest.h>
 

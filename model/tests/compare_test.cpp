@@ -65,10 +65,12 @@ TEST(Compare, OneChangeInEachKindOfFieldIsNamedAndDecoded)
         EXPECT_EQ(d[0].record, tc.record);
         EXPECT_EQ(d[0].path, tc.path);
         EXPECT_TRUE(d[0].inOld && d[0].inNew);
-        if (tc.oldValue)
+        if (tc.oldValue) {
             EXPECT_EQ(d[0].oldValue, tc.oldValue);
-        if (tc.newValue)
+        }
+        if (tc.newValue) {
             EXPECT_EQ(d[0].newValue, tc.newValue);
+        }
         EXPECT_NE(d[0].oldValue, d[0].newValue);
         // Reversed, the same field with the values swapped.
         const auto back = compareConfigurations(*b, *a);

@@ -4,7 +4,7 @@
 #include "emulator/modulesim/modulesim.h"
 
 #include "model/image.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 #include "fakeservice.h"
 
 #include <gtest/gtest.h>

@@ -183,3 +183,14 @@ TEST(Plurals, EveryCountedTextHasTheFormsOfEveryLanguage)
     }
     EXPECT_GT(counted, 0);
 }
+
+TEST(Translations, EveryPlaceholderIsFilledAndArgumentsStayAsTheyAre)
+{
+    EXPECT_EQ(fillPlaceholders("option %1 needs a value (or %1=VALUE)", {"--db"}), "option --db needs a value (or --db=VALUE)");
+    EXPECT_EQ(fillPlaceholders("%2 then %1", {"a%2", "b"}), "b then a%2");
+    EXPECT_EQ(fillPlaceholders("100% of %1, %3 left", {"x"}), "100% of x, %3 left");
+    setLanguage(LangEnglish);
+    EXPECT_EQ(tr("cli.main.novalue", {"--customer"}),
+              "the option --customer needs a value (give it after the option, or as --customer=VALUE)");
+    setLanguage(LangPolish);
+}

@@ -61,8 +61,7 @@ public:
     {
         w_.PagesToStructs();
         if (w_.boardType() == BoardPlexa) {
-            w_.config().userCount = w_.plexaRowCount();
-            w_.UserListFromPage(w_.config().userCount);
+            w_.UserListFromPage(w_.plexaRowCount());
         }
         w_.config().notes = w_.notesMemo()->toPlainText().toStdString();
         return std::make_unique<Configuration>(w_.config());

@@ -1,5 +1,6 @@
 #include "logpage.h"
 #include "ui/filedialogs.h"
+#include "ui/listwidth.h"
 
 #include "recordpages.h"
 
@@ -278,8 +279,7 @@ LogPage::LogPage(Tokno& w) : w_(w)
 void LogPage::fitColumns()
 {
     // Each column as wide as its values and the longest word of its heading.
-    QHeaderView* h = loggrid_->horizontalHeader();
-    const QFontMetrics fm = h->fontMetrics();
+    const QFontMetrics fm = headingMetrics(loggrid_->horizontalHeader());
     const int pad = 2 * loggrid_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 10;
     for (int c = 0; c < events::kLogColumns; ++c) {
         int need = kWidths[c];

@@ -9,6 +9,7 @@
 #include "remote/operatorthread.h"
 
 #include "formats/scramble.h"
+#include "translation/message.h"
 
 #include <QObject>
 #include <QString>
@@ -109,7 +110,7 @@ private:
     void stopOperator();
     QString linkKeyText() const;
     // Pop-up and status bar, cleared after 2 s; a failure stays in the failure bar too.
-    void showBoth(const QString& text, bool failed = false);
+    void showBoth(const Message& message, bool failed = false);
     void dialDemoModule();
     void endOrCancel();
     void buildSmsBar();

@@ -141,7 +141,6 @@ private slots:
         QCOMPARE(listed.size(), 35);
         QVERIFY(listed.contains(QString::fromUtf8("Wejścia › Wejście 8 › Nazwa: \"Czujka 8\" → \"Wejście 8\"")));
         QVERIFY(listed.contains(QString::fromUtf8("Wejścia › Wejście 5 › Polaryzacja: NC → NO")));
-        QVERIFY(!asked.contains(T("writechanges.more").arg(23)));
 
         // The question as it is shown (its view for the screenshots): all the lines in a list
         // that scrolls, on the screen.

@@ -170,4 +170,4 @@ private:
 };
 
 QTEST_MAIN(DialogTest)
-#include "test_dialog.moc"
+#include "updaterdlg_test.moc"
