@@ -1,6 +1,6 @@
 #include "cliobserver.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <atomic>
 #include <csignal>

@@ -3,8 +3,8 @@
 
 #include "link/commobserver.h"
 
-#include "config/backups.h"
-#include "config/configuration.h"
+#include "storage/backups.h"
+#include "model/configuration.h"
 
 #include <chrono>
 #include <condition_variable>

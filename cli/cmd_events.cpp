@@ -2,7 +2,7 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include "events/csv.h"
 #include "events/xlsxexport.h"

@@ -6,9 +6,9 @@
 
 #include "link/commands.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include "ui/appsettings.h"
 

@@ -3,11 +3,11 @@
 #include "modulecommands.h"
 #include "modulesession.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "events/csv.h"
 #include "events/eventdecoder.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include <QByteArray>
 

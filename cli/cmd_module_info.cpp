@@ -4,8 +4,8 @@
 
 #include "link/status.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "events/logdecoder.h"
 #include "events/eventdecoder.h"
 

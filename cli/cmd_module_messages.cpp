@@ -3,8 +3,8 @@
 #include "modulecommands.h"
 #include "modulesession.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include "tools/voiceload.h"
 #include "tools/voicemessage.h"

@@ -4,11 +4,12 @@
 
 #include "diffprint.h"
 
-#include "config/compare.h"
-#include "config/image.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/compare.h"
+#include "model/image.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include "ui/appsettings.h"
 

@@ -2,9 +2,9 @@
 // settings file's wizard tables generate, and headless runs of a script.
 #include "command.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "logic/headless.h"
 #include "logic/interpretertask.h"
 #include "logic/stepcontrol.h"

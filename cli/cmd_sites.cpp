@@ -1,7 +1,7 @@
 // arvelctl sites: the registry of the modules a technician looks after (list, show,
 // edit, remove, CSV import and export, the event and log history of a module).
 #include "command.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "sitesrecord.h"
 
 #include "events/csv.h"
@@ -14,10 +14,10 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
-#include "config/texts.h"
-#include "config/usercsv.h"
+#include "model/recordtext.h"
+#include "formats/usercsv.h"
+#include "rules/pagerules.h"
 #include "ui/appsettings.h"
-#include "ui/pagerules.h"
 #include "qt/qtstring.h"
 
 #include <QDateTime>

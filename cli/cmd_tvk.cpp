@@ -3,9 +3,10 @@
 #include "diffprint.h"
 #include "sitesrecord.h"
 
-#include "config/schema.h"
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "model/schema.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
 #include "fleet/changeset.h"
 #include "sites/registry.h"
 

@@ -2,8 +2,8 @@
 #include "command.h"
 #include "sitesrecord.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "translation/translations.h"
 #include "report/report.h"
 #include "report/reportpdf.h"
 

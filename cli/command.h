@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "command.h"
 
-#include "config/languagecodes.h"
-#include "config/translations.h"
+#include "translation/languagecodes.h"
+#include "translation/translations.h"
 #include "ui/appsettings.h"
 #include "ui/consolestreams.h"
 

@@ -2,8 +2,8 @@
 
 #include "link/portdiscovery.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <chrono>
 #include <thread>

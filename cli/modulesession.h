@@ -10,7 +10,7 @@
 #include "link/komunikacja.h"
 #include "remote/bridgeclient.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 
 #include <QString>
 

@@ -4,10 +4,10 @@
 #include "portdiscovery.h"
 #include "serialport.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
-#include "config/translations.h"
-#include "config/userlist.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
+#include "formats/userlist.h"
 
 #include <algorithm>
 #include <cstring>

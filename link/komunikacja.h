@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "commobserver.h"
-#include "config/image.h"
+#include "model/image.h"
 #include "link.h"
 #include "status.h"
 

@@ -2,9 +2,9 @@
 // pseudo-terminal.
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
+#include "storage/settingsfile_io.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
 #include "tests/support/runprogram.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // arvelctl sites and what arvelctl module keeps in the registry, as a user runs them; the
 // module is the emulator on a pseudo-terminal, the registry a SQLite file and the test
 // PostgreSQL server (sites/tests/pgserver.sh).
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 #include "emulator/modulesim/modulesim.h"
 
 #include "sites/tests/pgtestdb.h"

@@ -1,6 +1,6 @@
-#include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "model/tests/fixtures.h"
 #include "tests/support/runprogram_qt.h"
 
 #include <QJsonArray>

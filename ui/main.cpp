@@ -10,7 +10,7 @@
 #include "qtlanguage.h"
 #include "pages/install_help.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -6,7 +6,7 @@
 #include "tokno.h"
 #include "windows/offscreenscreen.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"
 

@@ -2,7 +2,7 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "fieldmarks.h"
 
 #include "pages/pages.h"
@@ -15,7 +15,7 @@
 #include "windows/screenfit.h"
 #include "windows/statushistory.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"

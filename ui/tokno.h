@@ -4,12 +4,12 @@
 #pragma once
 
 #include "appsettings.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "prompter.h"
 
-#include "config/configuration.h"
-#include "config/message.h"
-#include "config/heldrecords.h"
+#include "model/configuration.h"
+#include "translation/message.h"
+#include "model/heldrecords.h"
 #include "link/commobserver.h"
 
 #include <QByteArray>

@@ -8,9 +8,10 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
-#include "config/texts.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 
 #include <QFile>

@@ -14,6 +14,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "remote/bridgeclient.h"
 
+
 #include <algorithm>
 #include <array>
 #include <thread>

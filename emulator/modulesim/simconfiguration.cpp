@@ -3,10 +3,11 @@
 #include "link/commands.h"
 #include "link/status.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <cstddef>

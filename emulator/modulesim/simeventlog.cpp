@@ -1,6 +1,6 @@
 #include "simeventlog.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "simstatus.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 
 #include <cmath>
 #include <cstring>

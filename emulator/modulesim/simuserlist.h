@@ -4,7 +4,7 @@
 
 #include "simcontext.h"
 
-#include "config/userlist.h"
+#include "formats/userlist.h"
 
 #include <array>
 #include <cstdint>

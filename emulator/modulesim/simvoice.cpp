@@ -1,6 +1,7 @@
 #include "simvoice.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <algorithm>
 #include <cstdlib>

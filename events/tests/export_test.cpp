@@ -3,7 +3,7 @@
 #include "events/csv.h"
 #include "events/eventdecoder.h"
 #include "events/xlsxexport.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>

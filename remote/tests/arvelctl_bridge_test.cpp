@@ -3,7 +3,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/image.h"
+#include "model/image.h"
 #include "tests/support/runprogram.h"
 #include "fakeservice.h"
 

@@ -1,7 +1,7 @@
 #include "pgtestdb.h"
 
 #include "sites/registry.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/testplatform.h"
 

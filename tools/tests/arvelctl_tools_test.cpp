@@ -3,7 +3,7 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "tests/support/runprogram.h"
 
 #include <gtest/gtest.h>

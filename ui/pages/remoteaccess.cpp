@@ -10,8 +10,8 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
-#include "config/systemerror.h"
-#include "config/texts.h"
+#include "translation/systemerror.h"
+#include "model/recordtext.h"
 
 #include <QAction>
 #include <QApplication>

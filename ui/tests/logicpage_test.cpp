@@ -11,8 +11,8 @@
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "tests/support/runprogram_qt.h"
 
 #include <QHeaderView>

@@ -5,9 +5,9 @@
 #include "ui/windows/screenwindows.h"
 #include "ui/windows/winscreen.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "ui/translate.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "tests/support/runprogram_qt.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "ui/translate.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "qt/qtstring.h"
 
 #include <QDialogButtonBox>
