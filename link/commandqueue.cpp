@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "commobserver.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 

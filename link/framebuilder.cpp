@@ -5,8 +5,8 @@
 #include "linkbuffers.h"
 #include "exchanges/configtransfer.h"
 
-#include "config/configuration.h"
-#include "config/userlist.h"
+#include "model/configuration.h"
+#include "formats/userlist.h"
 
 #include <algorithm>
 #include <cstring>

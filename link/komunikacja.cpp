@@ -2,9 +2,9 @@
 
 #include "blocktransfer.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <cstring>
 

@@ -22,7 +22,7 @@
 #include "exchanges/servicecommands.h"
 #include "exchanges/statusexchange.h"
 
-#include "config/image.h"
+#include "model/image.h"
 
 #include <array>
 #include <atomic>

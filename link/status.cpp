@@ -1,8 +1,8 @@
 #include "status.h"
 
-#include "config/localtime.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "platform/localtime.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "operatorthread.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 

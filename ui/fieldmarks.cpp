@@ -3,7 +3,8 @@
 #include "tokno.h"
 #include "translate.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
+#include "qt/qtstring.h"
 
 #include <QBrush>
 #include <QColor>
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kProblemRole = Qt::UserRole + 77;
 const QColor kRefusedCell(255, 214, 214);
-
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString hintOf(const QObject* o)
 {
@@ -39,7 +35,7 @@ public:
     void apply()
     {
         const FieldVerdict v = rule_(edit_->text().toStdString());
-        const QString reason = q(v.text());
+        const QString reason = toQString(v.text());
         edit_->setProperty("fieldProblem", reason);
         edit_->setStyleSheet(reason.isEmpty() ? QString()
                                               : "QLineEdit { border: 2px solid #c00000; background: #fff0f0; }");
@@ -80,7 +76,7 @@ public:
         if (!rule || !item)
             return;
         const FieldVerdict v = rule(item->text().toStdString());
-        const QString reason = q(v.text());
+        const QString reason = toQString(v.text());
         busy_ = true;  // the marks change the cell's data too
         item->setData(kProblemRole, reason.isEmpty() ? QVariant() : QVariant(reason));
         item->setData(Qt::ToolTipRole, reason.isEmpty() ? QVariant() : QVariant(reason));
@@ -132,21 +128,17 @@ void recheckFields(QWidget* root)
 
 bool confirmInvalidFields(Tokno& w, const char* goOnKey)
 {
-    constexpr size_t kShown = 12;
     w.PagesToStructs();
     const auto refused = invalidFields(w.config());
     if (refused.empty())
         return true;
+    // Every refused value, in the list that scrolls as the changes before a write do.
     QStringList lines;
-    for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
-        const InvalidField& f = refused[i];
-        lines << "• " + q(fieldCaption(f.path, w.boardType())) + ": " + q(f.value) + " — " + q(f.verdict.text());
-    }
-    if (refused.size() > kShown)
-        lines << T("writechanges.more").arg(refused.size() - kShown);
+    for (const InvalidField& f : refused)
+        lines << "• " + toQString(fieldCaption(f.path, w.boardType())) + ": " + toQString(f.value) + " — " + toQString(f.verdict.text());
     w.beep(BeepKind::Error);
-    return w.prompter().question(&w, T("IDS_207"), T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') +
-                                                       "\n\n" + T(goOnKey));
+    return w.prompter().questionWithList(&w, "invalidfields", T("IDS_207"), T("check.list").arg(refused.size()), lines,
+                                         T(goOnKey));
 }
 
 } // namespace arvel

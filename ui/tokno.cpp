@@ -2,19 +2,20 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "fieldmarks.h"
 
 #include "pages/pages.h"
 
 #include "formgrid.h"
+#include "listwidth.h"
 #include "notifyeditor.h"
 #include "qtlanguage.h"
 #include "translate.h"
 #include "windows/screenfit.h"
 #include "windows/statushistory.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
@@ -621,6 +622,11 @@ void Tokno::refreshTranslatedTexts()
         builtStatus_ = statusBuilder_();
         message_->setText(builtStatus_);
     }
+    if (failBar_ && !failBar_->isHidden())
+        showFailureLines();
+    // Headings as wide as their words in the language shown.
+    for (QTableView* table : {static_cast<QTableView*>(telefonyplexa_), static_cast<QTableView*>(online_wyjscia_)})
+        fitColumnsToHeadings(table);
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "appsettings.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "prompter.h"
 
-#include "config/configuration.h"
-#include "config/message.h"
-#include "config/heldrecords.h"
+#include "model/configuration.h"
+#include "translation/message.h"
+#include "model/heldrecords.h"
 #include "link/commobserver.h"
 
 #include <QByteArray>
@@ -166,8 +166,11 @@ public:
     std::vector<std::function<QStringList()>> storeChecks;
     // Runs the checks; false (after saying why) when something cannot be stored.
     bool pagesStorable();
-    // A failure that stays in view until the user closes it or starts the next action.
+    // A failure that stays in view until the user closes it or starts the next action; one
+    // given as a message or built by a function is shown again in a language chosen later.
     void showFailure(const QString& text);
+    void showFailure(std::function<QString()> build);
+    void showFailure(const Message& message);
     void clearFailure();
     QString failureText() const;
     // A failure said in the status bar and kept in view in the failure bar.
@@ -191,6 +194,8 @@ public:
     void pasteInput();
 
     // ---- telephones ----
+    // Rows 0..count-1 of the list into the table, as its users in use (the ones deleted
+    // from the end of what was in use are cleared), and the three service numbers.
     void UserListFromPage(int count);
     void UserListToPage();
     int plexaRowCount() const;
@@ -443,6 +448,13 @@ private:
     QLabel* popup_ = nullptr;
     QWidget* failBar_ = nullptr;
     QLabel* failText_ = nullptr;
+    // The failure bar's lines: when each came and how its text is made.
+    struct FailureLine {
+        QString time;
+        std::function<QString()> build;
+    };
+    std::vector<FailureLine> failureLines_;
+    void showFailureLines();
     QLabel* about_ = nullptr;
     QProgressBar* advprogress_ = nullptr;
     QProgressBar* wii_ = nullptr;

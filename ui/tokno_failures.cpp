@@ -47,15 +47,38 @@ QWidget* Tokno::buildFailureBar(QWidget* parent)
 
 void Tokno::showFailure(const QString& text)
 {
-    if (!failBar_ || text.isEmpty())
+    if (!text.isEmpty())
+        showFailure(std::function<QString()>([text] { return text; }));
+}
+
+void Tokno::showFailure(std::function<QString()> build)
+{
+    if (!failBar_ || !build)
         return;
-    QStringList lines = !failBar_->isHidden() ? failText_->text().split('\n') : QStringList();
-    lines << QTime::currentTime().toString("HH:mm:ss") + "  " + text;
-    while (lines.size() > kFailureLines)
-        lines.removeFirst();
-    failText_->setText(lines.join('\n'));
+    const QString text = build();
+    if (text.isEmpty())
+        return;
+    if (failBar_->isHidden())
+        failureLines_.clear();
+    failureLines_.push_back({QTime::currentTime().toString("HH:mm:ss"), std::move(build)});
+    while (failureLines_.size() > kFailureLines)
+        failureLines_.erase(failureLines_.begin());
+    showFailureLines();
     failBar_->show();
     history_->markFailure(text);
+}
+
+void Tokno::showFailure(const Message& message)
+{
+    showFailure(std::function<QString()>([message] { return QString::fromStdString(message.text()); }));
+}
+
+void Tokno::showFailureLines()
+{
+    QStringList lines;
+    for (const FailureLine& line : failureLines_)
+        lines << line.time + "  " + line.build();
+    failText_->setText(lines.join('\n'));
 }
 
 void Tokno::statusFailure(const QString& text)
@@ -66,8 +89,8 @@ void Tokno::statusFailure(const QString& text)
 
 void Tokno::statusFailure(std::function<QString()> build)
 {
-    statusText(std::move(build));
-    showFailure(builtStatus_);
+    statusText(build);
+    showFailure(std::move(build));
 }
 
 void Tokno::statusFailure(const Message& message)
@@ -79,6 +102,7 @@ void Tokno::clearFailure()
 {
     if (!failBar_)
         return;
+    failureLines_.clear();
     failText_->clear();
     failBar_->hide();
 }
@@ -111,7 +135,15 @@ bool Tokno::pagesStorable()
         return true;
     beep(BeepKind::Error);
     const QString text = T("IDS_NOT_STORABLE") + "\n\n" + reasons.mid(0, 12).join('\n');
-    showFailure(T("IDS_NOT_STORABLE") + " " + reasons.first());
+    // The reasons are made by the pages in the language of now: asked again after a switch
+    // (what was said stays when the pages have been mended since).
+    showFailure(std::function<QString()>([this, said = reasons.first()] {
+        QStringList now;
+        for (auto& check : storeChecks)
+            if (check)
+                now << check();
+        return T("IDS_NOT_STORABLE") + " " + (now.isEmpty() ? said : now.first());
+    }));
     prompter_->error(this, T("IDS_4"), text);
     return false;
 }

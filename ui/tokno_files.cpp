@@ -8,9 +8,10 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
-#include "config/texts.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 
 #include <QFile>
@@ -79,8 +80,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
     if (cfg_.boardType == BoardPlexa) {
         if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
             d->closeOpenEditor();
-        cfg_.userCount = telefonyplexa_->rowCount();
-        UserListFromPage(cfg_.userCount);
+        UserListFromPage(telefonyplexa_->rowCount());
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
@@ -196,8 +196,7 @@ void Tokno::savelisttodevicebuttonClick()
         return;
     if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
         d->closeOpenEditor();
-    cfg_.userCount = telefonyplexa_->rowCount();
-    UserListFromPage(cfg_.userCount);
+    UserListFromPage(telefonyplexa_->rowCount());
     queue(CMD_WRITE_USERS, 0, true);
 }
 
@@ -306,7 +305,7 @@ void Tokno::csvimportClick()
         return;
     if (!path.contains(".csv", Qt::CaseInsensitive)) {
         ShowPopUp(T("IDS_112"));
-        statusFailure(T("IDS_112"));
+        statusFailure(Message("IDS_112"));
         beep(BeepKind::Error);
         return;
     }

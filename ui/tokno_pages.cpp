@@ -12,10 +12,11 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/heldrecords.h"
-#include "config/settingsfile.h"
-#include "config/texts.h"
-#include "config/usercsv.h"
+#include "model/heldrecords.h"
+#include "formats/settingsfile.h"
+#include "model/recordtext.h"
+#include "formats/usercsv.h"
+#include "qt/qtstring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,14 +46,15 @@ namespace arvel {
 
 namespace {
 
+// The page's short names for the shared conversions.
 QString qs(const std::string& s)
 {
-    return QString::fromStdString(s);
+    return toQString(s);
 }
 
 std::string ss(const QString& s)
 {
-    return s.toStdString();
+    return toStdString(s);
 }
 
 // Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
@@ -412,6 +414,7 @@ void Tokno::UserListToPage()
 void Tokno::UserListFromPage(int count)
 {
     count = std::clamp(count, 0, std::min(PLEXA_MAX_USERS, telefonyplexa_->rowCount()));
+    cfg_.setUserCount(count);
     for (int r = 0; r < count; ++r)
         plexaUserFromRow(plexaRow(r), cfg_.plexaUsers[static_cast<size_t>(r)]);
     for (int i = 0; i < 3; ++i)

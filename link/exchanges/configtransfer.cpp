@@ -6,8 +6,8 @@
 #include "link/commobserver.h"
 #include "link/linkbuffers.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 
 #include "exchangecontext.h"
 
-#include "config/image.h"
+#include "model/image.h"
 
 #include <atomic>
 #include <memory>

@@ -5,9 +5,9 @@
 #include "link/commobserver.h"
 #include "link/linkbuffers.h"
 
-#include "config/configuration.h"
-#include "config/translations.h"
-#include "config/userlist.h"
+#include "model/configuration.h"
+#include "translation/translations.h"
+#include "formats/userlist.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,8 +239,10 @@ void DataReading::readUsers()
             // with the end line "1001,,,a,", which parses as one more entry.
             std::vector<PlexaUser> users(PLEXA_MAX_USERS);
             const std::string_view text(buffers.userListText.data(), textLength);
-            const int filled = UserListFromText(text.substr(0, text.find('\0')), users);
-            std::copy(users.begin(), users.begin() + filled, config.plexaUsers.begin());
+            UserListFromText(text.substr(0, text.find('\0')), users);
+            // The module's list replaces the whole table: nothing of the list held before
+            // stays behind its end.
+            std::copy(users.begin(), users.end(), config.plexaUsers.begin());
             config.userCount = static_cast<int>(count);
             for (size_t i = 0; i < 3; ++i)
                 std::memcpy(config.users.plexa.entries[i].phone, header + 16 * i, 16);

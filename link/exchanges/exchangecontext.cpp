@@ -3,7 +3,7 @@
 #include "link/blocktransfer.h"
 #include "link/commobserver.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 

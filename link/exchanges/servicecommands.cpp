@@ -6,8 +6,8 @@
 #include "link/commobserver.h"
 #include "link/linkbuffers.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <array>

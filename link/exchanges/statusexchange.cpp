@@ -5,7 +5,7 @@
 #include "link/commobserver.h"
 #include "link/linkbuffers.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 
 #include <array>
 #include <cstring>

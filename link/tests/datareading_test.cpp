@@ -117,4 +117,7 @@ TEST_F(LinkWithModule, PlexaUserListGoesOutAndComesBack)
     run(CMD_READ_USERS);
     ASSERT_TRUE(waitFor("IDS_167", 2));
     EXPECT_EQ(config->userCount, 0);
+    // The module's list replaces the whole table: none of the 400 users stays behind it.
+    const std::vector<char> none(sizeof(PlexaUser) * PLEXA_MAX_USERS, 0);
+    EXPECT_EQ(std::memcmp(config->plexaUsers.data(), none.data(), none.size()), 0);
 }

@@ -8,10 +8,10 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "tests/support/linkrecorder.h"
 #include "tests/support/testplatform.h"
 

@@ -10,10 +10,10 @@
 #include "link/commands.h"
 #include "link/komunikacja.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "tests/support/linkrecorder.h"
 
 #include <gtest/gtest.h>

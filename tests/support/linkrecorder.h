@@ -7,8 +7,8 @@
 #include "link/clock.h"
 #include "link/commobserver.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
+#include "model/configuration.h"
+#include "model/image.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // status display and closing the connection.
 #include "testsupport.h"
 #include "ui/translate.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include "ui/notifyeditor.h"
 #include "emulator/modulesim/modulesim.h"
@@ -11,9 +11,9 @@
 #include "link/komunikacja.h"
 #include "logic/wizard.h"
 
-#include "config/image.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QApplication>
