@@ -373,10 +373,4 @@ void ScreenToEditorNumbering(ScreenStruct& screen)
     screen.numberingFlag() = 0;
 }
 
-Configuration& theConfiguration()
-{
-    static Configuration* config = new Configuration();  // lives for the whole run
-    return *config;
-}
-
 } // namespace arvel

@@ -110,7 +110,4 @@ extern const std::array<StandardLabel, 19> kStandardLabels;
 // 16 lower-case hexadecimal digits from 8 random bytes of the system's secure source.
 std::string generateTcpipPassword();
 
-// The configuration of the running program.
-Configuration& theConfiguration();
-
 } // namespace arvel

@@ -85,7 +85,7 @@ public:
 
 Tokno::Tokno(ToknoOptions options, QWidget* parent)
     : QMainWindow(parent),
-      cfg_(options.configuration ? *options.configuration : theConfiguration()),
+      cfg_(*options.configuration),
       settings_(options.settings ? *options.settings : AppSettings()),
       options_(std::move(options)),
       prompter_(options_.prompter ? options_.prompter : std::make_shared<Prompter>())

@@ -67,7 +67,7 @@ struct PageConverter {
 };
 
 struct ToknoOptions {
-    Configuration* configuration = nullptr;   // theConfiguration() when null
+    Configuration* configuration = nullptr;   // the configuration the window edits (required; it outlives the window)
     std::optional<AppSettings> settings;      // loaded from the default files when empty
     QString smsCenterFile = "data/smscenter.txt";
     bool demo = false;                        // start the module emulator and connect to it

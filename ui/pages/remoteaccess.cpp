@@ -188,7 +188,7 @@ void RemoteAccess::statusSeen()
     if (!session_)
         return;
     // Beside the antennas: it covers nothing and overwrites no other message.
-    statusReceipt_->setText(T("IDS_584") + " " + QTime::currentTime().toString("HH:mm:ss"));
+    statusReceipt_->setText(T("remote.status.seen").arg(QTime::currentTime().toString("HH:mm:ss")));
     statusReceipt_->show();
 }
 
