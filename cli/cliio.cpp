@@ -1,7 +1,8 @@
 // The files and the terminal output of arvelctl.
 #include "command.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 
@@ -84,26 +85,13 @@ void printCaptioned(Io& io, const std::vector<std::pair<QString, QString>>& line
     }
 }
 
-namespace {
-
-// What a terminal acts on instead of showing: the C0 and C1 controls and DEL, the
-// bidirectional embeddings, overrides, isolates and marks, and the line and paragraph
-// separators.
-bool actedOn(char16_t u)
-{
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F ||
-           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
-
 QString printable(const QString& text, bool multiline)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((multiline && (u == '\n' || u == '\t')) || !actedOn(u))
+        if ((multiline && (u == '\n' || u == '\t')) || !arvel::terminalControl(u))
             out += c;
         else if (u <= 0xFF)
             out += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
@@ -121,7 +109,7 @@ QString jsonText(const QJsonDocument& doc, bool compact)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x7F && actedOn(u))
+        if (u >= 0x7F && arvel::terminalControl(u))
             out += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
         else
             out += c;

@@ -1,7 +1,7 @@
 // arvelctl bridge: service requests to the bridge service and new link keys.
 #include "command.h"
 
-#include "config/board.h"
+#include "model/board.h"
 #include "remote/bridgeclient.h"
 
 #include <QMap>
@@ -52,12 +52,12 @@ QString bridgeHelp()
                     14);
 }
 
-int bridgeCommand(const QStringList& argsIn, Io& io)
+Exit bridgeCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || takeFlag(args, "--help") || takeFlag(args, "-h")) {
         (args.isEmpty() && argsIn.isEmpty() ? io.err : io.out) << bridgeHelp();
-        return argsIn.isEmpty() ? 2 : 0;
+        return argsIn.isEmpty() ? Usage : Ok;
     }
     const QString word = args.takeFirst();
     if (word == "keygen") {
@@ -117,7 +117,7 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
         return NoModule;
     }
     io.out << printable(answer) << "\n";
-    return answer == "OK" ? 0 : 1;
+    return answer == "OK" ? Ok : Failed;
 }
 
 } // namespace

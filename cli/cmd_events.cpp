@@ -2,14 +2,16 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
-#include "config/board.h"
-#include "config/translations.h"
+#include "model/board.h"
+#include "translation/translations.h"
 
 #include "events/csv.h"
 #include "events/xlsxexport.h"
+#include "qt/qtstring.h"
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 using namespace arvel;
@@ -41,11 +43,6 @@ QString logHelp()
                     24);
 }
 
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // Raw files hold at most sixteen of the module's memories: the event memory keeps
 // 1200 records, the measurement log 16,990.
 constexpr size_t kEventsFileLimit = 16 * 1200 * 64;
@@ -75,7 +72,7 @@ void printTable(Io& io, const std::vector<std::string>& header, const std::vecto
     std::vector<qsizetype> width(header.size(), 0);
     auto measure = [&](const std::vector<std::string>& r) {
         for (size_t c = 0; c < r.size() && c < width.size(); ++c)
-            width[c] = std::max(width[c], q(r[c]).size());
+            width[c] = std::max(width[c], toQString(r[c]).size());
     };
     measure(header);
     for (const auto& r : rows)
@@ -84,7 +81,7 @@ void printTable(Io& io, const std::vector<std::string>& header, const std::vecto
         QString line;
         for (size_t c = 0; c < r.size(); ++c) {
             // Texts of the records may hold anything: nothing reaches the terminal raw.
-            QString cell = printable(q(r[c]).replace('\n', ' ').replace('\r', ' '));
+            QString cell = printable(toQString(r[c]).replace('\n', ' ').replace('\r', ' '));
             line += c + 1 < r.size() ? cell.leftJustified(width[c]) + "  " : cell;
         }
         io.out << line.trimmed() << "\n";
@@ -102,14 +99,14 @@ struct Common {
     int count = 0;
 };
 
-// Parses "show RAW [options]" and reads RAW's records; returns Ok to go on, an exit
-// status to stop with (a message given), or -1 when the help was asked for.
-int prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool withXlsx, size_t recordSize,
-            size_t limit, Common& c)
+// Parses "show RAW [options]" and reads RAW's records; returns nothing to go on, else the
+// exit status to stop with (a message given; Ok when the help was asked for).
+std::optional<Exit> prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool withXlsx,
+                            size_t recordSize, size_t limit, Common& c)
 {
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         (args.isEmpty() ? io.err : io.out) << help;
-        return args.isEmpty() ? Usage : -1;
+        return args.isEmpty() ? Usage : Ok;
     }
     if (args.takeFirst() != "show") {
         io.err << help;
@@ -135,15 +132,14 @@ int prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool 
     if (!readRecords(io, c.raw, recordSize, limit, c.records))
         return FileError;
     c.count = static_cast<int>(c.records.size() / recordSize);
-    return Ok;
+    return std::nullopt;
 }
 
-int eventsCommand(const QStringList& args, Io& io)
+Exit eventsCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, eventsHelp(), true, false, sizeof(events::EventRecord), kEventsFileLimit, c);
-    if (p != Ok)
-        return p < 0 ? Ok : p;
+    if (const auto stop = prepare(args, io, eventsHelp(), true, false, sizeof(events::EventRecord), kEventsFileLimit, c))
+        return *stop;
     const uint8_t* raw = c.records.data();
     const int n = c.count;
     const auto texts = events::tableTexts(c.lang);
@@ -157,12 +153,11 @@ int eventsCommand(const QStringList& args, Io& io)
     return Ok;
 }
 
-int logCommand(const QStringList& args, Io& io)
+Exit logCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, logHelp(), false, true, sizeof(events::LogRecord), kLogFileLimit, c);
-    if (p != Ok)
-        return p < 0 ? Ok : p;
+    if (const auto stop = prepare(args, io, logHelp(), false, true, sizeof(events::LogRecord), kLogFileLimit, c))
+        return *stop;
     const uint8_t* raw = c.records.data();
     const int n = c.count;
     const auto texts = events::tableTexts(c.lang);
@@ -170,7 +165,7 @@ int logCommand(const QStringList& args, Io& io)
         return FileError;
     std::string why;
     if (!c.xlsx.isEmpty() && !events::writeLogXlsx(c.xlsx.toStdString(), raw, n, texts, &why)) {
-        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(c.xlsx), q(why)}) << "\n";
+        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(c.xlsx), toQString(why)}) << "\n";
         return FileError;
     }
     if (!c.csv.isEmpty() || !c.xlsx.isEmpty())

@@ -1,7 +1,7 @@
 // arvelctl sites: the registry of the modules a technician looks after (list, show,
 // edit, remove, CSV import and export, the event and log history of a module).
 #include "command.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "sitesrecord.h"
 
 #include "events/csv.h"
@@ -14,22 +14,22 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
-#include "config/board.h"
-#include "config/texts.h"
-#include "config/usercsv.h"
-#include "ui/pagerules.h"
-#include "ui/userfolders.h"
+#include "model/board.h"
+#include "model/recordtext.h"
+#include "formats/usercsv.h"
+#include "rules/pagerules.h"
+#include "ui/appsettings.h"
+#include "qt/qtstring.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +43,7 @@ namespace {
 QString sitesHelp()
 {
     return helpText("arvelctl sites COMMAND [--db URL]",
-                    {{"list [--search TEXT] [--json]", "cli.sites.help.list"},
+                    {{"list [--search TEXT] [--group NAME] [--json]", "cli.sites.help.list"},
                      {"show ID [--json] [--show-secrets]", "cli.sites.help.show"},
                      {"set ID [--name T] [--customer T] [--address T] [--notes T] [--phone NUMBER] [--key-file F]",
                       "cli.sites.help.set"},
@@ -52,6 +52,8 @@ QString sitesHelp()
                      {"export -o CSV [--with-keys]", "cli.sites.help.export"},
                      {"events ID [--since YYYY-MM-DD] [--csv F] [--lang CODE]", "cli.sites.help.events"},
                      {"log ID [--csv F] [--xlsx F] [--lang CODE]", "cli.sites.help.log"},
+                     {"group add|remove NAME ID...", "cli.sites.help.group"},
+                     {"group list [NAME] [--json]", "cli.sites.help.grouplist"},
                      {"", "cli.sites.help.db"},
                      {"", "cli.sites.help.exit"}});
 }
@@ -59,51 +61,41 @@ QString sitesHelp()
 // A link key file holds one line.
 constexpr size_t kMaxKeyFile = 4096;
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString configFile()
+// The manager's settings, read where the manager reads them.
+AppSettings managerSettings()
 {
-    return arvel::userSettingsFile();
+    AppSettings s;
+    s.load();
+    return s;
 }
 
-// The same words as the sites window uses for the registry's refusals.
+// The sites window's words for the registry's refusals; one that names no fault is still a
+// refusal of the database.
 QString faultWords(Fault f)
 {
-    switch (f) {
-    case Fault::BadUrl: return txt("sites.fault.url");
-    case Fault::CannotOpen: return txt("sites.fault.open");
-    case Fault::Damaged: return txt("sites.fault.damaged");
-    case Fault::TooNew: return txt("sites.fault.toonew");
-    case Fault::ReadOnly: return txt("sites.fault.readonly");
-    case Fault::Busy: return txt("sites.fault.busy");
-    case Fault::Lost: return txt("sites.fault.lost");
-    case Fault::BadValue: return txt("sites.fault.value");
-    case Fault::Foreign: return txt("sites.fault.foreign");
-    case Fault::TimedOut: return txt("sites.fault.timeout");
-    default: return txt("sites.fault.failed");
-    }
+    return txt(faultTextId(f == Fault::None ? Fault::Failed : f));
 }
 
-int noSite(Io& io, const std::string& id)
+Exit noSite(Io& io, const std::string& id)
 {
     io.err << "arvelctl: " << txt("cli.sites.nosite", {printable(id)}) << "\n";
     return Failed;
 }
 
-int usageOf(Io& io, const QString& synopsis)
+Exit usageOf(Io& io, const QString& synopsis)
 {
     io.err << "arvelctl: " << txt("cli.usage") << " arvelctl sites " << synopsis << "\n";
     return Usage;
 }
 
-int unknownOption(Io& io, const QString& option)
+Exit unknownOption(Io& io, const QString& option)
 {
     io.err << "arvelctl: " << txt("cli.sites.unknownoption", {printable(option)}) << "\n" << sitesHelp();
     return Usage;
 }
 
-int refused(Io& io, const SiteRegistry& r)
+Exit refused(Io& io, const SiteRegistry& r)
 {
     io.err << "arvelctl: " << faultWords(r.fault()) << ": " << printable(r.detail()) << "\n";
     return Failed;
@@ -121,13 +113,13 @@ QString viaText(Via v) { return v == Via::Usb ? "usb" : v == Via::Remote ? "remo
 QJsonObject siteJson(const Site& s, bool showSecrets)
 {
     QJsonObject o;
-    o["module_id"] = q(s.moduleId);
-    o["name"] = q(s.name);
-    o["customer"] = q(s.customer);
-    o["address"] = q(s.address);
-    o["phone"] = q(s.phone);
-    o["notes"] = q(s.notes);
-    o["link_key"] = q(showSecrets ? s.linkKey : maskedKey(s.linkKey));
+    o["module_id"] = toQString(s.moduleId);
+    o["name"] = toQString(s.name);
+    o["customer"] = toQString(s.customer);
+    o["address"] = toQString(s.address);
+    o["phone"] = toQString(s.phone);
+    o["notes"] = toQString(s.notes);
+    o["link_key"] = toQString(showSecrets ? s.linkKey : maskedKey(s.linkKey));
     const Board* board = knownBoard(s.board);
     o["board"] = board ? QJsonValue(board->word) : QJsonValue();
     o["firmware"] = version(s.firmware);
@@ -137,16 +129,32 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     o["last_contact_via"] = viaText(s.lastVia);
     o["last_read"] = timeText(s.lastRead);
     o["last_write"] = timeText(s.lastWrite);
-    o["last_backup"] = q(s.lastBackup);
+    o["last_backup"] = toQString(s.lastBackup);
     return o;
 }
 
-int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
+Exit noGroup(Io& io, const QString& name)
+{
+    io.err << "arvelctl: " << txt("cli.sites.nogroup", {printable(name)}) << "\n";
+    return Failed;
+}
+
+// `group`, when given: only its sites.
+Exit cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const std::optional<QString>& group = {})
 {
     const auto all = r.list();
     if (!all)
         return refused(io, r);
-    const std::vector<int> hits = SiteSearch(*all).match(u(search));
+    std::vector<int> hits = SiteSearch(*all).match(toStdString(search));
+    if (group) {
+        const auto members = r.groupMembers(toStdString(*group));
+        if (!members)
+            return refused(io, r);
+        if (members->empty())
+            return noGroup(io, *group);
+        const std::set<std::string> in(members->begin(), members->end());
+        std::erase_if(hits, [&](int i) { return !in.count((*all)[static_cast<size_t>(i)].moduleId); });
+    }
     if (json) {
         QJsonArray a;
         for (int i : hits)
@@ -165,7 +173,7 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json)
     return Ok;
 }
 
-int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool showSecrets)
+Exit cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool showSecrets)
 {
     const auto s = r.site(id);
     if (!s) {
@@ -210,7 +218,7 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
 }
 
 // The details `sites set` gives, checked by the registry's own rules before it is opened.
-int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
+Exit parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
 {
     bool present = false;
     const std::pair<const char*, std::optional<std::string>*> texts[] = {
@@ -219,14 +227,14 @@ int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
     for (const auto& [option, field] : texts) {
         const QString v = takeOption(args, option, &present);
         if (present)
-            *field = u(v);
+            *field = toStdString(v);
     }
     const QString keyFile = takeOption(args, "--key-file", &present);
     if (present) {
         const auto bytes = readInput(io, keyFile, kMaxKeyFile);
         if (!bytes)
             return FileError;
-        const std::string key = u(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
+        const std::string key = toStdString(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
         if (!key.empty() && !validLinkKey(key)) {
             io.err << "arvelctl: " << txt("cli.sites.badkeyfile", {printable(keyFile)}) << "\n";
             return Usage;
@@ -247,7 +255,7 @@ int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
     return Usage;
 }
 
-int cmdImport(Io& io, SiteRegistry& r, const QString& path)
+Exit cmdImport(Io& io, SiteRegistry& r, const QString& path)
 {
     const auto bytes = readInput(io, path, kMaxSitesCsv);
     if (!bytes)
@@ -269,8 +277,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     }
     // A refused row in the window's words; a file of thousands of them ends with their count.
     for (const SiteCsvRefusal& x : in.refused) {
-        const std::string fault = "sites.csvfault." + std::to_string(static_cast<int>(x.fault));
-        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(fault)}) << "\n";
+        io.err << txt("cli.sites.csv.refused", {name, QString::number(x.line), txt(siteCsvFaultTextId(x.fault))}) << "\n";
     }
     if (in.refusedCount > in.refused.size())
         io.err << txtn("cli.sites.csv.more", static_cast<long long>(in.refusedCount - in.refused.size()), {name}) << "\n";
@@ -284,7 +291,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     return in.refusedCount == 0 ? Ok : Failed;
 }
 
-int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
+Exit cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
 {
     const auto all = r.list();
     if (!all)
@@ -309,7 +316,7 @@ void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
         line(row);
 }
 
-int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
+Exit cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
 {
     int64_t from = 0;
     if (!since.isEmpty()) {
@@ -343,7 +350,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     return Ok;
 }
 
-int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
+Exit cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
 {
     const auto site = r.site(id);
     if (!site) {
@@ -378,7 +385,66 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
     return Ok;
 }
 
-int sitesCommand(const QStringList& argsIn, Io& io)
+// sites group add|remove NAME ID…, sites group list [NAME]: names and IDs are checked by the
+// registry's rules before it is opened.
+Exit cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
+{
+    static const QString synopsis = "group add|remove NAME ID... | group list [NAME]";
+    const QString sub = args.isEmpty() ? QString() : args.takeFirst();
+    const bool list = sub == "list";
+    if ((sub != "add" && sub != "remove" && !list) || (list ? args.size() > 1 : args.size() < 2))
+        return usageOf(io, synopsis);
+    for (const QString& word : args)
+        if (word.startsWith("--"))
+            return unknownOption(io, word);
+    const std::optional<QString> name = args.isEmpty() ? std::nullopt : std::optional<QString>(args.takeFirst());
+    if (name && !validGroupName(toStdString(*name))) {
+        io.err << "arvelctl: " << txt("fleet.groupname") << "\n";
+        return Usage;
+    }
+    std::vector<std::string> ids;
+    for (const QString& id : args) {
+        if (!validModuleId(toStdString(id))) {
+            io.err << "arvelctl: " << txt("cli.sites.badid", {printable(id)}) << "\n";
+            return Usage;
+        }
+        ids.push_back(toStdString(id));
+    }
+    bool badOption = false;
+    auto registry = openSites(io, db, &badOption);
+    if (!registry)
+        return badOption ? Usage : Failed;
+    SiteRegistry& r = *registry;
+    if (list && name)
+        return cmdList(io, r, {}, json, name);
+    if (list) {
+        const auto groups = r.groups();
+        if (!groups)
+            return refused(io, r);
+        if (json) {
+            QJsonArray a;
+            for (const auto& [group, count] : *groups)
+                a.append(QJsonObject{{"name", toQString(group)}, {"sites", count}});
+            io.out << jsonText(QJsonDocument(a));
+            return Ok;
+        }
+        for (const auto& [group, count] : *groups)
+            io.out << printable(group).leftJustified(41) << " " << txtn("cli.sites.groupsize", count) << "\n";
+        return Ok;
+    }
+    if (sub == "remove")
+        return r.removeFromGroup(toStdString(*name), ids) ? Ok : refused(io, r);
+    std::vector<std::string> unknown;
+    if (r.addToGroup(toStdString(*name), ids, &unknown))
+        return Ok;
+    if (r.fault() != Fault::None)
+        return refused(io, r);
+    for (const std::string& id : unknown)
+        noSite(io, id);
+    return Failed;
+}
+
+Exit sitesCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
@@ -395,8 +461,18 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     const QString csv = takeOption(args, "--csv");
     const QString xlsx = takeOption(args, "--xlsx");
     const QString out = takeOption(args, "-o");
+    bool byGroup = false;
+    const QString group = takeOption(args, "--group", &byGroup);
+    if (word == "group")
+        return cmdGroup(io, db, args, json);
+    if (byGroup && word != "list")
+        return unknownOption(io, "--group");
+    if (byGroup && !validGroupName(toStdString(group))) {
+        io.err << "arvelctl: " << txt("fleet.groupname") << "\n";
+        return Usage;
+    }
     static const QStringList needsId = {"show", "set", "remove", "events", "log"};
-    static const QStringList known = {"list", "show", "set", "remove", "import", "export", "events", "log"};
+    static const QStringList known = {"list", "show", "set", "remove", "import", "export", "events", "log", "group"};
     if (!known.contains(word)) {
         io.err << "arvelctl: " << txt("cli.sites.unknown", {printable(word)}) << "\n" << sitesHelp();
         return Usage;
@@ -405,7 +481,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
     if (needsId.contains(word)) {
         if (args.isEmpty() || args.first().startsWith("--"))
             return usageOf(io, word + " ID ...");
-        id = u(args.takeFirst());
+        id = toStdString(args.takeFirst());
     }
     QString file;
     if (word == "import") {
@@ -419,7 +495,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return unknownOption(io, args.first());
     SiteDetails details;
     if (word == "set")
-        if (const int rc = parseSet(io, id, args, details); rc != Ok)
+        if (const Exit rc = parseSet(io, id, args, details); rc != Ok)
             return rc;
     bool badOption = false;
     auto registry = openSites(io, db, &badOption);
@@ -427,7 +503,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return badOption ? Usage : Failed;
     SiteRegistry& r = *registry;
     if (word == "list")
-        return cmdList(io, r, search, json);
+        return cmdList(io, r, search, json, byGroup ? std::optional<QString>(group) : std::nullopt);
     if (word == "show")
         return cmdShow(io, r, id, json, showSecrets);
     if (word == "set")
@@ -450,10 +526,15 @@ int sitesCommand(const QStringList& argsIn, Io& io)
 
 } // namespace
 
+void reportRegistryFault(Io& io, const SiteRegistry& r)
+{
+    io.err << "arvelctl: " << txt("cli.sites.registry", {faultWords(r.fault()), printable(r.detail())}) << "\n";
+}
+
 bool sitesOptionUsable(Io& io, const QString& dbOption)
 {
     std::string why;
-    if (parseDbUrl(u(dbOption), why))
+    if (parseDbUrl(toStdString(dbOption), why))
         return true;
     io.err << "arvelctl: --db: " << txt("cli.sites.registry", {faultWords(Fault::BadUrl), printable(why)}) << "\n";
     return false;
@@ -465,8 +546,8 @@ std::string registryName(const QString& dbOption)
 {
     QString url = dbOption;
     if (url.isEmpty())
-        url = QSettings(configFile(), QSettings::IniFormat).value("Sites/Database").toString().trimmed();
-    return url.isEmpty() ? SiteRegistry::defaultUrl() : u(url);
+        url = managerSettings().sitesDatabase;
+    return url.isEmpty() ? SiteRegistry::defaultUrl() : toStdString(url);
 }
 } // namespace
 
@@ -491,7 +572,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
     // Looking a name up makes no registry: a SQLite file that is not there knows no site.
     std::string why;
     const auto target = parseDbUrl(registryName(dbOption), why);
-    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(q(target->path)))
+    if (target && target->kind == DbTarget::Kind::Sqlite && !QFileInfo::exists(toQString(target->path)))
         return {};
     auto r = openSites(io, dbOption);
     if (!r)
@@ -504,7 +585,7 @@ std::string registeredSiteName(Io& io, const QString& dbOption, const std::strin
 
 bool sitesEnabledInConfig()
 {
-    return QSettings(configFile(), QSettings::IniFormat).value("Sites/Enabled", true).toBool();
+    return managerSettings().sitesEnabled;
 }
 
 void recordModuleWork(Io& io, const QString& dbOption, const ModuleWork& w)

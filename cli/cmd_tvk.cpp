@@ -1,11 +1,18 @@
 // arvelctl tvk: settings files from the command line (create, inspect, check, unpack, pack).
 #include "command.h"
 #include "diffprint.h"
+#include "sitesrecord.h"
 
-#include "config/board.h"
-#include "config/schema.h"
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "model/board.h"
+#include "model/schema.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
+#include "fleet/changeset.h"
+#include "sites/registry.h"
+
+#include <QDate>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,11 +27,11 @@ using namespace arvel;
 namespace arvelctl {
 
 // The pairing QR code (cmd_tvk_qr.cpp).
-int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
 // The values a save would ask about (cmd_tvk_check.cpp).
-int runTvkCheck(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkCheck(QStringList& args, const ScrambleKey& key, Io& io);
 QString tvkQrHelp();
 QString tvkReportHelp();
 QString tvkCheckHelp();
@@ -34,10 +41,12 @@ namespace {
 QString tvkHelp()
 {
     const QString commands =
-        helpText("arvelctl tvk new|dump|diff|check|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
+        helpText("arvelctl tvk new|dump|diff|apply|check|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
                  {{"arvelctl tvk new --board arvel|plexa -o FILE", "cli.tvk.help.new"},
                   {"arvelctl tvk dump FILE [--json] [--show-secrets]", "cli.tvk.help.dump"},
                   {"arvelctl tvk diff A B [--json] [--show-secrets]", "cli.tvk.help.diff"},
+                  {"arvelctl tvk diff A B --save-change CHANGE", "cli.tvk.help.savechange"},
+                  {"arvelctl tvk apply FILE --change CHANGE [--site ID] [--db URL] -o OUT", "cli.tvk.help.apply"},
                   {"arvelctl tvk check FILE [--json]", "cli.tvk.help.check"},
                   {"arvelctl tvk image FILE -o IMAGE.bin", "cli.tvk.help.image"},
                   {"arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]",
@@ -142,7 +151,7 @@ bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
                        NewFileAccess::Private);
 }
 
-int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
 {
     bool hasBoard = false;
     const QString boardText = takeOption(args, "--board", &hasBoard);
@@ -172,7 +181,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     DumpOptions options;
@@ -191,12 +200,49 @@ int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
+// A change set's refusals, each with its line (none for the file as a whole) or its field.
+void printChangeFaults(Io& io, const QString& file, const std::vector<fleet::ChangeFault>& faults)
+{
+    for (const fleet::ChangeFault& f : faults) {
+        const QString why = printable(f.reason.text());
+        io.err << "arvelctl: "
+               << (f.line > 0 ? txt("cli.sites.csv.refused", {printable(file), QString::number(f.line), why})
+                              : printable(file) + ": " + why)
+               << "\n";
+    }
+}
+
+// The change set of the difference, written beside the list of it.
+Exit saveChange(Io& io, const QString& path, const Configuration& a, const Configuration& b, const QStringList& names)
+{
+    if (a.boardType != b.boardType) {
+        io.err << "arvelctl: " << txt("cli.fleet.boards") << "\n";
+        return Failed;
+    }
+    const fleet::ChangeSetDifference diff = fleet::changeSetFromDifference(a, b);
+    if (!diff.leftOut.empty()) {
+        QStringList left;
+        for (const std::string& p : diff.leftOut)
+            left << printable(p);
+        io.err << "arvelctl: " << txt("cli.fleet.leftout", {left.join(", ")}) << "\n";
+    }
+    const fleet::ChangeSetOrigin origin{QDate::currentDate().toString(Qt::ISODate).toStdString(),
+                                        QFileInfo(names[0]).fileName().toStdString(),
+                                        QFileInfo(names[1]).fileName().toStdString()};
+    // A change set may set passwords and keys: the user's alone, as every output of the tool.
+    if (!writeOutput(io, path, fleet::writeChangeSet(diff.set, language(), origin), NewFileAccess::Private))
+        return FileError;
+    return Ok;
+}
+
+Exit cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
+    bool saving = false;
+    const QString change = takeOption(args, "--save-change", &saving);
     CompareOptions options;
     options.showSecrets = takeFlag(args, "--show-secrets");
-    if (args.size() != 2) {
+    if (args.size() != 2 || (saving && change.isEmpty())) {
         io.err << tvkHelp();
         return Usage;
     }
@@ -206,11 +252,90 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     if (!loadNamedFile({args[0]}, key, *a, r, io) || !loadNamedFile({args[1]}, key, *b, r, io))
         return FileError;
     const auto diffs = compareConfigurations(*a, *b, options);
+    if (saving) {
+        const Exit rc = saveChange(io, change, *a, *b, args);
+        if (rc != Ok)
+            return rc;
+    }
     printDifferences(diffs, json, a->boardType, io.out);
-    return diffs.empty() ? Ok : Failed;
+    // With --save-change the command is done once the file is written.
+    return saving || diffs.empty() ? Ok : Failed;
 }
 
-int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
+// Change sets are small texts; a larger file is no change set.
+constexpr size_t kMaxChangeSet = 1 << 20;
+
+Exit cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
+{
+    const QString out = takeOption(args, "-o");
+    const QString change = takeOption(args, "--change");
+    bool hasSite = false;
+    const QString siteId = takeOption(args, "--site", &hasSite);
+    const QString db = takeOption(args, "--db");
+    if (args.size() != 1 || out.isEmpty() || change.isEmpty() || (hasSite && siteId.isEmpty())) {
+        io.err << tvkHelp();
+        return Usage;
+    }
+    if (hasSite && !validModuleId(siteId.toStdString())) {
+        io.err << "arvelctl: " << txt("cli.sites.badid", {printable(siteId)}) << "\n";
+        return Usage;
+    }
+    if (!db.isEmpty() && !sitesOptionUsable(io, db))
+        return Usage;
+    auto c = std::make_unique<Configuration>();
+    SettingsFileLoad r;
+    if (!loadNamedFile(args, key, *c, r, io))
+        return FileError;
+    const auto text = readInput(io, change, kMaxChangeSet);
+    if (!text)
+        return FileError;
+    const fleet::ChangeSetParse parsed =
+        fleet::parseChangeSet(std::string_view(text->constData(), static_cast<size_t>(text->size())));
+    if (!parsed.ok()) {
+        printChangeFaults(io, change, parsed.faults);
+        return Failed;
+    }
+    fleet::SiteValues values;
+    const auto needed = fleet::siteFieldsUsed(parsed.set);
+    if (!needed.empty() && !hasSite) {
+        QStringList words;
+        for (fleet::SiteField f : needed)
+            words << fleet::siteFieldWord(f);
+        io.err << "arvelctl: " << txt("cli.fleet.needsite", {printable(change), words.join(", ")}) << "\n";
+        return Failed;
+    }
+    if (hasSite) {
+        auto registry = openSites(io, db);
+        if (!registry)
+            return Failed;
+        const auto site = registry->site(siteId.toStdString());
+        if (!site) {
+            if (registry->fault() != sites::Fault::None)
+                reportRegistryFault(io, *registry);
+            else
+                io.err << "arvelctl: " << txt("cli.sites.nosite", {printable(siteId)}) << "\n";
+            return Failed;
+        }
+        values = {site->name, site->phone, site->customer, site->address, site->moduleId};
+    }
+    const auto before = std::make_unique<Configuration>(*c);
+    const fleet::ApplyResult applied = fleet::applyChangeSet(*c, parsed.set, values);
+    if (!applied.ok()) {
+        printChangeFaults(io, change, applied.faults);
+        return Failed;
+    }
+    CompareOptions shown;
+    shown.notes = shown.users = false;
+    const auto diffs = compareConfigurations(*before, *c, shown);
+    printDifferences(diffs, false, c->boardType, io.out);
+    c->StructsToDatabase();
+    if (!writeBytes(out, encodeSettingsFile(*c, key), io))
+        return FileError;
+    io.out << txtn("cli.fleet.applied", static_cast<long long>(diffs.size()), {printable(out)}) << "\n";
+    return Ok;
+}
+
+Exit cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     if (out.isEmpty()) {
@@ -227,7 +352,7 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     bool hasBoard = false;
@@ -266,12 +391,12 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int runTvk(const QStringList& argsIn, Io& io)
+Exit runTvk(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         (args.isEmpty() ? io.err : io.out) << tvkHelp();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const QString sub = args.takeFirst();
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.
@@ -288,6 +413,7 @@ int runTvk(const QStringList& argsIn, Io& io)
     if (sub == "new") return cmdNew(args, key, io);
     if (sub == "dump") return cmdDump(args, key, io);
     if (sub == "diff") return cmdDiff(args, key, io);
+    if (sub == "apply") return cmdApply(args, key, io);
     if (sub == "check") return runTvkCheck(args, key, io);
     if (sub == "image") return cmdImage(args, key, io);
     if (sub == "pack") return cmdPack(args, key, io);

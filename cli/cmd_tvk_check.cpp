@@ -2,9 +2,10 @@
 // the list the manager asks about before it saves or writes the configuration.
 #include "command.h"
 
-#include "config/fieldcheck.h"
-#include "config/fieldnames.h"
-#include "config/settingsfile_io.h"
+#include "rules/fieldcheck.h"
+#include "rules/fieldnames.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,7 +22,7 @@ QString tvkCheckHelp()
                     {{"--json", "cli.tvk.check.help.json"}, {"", "cli.tvk.check.help.exit"}}, 19);
 }
 
-int runTvkCheck(QStringList& args, const ScrambleKey& key, Io& io)
+Exit runTvkCheck(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     if (args.size() != 1) {

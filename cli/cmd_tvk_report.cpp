@@ -2,8 +2,8 @@
 #include "command.h"
 #include "sitesrecord.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "translation/translations.h"
 #include "report/report.h"
 #include "report/reportpdf.h"
 
@@ -30,7 +30,7 @@ QString tvkReportHelp()
         19);
 }
 
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     const QString company = takeOption(args, "--company");

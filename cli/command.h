@@ -1,13 +1,15 @@
-// Sub-command registry of arvelctl. Every cmd_*.cpp file of this folder registers
-// its top-level word ("tvk", "module", "script", "flsh") with a static Registrar;
-// main() dispatches on the first argument.
+// Sub-command registry of arvelctl. Each cmd_WORD.cpp file of this folder registers
+// its top-level word ("tvk", "module", "script", "flsh") with a static Registrar (its
+// cmd_WORD_*.cpp files hold the word's subcommands by family); main() dispatches on the
+// first argument.
 #pragma once
 
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <QByteArray>
 
@@ -29,7 +31,8 @@ enum Exit {
     NoModule = 3,      // nothing answered in time: no module, no bridge service, or a
     TimedOut = 3,      // script run that --timeout stopped
     FileError = 4,     // a file cannot be read or written, or is not what it should be
-    ReadFailed = 5,    // module diff: the module could not be read
+    ReadFailed = 5,    // module diff: the module could not be read, or
+    NoneDone = 5,      // a job over many modules: not one module done (some done, some not: Failed)
     DamagedImage = 6,  // module read: the configuration fails its checksum (saved as read)
 };
 
@@ -39,7 +42,7 @@ struct Io {
 };
 
 // args holds the words after the top-level word. Returns the process exit status.
-using CommandFn = int (*)(const QStringList& args, Io& io);
+using CommandFn = Exit (*)(const QStringList& args, Io& io);
 
 struct Registrar {
     Registrar(const char* word, const char* summary, CommandFn fn);

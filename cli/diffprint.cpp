@@ -1,7 +1,8 @@
 #include "diffprint.h"
 #include "command.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
+#include "qt/qtstring.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,19 +10,17 @@
 
 namespace arvelctl {
 
-namespace {
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-} // namespace
+using arvel::toQString;
 
 void printDifferences(const std::vector<arvel::ConfigDifference>& diffs, bool json, int board, QTextStream& out)
 {
     if (json) {
         QJsonArray a;
         for (const auto& d : diffs)
-            a.append(QJsonObject{{"record", q(d.record)},
-                                 {"path", q(d.path)},
-                                 {"old", d.inOld ? QJsonValue(q(d.oldValue)) : QJsonValue()},
-                                 {"new", d.inNew ? QJsonValue(q(d.newValue)) : QJsonValue()}});
+            a.append(QJsonObject{{"record", toQString(d.record)},
+                                 {"path", toQString(d.path)},
+                                 {"old", d.inOld ? QJsonValue(toQString(d.oldValue)) : QJsonValue()},
+                                 {"new", d.inNew ? QJsonValue(toQString(d.newValue)) : QJsonValue()}});
         out << jsonText(QJsonDocument(a));
         return;
     }

@@ -1,16 +1,12 @@
 #include "command.h"
 
-#include "config/languagecodes.h"
-#include "config/translations.h"
+#include "translation/languagecodes.h"
+#include "translation/translations.h"
+#include "ui/appsettings.h"
 #include "ui/consolestreams.h"
-#include "ui/userfolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstring>
@@ -46,7 +42,8 @@ const QStringList& valueOptions()
         "--name",     "--customer", "--address",  "--notes",      "--phone",   "--key-file",
         "--port",     "--bridge",   "--id",       "--key",        "--wait",    "--board",  "--timeout",
         "--password", "--password-file", "--count", "--service-id", "--data",  "--tvk",    "--set",
-        "--steps",    "--time",     "--key-text", "--iv",         "--identity", "--scale", "--company"};
+        "--steps",    "--time",     "--key-text", "--iv",         "--identity", "--scale", "--company",
+        "--save-change", "--change", "--site", "--group"};
     return options;
 }
 
@@ -142,17 +139,9 @@ void usage(QTextStream& s)
 // one beside the programs); 0 when there is none.
 int managerLanguage()
 {
-    const QStringList files{
-        arvel::userSettingsFile(),
-        QCoreApplication::applicationDirPath() + "/config.ini"};
-    for (const QString& file : files) {
-        if (!QFileInfo(file).isFile())
-            continue;
-        bool ok = false;
-        const int lang = QSettings(file, QSettings::IniFormat).value("ID/LANGID").toInt(&ok);
-        return ok && lang >= 1 && lang <= arvel::kLanguageCount ? lang : 0;
-    }
-    return 0;
+    arvel::AppSettings s;
+    s.load();
+    return s.loadedFrom().isEmpty() ? 0 : s.language;
 }
 
 // The language of this run: "--lang CODE" anywhere on the line (taken out of `args`), else
@@ -253,16 +242,16 @@ int main(int argc, char** argv)
     }
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
         usage(out);
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const std::string word = args.takeFirst().toStdString();
     auto it = registry().find(word);
     if (it == registry().end()) {
         err << "arvelctl: " << txt("cli.main.unknown", {printable(QString::fromStdString(word))}) << "\n";
         usage(err);
-        return 2;
+        return Usage;
     }
-    const int rc = it->second.fn(args, io);
+    const Exit rc = it->second.fn(args, io);
     out.flush();
     err.flush();
     return rc;

@@ -30,6 +30,9 @@ namespace arvelctl {
 std::unique_ptr<arvel::sites::SiteRegistry> openSites(
     Io& io, const QString& dbOption, bool* badOption = nullptr,
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+// "arvelctl: sites registry: <what failed>: <the database's words>" on stderr, as every
+// command says the registry's last fault.
+void reportRegistryFault(Io& io, const arvel::sites::SiteRegistry& registry);
 // Whether --db names a database at all (its form only; nothing is opened). Prints why not.
 bool sitesOptionUsable(Io& io, const QString& dbOption);
 // The name the registry (as openSites finds it) keeps for a module's site; empty when it

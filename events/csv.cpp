@@ -1,24 +1,8 @@
 #include "csv.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/fileio.h"
 
 namespace arvel::events {
-
-std::string csvField(const std::string& s)
-{
-    // Quoted also when a blank begins or ends it, so that readers keep the blank.
-    const bool edgeBlank = !s.empty() && (s.front() == ' ' || s.back() == ' ');
-    if (!edgeBlank && s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    q += '"';
-    return q;
-}
 
 void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
 {

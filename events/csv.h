@@ -3,12 +3,14 @@
 // UTF-8 behind a byte-order mark, so that a spreadsheet keeps the Polish letters.
 #pragma once
 
+#include "formats/csv.h"
+
 #include <string>
 #include <vector>
 
 namespace arvel::events {
 
-std::string csvField(const std::string& s);
+// A row of fields as `csvField` writes them, ended by CR LF.
 void appendCsvRow(std::string& out, const std::vector<std::string>& cells);
 
 template <class Rows>

@@ -2,8 +2,8 @@
 
 #include "format.h"
 
-#include "config/board.h"
-#include "config/translations.h"
+#include "model/board.h"
+#include "translation/translations.h"
 
 #include <cstdio>
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Builds the manual into one Qt Help file (.qch) per language.
+"""Builds the manual into HTML pages, one folder per language (OUT/<lang>/).
 
     build_help.py --source docs/manual --texts data/texts/help.tsv --work DIR --out DIR
-                  --qhelpgenerator PATH [--screenshots PATH] [--size WxH]
+                  [--screenshots PATH] [--size WxH]
 
 Each language's chapters are the Markdown files of docs/manual/<lang>/; a chapter the
 language lacks is taken from English with a note saying so. Links between chapters
-(`x.md#a`) become links between the pages; every heading is a contents entry and an
-index keyword; a heading's explicit id ({#wejsciapage}) becomes a context-help
-identifier as well, which is what F1 looks up. Pictures (`images/NAME.png`) are taken
-from the screenshot program, in the chapter's language, only those referenced.
+(`x.md#a`) become links between the pages. Beside the pages, three tables (UTF-8, one
+row a line, cells separated by tabs) tell the help window what it lists:
+  contents.tsv   depth, page#anchor, title: every heading of levels 1 to 3, in order
+  keywords.tsv   keyword, page#anchor: every heading, and every explicit id
+  sections.tsv   id, page#anchor: a heading's explicit id ({#wejsciapage}, a page's or
+                 window's object name), which is what F1 looks up
+Pictures (`images/NAME.png`) are taken from the screenshot program, in the chapter's
+language, only those referenced.
 """
 import argparse
 import html
@@ -17,8 +21,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
-from xml.sax.saxutils import quoteattr
 
 import markdown
 
@@ -69,18 +71,16 @@ def flatten(tokens):
         yield from flatten(t.get("children", []))
 
 
-def toc_xml(tokens, page, indent):
+def cell(text):
+    """A table cell: one line, no tabs."""
+    return re.sub(r"[\t\r\n]+", " ", text).strip()
+
+
+def contents_rows(tokens, page, depth=0):
     out = []
     for t in tokens:
-        title = html.unescape(t["name"])
-        ref = "%s#%s" % (page, t["id"])
-        children = [c for c in t.get("children", []) if c["level"] <= 3]
-        if children:
-            out.append("%s<section title=%s ref=%s>" % (indent, quoteattr(title), quoteattr(ref)))
-            out.extend(toc_xml(children, page, indent + "  "))
-            out.append("%s</section>" % indent)
-        else:
-            out.append("%s<section title=%s ref=%s/>" % (indent, quoteattr(title), quoteattr(ref)))
+        out.append("%d\t%s#%s\t%s" % (depth, page, t["id"], cell(html.unescape(t["name"]))))
+        out.extend(contents_rows([c for c in t.get("children", []) if c["level"] <= 3], page, depth + 1))
     return out
 
 
@@ -102,12 +102,14 @@ def build_language(args, lang, notes):
     english = chapters_of(args.source, "en")
     own = chapters_of(args.source, lang)
     names = sorted(set(english) | set(own))
-    work = os.path.join(args.work, lang)
+    # Made aside and put in place whole, so the window never reads a half-built manual.
+    final = os.path.join(args.out, lang)
+    work = final + ".new"
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "images"))
     with open(os.path.join(work, "manual.css"), "w", encoding="utf-8") as f:
         f.write(CSS)
-    toc, keywords, files = [], [], ["manual.css"]
+    contents, keywords, sections = [], [], []
     pictures = {}   # picture language -> names
     pages = []
     for name in names:
@@ -122,12 +124,13 @@ def build_language(args, lang, notes):
         for m in IMG_RE.finditer(body):
             pictures.setdefault(picture_lang, set()).add(m.group(2))
         pages.append((page, title, body, picture_lang))
-        toc.extend(toc_xml(tokens, page, "        "))
+        contents.extend(contents_rows(tokens, page))
         for t in flatten(tokens):
             ref = "%s#%s" % (page, t["id"])
-            keywords.append('        <keyword name=%s ref=%s/>' % (quoteattr(html.unescape(t["name"])), quoteattr(ref)))
+            keywords.append("%s\t%s" % (cell(html.unescape(t["name"])), ref))
             if t["id"] in explicit:
-                keywords.append('        <keyword name=%s id=%s ref=%s/>' % (quoteattr(t["id"]), quoteattr(t["id"]), quoteattr(ref)))
+                keywords.append("%s\t%s" % (t["id"], ref))
+                sections.append("%s\t%s" % (t["id"], ref))
     # Pictures in the language of the text around them.
     for plang, pics in pictures.items():
         shots = os.path.join(args.work, "shots-" + plang)
@@ -142,8 +145,6 @@ def build_language(args, lang, notes):
             if args.screenshots and os.path.exists(src):
                 target = "images/%s-%s" % (plang, name)
                 shutil.copyfile(src, os.path.join(work, target))
-                if target not in files:
-                    files.append(target)
                 # The browser pane does not scale pictures to its width; a window's picture
                 # is shown at a width that fits the pane beside the contents.
                 return '<img%ssrc="%s" width="720"%s>' % (m.group(1), target, m.group(3))
@@ -157,26 +158,11 @@ def build_language(args, lang, notes):
             f.write('<!DOCTYPE html>\n<html lang="%s"><head><meta charset="utf-8"><title>%s</title>'
                     '<link rel="stylesheet" href="manual.css"></head>\n<body>\n%s\n</body></html>\n'
                     % (lang, html.escape(title), body))
-        files.append(page)
-    qhp = os.path.join(work, "manual-%s.qhp" % lang)
-    with open(qhp, "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<QtHelpProject version="1.0">\n')
-        f.write("  <namespace>com.arvel.ltemanager.manual.%s</namespace>\n" % lang)
-        f.write("  <virtualFolder>manual</virtualFolder>\n")
-        # No filter attributes: one manual per file, and the search engine finds nothing
-        # in documents whose attributes its (empty) filter lacks.
-        f.write("  <filterSection>\n")
-        f.write("    <toc>\n%s\n    </toc>\n" % "\n".join(toc))
-        f.write("    <keywords>\n%s\n    </keywords>\n" % "\n".join(keywords))
-        f.write("    <files>\n%s\n    </files>\n" % "\n".join("      <file>%s</file>" % x for x in files))
-        f.write("  </filterSection>\n</QtHelpProject>\n")
-    out = os.path.join(args.out, "manual-%s.qch" % lang)
-    tmp = out + ".tmp"
-    r = subprocess.run([args.qhelpgenerator, qhp, "-o", tmp], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        sys.stderr.write(r.stdout)
-        raise SystemExit("qhelpgenerator failed for %s" % lang)
-    os.replace(tmp, out)
+    for table, rows in (("contents.tsv", contents), ("keywords.tsv", keywords), ("sections.tsv", sections)):
+        with open(os.path.join(work, table), "w", encoding="utf-8") as f:
+            f.write("".join(r + "\n" for r in rows))
+    shutil.rmtree(final, ignore_errors=True)
+    os.replace(work, final)
 
 
 def main():
@@ -185,7 +171,6 @@ def main():
     p.add_argument("--texts", required=True)
     p.add_argument("--work", required=True)
     p.add_argument("--out", required=True)
-    p.add_argument("--qhelpgenerator", required=True)
     p.add_argument("--screenshots", default="")
     p.add_argument("--size", default="1366x740")
     args = p.parse_args()

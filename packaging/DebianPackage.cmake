@@ -91,8 +91,7 @@ English, Italian, German, Czech, Swedish and Slovak.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load at run time, which no library dependency names:
 # - the flasher opens the HID library by name (libhidapi-hidraw.so.0);
-# - the sites registry and the manual (Qt Help reads its files through SQLite) use Qt's
-#   SQLite driver, a plugin.
+# - the sites registry uses Qt's SQLite driver, a plugin.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhidapi-hidraw0, libqt6sql6-sqlite")
 # Wanted for some of the work; without them the rest goes on:
 # - ffmpeg turns WAV voice messages into AMR, with the AMR-NB encoder of libavcodec-extra

@@ -50,13 +50,18 @@ foreach(path
     message(FATAL_ERROR "the package lacks ${path}:\n${listing}")
   endif()
 endforeach()
-# The manual, when the build made one: every language beside the manager.
+# The manual, when the build made one: every language, and the link beside the manager.
 if(MANUAL)
+  if(NOT listing MATCHES " \\./usr/${PKGDIR}/help -> \\.\\./\\.\\./share/arvel-lte-manager/help\n")
+    message(FATAL_ERROR "the package has no link to the manual beside the manager:\n${listing}")
+  endif()
   foreach(lang pl en it de cs sv sk)
-    string(FIND "${listing}" " ./usr/${PKGDIR}/help/manual-${lang}.qch" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the package lacks the manual in ${lang}:\n${listing}")
-    endif()
+    foreach(file 00-start.html manual.css contents.tsv keywords.tsv sections.tsv)
+      string(FIND "${listing}" " ./usr/share/arvel-lte-manager/help/${lang}/${file}" at)
+      if(at EQUAL -1)
+        message(FATAL_ERROR "the package lacks the manual's ${file} in ${lang}:\n${listing}")
+      endif()
+    endforeach()
   endforeach()
 endif()
 
@@ -249,6 +254,19 @@ run_loaded("the SQLite registry" "${depends}"
            ${root}/usr/bin/arvelctl --lang en sites list --db sqlite:${WORK_DIR}/sites.sqlite)
 run_loaded("the PostgreSQL registry" "${depends};${recommends}"
            ${root}/usr/bin/arvelctl --lang en sites list --db postgresql://nobody@/none?host=${WORK_DIR})
+# The manual is where the manager looks for it: the help window alone (the flasher's "?")
+# opens at the flasher's chapter from the unpacked root, with nothing loaded that the
+# package does not depend on. (Qt's own standard icons ask every image plugin installed what
+# it reads, Qt Svg's too where it is installed; the program needs none of them.)
+if(MANUAL)
+  set(ENV{QT_QPA_PLATFORM} offscreen)
+  run_loaded("the help window" "${depends};libqt6svg6"
+             ${root}/usr/bin/ArvelLTEManager --help-section flasher --measure-start)
+  if(NOT OUT MATCHES "shown_ms=")
+    message(FATAL_ERROR "the installed manager did not show its manual:\n${OUT}")
+  endif()
+  unset(ENV{QT_QPA_PLATFORM})
+endif()
 # Outside programs and data used by name: ffmpeg for WAV voice messages, Qt's catalogues
 # for its dialogs in the chosen language.
 foreach(file /usr/bin/ffmpeg /usr/share/qt6/translations/qtbase_pl.qm)

@@ -59,20 +59,11 @@ fi
 # ---- the project: for the host, then for Windows -------------------------------------------
 bash "$here/scripts/build.sh" "$host_build"
 ARVEL_JOBS=$jobs bash "$here/scripts/build.sh" "$win_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
-  -DARVEL_WIN_PREFIX="$prefix" -DARVEL_HOST_BUILD="$host_build" -DARVEL_HELP=OFF -DARVEL_BUILD_BENCHMARKS=OFF
+  -DARVEL_WIN_PREFIX="$prefix" -DARVEL_HOST_BUILD="$host_build" -DARVEL_BUILD_BENCHMARKS=OFF
 
 # ---- the runnable folder and the installer -----------------------------------------------
 stage=$win_build/stage
 bash "$here/scripts/windows/stage.sh" "$win_build" "$prefix" "$stage"
-# The manual as the host build made its pages (the Windows build has no Qt Help).
-if [ -d "$host_build/help/work/pl" ]; then
-  for l in pl en it de cs sv sk; do
-    [ -d "$host_build/help/work/$l" ] || continue
-    mkdir -p "$stage/manual/$l"
-    cp -r "$host_build/help/work/$l/images" "$stage/manual/$l/" 2>/dev/null || true
-    cp "$host_build/help/work/$l/"*.html "$host_build/help/work/$l/"*.css "$stage/manual/$l/"
-  done
-fi
 version=$(sed -n 's/^project(ArvelLTEManager VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
 installer=$win_build/ArvelLTEManager-$version-win64.exe
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$installer" "$here/packaging/windows/installer.nsi"

@@ -14,7 +14,7 @@ PKGS=(build-essential cmake ninja-build
       zbar-tools python3-openpyxl desktop-file-utils lintian appstream
       xvfb xauth imagemagick
       libqt6sql6-sqlite libqt6sql6-psql postgresql
-      qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools python3-markdown poppler-utils)
+      python3-markdown poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "dburl.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "model/hexdigit.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,17 +9,6 @@
 namespace arvel::sites {
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // %XX escapes of the URI form; false on a broken escape.
 bool percentDecode(std::string_view in, std::string& out)

@@ -7,11 +7,13 @@
 #include "dburl.h"
 #include "history.h"
 
-#include "config/settingsfile_io.h"
-#include "config/systemerror.h"
-#include "config/usercsv.h"
-#include "config/translations.h"
+#include "storage/fileio.h"
+#include "translation/systemerror.h"
+#include "formats/usercsv.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 #include "ui/userfolders.h"
+#include "qt/qtstring.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -41,8 +43,6 @@ namespace arvel::sites {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 std::atomic<int> connectionCounter{0};
 
@@ -97,8 +97,36 @@ const char* const kSchemaSteps[][20] = {
         "CREATE INDEX IF NOT EXISTS logs_in_order ON logs (module_id, id)",
         nullptr,
     },
+    {   // version 3: groups of sites, and jobs over many modules with each module's result
+        "CREATE TABLE groups ("
+        " name TEXT NOT NULL, module_id TEXT NOT NULL REFERENCES sites(module_id) ON DELETE CASCADE,"
+        " PRIMARY KEY (name, module_id))",
+        "CREATE INDEX groups_by_module ON groups (module_id)",
+        "CREATE TABLE jobs ("
+        " id {ID}, action TEXT NOT NULL, change_set TEXT NOT NULL DEFAULT '', targets TEXT NOT NULL DEFAULT '',"
+        " parallel INTEGER NOT NULL DEFAULT 1, via TEXT NOT NULL DEFAULT 'bridge',"
+        " reference TEXT NOT NULL DEFAULT '', min_version INTEGER NOT NULL DEFAULT 0,"
+        " created_by TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL DEFAULT 0,"
+        " state TEXT NOT NULL DEFAULT 'running', finished_at BIGINT NOT NULL DEFAULT 0)",
+        // A job's modules stay with the job when a site goes: the job says what was done.
+        "CREATE TABLE job_modules ("
+        " job_id BIGINT NOT NULL REFERENCES jobs(id) ON DELETE CASCADE, module_id TEXT NOT NULL,"
+        " state TEXT NOT NULL DEFAULT 'pending', written INTEGER NOT NULL DEFAULT 0,"
+        " attempts INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL DEFAULT '', detail TEXT NOT NULL DEFAULT '',"
+        " changes TEXT NOT NULL DEFAULT '', started_at BIGINT NOT NULL DEFAULT 0,"
+        " finished_at BIGINT NOT NULL DEFAULT 0, PRIMARY KEY (job_id, module_id))",
+        nullptr,
+    },
+};
+// The tables each version makes: where another program's stand (a server database is
+// shared), the registry is not brought forward over them.
+const std::vector<const char*> kTablesMade[] = {
+    {"sites", "events", "logs"},
+    {"events_v2", "logs_v2"},
+    {"groups", "jobs", "job_modules"},
 };
 static_assert(std::size(kSchemaSteps) == SiteRegistry::kSchemaVersion);
+static_assert(std::size(kTablesMade) == SiteRegistry::kSchemaVersion);
 
 const char* const kSiteColumns =
     "module_id, name, customer, address, notes, phone, link_key, board, firmware, hardware, struct_version,"
@@ -107,13 +135,13 @@ const char* const kSiteColumns =
 Site siteFrom(const QSqlQuery& q)
 {
     Site s;
-    s.moduleId = ss(q.value(0).toString());
-    s.name = ss(q.value(1).toString());
-    s.customer = ss(q.value(2).toString());
-    s.address = ss(q.value(3).toString());
-    s.notes = ss(q.value(4).toString());
-    s.phone = ss(q.value(5).toString());
-    s.linkKey = ss(q.value(6).toString());
+    s.moduleId = toStdString(q.value(0).toString());
+    s.name = toStdString(q.value(1).toString());
+    s.customer = toStdString(q.value(2).toString());
+    s.address = toStdString(q.value(3).toString());
+    s.notes = toStdString(q.value(4).toString());
+    s.phone = toStdString(q.value(5).toString());
+    s.linkKey = toStdString(q.value(6).toString());
     s.board = q.value(7).toInt();
     s.firmware = q.value(8).toInt();
     s.hardware = q.value(9).toInt();
@@ -123,7 +151,7 @@ Site siteFrom(const QSqlQuery& q)
     s.lastVia = via == 1 ? Via::Usb : via == 2 ? Via::Remote : Via::None;
     s.lastRead = q.value(13).toLongLong();
     s.lastWrite = q.value(14).toLongLong();
-    s.lastBackup = ss(q.value(15).toString());
+    s.lastBackup = toStdString(q.value(15).toString());
     return s;
 }
 
@@ -302,7 +330,7 @@ struct SiteRegistry::Impl {
     {
         const QString text = e.text().trimmed();
         const QString own = e.databaseText().simplified();
-        detail = ss(own.isEmpty() ? e.driverText().simplified() : own);
+        detail = toStdString(own.isEmpty() ? e.driverText().simplified() : own);
         const QString native = e.nativeErrorCode();
         const QString lower = text.toLower();
         if (!postgres()) {
@@ -397,11 +425,11 @@ struct SiteRegistry::Impl {
     bool connect()
     {
         if (postgres()) {
-            db.setHostName(qs(target.host));
+            db.setHostName(toQString(target.host));
             if (target.port)
                 db.setPort(target.port);
-            db.setUserName(qs(target.user));
-            db.setDatabaseName(qs(target.database));
+            db.setUserName(toQString(target.user));
+            db.setDatabaseName(toQString(target.database));
             // libpq waits at least 2 s for a connection; without a deadline, 5 s.
             const int64_t left = msLeft();
             if (left == 0) {
@@ -412,7 +440,7 @@ struct SiteRegistry::Impl {
             const int64_t seconds = left < 0 ? 5 : std::clamp<int64_t>((left + 999) / 1000, 2, 5);
             db.setConnectOptions(QString("connect_timeout=%1").arg(seconds));
         } else {
-            db.setDatabaseName(qs(target.path));
+            db.setDatabaseName(toQString(target.path));
             db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
         }
         if (!db.open()) {
@@ -481,6 +509,24 @@ struct SiteRegistry::Impl {
             fault = Fault::TooNew;
             detail = tr("db.toonew", {std::to_string(version), std::to_string(kSchemaVersion)});
             return false;
+        }
+        // A fresh database's or an earlier registry's: none of the tables to be made may stand yet.
+        if (version < kSchemaVersion) {
+            QSqlQuery q(db);
+            if (!q.exec(postgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                                   : "SELECT name FROM sqlite_master WHERE type = 'table'"))
+                return fail(q), rollback();
+            QStringList present;
+            while (q.next())
+                present << q.value(0).toString();
+            for (int v = version; v < kSchemaVersion; ++v)
+                for (const char* table : kTablesMade[v])
+                    if (present.contains(table)) {
+                        db.rollback();
+                        fault = Fault::Foreign;
+                        detail = tr("db.foreign", {postgres() ? target.database : target.path});
+                        return false;
+                    }
         }
         for (int v = version; v < kSchemaVersion; ++v)
             for (const char* const* step = kSchemaSteps[v]; *step; ++step) {
@@ -594,7 +640,7 @@ struct SiteRegistry::Impl {
     {
         QSqlQuery q(db);
         q.prepare("INSERT INTO sites (module_id) VALUES (?) ON CONFLICT (module_id) DO NOTHING");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         return exec(q);
     }
 
@@ -651,7 +697,7 @@ struct SiteRegistry::Impl {
             result.added = 0;
             if (!ensureSite(moduleId))
                 return false;
-            const QString id = qs(moduleId);
+            const QString id = toQString(moduleId);
             QSqlQuery q(db);
             if (postgres()) {
                 q.prepare("SELECT module_id FROM sites WHERE module_id = ? FOR UPDATE");
@@ -714,7 +760,7 @@ struct SiteRegistry::Impl {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.prepare(QString("SELECT record FROM %1 WHERE module_id = ? AND stamp >= ? ORDER BY stamp, id").arg(table));
-            q.addBindValue(qs(moduleId));
+            q.addBindValue(toQString(moduleId));
             q.addBindValue(QVariant::fromValue<qlonglong>(since));
             if (!exec(q))
                 return std::nullopt;
@@ -737,7 +783,7 @@ SiteRegistry::~SiteRegistry() = default;
 
 std::string SiteRegistry::defaultUrl()
 {
-    return "sqlite:" + ss(userDataFolder() + "/sites.sqlite");
+    return "sqlite:" + toStdString(userDataFolder() + "/sites.sqlite");
 }
 
 std::unique_ptr<SiteRegistry> SiteRegistry::open(const std::string& url, Fault& fault, std::string& detail,
@@ -794,7 +840,7 @@ std::optional<Site> SiteRegistry::site(const std::string& moduleId)
     auto r = d_->read([&]() -> std::optional<std::optional<Site>> {
         QSqlQuery q(d_->db);
         q.prepare(QString("SELECT %1 FROM sites WHERE module_id = ?").arg(kSiteColumns));
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q))
             return std::nullopt;
         found = q.next();
@@ -814,7 +860,7 @@ bool SiteRegistry::recordIdentification(const Identification& id)
                   " board = excluded.board, firmware = excluded.firmware, hardware = excluded.hardware,"
                   " struct_version = excluded.struct_version, last_contact = excluded.last_contact,"
                   " last_via = excluded.last_via");
-        q.addBindValue(qs(id.moduleId));
+        q.addBindValue(toQString(id.moduleId));
         q.addBindValue(id.board);
         q.addBindValue(id.firmware);
         q.addBindValue(id.hardware);
@@ -833,7 +879,7 @@ bool SiteRegistry::recordRead(const std::string& moduleId, int64_t at)
         QSqlQuery q(d_->db);
         q.prepare("INSERT INTO sites (module_id, last_read) VALUES (?, ?)"
                   " ON CONFLICT (module_id) DO UPDATE SET last_read = excluded.last_read");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
         return d_->exec(q);
     });
@@ -853,10 +899,10 @@ bool SiteRegistry::recordWrite(const std::string& moduleId, int64_t at, const st
                       " ON CONFLICT (module_id) DO UPDATE SET last_write = excluded.last_write,"
                       " last_backup = excluded.last_backup");
         }
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         q.addBindValue(QVariant::fromValue<qlonglong>(at));
         if (!backupPath.empty())
-            q.addBindValue(qs(backupPath));
+            q.addBindValue(toQString(backupPath));
         return d_->exec(q);
     });
 }
@@ -919,10 +965,10 @@ bool SiteRegistry::saveDetails(const std::vector<std::pair<std::string, SiteDeta
             }
             int at = 0;
             for (size_t r = from; r < to; ++r) {
-                q.bindValue(at++, qs(rows[r].first));
+                q.bindValue(at++, toQString(rows[r].first));
                 for (const std::optional<std::string>* field : fieldsOf(rows[r].second))
                     if (*field)
-                        q.bindValue(at++, qs(**field));
+                        q.bindValue(at++, toQString(**field));
             }
             return d_->exec(q);
         };
@@ -951,9 +997,9 @@ bool SiteRegistry::remove(const std::string& moduleId)
         QSqlQuery q(d_->db);
         // The history goes with the site (also where the foreign keys are not enforced).
         for (const char* sql : {"DELETE FROM events WHERE module_id = ?", "DELETE FROM logs WHERE module_id = ?",
-                                "DELETE FROM sites WHERE module_id = ?"}) {
+                                "DELETE FROM groups WHERE module_id = ?", "DELETE FROM sites WHERE module_id = ?"}) {
             q.prepare(sql);
-            q.addBindValue(qs(moduleId));
+            q.addBindValue(toQString(moduleId));
             if (!d_->exec(q))
                 return false;
         }
@@ -988,11 +1034,332 @@ std::optional<int64_t> SiteRegistry::eventCount(const std::string& moduleId)
     return d_->read([&]() -> std::optional<int64_t> {
         QSqlQuery q(d_->db);
         q.prepare("SELECT count(*) FROM events WHERE module_id = ?");
-        q.addBindValue(qs(moduleId));
+        q.addBindValue(toQString(moduleId));
         if (!d_->exec(q) || !q.next())
             return std::nullopt;
         return q.value(0).toLongLong();
     });
+}
+
+// ---- groups ----
+
+namespace {
+
+bool wellFormedText(std::string_view s);
+
+// Module IDs by the one rule, each once, in their order.
+std::vector<std::string> distinct(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& id : ids)
+        if (seen.insert(id).second)
+            out.push_back(id);
+    return out;
+}
+
+} // namespace
+
+bool SiteRegistry::addToGroup(const std::string& name, const std::vector<std::string>& moduleIds,
+                              std::vector<std::string>* unknown)
+{
+    if (unknown)
+        unknown->clear();
+    if (!validGroupName(name)) {
+        d_->fault = Fault::BadValue;
+        d_->detail = tr("fleet.groupname");
+        return false;
+    }
+    const std::vector<std::string> ids = distinct(moduleIds);
+    for (const std::string& id : ids)
+        if (!d_->acceptable(id))
+            return false;
+    std::vector<std::string> missing;
+    const bool done = d_->change([&] {
+        missing.clear();
+        QSqlQuery known(d_->db);
+        known.prepare("SELECT 1 FROM sites WHERE module_id = ?");
+        QSqlQuery add(d_->db);
+        add.prepare("INSERT INTO groups (name, module_id) VALUES (?, ?) ON CONFLICT (name, module_id) DO NOTHING");
+        for (const std::string& id : ids) {
+            known.addBindValue(toQString(id));
+            if (!d_->exec(known))
+                return false;
+            if (!known.next()) {
+                missing.push_back(id);
+                continue;
+            }
+            add.addBindValue(toQString(name));
+            add.addBindValue(toQString(id));
+            if (!d_->exec(add))
+                return false;
+        }
+        if (missing.empty())
+            return true;
+        // An ID that names no site: nothing of the change is kept, and no fault of the database.
+        d_->fault = Fault::None;
+        d_->detail.clear();
+        return false;
+    });
+    if (unknown)
+        *unknown = missing;
+    return done;
+}
+
+bool SiteRegistry::removeFromGroup(const std::string& name, const std::vector<std::string>& moduleIds)
+{
+    if (!validGroupName(name)) {
+        d_->fault = Fault::BadValue;
+        d_->detail = tr("fleet.groupname");
+        return false;
+    }
+    for (const std::string& id : moduleIds)
+        if (!d_->acceptable(id))
+            return false;
+    return d_->change([&] {
+        QSqlQuery q(d_->db);
+        q.prepare("DELETE FROM groups WHERE name = ? AND module_id = ?");
+        for (const std::string& id : distinct(moduleIds)) {
+            q.addBindValue(toQString(name));
+            q.addBindValue(toQString(id));
+            if (!d_->exec(q))
+                return false;
+        }
+        return true;
+    });
+}
+
+std::optional<std::vector<std::pair<std::string, int>>> SiteRegistry::groups()
+{
+    return d_->read([this]() -> std::optional<std::vector<std::pair<std::string, int>>> {
+        QSqlQuery q(d_->db);
+        q.setForwardOnly(true);
+        if (!q.exec("SELECT name, count(*) FROM groups GROUP BY name ORDER BY name"))
+            return d_->fail(q), std::nullopt;
+        std::vector<std::pair<std::string, int>> out;
+        while (q.next())
+            out.emplace_back(toStdString(q.value(0).toString()), q.value(1).toInt());
+        return out;
+    });
+}
+
+std::optional<std::vector<std::string>> SiteRegistry::groupMembers(const std::string& name)
+{
+    return d_->read([&]() -> std::optional<std::vector<std::string>> {
+        QSqlQuery q(d_->db);
+        q.setForwardOnly(true);
+        q.prepare("SELECT module_id FROM groups WHERE name = ? ORDER BY module_id");
+        q.addBindValue(toQString(name));
+        if (!d_->exec(q))
+            return std::nullopt;
+        std::vector<std::string> out;
+        while (q.next())
+            out.push_back(toStdString(q.value(0).toString()));
+        return out;
+    });
+}
+
+// ---- jobs ----
+
+namespace {
+
+const char* const kJobColumns =
+    "id, action, change_set, targets, parallel, via, reference, min_version, created_by, created_at, state, finished_at";
+const char* const kJobModuleColumns =
+    "module_id, state, written, attempts, reason, detail, changes, started_at, finished_at";
+
+fleet::JobSpec jobFrom(const QSqlQuery& q)
+{
+    fleet::JobSpec j;
+    j.id = q.value(0).toLongLong();
+    // A word this program does not know (a later one's) reads as the nearest it knows.
+    j.action = fleet::actionFromWord(toStdString(q.value(1).toString())).value_or(fleet::Action::Audit);
+    j.changeSet = toStdString(q.value(2).toString());
+    j.targets = toStdString(q.value(3).toString());
+    j.parallel = q.value(4).toInt();
+    j.via = fleet::viaFromWord(toStdString(q.value(5).toString())).value_or(fleet::JobVia::Bridge);
+    j.reference = toStdString(q.value(6).toString());
+    j.minVersion = q.value(7).toInt();
+    j.createdBy = toStdString(q.value(8).toString());
+    j.createdAt = q.value(9).toLongLong();
+    j.state = fleet::jobStateFromWord(toStdString(q.value(10).toString())).value_or(fleet::JobState::Stopped);
+    j.finishedAt = q.value(11).toLongLong();
+    return j;
+}
+
+fleet::ModuleProgress moduleFrom(const QSqlQuery& q)
+{
+    fleet::ModuleProgress m;
+    m.moduleId = toStdString(q.value(0).toString());
+    m.state = fleet::moduleStateFromWord(toStdString(q.value(1).toString())).value_or(fleet::ModuleState::Pending);
+    m.written = q.value(2).toInt() != 0;
+    m.attempts = q.value(3).toInt();
+    m.reason = toStdString(q.value(4).toString());
+    m.detail = toStdString(q.value(5).toString());
+    m.changes = toStdString(q.value(6).toString());
+    m.startedAt = q.value(7).toLongLong();
+    m.finishedAt = q.value(8).toLongLong();
+    return m;
+}
+
+} // namespace
+
+std::optional<int64_t> SiteRegistry::createJob(const fleet::JobSpec& spec, const std::vector<std::string>& moduleIds)
+{
+    for (const std::string* text : {&spec.changeSet, &spec.targets, &spec.reference, &spec.createdBy})
+        if (!wellFormedText(*text)) {
+            d_->fault = Fault::BadValue;
+            d_->detail = tr(valueFaultTextId(text->find('\0') != std::string::npos ? ValueFault::Nul : ValueFault::NotUtf8));
+            return std::nullopt;
+        }
+    const std::vector<std::string> ids = distinct(moduleIds);
+    for (const std::string& id : ids)
+        if (!d_->acceptable(id))
+            return std::nullopt;
+    int64_t id = 0;
+    const bool done = d_->change([&] {
+        QSqlQuery q(d_->db);
+        q.prepare("INSERT INTO jobs (action, change_set, targets, parallel, via, reference, min_version, created_by,"
+                  " created_at, state, finished_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) RETURNING id");
+        q.addBindValue(QString(fleet::actionWord(spec.action)));
+        q.addBindValue(toQString(spec.changeSet));
+        q.addBindValue(toQString(spec.targets));
+        q.addBindValue(spec.parallel);
+        q.addBindValue(QString(fleet::viaWord(spec.via)));
+        q.addBindValue(toQString(spec.reference));
+        q.addBindValue(spec.minVersion);
+        q.addBindValue(toQString(spec.createdBy));
+        q.addBindValue(QVariant::fromValue<qlonglong>(spec.createdAt));
+        q.addBindValue(QString(fleet::jobStateWord(fleet::JobState::Running)));
+        if (!d_->exec(q) || !q.next())
+            return d_->fail(q);
+        id = q.value(0).toLongLong();
+        q.finish();
+        QSqlQuery m(d_->db);
+        m.prepare("INSERT INTO job_modules (job_id, module_id, state) VALUES (?, ?, 'pending')");
+        for (const std::string& module : ids) {
+            m.addBindValue(QVariant::fromValue<qlonglong>(id));
+            m.addBindValue(toQString(module));
+            if (!d_->exec(m))
+                return false;
+        }
+        return true;
+    });
+    if (!done)
+        return std::nullopt;
+    return id;
+}
+
+std::optional<std::vector<fleet::JobSpec>> SiteRegistry::jobs()
+{
+    return d_->read([this]() -> std::optional<std::vector<fleet::JobSpec>> {
+        QSqlQuery q(d_->db);
+        q.setForwardOnly(true);
+        if (!q.exec(QString("SELECT %1 FROM jobs ORDER BY id DESC").arg(kJobColumns)))
+            return d_->fail(q), std::nullopt;
+        std::vector<fleet::JobSpec> out;
+        while (q.next())
+            out.push_back(jobFrom(q));
+        return out;
+    });
+}
+
+std::optional<fleet::JobSpec> SiteRegistry::job(int64_t id)
+{
+    auto r = d_->read([&]() -> std::optional<std::optional<fleet::JobSpec>> {
+        QSqlQuery q(d_->db);
+        q.prepare(QString("SELECT %1 FROM jobs WHERE id = ?").arg(kJobColumns));
+        q.addBindValue(QVariant::fromValue<qlonglong>(id));
+        if (!d_->exec(q))
+            return std::nullopt;
+        return q.next() ? std::optional<fleet::JobSpec>(jobFrom(q)) : std::optional<fleet::JobSpec>();
+    });
+    return r ? *r : std::nullopt;
+}
+
+bool SiteRegistry::setJobState(int64_t id, fleet::JobState state, int64_t finishedAt)
+{
+    int changed = 0;
+    const bool done = d_->change([&] {
+        QSqlQuery q(d_->db);
+        q.prepare("UPDATE jobs SET state = ?, finished_at = ? WHERE id = ?");
+        q.addBindValue(QString(fleet::jobStateWord(state)));
+        q.addBindValue(QVariant::fromValue<qlonglong>(finishedAt));
+        q.addBindValue(QVariant::fromValue<qlonglong>(id));
+        if (!d_->exec(q))
+            return false;
+        changed = q.numRowsAffected();
+        return true;
+    });
+    return done && changed > 0;
+}
+
+std::optional<std::vector<fleet::ModuleProgress>> SiteRegistry::jobModules(int64_t jobId)
+{
+    return d_->read([&]() -> std::optional<std::vector<fleet::ModuleProgress>> {
+        QSqlQuery q(d_->db);
+        q.setForwardOnly(true);
+        q.prepare(QString("SELECT %1 FROM job_modules WHERE job_id = ? ORDER BY module_id").arg(kJobModuleColumns));
+        q.addBindValue(QVariant::fromValue<qlonglong>(jobId));
+        if (!d_->exec(q))
+            return std::nullopt;
+        std::vector<fleet::ModuleProgress> out;
+        while (q.next())
+            out.push_back(moduleFrom(q));
+        return out;
+    });
+}
+
+bool SiteRegistry::markModule(int64_t jobId, const fleet::ModuleProgress& m)
+{
+    if (!d_->acceptable(m.moduleId))
+        return false;
+    for (const std::string* text : {&m.reason, &m.detail, &m.changes})
+        if (!wellFormedText(*text)) {
+            d_->fault = Fault::BadValue;
+            d_->detail = tr(valueFaultTextId(text->find('\0') != std::string::npos ? ValueFault::Nul : ValueFault::NotUtf8));
+            return false;
+        }
+    int changed = 0;
+    const bool done = d_->change([&] {
+        QSqlQuery q(d_->db);
+        q.prepare("UPDATE job_modules SET state = ?, written = CASE WHEN written = 1 THEN 1 ELSE ? END,"
+                  " attempts = ?, reason = ?, detail = ?, changes = ?, started_at = ?, finished_at = ?"
+                  " WHERE job_id = ? AND module_id = ?");
+        q.addBindValue(QString(fleet::moduleStateWord(m.state)));
+        q.addBindValue(m.written ? 1 : 0);
+        q.addBindValue(m.attempts);
+        q.addBindValue(toQString(m.reason));
+        q.addBindValue(toQString(m.detail));
+        q.addBindValue(toQString(m.changes));
+        q.addBindValue(QVariant::fromValue<qlonglong>(m.startedAt));
+        q.addBindValue(QVariant::fromValue<qlonglong>(m.finishedAt));
+        q.addBindValue(QVariant::fromValue<qlonglong>(jobId));
+        q.addBindValue(toQString(m.moduleId));
+        if (!d_->exec(q))
+            return false;
+        changed = q.numRowsAffected();
+        return true;
+    });
+    return done && changed > 0;
+}
+
+bool SiteRegistry::markWritten(int64_t jobId, const std::string& moduleId)
+{
+    if (!d_->acceptable(moduleId))
+        return false;
+    int changed = 0;
+    const bool done = d_->change([&] {
+        QSqlQuery q(d_->db);
+        q.prepare("UPDATE job_modules SET written = 1 WHERE job_id = ? AND module_id = ? AND written = 0");
+        q.addBindValue(QVariant::fromValue<qlonglong>(jobId));
+        q.addBindValue(toQString(moduleId));
+        if (!d_->exec(q))
+            return false;
+        changed = q.numRowsAffected();
+        return true;
+    });
+    return done && changed > 0;
 }
 
 namespace {
@@ -1022,12 +1389,26 @@ bool validLinkKey(std::string_view key)
 }
 
 namespace {
-bool wellFormedUtf8(std::string_view s)
+// What a database text holds: UTF-8 without NUL.
+bool wellFormedText(std::string_view s)
 {
-    const QByteArray bytes(s.data(), static_cast<qsizetype>(s.size()));
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    return s.find('\0') == std::string_view::npos && wellFormedUtf8(s);
 }
 } // namespace
+
+bool validGroupName(std::string_view name)
+{
+    if (!wellFormedText(name))
+        return false;
+    const QString q = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QList<uint> points = q.toUcs4();
+    if (points.isEmpty() || points.size() > 40 || points.front() == ' ' || points.back() == ' ')
+        return false;
+    for (uint u : points)
+        if (terminalControl(u) || (QChar::isSpace(u) && u != ' '))
+            return false;
+    return true;
+}
 
 ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& d)
 {
@@ -1060,6 +1441,25 @@ const char* valueFaultTextId(ValueFault fault)
     case ValueFault::TooLong: return "sites.csvfault.5";
     case ValueFault::NotUtf8: return "sites.csvfault.6";
     case ValueFault::Nul: return "sites.csvfault.7";
+    }
+    return "";
+}
+
+const char* faultTextId(Fault fault)
+{
+    switch (fault) {
+    case Fault::None: break;
+    case Fault::BadUrl: return "sites.fault.url";
+    case Fault::CannotOpen: return "sites.fault.open";
+    case Fault::Damaged: return "sites.fault.damaged";
+    case Fault::TooNew: return "sites.fault.toonew";
+    case Fault::ReadOnly: return "sites.fault.readonly";
+    case Fault::Busy: return "sites.fault.busy";
+    case Fault::Lost: return "sites.fault.lost";
+    case Fault::Failed: return "sites.fault.failed";
+    case Fault::BadValue: return "sites.fault.value";
+    case Fault::Foreign: return "sites.fault.foreign";
+    case Fault::TimedOut: return "sites.fault.timeout";
     }
     return "";
 }

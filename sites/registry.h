@@ -5,7 +5,8 @@
 // Nothing here raises: every operation says whether it worked, and why not.
 #pragma once
 
-#include "config/moduleid.h"
+#include "rules/moduleid.h"
+#include "fleet/job.h"
 
 #include <chrono>
 #include <cstdint>
@@ -81,6 +82,8 @@ constexpr size_t kMaxText = 2000;
 ValueFault checkSiteValues(std::string_view moduleId, const SiteDetails& details = {});
 // The translation key of the reason.
 const char* valueFaultTextId(ValueFault fault);
+// The translation key of a refusal's words, the window's and arvelctl's ("" for None).
+const char* faultTextId(Fault fault);
 
 struct MergeResult {
     bool ok = false;
@@ -100,7 +103,7 @@ struct OpenOptions {
 
 class SiteRegistry {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // `url`: "sqlite:PATH", a path, "postgresql://USER@HOST[:PORT]/DB" or
     // "postgresql://USER@/DB?host=/socket/dir". Null when it cannot be used; `fault`
@@ -150,6 +153,37 @@ public:
     std::optional<std::vector<uint8_t>> log(const std::string& moduleId);
     std::optional<int64_t> eventCount(const std::string& moduleId);
 
+    // ---- groups: a site in any number of named groups (see validGroupName) ----
+    // Adds sites to a group (made by its first member). All or nothing: an ID that names no
+    // site of the registry leaves everything as it was, false with Fault::None and the IDs
+    // in `unknown`. A site already in the group stays in it once.
+    bool addToGroup(const std::string& name, const std::vector<std::string>& moduleIds,
+                    std::vector<std::string>* unknown = nullptr);
+    // Takes sites out of a group; the group goes with its last member. IDs not in it are no fault.
+    bool removeFromGroup(const std::string& name, const std::vector<std::string>& moduleIds);
+    // Every group with its number of sites, by name.
+    std::optional<std::vector<std::pair<std::string, int>>> groups();
+    // The module IDs of a group, in order (empty for a group that has none: there is no such group).
+    std::optional<std::vector<std::string>> groupMembers(const std::string& name);
+
+    // ---- jobs: one action over many modules, each module's result kept ----
+    // A new job (its state running) with its modules pending, in one change; its id. Every
+    // module ID by the one rule; an ID given twice is one module of the job.
+    std::optional<int64_t> createJob(const fleet::JobSpec& spec, const std::vector<std::string>& moduleIds);
+    // Every job, the newest first; one job (nullopt with Fault::None: no such job).
+    std::optional<std::vector<fleet::JobSpec>> jobs();
+    std::optional<fleet::JobSpec> job(int64_t id);
+    bool setJobState(int64_t id, fleet::JobState state, int64_t finishedAt = 0);
+    // The job's modules by module ID.
+    std::optional<std::vector<fleet::ModuleProgress>> jobModules(int64_t jobId);
+    // Keeps what became of a module (as ModuleRun has it). The `written` mark is never taken
+    // back. False with Fault::None when the job has no such module.
+    bool markModule(int64_t jobId, const fleet::ModuleProgress& progress);
+    // The `written` mark, set just before a write goes out: true only for the one caller that
+    // set it, so that two runs of a job never both write a module; false with Fault::None
+    // when it was set already (or the job has no such module).
+    bool markWritten(int64_t jobId, const std::string& moduleId);
+
     struct Impl;
 
 private:
@@ -163,6 +197,10 @@ int64_t logStamp(const uint8_t* record);
 
 // A link key as the bridge takes it: 16 letters or digits.
 bool validLinkKey(std::string_view key);
+// A group's name: 1 to 40 characters of UTF-8, none of them a control character (nor a line
+// or paragraph separator, nor a bidirectional control), no blank at either end.
+bool validGroupName(std::string_view name);
+
 // What lists show of a link key: whether one is kept, never any of its characters.
 std::string maskedKey(std::string_view key);
 

@@ -115,6 +115,21 @@ SiteCsvImport readSiteCsv(std::string_view text)
     return out;
 }
 
+const char* siteCsvFaultTextId(SiteCsvFault fault)
+{
+    switch (fault) {
+    case SiteCsvFault::FieldCount: return "sites.csvfault.0";
+    case SiteCsvFault::ModuleId: return "sites.csvfault.1";
+    case SiteCsvFault::Duplicate: return "sites.csvfault.2";
+    case SiteCsvFault::Phone: return "sites.csvfault.3";
+    case SiteCsvFault::LinkKey: return "sites.csvfault.4";
+    case SiteCsvFault::TooLong: return "sites.csvfault.5";
+    case SiteCsvFault::NotUtf8: return "sites.csvfault.6";
+    case SiteCsvFault::Nul: return "sites.csvfault.7";
+    }
+    return "";
+}
+
 std::string writeSiteCsv(const std::vector<Site>& sites, bool withKeys)
 {
     // UTF-8 behind a byte-order mark, as the event export: a spreadsheet keeps the letters.

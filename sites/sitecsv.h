@@ -7,7 +7,7 @@
 
 #include "registry.h"
 
-#include "config/csv.h"
+#include "formats/csv.h"
 
 #include <string>
 #include <string_view>
@@ -57,6 +57,8 @@ struct SiteCsvImport {
 };
 
 SiteCsvImport readSiteCsv(std::string_view text);
+// The translation key of a refused row's reason, the window's and arvelctl's.
+const char* siteCsvFaultTextId(SiteCsvFault fault);
 // The sites with a heading (UTF-8 with a byte-order mark); link keys only when `withKeys`.
 std::string writeSiteCsv(const std::vector<Site>& sites, bool withKeys);
 

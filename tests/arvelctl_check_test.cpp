@@ -1,9 +1,10 @@
 // arvelctl tvk check: the values of a settings file a save would ask about, as a user and
 // a program read them.
-#include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "runprocess.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 // arvelctl sites and what arvelctl module keeps in the registry, as a user runs them; the
 // module is the emulator on a pseudo-terminal, the registry a SQLite file and the test
 // PostgreSQL server (sites/tests/pgserver.sh).
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 #include "emulator/modulesim/modulesim.h"
 
 #include "sites/tests/pgtestdb.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -409,9 +409,9 @@ TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
 TEST_F(ArvelctlSites, ForeignFilesAndNamesThatKeepNothingAreRefused)
 {
     const fs::path foreign = dir / "shop.db";
-    ASSERT_EQ(arvel::testing::runProgram("python3 -c \"import sqlite3; c = sqlite3.connect('" + foreign.string() +
-                                         "'); c.execute('pragma journal_mode=wal'); c.execute('create table sites (sku text)');"
-                                         " c.commit(); c.close()\"").status, 0);
+    ASSERT_EQ(arvel::testing::runCommandLine("python3 -c \"import sqlite3; c = sqlite3.connect('" + foreign.string() +
+                                             "'); c.execute('pragma journal_mode=wal'); c.execute('create table sites (sku text)');"
+                                             " c.commit(); c.close()\"").status, 0);
     const std::string before = readText(foreign);
     for (const std::string& command :
          std::vector<std::string>{"sites list", "sites set A1 --name x", "sites import " + (dir / "none.csv").string()}) {
@@ -537,7 +537,7 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const bool withEnv = c.command.rfind("ARVEL_LANG=", 0) == 0;
-        const Result r = withEnv ? arvel::testing::runProgram(c.command + db) : arvelctl(c.command + db);
+        const Result r = withEnv ? arvel::testing::runCommandLine(c.command + db) : arvelctl(c.command + db);
         EXPECT_EQ(r.status, c.status) << r.out;
         for (const std::string& text : c.says)
             EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
@@ -546,7 +546,7 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
 
     // An import with a refused row: the row in the window's words, the summary translated.
     writeText(dir / "in.csv", "module_id;name\r\nB2;Sklep\r\n;bez ID\r\nC3;Biuro\r\n");
-    Result r = arvel::testing::runProgram("ARVEL_LANG=pl " ARVELCTL_PATH " sites import " + (dir / "in.csv").string() + db);
+    Result r = arvel::testing::runCommandLine("ARVEL_LANG=pl " ARVELCTL_PATH " sites import " + (dir / "in.csv").string() + db);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("in.csv: wiersz 3: ID modułu puste"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("przyjęto obiektów: 2, odrzucono wierszy: 1"), std::string::npos) << r.out;
@@ -568,6 +568,61 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Objektregister: die Datenbankdatei ist beschädigt"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
+}
+
+// Groups from the command line, kept in the registry for everyone who uses it; a change set's
+// site values from the site the command names.
+TEST_F(ArvelctlSites, GroupsAndASitesOwnValues)
+{
+    for (const char* id : {"ARV0000000000001", "ARV0000000000002", "ARV0000000000003"})
+        ASSERT_EQ(arvelctl(std::string("sites set ") + id + " --name Szkoła_" + std::string(id).substr(15) +
+                           " --phone +4860010020" + std::string(id).substr(15) + db).status, 0);
+    EXPECT_EQ(arvelctl("sites group add Szkoły ARV0000000000001 ARV0000000000003" + db).status, 0);
+    EXPECT_EQ(arvelctl("sites group add 'Osiedle Zielone' ARV0000000000002" + db).status, 0);
+    // An ID of no site: said, and nothing of the addition kept.
+    const Result unknown = arvelctl("sites group add Szkoły ARV0000000000002 ARV0000000000009" + db);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.out.find("no site ARV0000000000009"), std::string::npos) << unknown.out;
+    const Result groups = arvelctl("sites group list --json" + db);
+    ASSERT_EQ(groups.status, 0) << groups.out;
+    const QJsonArray g = json(groups).array();
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(g[1].toObject()["name"].toString(), "Szkoły");
+    EXPECT_EQ(g[1].toObject()["sites"].toInt(), 2);
+    const Result members = arvelctl("sites list --group Szkoły --json" + db);
+    ASSERT_EQ(members.status, 0) << members.out;
+    ASSERT_EQ(json(members).array().size(), 2);
+    EXPECT_EQ(json(members).array()[1].toObject()["module_id"].toString(), "ARV0000000000003");
+    const Result searched = arvelctl("sites list --group Szkoły --search _3" + db);
+    EXPECT_EQ(searched.out.find("ARV0000000000001"), std::string::npos) << searched.out;
+    EXPECT_NE(searched.out.find("ARV0000000000003"), std::string::npos) << searched.out;
+    EXPECT_EQ(arvelctl("sites group remove Szkoły ARV0000000000001" + db).status, 0);
+    const Result one = arvelctl("sites group list Szkoły" + db);
+    EXPECT_EQ(one.out.find("ARV0000000000001"), std::string::npos) << one.out;
+    EXPECT_EQ(arvelctl("sites list --group Nikt" + db).status, 1);
+    // Names and IDs by their rules, before the registry is opened.
+    EXPECT_EQ(arvelctl("sites group add ' Szkoły' ARV0000000000001" + db).status, 2);
+    EXPECT_EQ(arvelctl("sites group add Szkoły 'bad id '" + db).status, 2);
+    EXPECT_EQ(arvelctl("sites group add Szkoły" + db).status, 2);
+
+    writeText(dir / "site.txt", "# ArvelLTE change set 1\nboard = any\nSmtpStruct.siteName = {site.name}\n"
+                                "OptStruct.modemNumber = {site.phone}\nSmtpStruct.user = {site.customer}\n");
+    ASSERT_EQ(arvelctl("tvk new --board arvel -o " + (dir / "a.tvk").string()).status, 0);
+    const std::string apply = "tvk apply " + (dir / "a.tvk").string() + " --change " + (dir / "site.txt").string() +
+                              " -o " + (dir / "out.tvk").string() + db;
+    // The site has no customer yet: it fails with the reason, nothing written.
+    const Result lacking = arvelctl(apply + " --site ARV0000000000002");
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_NE(lacking.out.find("line 5: the site has no value for the site's customer"), std::string::npos) << lacking.out;
+    EXPECT_FALSE(fs::exists(dir / "out.tvk"));
+    ASSERT_EQ(arvelctl("sites set ARV0000000000002 --customer Gmina" + db).status, 0);
+    const Result applied = arvelctl(apply + " --site ARV0000000000002");
+    ASSERT_EQ(applied.status, 0) << applied.out;
+    const Result dump = arvelctl("tvk dump " + (dir / "out.tvk").string());
+    EXPECT_NE(dump.out.find("SmtpStruct.siteName = \"Szkoła_2\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("OptStruct.modemNumber = \"+48600100202\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("SmtpStruct.user = \"Gmina\""), std::string::npos) << dump.out;
+    EXPECT_EQ(arvelctl(apply + " --site ARV0000000000009").status, 1);
 }
 
 TEST(ArvelctlSitesHelp, EveryLanguageHasItsOwnHelp)

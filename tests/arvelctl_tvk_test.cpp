@@ -1,12 +1,13 @@
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "runprocess.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "model/tests/fixtures.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -405,4 +406,78 @@ TEST(ArvelctlHelp, EveryCommandInEveryLanguage)
                 EXPECT_TRUE(help.contains(synopsis)) << synopsis.toStdString();
         }
     }
+}
+
+// A change set of two files' difference (the user's alone, what it leaves out said) applied
+// to another site's file: the set's fields take the new values, everything else of that file
+// stays; a refused change set, one for the other board, or one that needs a site's values
+// without --site writes nothing.
+TEST_F(ArvelctlTvk, ChangeSetOfADifferenceGoesIntoAnotherFile)
+{
+    auto a = arvel::testing::filledConfiguration(BoardArvel);
+    auto b = std::make_unique<Configuration>(*a);
+    putAnsi(b->gprsCfg.stationIp, "10.20.30.40");
+    putAnsi(b->gprsCfg.stationKey, "NOWYKLUCZ1234567");
+    b->times.ringTime = 45;
+    b->notes = "nowe notatki";
+    auto other = std::make_unique<Configuration>(*a);   // another site: its own name and notes
+    putAnsi(other->smtp.siteName, "Sklep 2");
+    other->notes = "sklep";
+    ASSERT_TRUE(saveSettingsFile(*a, path("a.tvk").toStdString()).ok);
+    ASSERT_TRUE(saveSettingsFile(*b, path("b.tvk").toStdString()).ok);
+    ASSERT_TRUE(saveSettingsFile(*other, path("other.tvk").toStdString()).ok);
+
+    const mode_t mask = ::umask(022);
+    const CliRun diff = arvelctl({"tvk", "diff", path("a.tvk"), path("b.tvk"), "--save-change", path("ch.txt")});
+    ::umask(mask);
+    ASSERT_EQ(diff.status, 0) << diff.err.toStdString();
+    EXPECT_TRUE(diff.err.contains("left out of the change set") && diff.err.contains("notes")) << diff.err.toStdString();
+    EXPECT_TRUE(diff.out.contains("Station IP address: \"10.1.2.3\" → \"10.20.30.40\"")) << diff.out.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(path("ch.txt").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QFile ch(path("ch.txt"));
+    ASSERT_TRUE(ch.open(QIODevice::ReadOnly));
+    const QByteArray text = ch.readAll();
+    EXPECT_TRUE(text.startsWith("# ArvelLTE change set 1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nboard = arvel\n"));
+    EXPECT_TRUE(text.contains("\nGprsCfgStruct.stationIp = \"10.20.30.40\"  # ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Encryption key [16 characters]: changed\n")) << text.toStdString();
+
+    const CliRun apply = arvelctl({"tvk", "apply", path("other.tvk"), "--change", path("ch.txt"), "-o", path("out.tvk")});
+    ASSERT_EQ(apply.status, 0) << apply.err.toStdString();
+    EXPECT_TRUE(apply.out.contains("written " + path("out.tvk").toUtf8() + " (3 fields changed)")) << apply.out.toStdString();
+    auto out = std::make_unique<Configuration>();
+    ASSERT_TRUE(loadSettingsFile(*out, path("out.tvk").toStdString()).ok);
+    // As the files hold them (the tiles in the module's numbering).
+    auto expected = std::make_unique<Configuration>();
+    ASSERT_TRUE(loadSettingsFile(*expected, path("other.tvk").toStdString()).ok);
+    std::memcpy(&expected->gprsCfg, &b->gprsCfg, sizeof b->gprsCfg);
+    expected->times.ringTime = 45;
+    EXPECT_EQ(arvel::testing::stateBytes(*out), arvel::testing::stateBytes(*expected));
+
+    auto refused = [&](const QString& body, const QString& file, const char* says) {
+        SCOPED_TRACE(body.toStdString());
+        QFile f(path("bad.txt"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(body.toUtf8());
+        f.close();
+        const CliRun r = arvelctl({"tvk", "apply", path(file), "--change", path("bad.txt"), "-o", path("never.tvk")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(says)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("never.tvk")));
+    };
+    refused("# ArvelLTE change set 1\nboard = arvel\nheader.crc = 0\nTimesStruct.ringTime = 70000\n", "a.tvk",
+            "bad.txt: line 3: header.crc is not configuration");
+    refused("# ArvelLTE change set 1\nboard = arvel\nheader.crc = 0\nTimesStruct.ringTime = 70000\n", "a.tvk",
+            "bad.txt: line 4: TimesStruct.ringTime takes 0 to 65535");
+    ASSERT_EQ(arvelctl({"tvk", "new", "--board", "plexa", "-o", path("plexa.tvk")}).status, 0);
+    refused("# ArvelLTE change set 1\nboard = arvel\nTimesStruct.ringTime = 7\n", "plexa.tvk",
+            "bad.txt: the change set is for the arvel board, the configuration is plexa");
+    refused("# ArvelLTE change set 1\nboard = any\nSmtpStruct.siteName = {site.name}\n", "a.tvk",
+            "takes site values ({site.name}): give --site ID");
+    // Boards that differ make no change set.
+    const CliRun boards = arvelctl({"tvk", "diff", path("a.tvk"), path("plexa.tvk"), "--save-change", path("x.txt")});
+    EXPECT_EQ(boards.status, 1);
+    EXPECT_FALSE(QFile::exists(path("x.txt")));
 }

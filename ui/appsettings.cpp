@@ -1,9 +1,9 @@
 #include "appsettings.h"
 #include "userfolders.h"
 
-#include "config/board.h"
-#include "config/localtime.h"
-#include "config/translations.h"
+#include "model/board.h"
+#include "platform/localtime.h"
+#include "translation/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>

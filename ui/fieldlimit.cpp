@@ -1,8 +1,8 @@
 #include "fieldlimit.h"
 
-#include "pagerules.h"
+#include "rules/pagerules.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,6 +2,7 @@
 
 #include "translate.h"
 
+#include "qt/qtstring.h"
 #include <QBrush>
 #include <QColor>
 #include <QLineEdit>
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int kProblemRole = Qt::UserRole + 77;
 const QColor kRefusedCell(255, 214, 214);
-
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString hintOf(const QObject* o)
 {
@@ -47,7 +43,7 @@ public:
     void apply()
     {
         const FieldVerdict v = rule_(edit_->text().toStdString());
-        const QString reason = q(v.text());
+        const QString reason = toQString(v.text());
         edit_->setProperty("fieldProblem", reason);
         edit_->setStyleSheet(reason.isEmpty() ? QString()
                                               : "QLineEdit { border: 2px solid #c00000; background: #fff0f0; }");
@@ -92,7 +88,7 @@ public:
         if (path.empty() || !item)
             return;
         const FieldVerdict v = ruleOf(path)(item->text().toStdString());
-        const QString reason = q(v.text());
+        const QString reason = toQString(v.text());
         busy_ = true;  // the marks change the cell's data too
         item->setData(kProblemRole, reason.isEmpty() ? QVariant() : QVariant(reason));
         item->setData(Qt::ToolTipRole, reason.isEmpty() ? QVariant() : QVariant(reason));

@@ -1,9 +1,9 @@
 // Refused values marked where they are typed: a red frame (or cell) with the reason as
 // the tool tip, for line edits and grid cells alike. The rules are the core's
-// (config/fieldcheck.h).
+// (rules/fieldcheck.h).
 #pragma once
 
-#include "config/fieldcheck.h"
+#include "rules/fieldcheck.h"
 
 #include <QString>
 

@@ -10,7 +10,8 @@
 #include "qtlanguage.h"
 #include "pages/install_help.h"
 
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "translation/translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace {
 // Resident memory of this process in kB (0 when unknown).
@@ -118,7 +121,10 @@ int main(int argc, char** argv)
     const QCommandLineOption demo("demo"), port("port"), measure("measure-start"), helpSection("help-section");
 
     try {
+        // The configuration the window edits and its link carries: the program's one.
+        const auto config = std::make_unique<arvel::Configuration>();
         arvel::ToknoOptions o;
+        o.configuration = config.get();
         if (parser.isSet(port))
             o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {
@@ -131,9 +137,15 @@ int main(int argc, char** argv)
             o.startDiscovery = false;
             o.askOnClose = false;
         }
+        auto printStart = [&] {
+            std::printf("shown_ms=%lld rss_kb=%ld\n", static_cast<long long>(sinceStart.elapsed()), residentKb());
+            std::fflush(stdout);
+            app.exit(0);
+        };
         if (parser.isSet(helpSection)) {
             // The flasher links nothing of the manager; its help starts this window alone.
-            return arvel::runHelpAlone(settings, parser.value(helpSection));
+            return arvel::runHelpAlone(settings, parser.value(helpSection),
+                                       parser.isSet(measure) ? std::function<void()>(printStart) : nullptr);
         }
         o.settings = settings;
         arvel::Tokno w(std::move(o));
@@ -144,11 +156,7 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, &w, [&w, file] { w.openSettingsFile(file); });
         }
         if (parser.isSet(measure))
-            QTimer::singleShot(0, &w, [&] {
-                std::printf("shown_ms=%lld rss_kb=%ld\n", static_cast<long long>(sinceStart.elapsed()), residentKb());
-                std::fflush(stdout);
-                app.exit(0);
-            });
+            QTimer::singleShot(0, &w, printStart);
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, "ArvelLTEManager", QString::fromLocal8Bit(e.what()));

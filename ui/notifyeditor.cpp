@@ -1,11 +1,11 @@
 #include "notifyeditor.h"
 
 #include "formgrid.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/pages/heldvalue.h"
 
-#include "config/board.h"
-#include "config/texts.h"
+#include "model/board.h"
+#include "model/recordtext.h"
 #include "translate.h"
 
 #include <QAbstractButton>

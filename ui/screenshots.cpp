@@ -6,7 +6,8 @@
 #include "tokno.h"
 #include "windows/offscreenscreen.h"
 
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"
 
@@ -21,9 +22,11 @@
 #include <QPixmap>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -135,12 +138,20 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     auto wanted = [&only](const QString& name) { return only.isEmpty() || only.contains(name); };
 
+    const auto config = std::make_unique<arvel::Configuration>();
     arvel::ToknoOptions o;
-    arvel::AppSettings settings(QDir::temp().filePath("arvel-shots/config.ini"), QString());
-    settings.backupFolder = QDir::temp().filePath("arvel-shots/backups");
-    settings.sitesDatabase = "sqlite:" + QDir::temp().filePath("arvel-shots/sites.sqlite");
-    QDir().mkpath(QDir::temp().filePath("arvel-shots"));
-    fillDemoSites(QDir::temp().filePath("arvel-shots/sites.sqlite"));
+    o.configuration = config.get();
+    // The run's settings, backups and registry in a folder of its own (the user's alone,
+    // removed at the end): runs side by side neither share nor take over each other's.
+    QTemporaryDir scratch(QDir::temp().filePath("arvel-shots-XXXXXX"));
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "ui_screenshots: %s\n", qPrintable(scratch.errorString()));
+        return 1;
+    }
+    arvel::AppSettings settings(scratch.filePath("config.ini"), QString());
+    settings.backupFolder = scratch.filePath("backups");
+    settings.sitesDatabase = "sqlite:" + scratch.filePath("sites.sqlite");
+    fillDemoSites(scratch.filePath("sites.sqlite"));
     settings.boardType = board;
     if (lang >= 1 && lang <= arvel::kLanguageCount)
         settings.language = lang;

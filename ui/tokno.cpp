@@ -10,13 +10,14 @@
 #include "pages/simpage.h"
 
 #include "formgrid.h"
+#include "listwidth.h"
 #include "notifyeditor.h"
 #include "qtlanguage.h"
 #include "translate.h"
 #include "windows/screenfit.h"
 #include "windows/statushistory.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
@@ -88,7 +89,7 @@ public:
 
 Tokno::Tokno(ToknoOptions options, QWidget* parent)
     : QMainWindow(parent),
-      cfg_(options.configuration ? *options.configuration : theConfiguration()),
+      cfg_(*options.configuration),
       settings_(options.settings ? *options.settings : AppSettings()),
       options_(std::move(options)),
       prompter_(options_.prompter ? options_.prompter : std::make_shared<Prompter>())
@@ -588,6 +589,12 @@ void Tokno::refreshTranslatedTexts()
         builtStatus_ = statusBuilder_();
         message_->setText(builtStatus_);
     }
+    if (failBar_ && !failBar_->isHidden())
+        showFailureLines();
+    // Headings as wide as their words in the language shown.
+    for (QTableView* table :
+         {static_cast<QTableView*>(phones_->plexaPhones()), static_cast<QTableView*>(online_wyjscia_)})
+        fitColumnsToHeadings(table);
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
         ShowModuleVersions(shownVersions_.firmware, shownVersions_.hardware, 0, boardID_->text());

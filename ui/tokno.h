@@ -4,13 +4,13 @@
 #pragma once
 
 #include "appsettings.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "prompter.h"
 
-#include "config/board.h"
-#include "config/configuration.h"
-#include "config/message.h"
-#include "config/heldrecords.h"
+#include "model/board.h"
+#include "model/configuration.h"
+#include "translation/message.h"
+#include "model/heldrecords.h"
 #include "link/commobserver.h"
 
 #include <QByteArray>
@@ -72,7 +72,7 @@ struct PageConverter {
 };
 
 struct ToknoOptions {
-    Configuration* configuration = nullptr;   // theConfiguration() when null
+    Configuration* configuration = nullptr;   // the configuration the window edits (required; it outlives the window)
     std::optional<AppSettings> settings;      // loaded from the default files when empty
     QString smsCenterFile = "data/smscenter.txt";
     bool demo = false;                        // start the module emulator and connect to it
@@ -177,8 +177,11 @@ public:
     // holds and asks whether to go on (`goOnKey` is the question's last line). True when
     // nothing is refused or the user goes on.
     bool confirmInvalidFields(const char* goOnKey);
-    // A failure that stays in view until the user closes it or starts the next action.
+    // A failure that stays in view until the user closes it or starts the next action; one
+    // given as a message or built by a function is shown again in a language chosen later.
     void showFailure(const QString& text);
+    void showFailure(std::function<QString()> build);
+    void showFailure(const Message& message);
     void clearFailure();
     QString failureText() const;
     // A failure said in the status bar and kept in view in the failure bar.
@@ -207,6 +210,8 @@ public:
     void pasteInput();
 
     // ---- the Plexa list's file and module actions (tokno_files.cpp) ----
+    // Rows 0..count-1 of the list into its records, as its users in use (the ones deleted
+    // from the end of what was in use are cleared), and the three service numbers.
     void UserListFromPage(int count);
     void UserListToPage();
     int plexaRowCount() const;
@@ -423,6 +428,13 @@ private:
     QLabel* popup_ = nullptr;
     QWidget* failBar_ = nullptr;
     QLabel* failText_ = nullptr;
+    // The failure bar's lines: when each came and how its text is made.
+    struct FailureLine {
+        QString time;
+        std::function<QString()> build;
+    };
+    std::vector<FailureLine> failureLines_;
+    void showFailureLines();
     QLabel* about_ = nullptr;
     QProgressBar* advprogress_ = nullptr;
     QProgressBar* wii_ = nullptr;

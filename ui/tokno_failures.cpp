@@ -7,7 +7,8 @@
 #include "translate.h"
 #include "windows/statushistory.h"
 
-#include "config/fieldcheck.h"
+#include "qt/qtstring.h"
+#include "rules/fieldcheck.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,11 +21,6 @@ namespace arvel {
 
 namespace {
 constexpr int kFailureLines = 4;
-
-QString q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 }
 
 QWidget* Tokno::buildFailureBar(QWidget* parent)
@@ -55,15 +51,38 @@ QWidget* Tokno::buildFailureBar(QWidget* parent)
 
 void Tokno::showFailure(const QString& text)
 {
-    if (!failBar_ || text.isEmpty())
+    if (!text.isEmpty())
+        showFailure(std::function<QString()>([text] { return text; }));
+}
+
+void Tokno::showFailure(std::function<QString()> build)
+{
+    if (!failBar_ || !build)
         return;
-    QStringList lines = !failBar_->isHidden() ? failText_->text().split('\n') : QStringList();
-    lines << QTime::currentTime().toString("HH:mm:ss") + "  " + text;
-    while (lines.size() > kFailureLines)
-        lines.removeFirst();
-    failText_->setText(lines.join('\n'));
+    const QString text = build();
+    if (text.isEmpty())
+        return;
+    if (failBar_->isHidden())
+        failureLines_.clear();
+    failureLines_.push_back({QTime::currentTime().toString("HH:mm:ss"), std::move(build)});
+    while (failureLines_.size() > kFailureLines)
+        failureLines_.erase(failureLines_.begin());
+    showFailureLines();
     failBar_->show();
     history_->markFailure(text);
+}
+
+void Tokno::showFailure(const Message& message)
+{
+    showFailure(std::function<QString()>([message] { return QString::fromStdString(message.text()); }));
+}
+
+void Tokno::showFailureLines()
+{
+    QStringList lines;
+    for (const FailureLine& line : failureLines_)
+        lines << line.time + "  " + line.build();
+    failText_->setText(lines.join('\n'));
 }
 
 void Tokno::statusFailure(const QString& text)
@@ -74,8 +93,8 @@ void Tokno::statusFailure(const QString& text)
 
 void Tokno::statusFailure(std::function<QString()> build)
 {
-    statusText(std::move(build));
-    showFailure(builtStatus_);
+    statusText(build);
+    showFailure(std::move(build));
 }
 
 void Tokno::statusFailure(const Message& message)
@@ -87,6 +106,7 @@ void Tokno::clearFailure()
 {
     if (!failBar_)
         return;
+    failureLines_.clear();
     failText_->clear();
     failBar_->hide();
 }
@@ -119,27 +139,32 @@ bool Tokno::pagesStorable()
         return true;
     beep(BeepKind::Error);
     const QString text = T("IDS_NOT_STORABLE") + "\n\n" + reasons.mid(0, 12).join('\n');
-    showFailure(T("IDS_NOT_STORABLE") + " " + reasons.first());
+    // The reasons are made by the pages in the language of now: asked again after a switch
+    // (what was said stays when the pages have been mended since).
+    showFailure(std::function<QString()>([this, said = reasons.first()] {
+        QStringList now;
+        for (auto& check : storeChecks)
+            if (check)
+                now << check();
+        return T("IDS_NOT_STORABLE") + " " + (now.isEmpty() ? said : now.first());
+    }));
     prompter_->error(this, T("IDS_4"), text);
     return false;
 }
 
 bool Tokno::confirmInvalidFields(const char* goOnKey)
 {
-    constexpr size_t kShown = 12;
     PagesToStructs();
     const auto refused = invalidFields(cfg_);
     if (refused.empty())
         return true;
+    // Every refused value, in the list that scrolls as the changes before a write do.
     QStringList lines;
-    for (size_t i = 0; i < refused.size() && i < kShown; ++i) {
-        lines << "• " + q(describeRefused(refused[i], boardType()));
-    }
-    if (refused.size() > kShown)
-        lines << T("writechanges.more").arg(refused.size() - kShown);
+    for (const InvalidField& f : refused)
+        lines << "• " + toQString(describeRefused(f, boardType()));
     beep(BeepKind::Error);
-    return prompter_->question(this, T("IDS_207"),
-                               T("check.list").arg(refused.size()) + "\n\n" + lines.join('\n') + "\n\n" + T(goOnKey));
+    return prompter_->questionWithList(this, "invalidfields", T("IDS_207"), T("check.list").arg(refused.size()), lines,
+                                       T(goOnKey));
 }
 
 } // namespace arvel

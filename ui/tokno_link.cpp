@@ -10,9 +10,9 @@
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
-#include "config/image.h"
-#include "config/systemerror.h"
-#include "config/texts.h"
+#include "model/image.h"
+#include "translation/systemerror.h"
+#include "model/recordtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,12 +69,10 @@ public:
             if (t.size() > 5)
                 w_->ShowPopUp(t);
             // A message of the table follows a language switch while it is shown.
-            if (!id.empty() && t == T(QString::fromStdString(id)))
-                w_->statusText(Message(id));
-            else
-                w_->statusText(t);
+            const Message said = saidMessage(id, text);
+            w_->statusText(said);
             if (Tokno::isFailureMessage(id))
-                w_->showFailure(t);
+                w_->showFailure(said);
             // The module confirmed a write: it holds what it got; the window's file (when it
             // has one) still lacks it until it is saved.
             if (id == "IDS_573" && !w_->writingFingerprint_.isEmpty()) {

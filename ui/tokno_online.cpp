@@ -229,22 +229,24 @@ QWidget* Tokno::buildOnlinePage()
     auto* memoBox = new QGroupBox(p);
     memoBox->setObjectName("netmonitorgroup");
     auto* ml = new QVBoxLayout(memoBox);
+    // The switch and the memo's buttons share one row: the page then fits a laptop's
+    // screen without scrolling down.
+    auto* mb = new QHBoxLayout;
     eng_mode_ = new QCheckBox(memoBox);
     eng_mode_->setObjectName("eng_mode");
     eng_mode_->setProperty("needsModule", true);
-    ml->addWidget(eng_mode_);
+    auto* clear = named<QPushButton>("AdvGlassButton5", memoBox);
+    auto* save = named<QPushButton>("AdvGlassButton6", memoBox);
+    mb->addWidget(eng_mode_);
+    mb->addStretch();
+    mb->addWidget(clear);
+    mb->addWidget(save);
+    ml->addLayout(mb);
     net_monitor_ = new QPlainTextEdit(memoBox);
     net_monitor_->setObjectName("net_monitor");
     net_monitor_->setReadOnly(true);
     net_monitor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     ml->addWidget(net_monitor_, 1);
-    auto* mb = new QHBoxLayout;
-    auto* clear = named<QPushButton>("AdvGlassButton5", memoBox);
-    auto* save = named<QPushButton>("AdvGlassButton6", memoBox);
-    mb->addWidget(clear);
-    mb->addWidget(save);
-    mb->addStretch();
-    ml->addLayout(mb);
     lay->addWidget(memoBox, 2, 0, 1, 3);
     lay->setRowStretch(2, 1);
     connect(clear, &QPushButton::clicked, net_monitor_, &QPlainTextEdit::clear);

@@ -11,7 +11,7 @@
 #include "formgrid.h"
 #include "translate.h"
 
-#include "config/heldrecords.h"
+#include "model/heldrecords.h"
 
 #include <QLabel>
 #include <QListWidget>

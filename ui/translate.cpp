@@ -1,6 +1,6 @@
 #include "translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,6 +36,13 @@ QStringList Ts(const QStringList& keys)
     for (const auto& k : keys)
         out << T(k);
     return out;
+}
+
+Message saidMessage(const std::string& id, const std::string& text)
+{
+    if (!id.empty() && QString::fromStdString(text) == T(QString::fromStdString(id)))
+        return Message(id);
+    return Message::literal(text);
 }
 
 QString translationKey(const QObject* o)

@@ -5,8 +5,12 @@
 // columns key + ".cN". Messages are keyed IDS_….
 #pragma once
 
+#include "translation/message.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <string>
 
 class QObject;
 
@@ -18,6 +22,9 @@ QString T(const QString& key);
 bool hasText(const QString& key);
 // Texts of a list of keys.
 QStringList Ts(const QStringList& keys);
+// A text the link said under `id`: the table's message when it is that message's text (so
+// that it follows a language switch), else the text as it is.
+Message saidMessage(const std::string& id, const std::string& text);
 
 // Re-translates every caption, hint, list item and table heading under `root`.
 void retranslateTree(QObject* root);

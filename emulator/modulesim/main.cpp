@@ -1,7 +1,7 @@
 // arvel-module-sim: an emulated ArvelLTE/PlexaLTE module on a pseudo-terminal.
 #include "modulesim.h"
 
-#include "config/board.h"
+#include "model/board.h"
 
 #include <chrono>
 #include <csignal>

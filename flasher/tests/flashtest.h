@@ -99,4 +99,17 @@ public:
     void sleepMs(unsigned ms) override { now += ms; }
 };
 
+inline const char* kVerifiedTail = "Odebrano CRC:\n%s\nCRC pliku:\n%s\n\n"
+                                   "Weryfikacja pomyślna.\n"
+                                   "Proszę zdjąć zworkę PR, jeżeli została założona\n"
+                                   "Koniec\n";
+
+inline std::string verifiedTail(std::uint16_t crc)
+{
+    char hex[8], buf[256];
+    std::snprintf(hex, sizeof hex, "%x", crc);
+    std::snprintf(buf, sizeof buf, kVerifiedTail, hex, hex);
+    return buf;
+}
+
 } // namespace flashtest

@@ -3,9 +3,9 @@
 // troubleshooting entries answer, and the configuration report previews what the pages hold.
 #include "ui/tests/testsupport.h"
 
-#include "config/languagecodes.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "translation/languagecodes.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "ui/pages/install_help.h"
 #include "ui/translate.h"
 #include "ui/windows/helpwindow.h"
@@ -21,14 +21,14 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QFile>
-#include <QHelpEngine>
-#include <QHelpLink>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTreeWidget>
+#include <QLineEdit>
 
 using namespace arvel;
 using namespace arvel::testing;
@@ -70,12 +70,12 @@ class DesktopUrls : public QObject {
 public:
     DesktopUrls()
     {
-        for (const char* s : {"qthelp", "http", "https", "file", "mailto", "ftp"})
+        for (const char* s : {HelpWindow::kScheme, "http", "https", "file", "mailto", "ftp"})
             QDesktopServices::setUrlHandler(s, this, "open");
     }
     ~DesktopUrls() override
     {
-        for (const char* s : {"qthelp", "http", "https", "file", "mailto", "ftp"})
+        for (const char* s : {HelpWindow::kScheme, "http", "https", "file", "mailto", "ftp"})
             QDesktopServices::unsetUrlHandler(s);
     }
     QList<QUrl> opened;
@@ -148,7 +148,7 @@ private slots:
                 QVERIFY2(help && help->isVisible(), qPrintable(name));
                 // The page's chapter, at the page or at the part of it that has focus.
                 QVERIFY2(help->currentUrl().path().endsWith("-" + name + ".html"), qPrintable(help->currentUrl().toString()));
-                QVERIFY2(help->currentUrl().host().endsWith("." + code), qPrintable(help->currentUrl().toString()));
+                QVERIFY2(help->currentUrl().host() == code, qPrintable(help->currentUrl().toString()));
                 help->hide();
             }
             QCOMPARE(pages, 12);
@@ -225,7 +225,7 @@ private slots:
 
         // Everything else is refused, whatever it names; the page stays.
         for (const char* refused : {"file:///etc/passwd", "mailto:serwis@example.org", "ftp://example.org/x",
-                                    "qthelp://org.qt-project.other/doc/index.html", "javascript:alert(1)"}) {
+                                    "manual://de/00-start.html", "javascript:alert(1)"}) {
             const int errors = t.prompter->errors.size();
             help->followLink(QUrl(refused));
             QCOMPARE(t.prompter->errors.size(), errors + 1);
@@ -234,6 +234,18 @@ private slots:
         }
         QCOMPARE(desktop.opened.size(), 1);
         QCOMPARE(t.prompter->askedQuestions.size(), 2);
+
+        // The browser pane reads the manual's folder of the language shown and nothing else,
+        // whatever a page or a link names.
+        QVERIFY(!help->fileData(QUrl("manual://pl/00-start.html")).isEmpty());
+        for (const char* outside : {"manual://pl/../../../../../../etc/hostname", "manual://pl/..%2F..%2F..%2Fetc/hostname",
+                                    "manual://pl/images/../../en/00-start.html", "manual://de/00-start.html",
+                                    "manual://pl/C:/Windows/win.ini", "manual://pl/%5C..%5Cen%5C00-start.html",
+                                    "file:///etc/hostname", "manual://pl/images"}) {
+            QVERIFY2(help->fileData(QUrl(outside)).isEmpty(), outside);
+            QVERIFY2(!help->showUrl(QUrl(outside)), outside);
+        }
+        QCOMPARE(help->currentUrl(), shown);
     }
 
     // F1 on a tab of a page opens that tab's section (its page's object name), not the top
@@ -312,14 +324,13 @@ private slots:
 
     void everyLinkAndPictureResolvesInEveryLanguage()
     {
-        QTemporaryDir cache;
         const bool pictures = picturesBuilt();
         static const QRegularExpression ref(R"re((href|src)="([^"]*)")re");
         static const QRegularExpression ids(R"re(id="([^"]+)")re");
         for (int lang = 1; lang <= kLanguageCount; ++lang) {
-            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            HelpWindow h(kHelpDir);
             QVERIFY(h.setLanguage(lang));
-            QVERIFY2(h.manualFile().endsWith(QString("manual-%1.qch").arg(languageCode(lang))), qPrintable(h.manualFile()));
+            QVERIFY2(h.manualFolder().endsWith(QString("/") + languageCode(lang)), qPrintable(h.manualFolder()));
             const QList<QUrl> files = h.files();
             QVERIFY(!files.isEmpty());
             int checked = 0;
@@ -363,20 +374,18 @@ private slots:
 
     void partialLanguagesSayWhereTheTextIsEnglish()
     {
-        QTemporaryDir cache;
-        HelpWindow h(kHelpDir, cache.path());
+        HelpWindow h(kHelpDir);
         QVERIFY(h.setLanguage(LangGerman));
         const QString note = QString::fromStdString(builtinTranslations().text("help.english_note", LangGerman));
         QVERIFY(h.showSection("wejsciapage"));   // a page's chapter: English in every partial language
         QVERIFY(h.currentText().contains(note));
-        QVERIFY(h.currentUrl().host().endsWith(".de"));
+        QCOMPARE(h.currentUrl().host(), QString("de"));
     }
 
     void searchAndTroubleshootingAnswer()
     {
-        QTemporaryDir cache;
         for (int lang : {LangPolish, LangEnglish}) {
-            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            HelpWindow h(kHelpDir);
             QVERIFY(h.setLanguage(lang));
             const QList<QUrl> found = h.search("dialout");
             QVERIFY2(std::any_of(found.begin(), found.end(),
@@ -406,8 +415,58 @@ private slots:
             QVERIFY(h.showSection("IDS_604"));
             QVERIFY(h.currentUrl().path().endsWith("/90-troubleshooting.html"));
             QVERIFY(h.currentText().contains(QString::fromStdString(builtinTranslations().text("IDS_604", lang))));
-            // Every heading is an index keyword.
-            QVERIFY(!h.engine()->documentsForKeyword(QString::fromStdString(builtinTranslations().text("IDS_604", lang))).isEmpty());
+            // Every heading is an index keyword: typed into the index in capitals and without
+            // its accents, it comes first, and Enter shows its section.
+            const QString heading = QString::fromStdString(builtinTranslations().text("IDS_604", lang));
+            QVERIFY(h.showSection(QString()));
+            h.showIndex(QString::fromStdString(foldForSearch(heading.toStdString())).toUpper());
+            auto* index = h.findChild<QListWidget*>("help_index");
+            QVERIFY(index->count() > 0);
+            QVERIFY2(index->currentItem() && index->currentItem()->text().startsWith(heading),
+                     qPrintable(index->currentItem() ? index->currentItem()->text() : QString()));
+            QTest::keyClick(h.findChild<QLineEdit*>("help_indexfilter"), Qt::Key_Return);
+            QCOMPARE(h.currentUrl().fragment(), QString("IDS_604"));
+            // A window's object name is a keyword too.
+            h.showIndex("helpwindow");
+            QVERIFY(index->count() > 0);
+            emit index->itemClicked(index->item(0));
+            QCOMPARE(h.currentUrl().fragment(), QString("helpwindow"));
+        }
+    }
+
+    // The contents are the chapters in their order with their sections below them; choosing
+    // a section shows it.
+    void contentsListTheChaptersAndTheirSections()
+    {
+        for (int lang : {LangPolish, LangEnglish, LangGerman}) {
+            HelpWindow h(kHelpDir);
+            QVERIFY(h.setLanguage(lang));
+            auto* tree = h.findChild<QTreeWidget*>("help_contents");
+            QVERIFY(tree);
+            QStringList pages;
+            QTreeWidgetItem* comm = nullptr;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                const QUrl url = tree->topLevelItem(i)->data(0, Qt::UserRole).toUrl();
+                pages << url.fileName();
+                if (url.fragment() == "commpage")
+                    comm = tree->topLevelItem(i);
+            }
+            const QList<QUrl> files = h.files();
+            QCOMPARE(pages.size(), std::count_if(files.begin(), files.end(), [](const QUrl& u) {
+                         return u.path().count('/') == 1 && u.path().endsWith(".html");
+                     }));
+            QCOMPARE(pages.first(), QString("00-start.html"));
+            QCOMPARE(pages.last(), QString("90-troubleshooting.html"));
+            QVERIFY(std::is_sorted(pages.begin(), pages.end()));
+            QVERIFY(comm && !comm->text(0).isEmpty());
+            QTreeWidgetItem* email = nullptr;
+            for (int i = 0; i < comm->childCount(); ++i)
+                if (comm->child(i)->data(0, Qt::UserRole).toUrl().fragment() == "commtab_email")
+                    email = comm->child(i);
+            QVERIFY(email);
+            emit tree->itemClicked(email, 0);
+            QVERIFY(h.currentUrl().path().endsWith("/15-commpage.html"));
+            QCOMPARE(h.currentUrl().fragment(), QString("commtab_email"));
         }
     }
 
@@ -415,16 +474,7 @@ private slots:
     // the chapter chosen from the results, and only there.
     void searchIgnoresAccentsAndEndingsAndMarksTheWordsFound()
     {
-        const struct { const char* query; QStringList stems; } stems[] = {
-            {"haslo", {"hasl"}},          {"Hasła modułów", {"hasl", "modul"}}, {"PIN sms", {"pin", "sms"}},
-            {"wejście", {"wejsc"}},       {"passwords", {"password"}},         {"Eingänge", {"eingang"}},
-            {"hasło, hasła!", {"hasl"}},  {"  ", {}},
-        };
-        for (const auto& c : stems)
-            QCOMPARE(HelpWindow::searchStems(QString::fromUtf8(c.query)), c.stems);
-
-        QTemporaryDir cache;
-        HelpWindow h(kHelpDir, cache.path());
+        HelpWindow h(kHelpDir);
         QVERIFY(h.setLanguage(LangPolish));
         const QList<QUrl> plain = h.search("haslo");
         auto has = [](const QList<QUrl>& l, const char* page) {
@@ -460,11 +510,10 @@ private slots:
     // "- " inside a paragraph is one that Markdown did not take as a list item).
     void listsRenderAsLists()
     {
-        QTemporaryDir cache;
         static const QRegularExpression strayItem(R"re(<p>(?:(?!</p>).)*\n\s*[-*] )re",
                                                   QRegularExpression::DotMatchesEverythingOption);
         for (int lang = 1; lang <= kLanguageCount; ++lang) {
-            HelpWindow h(kHelpDir, cache.filePath(languageCode(lang)));
+            HelpWindow h(kHelpDir);
             QVERIFY(h.setLanguage(lang));
             for (const QUrl& page : h.files())
                 if (page.path().endsWith(".html")) {
@@ -484,10 +533,10 @@ private slots:
         t->show();
         QVERIFY(openHelpAt(*t.w, "commpage"));
         HelpWindow* help = helpOf(t.w.get());
-        QVERIFY(help->currentUrl().host().endsWith(".pl"));
+        QCOMPARE(help->currentUrl().host(), QString("pl"));
         t->setLanguageId(LangEnglish);
         QCOMPARE(help->currentUrl().fragment(), QString("commpage"));
-        QVERIFY(help->currentUrl().host().endsWith(".en"));
+        QCOMPARE(help->currentUrl().host(), QString("en"));
         QCOMPARE(help->windowTitle(), T("helpwindow"));
     }
 

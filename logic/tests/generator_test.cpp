@@ -15,11 +15,7 @@ namespace {
 
 const WordLists& lists()
 {
-    static const WordLists l = [] {
-        WordListsLoad load = loadWordLists(ARVEL_DATA_DIR);
-        EXPECT_TRUE(load.ok());
-        return load.lists;
-    }();
+    static const WordLists l = realLists();
     return l;
 }
 

@@ -4,6 +4,9 @@
 #include "logic/headless.h"
 #include "logic/interpreter.h"
 #include "logic/stepcontrol.h"
+#include "logic/wordlists.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -17,6 +20,14 @@ inline std::string cr(std::string s)
         if (c == '\n')
             c = '\r';
     return s;
+}
+
+// The word lists of the program's data folder.
+inline WordLists realLists()
+{
+    WordListsLoad load = loadWordLists(ARVEL_DATA_DIR);
+    EXPECT_TRUE(load.ok());
+    return load.lists;
 }
 
 inline TimrStruct calendarOff()

@@ -50,9 +50,9 @@ Section "Install"
   CreateDirectory "$SMPROGRAMS\${APP}"
   CreateShortcut "$SMPROGRAMS\${APP}\ArvelLTE Manager.lnk" "$INSTDIR\ArvelLTEManager.exe"
   CreateShortcut "$SMPROGRAMS\${APP}\Arvel2update.lnk" "$INSTDIR\Arvel2update.exe"
-  IfFileExists "$INSTDIR\manual\pl\00-start.html" 0 +3
-    CreateShortcut "$SMPROGRAMS\${APP}\Podręcznik (Polski).lnk" "$INSTDIR\manual\pl\00-start.html"
-    CreateShortcut "$SMPROGRAMS\${APP}\Manual (English).lnk" "$INSTDIR\manual\en\00-start.html"
+  ; The manual in the manager's help window, at its start page, in the program's language.
+  IfFileExists "$INSTDIR\help\pl\contents.tsv" 0 +2
+    CreateShortcut "$SMPROGRAMS\${APP}\Pomoc - Manual.lnk" "$INSTDIR\ArvelLTEManager.exe" "--help-section start"
   CreateShortcut "$SMPROGRAMS\${APP}\Uninstall.lnk" "$INSTDIR\Uninstall.exe"
 
   ; Settings files (.tvk) open in the manager.
@@ -77,7 +77,7 @@ Section "Uninstall"
   ; Only what the installer put there: the user's config.ini, backups and sites database
   ; live in the user's own folders and stay.
   RMDir /r "$INSTDIR\data"
-  RMDir /r "$INSTDIR\manual"
+  RMDir /r "$INSTDIR\help"
   RMDir /r "$INSTDIR\platforms"
   RMDir /r "$INSTDIR\styles"
   RMDir /r "$INSTDIR\sqldrivers"

@@ -1,7 +1,7 @@
 // The start screen a new configuration carries, as the settings file and the module get it.
-#include "config/configuration.h"
-#include "config/screendefaults.h"
-#include "config/settingsfile.h"
+#include "model/configuration.h"
+#include "model/screendefaults.h"
+#include "formats/settingsfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # installer-test.sh INSTALLER.exe HOST_BUILD: installs the Windows installer silently into a
-# new wine prefix, runs what it installed (the manager's version, offscreen; arvelctl.exe
-# making a settings file that the Linux arvelctl reads), and uninstalls it: the programs go,
-# the user's settings and data stay.
+# new wine prefix, runs what it installed (the manager's version and its help window,
+# offscreen; arvelctl.exe making a settings file that the Linux arvelctl reads), and
+# uninstalls it: the programs and the manual go, the user's settings and data stay.
 set -euo pipefail
 installer=$1 host=$2
 export WINEPREFIX=$(mktemp -d /tmp/arvel-install.XXXXXX) WINEDLLOVERRIDES=mscoree,mshtml= WINEDEBUG=-all
@@ -17,10 +17,11 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 dir="$WINEPREFIX/drive_c/Program Files/ArvelLTE Manager"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ArvelLTE Manager"
 for f in ArvelLTEManager.exe Arvel2update.exe arvelctl.exe hidapi.dll Qt6Core.dll platforms/qwindows.dll \
-         sqldrivers/qsqlite.dll data/smscenter.txt qt.conf Uninstall.exe; do
+         sqldrivers/qsqlite.dll data/smscenter.txt qt.conf Uninstall.exe help/pl/00-start.html help/pl/contents.tsv \
+         help/en/sections.tsv; do
   [ -f "$dir/$f" ] || fail "not installed: $f"
 done
-for l in "ArvelLTE Manager.lnk" Arvel2update.lnk; do
+for l in "ArvelLTE Manager.lnk" Arvel2update.lnk "Pomoc - Manual.lnk"; do
   [ -f "$menu/$l" ] || fail "no Start-menu entry $l"
 done
 "$wine" reg query 'HKLM\Software\Classes\.tvk' 2>/dev/null | grep -q ArvelLTEManager.tvk || fail "no .tvk association"
@@ -28,6 +29,10 @@ done
 version=$(cd "$dir" && WINEQT_QPA_PLATFORM=offscreen "$wine" ./ArvelLTEManager.exe --version)
 echo "installed: $version"
 grep -q '^ArvelLTEManager [0-9]' <<<"$version" || fail "the manager's version: $version"
+# The flasher's "?" starts the manager's help window alone: it finds the installed manual.
+shown=$(cd "$dir" && WINEQT_QPA_PLATFORM=offscreen "$wine" ./ArvelLTEManager.exe --help-section flasher --measure-start 2>&1) ||
+  fail "the installed manager's help window: $shown"
+grep -q '^shown_ms=' <<<"$shown" || fail "the installed manager's help window: $shown"
 out=$(mktemp -d /tmp/arvel-install-out.XXXXXX)
 "$wine" "$dir/arvelctl.exe" --lang en tvk new --board plexa -o "Z:${out//\//\\}\\site.tvk" >/dev/null
 "$host/cli/arvelctl" --lang en tvk dump "$out/site.tvk" >/dev/null || fail "the Linux arvelctl cannot read the file of arvelctl.exe"
@@ -42,6 +47,7 @@ rm -rf "$out"
 /usr/lib/wine/wineserver -w
 sleep 1
 [ ! -e "$dir/ArvelLTEManager.exe" ] || fail "the uninstaller left the programs"
+[ ! -e "$dir/help" ] || fail "the uninstaller left the manual"
 [ ! -e "$menu" ] || fail "the uninstaller left the Start menu"
 [ -f "$user/AppData/Roaming/ArvelLTEManager/config.ini" ] || fail "the uninstaller took the user's settings"
 [ -f "$user/AppData/Local/ArvelLTEManager/backups/site.tvk" ] || fail "the uninstaller took the user's backups"

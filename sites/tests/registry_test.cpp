@@ -1,11 +1,12 @@
 #include "pgtestdb.h"
 
 #include "sites/registry.h"
+#include "translation/translations.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/testplatform.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <cstdio>
 #include <unistd.h>
@@ -318,17 +321,22 @@ TEST_P(RegistryTest, WritersAtOnceLoseNothing)
 {
     const std::string id = "ARV0000000000001";
     ASSERT_TRUE(reg_->recordIdentification({id, 0, 10, 10, 10, Via::Usb, 1}));
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int who = 0; who < 3; ++who) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--registry-writer", QString::fromStdString(url_), QString::number(who)});
-        writers.push_back(std::move(p));
-    }
-    for (auto& p : writers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    arvel::testing::ProgramOptions options;
+    options.mergeErrors = true;
+    options.timeoutMs = 120000;
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    std::vector<arvel::testing::ProgramResult> writers(3);
+    std::vector<std::thread> running;
+    for (int who = 0; who < 3; ++who)
+        running.emplace_back([&, who] {
+            writers[static_cast<size_t>(who)] =
+                arvel::testing::runProgram({self, "--registry-writer", url_, std::to_string(who)}, options);
+        });
+    for (std::thread& t : running)
+        t.join();
+    for (const arvel::testing::ProgramResult& p : writers) {
+        ASSERT_TRUE(p.finished);
+        EXPECT_EQ(p.status, 0) << p.out;
     }
     const auto s = reg_->site(id);
     ASSERT_TRUE(s);
@@ -419,6 +427,210 @@ TEST_P(RegistryTest, HistoryOfTheEarlierSchemaIsKeptAndBroughtForward)
     r = SiteRegistry::open(url, f, detail);
     ASSERT_TRUE(r) << detail;
     EXPECT_EQ(*r->eventCount("ARV0000000000001"), 5);
+}
+
+// Groups: a site in any number of them, a group made by its first member and gone with its
+// last; an ID of no site refuses the whole addition; a site removed leaves its groups.
+TEST_P(RegistryTest, GroupsHoldSitesAndRefuseWhatIsNoSite)
+{
+    for (const char* id : {"ARV0000000000001", "ARV0000000000002", "ARV0000000000003"})
+        ASSERT_TRUE(reg_->saveDetails(id, {.name = std::string("S") + id}));
+    ASSERT_TRUE(reg_->addToGroup("Szkoły", {"ARV0000000000001", "ARV0000000000002", "ARV0000000000001"}));
+    ASSERT_TRUE(reg_->addToGroup("Szkoły", {"ARV0000000000002"}));   // already in it: once
+    ASSERT_TRUE(reg_->addToGroup("Osiedle Zielone", {"ARV0000000000002", "ARV0000000000003"}));
+    std::vector<std::string> unknown;
+    EXPECT_FALSE(reg_->addToGroup("Szkoły", {"ARV0000000000003", "NOPE", "ARV000000000000X"}, &unknown));
+    EXPECT_EQ(reg_->fault(), Fault::None);
+    EXPECT_EQ(unknown, (std::vector<std::string>{"NOPE", "ARV000000000000X"}));
+
+    auto other = openOk();
+    using Groups = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(*other->groups(), (Groups{{"Osiedle Zielone", 2}, {"Szkoły", 2}}));
+    EXPECT_EQ(*other->groupMembers("Szkoły"), (std::vector<std::string>{"ARV0000000000001", "ARV0000000000002"}));
+    EXPECT_TRUE(other->groupMembers("Nie ma")->empty());
+
+    ASSERT_TRUE(reg_->removeFromGroup("Szkoły", {"ARV0000000000001", "ARV0000000000003"}));
+    ASSERT_TRUE(reg_->remove("ARV0000000000002"));
+    EXPECT_EQ(*other->groups(), (Groups{{"Osiedle Zielone", 1}}));
+
+    // Names by their rule, module IDs by the one rule: refused before the database sees them.
+    for (const std::string& bad : {std::string(), std::string(" lead"), std::string("trail "), std::string("tab\there"),
+                                  std::string("a\u202E") + "b\u202C", std::string(41, 'x'), std::string("\xff")}) {
+        EXPECT_FALSE(reg_->addToGroup(bad, {"ARV0000000000001"})) << bad;
+        EXPECT_EQ(reg_->fault(), Fault::BadValue) << bad;
+    }
+    EXPECT_TRUE(validGroupName(std::string(40, 'x')));
+    EXPECT_TRUE(validGroupName("Łódź – szkoły"));
+    EXPECT_FALSE(reg_->addToGroup("Szkoły", {"bad id "}));
+    EXPECT_EQ(reg_->fault(), Fault::BadValue);
+    EXPECT_EQ(*other->groups(), (Groups{{"Osiedle Zielone", 1}}));
+}
+
+// A job and its modules as every runner sees them: the spec kept whole, the modules pending,
+// each module's result kept; the `written` mark is set by one caller only and never taken back.
+TEST_P(RegistryTest, JobsKeepEachModulesResultAndTheWrittenMark)
+{
+    arvel::fleet::JobSpec spec;
+    spec.action = arvel::fleet::Action::Apply;
+    spec.changeSet = "# ArvelLTE change set 1\nboard = any\nTimesStruct.ringTime = 45\n";
+    spec.targets = "group:Szkoły";
+    spec.parallel = 8;
+    spec.via = arvel::fleet::JobVia::Usb;
+    spec.createdBy = "jan@laptop";
+    spec.createdAt = 1800000000;
+    const auto id = reg_->createJob(spec, {"ARV0000000000002", "ARV0000000000001", "ARV0000000000002"});
+    ASSERT_TRUE(id) << reg_->detail();
+    arvel::fleet::JobSpec audit;
+    audit.action = arvel::fleet::Action::Audit;
+    audit.minVersion = 24;
+    const auto second = reg_->createJob(audit, {"ARV0000000000003"});
+    ASSERT_TRUE(second);
+    EXPECT_NE(*id, *second);
+
+    auto other = openOk();
+    const auto all = other->jobs();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ((*all)[0].id, *second);   // the newest first
+    EXPECT_EQ((*all)[0].minVersion, 24);
+    const auto kept = other->job(*id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->changeSet, spec.changeSet);
+    EXPECT_EQ(kept->targets, "group:Szkoły");
+    EXPECT_EQ(kept->parallel, 8);
+    EXPECT_EQ(kept->via, arvel::fleet::JobVia::Usb);
+    EXPECT_EQ(kept->createdBy, "jan@laptop");
+    EXPECT_EQ(kept->createdAt, 1800000000);
+    EXPECT_EQ(kept->state, arvel::fleet::JobState::Running);
+    EXPECT_FALSE(other->job(*id + 100));
+    EXPECT_EQ(other->fault(), Fault::None);
+
+    auto modules = other->jobModules(*id);
+    ASSERT_TRUE(modules);
+    ASSERT_EQ(modules->size(), 2u);
+    EXPECT_EQ((*modules)[0].moduleId, "ARV0000000000001");
+    EXPECT_EQ((*modules)[0].state, arvel::fleet::ModuleState::Pending);
+
+    // Two runs of the job: only one gets to write the module.
+    EXPECT_TRUE(reg_->markWritten(*id, "ARV0000000000001"));
+    EXPECT_FALSE(other->markWritten(*id, "ARV0000000000001"));
+    EXPECT_EQ(other->fault(), Fault::None);
+    EXPECT_FALSE(other->markWritten(*id, "ARV0000000000009"));
+
+    arvel::fleet::ModuleProgress m = (*modules)[0];   // as read before the mark: written = false
+    m.state = arvel::fleet::ModuleState::Failed;
+    m.attempts = 1;
+    m.reason = arvel::fleet::reason::kVerifyDiffers;
+    m.detail = "TimesStruct.ringTime";
+    m.changes = "TimesStruct.ringTime\t30\t45\n";
+    m.startedAt = 1800000010;
+    m.finishedAt = 1800000020;
+    ASSERT_TRUE(other->markModule(*id, m));
+    m.moduleId = "ARV0000000000009";
+    EXPECT_FALSE(other->markModule(*id, m));
+    EXPECT_EQ(other->fault(), Fault::None);
+    ASSERT_TRUE(reg_->setJobState(*id, arvel::fleet::JobState::Finished, 1800000030));
+
+    modules = reg_->jobModules(*id);
+    ASSERT_TRUE(modules);
+    const arvel::fleet::ModuleProgress& got = (*modules)[0];
+    EXPECT_EQ(got.state, arvel::fleet::ModuleState::Failed);
+    EXPECT_TRUE(got.written) << "the mark is never taken back";
+    EXPECT_EQ(got.attempts, 1);
+    EXPECT_EQ(got.reason, arvel::fleet::reason::kVerifyDiffers);
+    EXPECT_EQ(got.detail, "TimesStruct.ringTime");
+    EXPECT_EQ(got.changes, "TimesStruct.ringTime\t30\t45\n");
+    EXPECT_EQ(got.startedAt, 1800000010);
+    EXPECT_EQ(got.finishedAt, 1800000020);
+    EXPECT_EQ(reg_->job(*id)->state, arvel::fleet::JobState::Finished);
+    EXPECT_EQ(reg_->job(*id)->finishedAt, 1800000030);
+    // A job outlives the sites it went over.
+    ASSERT_TRUE(reg_->saveDetails("ARV0000000000001", {.name = "x"}));
+    ASSERT_TRUE(reg_->remove("ARV0000000000001"));
+    EXPECT_EQ(reg_->jobModules(*id)->size(), 2u);
+
+    // Module IDs by the one rule; texts a database text holds.
+    EXPECT_FALSE(reg_->createJob(spec, {"ARV1", "bad\x01id"}));
+    EXPECT_EQ(reg_->fault(), Fault::BadValue);
+    arvel::fleet::JobSpec nul = spec;
+    nul.targets = std::string("a\0b", 3);
+    EXPECT_FALSE(reg_->createJob(nul, {"ARV1"}));
+    EXPECT_EQ(reg_->fault(), Fault::BadValue);
+    EXPECT_EQ(reg_->jobs()->size(), 2u);
+}
+
+// A registry of the schema before groups and jobs (version 2) is brought forward at open with
+// every site, group-less, and its history kept; the tables are there for groups and jobs.
+// On a shared server, another program's table where one of them would go refuses the
+// registry and stays as it is.
+TEST_P(RegistryTest, RegistryBeforeGroupsAndJobsIsBroughtForward)
+{
+    const std::string id = "ARV0000000000001";
+    ASSERT_TRUE(reg_->saveDetails(id, {.name = "Hala", .linkKey = "Ab12Cd34Ef56Gh78"}));
+    const auto records = join({event(1, 0, 5), event(1, 0, 5), event(2, 0, 7)});
+    ASSERT_TRUE(reg_->mergeEvents(id, records.data(), 3).ok);
+    reg_.reset();
+    const bool pg = GetParam() == Backend::Postgres;
+    // What version 2 left: this version's tables less the three new ones.
+    auto downgrade = [&](const QStringList& extra) {
+        QSqlDatabase db;
+        std::string why;
+        if (pg) {
+            db = test::pgConnection(test::pgSocketDir(why, ARVEL_PG_STATE), pgName_, "v2-maker");
+        } else {
+            db = QSqlDatabase::addDatabase("QSQLITE", "v2-maker");
+            db.setDatabaseName(dir_.filePath("sub/sites.sqlite"));
+        }
+        {
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& sql : QStringList{"DROP TABLE job_modules", "DROP TABLE jobs", "DROP TABLE groups",
+                                                  "UPDATE meta SET value = '2' WHERE key = 'schema_version'"} + extra)
+                ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+            db.close();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("v2-maker");
+    };
+    downgrade({});
+    {
+        auto r = openOk();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->site(id)->linkKey, "Ab12Cd34Ef56Gh78");
+        EXPECT_EQ(*r->events(id), records);
+        EXPECT_TRUE(r->groups()->empty());
+        ASSERT_TRUE(r->addToGroup("Hale", {id}));
+        const auto job = r->createJob({}, {id});
+        ASSERT_TRUE(job) << r->detail();
+        EXPECT_TRUE(r->markWritten(*job, id));
+    }
+    auto again = openOk();   // opened again: nothing brought forward twice
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again->groupMembers("Hale"), std::vector<std::string>{id});
+    again.reset();
+    if (!pg)
+        return;
+    downgrade({"CREATE TABLE jobs (invoice INTEGER)", "INSERT INTO jobs VALUES (7)"});
+    Fault f;
+    std::string detail;
+    EXPECT_FALSE(SiteRegistry::open(url_, f, detail));
+    EXPECT_EQ(f, Fault::Foreign) << detail;
+    std::string why;
+    QSqlDatabase db = test::pgConnection(test::pgSocketDir(why, ARVEL_PG_STATE), pgName_, "v2-check");
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT invoice FROM jobs"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7);
+        ASSERT_TRUE(q.exec("SELECT value FROM meta WHERE key = 'schema_version'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "2");
+        EXPECT_FALSE(q.exec("SELECT 1 FROM groups"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("v2-check");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -775,4 +987,19 @@ int runRegistryWriter(const std::string& url, int who)
         }
     }
     return 0;
+}
+
+// The window and arvelctl say a refusal by these keys: each its own words in every language.
+TEST(RegistryFaults, EveryRefusalHasItsOwnWordsInEveryLanguage)
+{
+    EXPECT_STREQ(faultTextId(Fault::None), "");
+    std::set<std::string> keys;
+    for (int f = static_cast<int>(Fault::BadUrl); f <= static_cast<int>(Fault::TimedOut); ++f) {
+        const std::string key = faultTextId(static_cast<Fault>(f));
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(key.starts_with("sites.fault."));
+        EXPECT_TRUE(keys.insert(key).second);
+        for (int lang = 1; lang <= arvel::kLanguageCount; ++lang)
+            EXPECT_FALSE(arvel::builtinTranslations().cell(key, lang).empty()) << "language " << lang;
+    }
 }

@@ -1,6 +1,10 @@
 #include "sites/sitecsv.h"
 
+#include "translation/translations.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace arvel::sites;
 
@@ -128,4 +132,31 @@ TEST(SiteCsv, BrokenFileOrMissingHeadingTakesNothing)
     EXPECT_EQ(mac.error, arvel::CsvError::LoneCr);
     EXPECT_EQ(mac.errorLine, 1);
     EXPECT_TRUE(mac.rows.empty());
+}
+
+// The window and arvelctl say a refused row's reason by these keys: each reason its own
+// words in every language, and the registry's refusal of the same value in the same words.
+TEST(SiteCsv, EveryReasonHasItsOwnWordsThoseOfTheRegistry)
+{
+    const struct {
+        SiteCsvFault row;
+        ValueFault value;   // None: a reason of the file alone
+    } reasons[] = {
+        {SiteCsvFault::FieldCount, ValueFault::None}, {SiteCsvFault::ModuleId, ValueFault::ModuleId},
+        {SiteCsvFault::Duplicate, ValueFault::None},  {SiteCsvFault::Phone, ValueFault::Phone},
+        {SiteCsvFault::LinkKey, ValueFault::LinkKey}, {SiteCsvFault::TooLong, ValueFault::TooLong},
+        {SiteCsvFault::NotUtf8, ValueFault::NotUtf8}, {SiteCsvFault::Nul, ValueFault::Nul},
+    };
+    static_assert(std::size(reasons) == static_cast<size_t>(SiteCsvFault::Nul) + 1);
+    std::set<std::string> keys;
+    for (const auto& r : reasons) {
+        const std::string key = siteCsvFaultTextId(r.row);
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(keys.insert(key).second);
+        for (int lang = 1; lang <= arvel::kLanguageCount; ++lang)
+            EXPECT_FALSE(arvel::builtinTranslations().cell(key, lang).empty()) << "language " << lang;
+        if (r.value != ValueFault::None) {
+            EXPECT_EQ(valueFaultTextId(r.value), key);
+        }
+    }
 }

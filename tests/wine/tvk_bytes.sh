@@ -22,4 +22,16 @@ done
 linux_arvelctl tvk pack "$tmp/z linux.tvk.linux.bin" --board arvel -o "$tmp/packed.linux.tvk" >/dev/null
 windows_arvelctl tvk pack "$(win "$tmp/z linux.tvk.linux.bin")" --board arvel -o "$(win "$tmp/packed.windows.tvk")" >/dev/null
 cmp "$tmp/packed.linux.tvk" "$tmp/packed.windows.tvk" || fail "tvk pack differs"
+# A change set reads the same and applies to the same bytes on both platforms (CRLF lines, a
+# text of the code page, a real number), and the change set of a difference is the same file.
+printf '# ArvelLTE change set 1\r\nboard = arvel\r\nSmtpStruct.siteName = "\305\201\303\263d\305\272 \\"1\\""\r\nAninpStruct.entries[0].alarmAThreshold = 1.2345678\r\n' >"$tmp/change.txt"
+linux_arvelctl tvk apply "$tmp/z linux.tvk" --change "$tmp/change.txt" -o "$tmp/applied.linux.tvk" >/dev/null || fail "tvk apply on Linux"
+windows_arvelctl tvk apply "$(win "$tmp/z linux.tvk")" --change "$(win "$tmp/change.txt")" -o "$(win "$tmp/applied.windows.tvk")" >/dev/null ||
+  fail "tvk apply on Windows"
+cmp "$tmp/applied.linux.tvk" "$tmp/applied.windows.tvk" || fail "tvk apply differs"
+linux_arvelctl tvk diff "$tmp/z linux.tvk" "$tmp/applied.linux.tvk" --save-change "$tmp/made.linux.txt" >/dev/null
+windows_arvelctl tvk diff "$(win "$tmp/z linux.tvk")" "$(win "$tmp/applied.linux.tvk")" --save-change "$(win "$tmp/made.windows.txt")" >/dev/null ||
+  fail "tvk diff --save-change on Windows"
+cmp "$tmp/made.linux.txt" "$tmp/made.windows.txt" || fail "the change sets differ"
+grep -q 'alarmAThreshold = 1.2345678 ' "$tmp/made.linux.txt" || fail "the real number is not the one applied"
 echo "settings files are the same bytes on Linux and Windows"

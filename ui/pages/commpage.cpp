@@ -10,7 +10,8 @@
 #include "ui/translate.h"
 #include "ui/windows/sendreqwindow.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
+#include "qt/qtstring.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -154,16 +155,6 @@ CellSpec fieldCell(int bytes, bool (*keep)(QChar))
 }
 
 namespace commparts {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return s.toStdString();
-}
 
 bool isAsciiAlnum(QChar c)
 {
@@ -402,6 +393,8 @@ QWidget* CommPage::buildTestsTab()
     armGroupControl_ = tickRow("armGroupControl", 9, keyFobs);
     for (int k = 0; k < 8; ++k)
         armGroupControl_->horizontalHeaderItem(k)->setText(QString(QChar('a' + k)));
+    // The groups share the row; "any" is as wide as its word in the language shown.
+    armGroupControl_->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
     kl->addRow(armGroupLabel_);
     kl->addRow(armGroupControl_);
     left->addWidget(keyFobs);
@@ -453,7 +446,7 @@ void CommPage::testToPage()
     setTime(testtime_, t.testHour, t.testMinute);
     showIntervalControls();
     setTickBits(testmask_, t.testRecipients);
-    testsms_->setText(qs(fieldAnsi(t.testSms)));
+    testsms_->setText(toQString(fieldAnsi(t.testSms)));
     setCheckedBits(statesms_, t.stateSms);
     setChoice(armKeyfob_, t.armKeyFob);
     setChoice(disarmKeyfob_, t.disarmKeyFob);
@@ -477,7 +470,7 @@ void CommPage::pageToTest()
         t.testMinute = static_cast<uint8_t>(testtime_->time().minute());
     }
     t.testRecipients = static_cast<uint8_t>(tickBits(testmask_));
-    putAnsi(t.testSms, ss(testsms_->text()), 20);
+    putAnsi(t.testSms, toStdString(testsms_->text()), 20);
     t.stateSms = checkedBits(statesms_);
     if (armKeyfob_->currentIndex() >= 0)
         t.armKeyFob = static_cast<uint8_t>(armKeyfob_->currentIndex());

@@ -6,12 +6,13 @@
 #include "ui/secretedit.h"
 #include "ui/notebar.h"
 
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/fieldlimit.h"
 #include "ui/fieldmarks.h"
 #include "ui/tokno.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
+#include "qt/qtstring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,9 +186,9 @@ void CommPage::commToPage()
     const CommStruct& c = w_.config().comm;
     commoptions_->item(0)->setCheckState(c.smsConfigAllowed ? Qt::Checked : Qt::Unchecked);
     commoptions_->item(1)->setCheckState(c.remoteProgrammingAllowed ? Qt::Checked : Qt::Unchecked);
-    commpassword_->setText(qs(fieldAnsi(c.commPassword)));
-    tcpippassword_->setText(qs(fieldAnsi(c.tcpipPassword)));
-    userpassword_->setText(qs(fieldAnsi(c.userPassword)));
+    commpassword_->setText(toQString(fieldAnsi(c.commPassword)));
+    tcpippassword_->setText(toQString(fieldAnsi(c.tcpipPassword)));
+    userpassword_->setText(toQString(fieldAnsi(c.userPassword)));
     mobile_->setChecked(c.mobileAccess != 0);
     setChoice(mobileType_, c.mobileAccess == 0 ? 0 : c.mobileAccess - 1);
     sendlogenabled_->setChecked(c.logSendFlags & 1);
@@ -203,9 +204,9 @@ void CommPage::pageToComm()
     CommStruct& c = w_.config().comm;
     c.smsConfigAllowed = commoptions_->item(0)->checkState() == Qt::Checked ? 1 : 0;
     c.remoteProgrammingAllowed = commoptions_->item(1)->checkState() == Qt::Checked ? 1 : 0;
-    putAnsi(c.commPassword, ss(commpassword_->text()), 6);
-    putAnsi(c.tcpipPassword, ss(tcpippassword_->text()), 16);
-    putAnsi(c.userPassword, ss(userpassword_->text()), 4);
+    putAnsi(c.commPassword, toStdString(commpassword_->text()), 6);
+    putAnsi(c.tcpipPassword, toStdString(tcpippassword_->text()), 16);
+    putAnsi(c.userPassword, toStdString(userpassword_->text()), 4);
     if (!mobile_->isChecked())
         c.mobileAccess = 0;
     else if (mobileType_->currentIndex() >= 0)
@@ -344,21 +345,21 @@ void CommPage::gprsToPage()
 {
     const GprsCfgStruct& g = w_.config().gprsCfg;
     gprsenabled_->setChecked(g.enabled != 0);
-    apngrid_->setText(0, qs(fieldAnsi(g.apn)));
-    apngrid_->setText(1, qs(fieldAnsi(g.apnUser)));
-    apngrid_->setText(2, qs(fieldAnsi(g.apnPassword)));
+    apngrid_->setText(0, toQString(fieldAnsi(g.apn)));
+    apngrid_->setText(1, toQString(fieldAnsi(g.apnUser)));
+    apngrid_->setText(2, toQString(fieldAnsi(g.apnPassword)));
     setChoice(gprsmode_, g.mode);
     setChoice(protocol_, g.protocol);
     shownProtocol_ = protocol_->currentIndex();
     setObjectCodeEditor(g.protocol);
-    gprssettings_->setText(ObjectCodeRow, qs(objectCodeText(g.objectCode, g.protocol == kKronosNet)));
-    gprssettings_->setText(StationKeyRow, qs(fieldAnsi(g.stationKey)));
-    gprssettings_->setText(StationIpRow, qs(fieldAnsi(g.stationIp)));
-    gprssettings_->setText(StationPortRow, qs(fieldAnsi(g.stationPort)));
-    gprssettings_->setText(BackupIpRow, qs(fieldAnsi(g.backupIp)));
-    gprssettings_->setText(BackupPortRow, qs(fieldAnsi(g.backupPort)));
+    gprssettings_->setText(ObjectCodeRow, toQString(objectCodeText(g.objectCode, g.protocol == kKronosNet)));
+    gprssettings_->setText(StationKeyRow, toQString(fieldAnsi(g.stationKey)));
+    gprssettings_->setText(StationIpRow, toQString(fieldAnsi(g.stationIp)));
+    gprssettings_->setText(StationPortRow, toQString(fieldAnsi(g.stationPort)));
+    gprssettings_->setText(BackupIpRow, toQString(fieldAnsi(g.backupIp)));
+    gprssettings_->setText(BackupPortRow, toQString(fieldAnsi(g.backupPort)));
     gprssettings_->setNumber(TestPeriodRow, g.testPeriod);
-    gprssettings_->setText(TestCodeRow, qs(twoCharCodeText(g.testCode)));
+    gprssettings_->setText(TestCodeRow, toQString(twoCharCodeText(g.testCode)));
     gprssettings_->setChecked(EncryptionRow, g.packetEncryption != 0);
 }
 
@@ -366,21 +367,21 @@ void CommPage::pageToGprs()
 {
     GprsCfgStruct& g = w_.config().gprsCfg;
     g.enabled = gprsenabled_->isChecked() ? 1 : 0;
-    putAnsi(g.apn, ss(apngrid_->text(0)), 31);
-    putAnsi(g.apnUser, ss(apngrid_->text(1)), 31);
-    putAnsi(g.apnPassword, ss(apngrid_->text(2)), 31);
+    putAnsi(g.apn, toStdString(apngrid_->text(0)), 31);
+    putAnsi(g.apnUser, toStdString(apngrid_->text(1)), 31);
+    putAnsi(g.apnPassword, toStdString(apngrid_->text(2)), 31);
     if (gprsmode_->currentIndex() >= 0)
         g.mode = static_cast<uint8_t>(gprsmode_->currentIndex());
     if (protocol_->currentIndex() >= 0)
         g.protocol = static_cast<uint8_t>(protocol_->currentIndex());
-    putObjectCode(g.objectCode, ss(gprssettings_->text(ObjectCodeRow)), g.protocol == kKronosNet);
-    putAnsi(g.stationKey, ss(gprssettings_->text(StationKeyRow)), 16);
-    putAnsi(g.stationIp, ss(gprssettings_->text(StationIpRow)), 15);
-    putAnsi(g.stationPort, ss(gprssettings_->text(StationPortRow)), 5);
-    putAnsi(g.backupIp, ss(gprssettings_->text(BackupIpRow)), 15);
-    putAnsi(g.backupPort, ss(gprssettings_->text(BackupPortRow)), 5);
+    putObjectCode(g.objectCode, toStdString(gprssettings_->text(ObjectCodeRow)), g.protocol == kKronosNet);
+    putAnsi(g.stationKey, toStdString(gprssettings_->text(StationKeyRow)), 16);
+    putAnsi(g.stationIp, toStdString(gprssettings_->text(StationIpRow)), 15);
+    putAnsi(g.stationPort, toStdString(gprssettings_->text(StationPortRow)), 5);
+    putAnsi(g.backupIp, toStdString(gprssettings_->text(BackupIpRow)), 15);
+    putAnsi(g.backupPort, toStdString(gprssettings_->text(BackupPortRow)), 5);
     g.testPeriod = portValue(gprssettings_, TestPeriodRow);
-    putTwoCharCode(g.testCode, ss(gprssettings_->text(TestCodeRow)));
+    putTwoCharCode(g.testCode, toStdString(gprssettings_->text(TestCodeRow)));
     g.packetEncryption = gprssettings_->checked(EncryptionRow) ? 1 : 0;
 }
 
@@ -455,13 +456,13 @@ void CommPage::applyEmailEnabling()
 void CommPage::smtpToPage()
 {
     const SmtpStruct& s = w_.config().smtp;
-    smtpgrid_->setText(ServerRow, qs(fieldAnsi(s.server)));
+    smtpgrid_->setText(ServerRow, toQString(fieldAnsi(s.server)));
     smtpgrid_->setNumber(PortRow, s.port);
-    smtpgrid_->setText(UserRow, qs(fieldAnsi(s.user)));
-    smtpgrid_->setText(PasswordRow, qs(fieldAnsi(s.password)));
-    smtpgrid_->setText(SenderRow, qs(fieldAnsi(s.sender)));
+    smtpgrid_->setText(UserRow, toQString(fieldAnsi(s.user)));
+    smtpgrid_->setText(PasswordRow, toQString(fieldAnsi(s.password)));
+    smtpgrid_->setText(SenderRow, toQString(fieldAnsi(s.sender)));
     smtpgrid_->setChecked(SmsOnErrorRow, s.smsOnError != 0);
-    site_name_->setText(qs(fieldAnsi(s.siteName)));
+    site_name_->setText(toQString(fieldAnsi(s.siteName)));
     email_active_->setChecked(s.enabled != 0);
     setChoice(email_crypto_box_, s.security);
     // A Plexa record with the bridge set (the field is always 0 there) must not grey out the SMTP settings.
@@ -471,13 +472,13 @@ void CommPage::smtpToPage()
 void CommPage::pageToSmtp()
 {
     SmtpStruct& s = w_.config().smtp;
-    putAnsi(s.server, ss(smtpgrid_->text(ServerRow)), 31);
+    putAnsi(s.server, toStdString(smtpgrid_->text(ServerRow)), 31);
     s.port = portValue(smtpgrid_, PortRow);
-    putAnsi(s.user, ss(smtpgrid_->text(UserRow)), 31);
-    putAnsi(s.password, ss(smtpgrid_->text(PasswordRow)), 31);
-    putAnsi(s.sender, ss(smtpgrid_->text(SenderRow)), 31);
+    putAnsi(s.user, toStdString(smtpgrid_->text(UserRow)), 31);
+    putAnsi(s.password, toStdString(smtpgrid_->text(PasswordRow)), 31);
+    putAnsi(s.sender, toStdString(smtpgrid_->text(SenderRow)), 31);
     s.smsOnError = smtpgrid_->checked(SmsOnErrorRow) ? 1 : 0;
-    putAnsi(s.siteName, replacePolishLetters(ss(site_name_->text())), 20);
+    putAnsi(s.siteName, replacePolishLetters(toStdString(site_name_->text())), 20);
     s.enabled = email_active_->isChecked() ? 1 : 0;
     if (email_crypto_box_->currentIndex() >= 0)
         s.security = static_cast<uint8_t>(email_crypto_box_->currentIndex());

@@ -17,8 +17,6 @@ class QWidget;
 
 namespace arvel::commparts {
 
-QString qs(const std::string& s);
-std::string ss(const QString& s);
 bool isAsciiAlnum(QChar c);
 
 QLabel* caption(const QString& name, QWidget* parent);

@@ -3,7 +3,7 @@
 // settings in a window of their own. Copy and paste carry one input's settings to another.
 #pragma once
 
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -6,10 +6,10 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 #include "ui/windows/comparewindow.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
-#include "config/compare.h"
-#include "config/settingsfile_io.h"
+#include "model/compare.h"
+#include "storage/settingsfile_io.h"
 #include "link/komunikacja.h"
 
 #include <QAction>
@@ -61,8 +61,7 @@ public:
     {
         w_.PagesToStructs();
         if (w_.board().userList) {
-            w_.config().userCount = w_.plexaRowCount();
-            w_.UserListFromPage(w_.config().userCount);
+            w_.UserListFromPage(w_.plexaRowCount());
         }
         w_.config().notes = w_.notesMemo()->toPlainText().toStdString();
         return std::make_unique<Configuration>(w_.config());

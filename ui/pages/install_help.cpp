@@ -7,13 +7,13 @@
 #include "ui/translate.h"
 #include "ui/windows/helpwindow.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QSettings>
 #include <QKeyEvent>
-#include <QStandardPaths>
+#include <QListWidget>
 #include <QTabWidget>
 
 namespace arvel {
@@ -22,11 +22,6 @@ QString helpFolderOf(const AppSettings& settings)
 {
     const QString folder = settingsValue(settings, "Help/Folder");
     return folder.isEmpty() ? QCoreApplication::applicationDirPath() + "/help" : folder;
-}
-
-QString helpCacheFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/help";
 }
 
 QString helpSectionFor(const HelpWindow& help, QWidget* focus)
@@ -49,7 +44,7 @@ HelpWindow* helpWindow(Tokno& w)
 {
     auto* h = w.findChild<HelpWindow*>("helpwindow", Qt::FindDirectChildrenOnly);
     if (!h) {
-        h = new HelpWindow(helpFolderOf(w.settings()), helpCacheFolder(), &w);
+        h = new HelpWindow(helpFolderOf(w.settings()), &w);
         h->setPrompter(&w.prompter());
     }
     return h->setLanguage(language()) ? h : nullptr;
@@ -151,7 +146,39 @@ void installHelp(Tokno& w)
         if (auto* tabs = h->findChild<QTabWidget*>("help_tabs"))
             tabs->setCurrentIndex(2);
         h->showSearch("dialout");
+        // The first chapter found, its words marked.
+        if (auto* found = h->findChild<QListWidget*>("help_results"); found && found->count())
+            emit found->itemActivated(found->item(0));
         return h;
+    }});
+    w.namedViews.push_back({"helpindex", [&w]() -> QWidget* {
+        auto* h = helpWindow(w);
+        if (!h)
+            return nullptr;
+        openHelpAt(w, "commtab_email");
+        h->showIndex("e-mail");
+        return h;
+    }});
+    // F1 in the e-mail tab's first field, as a user presses it.
+    w.namedViews.push_back({"helpf1", [&w]() -> QWidget* {
+        if (!helpWindow(w))
+            return nullptr;
+        w.showPage("commpage");
+        auto* tab = w.page("commpage")->findChild<QWidget*>("commtab_email");
+        auto* tabs = tab ? qobject_cast<QTabWidget*>(tab->parentWidget()->parentWidget()) : nullptr;
+        if (!tabs)
+            return nullptr;
+        tabs->setCurrentWidget(tab);
+        QWidget* field = tab;
+        for (QWidget* c : tab->findChildren<QWidget*>())
+            if (c->focusPolicy() & Qt::TabFocus) {
+                field = c;
+                break;
+            }
+        field->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+        return w.findChild<HelpWindow*>("helpwindow", Qt::FindDirectChildrenOnly);
     }});
 }
 

@@ -61,6 +61,7 @@ void installServicePages(Tokno& w)
     auto retitle = [tabs, service] {
         tabs->setTabText(0, T("onlinepage_tab"));
         tabs->setTabText(tabs->indexOf(service), T("servicetab"));
+        service->retranslateResults();
     };
     retitle();
     w.languageHooks.push_back(retitle);

@@ -5,22 +5,24 @@
 
 #include "remoteaccess.h"
 
+#include "ui/filedialogs.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
 #include "ui/windows/androidscreen.h"
 #include "ui/windows/screenwindows.h"
 #include "ui/windows/siteswindow.h"
 
-#include "config/backups.h"
-#include "config/moduleid.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/backups.h"
+#include "rules/moduleid.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
 #include "sites/configdetails.h"
 #include "sites/registry.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
+#include "qt/qtstring.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -39,7 +41,6 @@ namespace {
 
 using sites::SiteRegistry;
 
-std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Holds the registry for the run; opened at its first use, and again after it could not be.
 class SitesKeeper {
@@ -55,7 +56,7 @@ public:
             const QString url = w_.settings().sitesDatabase;
             sites::Fault fault = sites::Fault::None;
             std::string detail;
-            registry_ = SiteRegistry::open(url.isEmpty() ? SiteRegistry::defaultUrl() : ss(url), fault, detail);
+            registry_ = SiteRegistry::open(url.isEmpty() ? SiteRegistry::defaultUrl() : toStdString(url), fault, detail);
             problem_ = registry_ ? QString() : sitesProblemText(fault, detail);
         }
         return registry_.get();
@@ -171,6 +172,11 @@ void installSitesTools(Tokno& w)
     auto keeper = std::make_shared<SitesKeeper>(w);
     auto* window = new TsitesWindow(w.prompter(), &w);
     keeper->window = window;
+    window->askCsvFile = [&w](QWidget* parent, bool save, const QString& title, const QString& name,
+                              const QString& filter) {
+        return save ? askSaveFile(w, parent, FileKind::Csv, title, name, filter, "csv")
+                    : askOpenFile(w, parent, FileKind::Csv, title, filter);
+    };
 
     auto showWindow = [&w, keeper, window] {
         window->setBackupFolder(w.settings().backupFolderPath());
@@ -214,7 +220,7 @@ void installSitesTools(Tokno& w)
             const std::string id = keeper->moduleId();
             keeper->pendingBackup.clear();
             if (!id.empty() && w.settings().backupsEnabled) {
-                const auto list = BackupStore(ss(w.settings().backupFolderPath())).list(id);
+                const auto list = BackupStore(toStdString(w.settings().backupFolderPath())).list(id);
                 if (!list.empty())
                     keeper->pendingBackup = utf8Name(list.front().path);
             }

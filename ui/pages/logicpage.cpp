@@ -12,8 +12,9 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "logic/scanner.h"
+#include "qt/qtstring.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -44,16 +45,6 @@ constexpr int kTmKind = 1, kTmTrigger = 2, kTmReset = 3, kTmResult = 4, kTmTime 
 // The text slot of a function row travels with its row number cell.
 constexpr int kSlotRole = Qt::UserRole + 1;
 constexpr int kRowHeight = 22;
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ss(const QString& s)
-{
-    return s.toStdString();
-}
 
 // A word cell shown by its text; the list index is looked up when its editor opens.
 void setWord(QTableWidget* t, int row, int column, const QString& text)
@@ -98,7 +89,7 @@ QString utf8OrAnsi(const QByteArray& bytes)
     const QString text = decode(bytes);
     if (!decode.hasError())
         return text;
-    return qs(ansiToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+    return toQString(ansiToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
 }
 
 } // namespace
@@ -120,9 +111,9 @@ LogicPage::LogicPage(Tokno& window, WordLists lists, QWidget* parent)
     host.timerCount = [this] { return static_cast<int>(w_.config().logBin.timerRowCount); };
     host.failed = [this](const RunResult& r) {
         runFailed(r.errorLine, T("IDS_LOGIC_RUN_ERROR")
-                                   .arg(qs(scriptErrorText(r.errorIndex)))
+                                   .arg(toQString(scriptErrorText(r.errorIndex)))
                                    .arg(r.errorLine)
-                                   .arg(qs(ansiToUtf8(r.errorToken))));
+                                   .arg(toQString(ansiToUtf8(r.errorToken))));
     };
     simulator_ = new SimulatorPanel(std::move(host), this);
     tabs_->addTab(simulator_, QString());
@@ -136,7 +127,7 @@ QStringList LogicPage::words(const WordList& list) const
 {
     QStringList out;
     for (const std::string& w : list.words())
-        out << qs(w);
+        out << toQString(w);
     return out;
 }
 
@@ -366,7 +357,7 @@ void LogicPage::retranslate()
     for (int i = 0; i < 3 && i < tabs_->count(); ++i)
         tabs_->setTabText(i, T(tabKeys[i]));
     if (shownSize_)
-        codesize_->setText(qs(LogicWizard::sizeLabel(*shownSize_)));
+        codesize_->setText(toQString(LogicWizard::sizeLabel(*shownSize_)));
     for (QTableWidget* t : {logiclist_, warunek_, funkcja_, else_, init_, timers_})
         if (t)
             fitColumnsToHeadings(t);
@@ -397,7 +388,7 @@ void LogicPage::emptyRow(QTableWidget* t, int row)
                      : t == timers_                           ? kTmTime + 1
                                                               : kRuleName + 1;
     for (int c = 1; c < last; ++c)
-        setWord(t, row, c, t == logiclist_ ? QString() : qs(kEmptyWord));
+        setWord(t, row, c, t == logiclist_ ? QString() : toQString(kEmptyWord));
     if (auto* n = t->item(row, kNo))
         n->setData(kSlotRole, QVariant());
     updating_ = wasUpdating;
@@ -405,20 +396,20 @@ void LogicPage::emptyRow(QTableWidget* t, int row)
 
 void LogicPage::fillFunctionRow(QTableWidget* t, int row, const FunctionRowCells& c)
 {
-    setWord(t, row, kFnTarget, qs(c.target));
-    setWord(t, row, kFnFunction, qs(c.function));
+    setWord(t, row, kFnTarget, toQString(c.target));
+    setWord(t, row, kFnFunction, toQString(c.function));
     for (int i = 0; i < 8; ++i)
-        setWord(t, row, kFnArg1 + i, qs(c.args[static_cast<size_t>(i)]));
+        setWord(t, row, kFnArg1 + i, toQString(c.args[static_cast<size_t>(i)]));
     t->item(row, kNo)->setData(kSlotRole, c.textSlot ? QVariant(int(c.textSlot)) : QVariant());
 }
 
 FunctionRowCells LogicPage::functionRow(const QTableWidget* t, int row) const
 {
     FunctionRowCells c;
-    c.target = ss(cellText(t, row, kFnTarget));
-    c.function = ss(cellText(t, row, kFnFunction));
+    c.target = toStdString(cellText(t, row, kFnTarget));
+    c.function = toStdString(cellText(t, row, kFnFunction));
     for (int i = 0; i < 8; ++i)
-        c.args[static_cast<size_t>(i)] = ss(cellText(t, row, kFnArg1 + i));
+        c.args[static_cast<size_t>(i)] = toStdString(cellText(t, row, kFnArg1 + i));
     const QTableWidgetItem* n = t->item(row, kNo);
     c.textSlot = n ? static_cast<uint8_t>(n->data(kSlotRole).toInt()) : 0;
     return c;
@@ -448,10 +439,10 @@ void LogicPage::gridsToModel()
     wizard_.conditions.clear();
     for (int r = 0; r < warunek_->rowCount(); ++r) {
         ConditionRowCells c;
-        c.variable = ss(cellText(warunek_, r, kIfVariable));
-        c.relation = ss(cellText(warunek_, r, kIfRelation));
-        c.value = ss(cellText(warunek_, r, kIfValue));
-        c.joiner = ss(cellText(warunek_, r, kIfJoiner));
+        c.variable = toStdString(cellText(warunek_, r, kIfVariable));
+        c.relation = toStdString(cellText(warunek_, r, kIfRelation));
+        c.value = toStdString(cellText(warunek_, r, kIfValue));
+        c.joiner = toStdString(cellText(warunek_, r, kIfJoiner));
         wizard_.conditions.push_back(std::move(c));
     }
     const auto functionRows = [this](QTableWidget* t, std::vector<FunctionRowCells>& rows) {
@@ -465,15 +456,15 @@ void LogicPage::gridsToModel()
     wizard_.timerRows.clear();
     for (int r = 0; r < timers_->rowCount(); ++r) {
         TimerRowCells c;
-        c.kind = ss(cellText(timers_, r, kTmKind));
-        c.trigger = ss(cellText(timers_, r, kTmTrigger));
-        c.reset = ss(cellText(timers_, r, kTmReset));
-        c.result = ss(cellText(timers_, r, kTmResult));
-        c.time = ss(cellText(timers_, r, kTmTime));
+        c.kind = toStdString(cellText(timers_, r, kTmKind));
+        c.trigger = toStdString(cellText(timers_, r, kTmTrigger));
+        c.reset = toStdString(cellText(timers_, r, kTmReset));
+        c.result = toStdString(cellText(timers_, r, kTmResult));
+        c.time = toStdString(cellText(timers_, r, kTmTime));
         wizard_.timerRows.push_back(std::move(c));
     }
     for (int r = 0; r < logiclist_->rowCount() && r < static_cast<int>(wizard_.ruleNames.size()); ++r)
-        wizard_.ruleNames[static_cast<size_t>(r)] = ss(cellText(logiclist_, r, kRuleName));
+        wizard_.ruleNames[static_cast<size_t>(r)] = toStdString(cellText(logiclist_, r, kRuleName));
 }
 
 void LogicPage::modelToRuleGrids()
@@ -482,10 +473,10 @@ void LogicPage::modelToRuleGrids()
     shapeRows(warunek_, condButtons_, static_cast<int>(wizard_.conditions.size()));
     for (int r = 0; r < warunek_->rowCount(); ++r) {
         const ConditionRowCells& c = wizard_.conditions[static_cast<size_t>(r)];
-        setWord(warunek_, r, kIfVariable, qs(c.variable));
-        setWord(warunek_, r, kIfRelation, qs(c.relation));
-        setWord(warunek_, r, kIfValue, qs(c.value));
-        setWord(warunek_, r, kIfJoiner, qs(c.joiner));
+        setWord(warunek_, r, kIfVariable, toQString(c.variable));
+        setWord(warunek_, r, kIfRelation, toQString(c.relation));
+        setWord(warunek_, r, kIfValue, toQString(c.value));
+        setWord(warunek_, r, kIfJoiner, toQString(c.joiner));
     }
     const auto functionRows = [this](QTableWidget* t, RowButtons* b, const std::vector<FunctionRowCells>& rows) {
         shapeRows(t, b, static_cast<int>(rows.size()));
@@ -504,7 +495,7 @@ void LogicPage::modelToNames()
     updating_ = true;
     shapeRows(logiclist_, rulesButtons_, static_cast<int>(wizard_.ruleNames.size()));
     for (int r = 0; r < logiclist_->rowCount(); ++r)
-        setWord(logiclist_, r, kRuleName, qs(wizard_.ruleNames[static_cast<size_t>(r)]));
+        setWord(logiclist_, r, kRuleName, toQString(wizard_.ruleNames[static_cast<size_t>(r)]));
     logiclist_->setCurrentCell(wizard_.currentRule, kNo);
     updating_ = false;
 }
@@ -515,11 +506,11 @@ void LogicPage::modelToTimers()
     shapeRows(timers_, timerButtons_, static_cast<int>(wizard_.timerRows.size()));
     for (int r = 0; r < timers_->rowCount(); ++r) {
         const TimerRowCells& c = wizard_.timerRows[static_cast<size_t>(r)];
-        setWord(timers_, r, kTmKind, qs(c.kind));
-        setWord(timers_, r, kTmTrigger, qs(c.trigger));
-        setWord(timers_, r, kTmReset, qs(c.reset));
-        setWord(timers_, r, kTmResult, qs(c.result));
-        setWord(timers_, r, kTmTime, qs(c.time));
+        setWord(timers_, r, kTmKind, toQString(c.kind));
+        setWord(timers_, r, kTmTrigger, toQString(c.trigger));
+        setWord(timers_, r, kTmReset, toQString(c.reset));
+        setWord(timers_, r, kTmResult, toQString(c.result));
+        setWord(timers_, r, kTmTime, toQString(c.time));
     }
     updating_ = false;
 }
@@ -528,21 +519,21 @@ void LogicPage::editorToModel()
 {
     wizard_.editorLines.clear();
     for (const QString& l : programview_->lines())
-        wizard_.editorLines.push_back(ss(l));
+        wizard_.editorLines.push_back(toStdString(l));
 }
 
 void LogicPage::modelToEditor()
 {
     QStringList lines;
     for (const std::string& l : wizard_.editorLines)
-        lines << qs(l);
+        lines << toQString(l);
     if (lines != programview_->lines())
         programview_->setLines(lines);
 }
 
 void LogicPage::showRuleLabel()
 {
-    labellogic_->setText(qs(wizard_.ruleLabel()));
+    labellogic_->setText(toQString(wizard_.ruleLabel()));
 }
 
 // ---- rules -------------------------------------------------------------------------------
@@ -584,7 +575,7 @@ void LogicPage::ruleRemoved(int row)
     updating_ = true;
     logiclist_->insertRow(row);
     rulesButtons_->decorateRow(row);
-    setWord(logiclist_, row, kRuleName, qs(name));
+    setWord(logiclist_, row, kRuleName, toQString(name));
     updating_ = false;
     gridsToModel();
     wizard_.deleteRule(w_.config().logBin, row);
@@ -596,7 +587,7 @@ void LogicPage::ruleNameTyped(int row, const QString& name)
 {
     if (row < 0 || row >= static_cast<int>(wizard_.ruleNames.size()))
         return;
-    wizard_.ruleNames[static_cast<size_t>(row)] = ss(name);
+    wizard_.ruleNames[static_cast<size_t>(row)] = toStdString(name);
     if (row == wizard_.currentRule)
         showRuleLabel();
 }
@@ -607,14 +598,14 @@ bool LogicPage::report(const WizardStatus& s)
 {
     if (s.ok)
         return true;
-    const QString id = qs(s.messageId);
+    const QString id = toQString(s.messageId);
     if (id == "IDS_813") {
         w_.statusFailure(Message("IDS_813"));
         return false;
     }
     QString text = T(id);
     if (!s.detail.empty() && id != "IDS_815")
-        text += "\n" + qs(s.detail);
+        text += "\n" + toQString(s.detail);
     w_.beep(BeepKind::Error);
     if (id == "IDS_815")
         w_.prompter().errorOkCancel(this, T("IDS_816"), text);
@@ -674,7 +665,7 @@ void LogicPage::generateClick()
     modelToRuleGrids();
     if (out.script.issues.empty() && (out.stored || out.script.tooLong())) {
         shownSize_ = out.script.text.size();
-        codesize_->setText(qs(LogicWizard::sizeLabel(*shownSize_)));
+        codesize_->setText(toQString(LogicWizard::sizeLabel(*shownSize_)));
     }
     modelToEditor();
     report(out.status);

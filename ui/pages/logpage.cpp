@@ -1,12 +1,13 @@
 #include "logpage.h"
 #include "ui/filedialogs.h"
+#include "ui/listwidth.h"
 
 #include "recordpages.h"
 
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "events/csv.h"
 #include "events/xlsxexport.h"
 #include "link/commands.h"
@@ -278,8 +279,7 @@ LogPage::LogPage(Tokno& w) : w_(w)
 void LogPage::fitColumns()
 {
     // Each column as wide as its values and the longest word of its heading.
-    QHeaderView* h = loggrid_->horizontalHeader();
-    const QFontMetrics fm = h->fontMetrics();
+    const QFontMetrics fm = headingMetrics(loggrid_->horizontalHeader());
     const int pad = 2 * loggrid_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 10;
     for (int c = 0; c < events::kLogColumns; ++c) {
         int need = kWidths[c];

@@ -7,11 +7,12 @@
 #include "ui/formgrid.h"
 #include "ui/listwidth.h"
 #include "ui/notifyeditor.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/translate.h"
 
-#include "config/board.h"
-#include "config/texts.h"
+#include "model/board.h"
+#include "model/recordtext.h"
+#include "qt/qtstring.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -29,14 +30,15 @@ namespace arvel {
 
 namespace {
 
+// The page's short names for the shared conversions.
 QString qs(const std::string& s)
 {
-    return QString::fromStdString(s);
+    return toQString(s);
 }
 
 std::string ss(const QString& s)
 {
-    return s.toStdString();
+    return toStdString(s);
 }
 
 } // namespace

@@ -8,9 +8,10 @@
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/board.h"
-#include "config/settingsfile.h"
-#include "config/texts.h"
+#include "model/board.h"
+#include "formats/settingsfile.h"
+#include "model/recordtext.h"
+#include "qt/qtstring.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -33,14 +34,15 @@ namespace arvel {
 
 namespace {
 
+// The page's short names for the shared conversions.
 QString qs(const std::string& s)
 {
-    return QString::fromStdString(s);
+    return toQString(s);
 }
 
 std::string ss(const QString& s)
 {
-    return s.toStdString();
+    return toStdString(s);
 }
 
 CellSpec phoneCell()
@@ -330,6 +332,7 @@ void PhonesPage::userListToPage()
 void PhonesPage::userListFromPage(int count)
 {
     count = std::clamp(count, 0, std::min(PLEXA_MAX_USERS, telefonyplexa_->rowCount()));
+    cfg_.setUserCount(count);
     for (int r = 0; r < count; ++r)
         plexaUserFromRow(plexaRow(r), cfg_.plexaUsers[static_cast<size_t>(r)]);
     for (int i = 0; i < 3; ++i)

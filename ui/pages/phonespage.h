@@ -5,7 +5,7 @@
 // ask the window, which keeps the file and module actions.
 #pragma once
 
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -37,7 +37,8 @@ public:
 
     // ---- the Plexa list ----
     void userListToPage();
-    // The first `count` rows into the list's records, and the service numbers.
+    // Rows 0..count-1 of the list into its records, as its users in use (the ones deleted
+    // from the end of what was in use are cleared), and the three service numbers.
     void userListFromPage(int count);
     // Closes an open cell editor of the list, so that its rows hold what is typed.
     void closeListEditor();

@@ -10,8 +10,8 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
-#include "config/systemerror.h"
-#include "config/texts.h"
+#include "translation/systemerror.h"
+#include "model/recordtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,13 +42,13 @@ public:
 
     void showMessage(const std::string& id, const std::string& text) override
     {
-        post([r = r_, id, t = QString::fromStdString(text), failed = Tokno::isFailureMessage(id)] {
+        post([r = r_, id, said = saidMessage(id, text), failed = Tokno::isFailureMessage(id)] {
             // The SMS to send stands in its bar for as long as it is needed; the status bar
             // keeps the instruction with the password masked.
             if (id == "IDS_101")
-                r->w_.statusText(t);
+                r->w_.statusText(said);
             else
-                r->showBoth(t, failed);
+                r->showBoth(said, failed);
         });
     }
     void beep(Beep kind) override
@@ -188,7 +188,7 @@ void RemoteAccess::statusSeen()
     if (!session_)
         return;
     // Beside the antennas: it covers nothing and overwrites no other message.
-    statusReceipt_->setText(T("IDS_584") + " " + QTime::currentTime().toString("HH:mm:ss"));
+    statusReceipt_->setText(T("remote.status.seen").arg(QTime::currentTime().toString("HH:mm:ss")));
     statusReceipt_->show();
 }
 
@@ -219,14 +219,15 @@ bool RemoteAccess::clientBusy() const
     return session_ || dialling() || (comm && comm->remoteMode() && comm->linkRunning());
 }
 
-void RemoteAccess::showBoth(const QString& text, bool failed)
+void RemoteAccess::showBoth(const Message& message, bool failed)
 {
+    const QString text = QString::fromStdString(message.text());
     if (text.size() > 5)
         w_.ShowPopUp(text);
     if (failed)
-        w_.statusFailure(text);
+        w_.statusFailure(message);
     else
-        w_.statusText(text);
+        w_.statusText(message);
     if (auto* t = w_.findChild<QTimer*>("messagecleartimer"))
         t->start();
 }
@@ -427,7 +428,7 @@ std::optional<std::string> RemoteAccess::serviceRequest(const std::string& word,
 {
     if (clientBusy()) {
         w_.beep(BeepKind::Error);
-        showBoth(T("service_busy"), true);
+        showBoth(Message("service_busy"), true);
         return std::nullopt;
     }
     if (!settingsReady(true))
@@ -456,7 +457,7 @@ bool RemoteAccess::settingsReady(bool needServiceId)
         return true;
     w_.beep(BeepKind::Error);
     const QString text = T("remote_no_setting").arg(setting);
-    showBoth(text, true);
+    showBoth(Message("remote_no_setting", {Message::literal(setting)}), true);
     // Said where it is missing, and set right here.
     if (!w_.prompter().question(&w_, T("IDS_207"), text + "\n" + T("bridgesettings.ask")) || !openSettings())
         return false;

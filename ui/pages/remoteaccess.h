@@ -8,7 +8,8 @@
 #include "remote/bridgeclient.h"
 #include "remote/operatorthread.h"
 
-#include "config/scramble.h"
+#include "formats/scramble.h"
+#include "translation/message.h"
 
 #include <QObject>
 #include <QString>
@@ -109,7 +110,7 @@ private:
     void stopOperator();
     QString linkKeyText() const;
     // Pop-up and status bar, cleared after 2 s; a failure stays in the failure bar too.
-    void showBoth(const QString& text, bool failed = false);
+    void showBoth(const Message& message, bool failed = false);
     void dialDemoModule();
     void endOrCancel();
     void buildSmsBar();

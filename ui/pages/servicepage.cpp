@@ -27,6 +27,11 @@ namespace arvel {
 namespace {
 constexpr int kIdLength = 16;                  // the module's ID field
 constexpr int kMaxIdWithDate = kIdLength - 6;  // room for the date "yymmdd"
+
+Message lit(const QString& text)
+{
+    return Message::literal(text.toStdString());
+}
 } // namespace
 
 ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWidget(parent), w_(w), remote_(remote)
@@ -81,16 +86,24 @@ ServicePage::ServicePage(Tokno& w, RemoteAccess& remote, QWidget* parent) : QWid
     connect(findChild<QPushButton*>("generate"), &QPushButton::clicked, this, &ServicePage::generateClick);
 }
 
-void ServicePage::report(const QString& text, bool popup, bool failed)
+void ServicePage::report(const Message& message, bool popup, bool failed)
 {
+    const QString text = QString::fromStdString(message.text());
     if (failed)
-        w_.statusFailure(text);
+        w_.statusFailure(message);
     else
-        w_.statusText(text);
+        w_.statusText(message);
     if (popup)
         w_.ShowPopUp(text);
     results_->addItem(text);
+    resultMessages_.push_back(message);
     results_->scrollToBottom();
+}
+
+void ServicePage::retranslateResults()
+{
+    for (int i = 0; i < results_->count() && i < static_cast<int>(resultMessages_.size()); ++i)
+        results_->item(i)->setText(QString::fromStdString(resultMessages_[static_cast<size_t>(i)].text()));
 }
 
 void ServicePage::DodajIDClick()
@@ -98,14 +111,14 @@ void ServicePage::DodajIDClick()
     QString id = boardid_service_->text().trimmed();
     if (id.isEmpty()) {
         w_.beep(BeepKind::Error);
-        report(T("service_no_id"), true, true);
+        report(Message("service_no_id"), true, true);
         return;
     }
     // The date goes behind a short ID; an ID whose date would not fit the module's 16
     // characters is refused, so that the bridge, this field and the module hold the same ID.
     if (id.size() > kMaxIdWithDate && id.size() < kIdLength) {
         w_.beep(BeepKind::Error);
-        report(T("service_id_length").arg(id.size()), true, true);
+        report(Message("service_id_length", {lit(QString::number(id.size()))}), true, true);
         return;
     }
     if (id.size() <= kMaxIdWithDate) {
@@ -118,7 +131,7 @@ void ServicePage::DodajIDClick()
     if (!answer)
         return;
     if (*answer == "OK") {
-        report(T("IDS_777"), true);
+        report(Message("IDS_777"), true);
         // A module on the line gets its new ID (then the configuration, a clean event memory, a restart).
         if (w_.moduleConnected()) {
             w_.comm()->setCommandText(&CommandTexts::moduleId, id.toStdString());
@@ -126,7 +139,7 @@ void ServicePage::DodajIDClick()
         }
         QTimer::singleShot(1000, this, [this] { w_.beep(BeepKind::Information); });
     } else {
-        report(T("IDS_778") + QString::fromStdString(*answer), true, true);
+        report(Message::joined({Message("IDS_778"), Message::literal(*answer)}), true, true);
         w_.beep(BeepKind::Error);
     }
     remote_.generateLinkKey();
@@ -137,17 +150,17 @@ void ServicePage::usunidClick()
     const QString id = boardid_service_->text().trimmed();
     if (id.isEmpty()) {
         w_.beep(BeepKind::Error);
-        report(T("service_no_id"), true, true);
+        report(Message("service_no_id"), true, true);
         return;
     }
     const auto answer = remote_.serviceRequest("REMOVE_DEVICE", id.toStdString());
     if (!answer)
         return;
     if (*answer == "OK") {
-        report(T("service_removed") + id, true);
+        report(Message::joined({Message("service_removed"), lit(id)}), true);
         w_.beep(BeepKind::Information);
     } else {
-        report(T("service_remove_failed"), true, true);
+        report(Message("service_remove_failed"), true, true);
         w_.beep(BeepKind::Error);
     }
 }
@@ -157,14 +170,14 @@ void ServicePage::sprawdzidClick()
     const QString id = boardid_service_->text().trimmed();
     if (id.isEmpty()) {
         w_.beep(BeepKind::Error);
-        report(T("service_no_id"), true, true);
+        report(Message("service_no_id"), true, true);
         return;
     }
     const auto answer = remote_.serviceRequest("CHECK_DEVICE", id.toStdString());
     if (!answer)
         return;
     const QString a = QString::fromStdString(*answer);
-    report(T("service_checking") + id + T("IDS_266") + a, false);
+    report(Message::joined({Message("service_checking"), lit(id), Message("IDS_266"), lit(a)}), false);
     w_.ShowPopUp(T("service_check_popup") + a);
     w_.beep(BeepKind::Information);
 }
@@ -199,10 +212,10 @@ void ServicePage::importIds(const QString& path)
             if (!answer)
                 break;  // refused or the service is out of reach: every further line would fail alike
             if (*answer != "OK") {
-                report(T("service_add_failed") + QString::fromStdString(*answer) + "  " + QString::number(i), false, true);
+                report(Message::joined({Message("service_add_failed"), lit(QString::fromStdString(*answer) + "  " + QString::number(i))}), false, true);
                 w_.beep(BeepKind::Error);
             } else {
-                report(T("IDS_281") + line + "  " + QString::number(i), false);
+                report(Message::joined({Message("IDS_281"), lit(line + "  " + QString::number(i))}), false);
             }
         }
         progress_->setValue((i + 1) * 100 / total);

@@ -2,10 +2,13 @@
 // bridge service, imports a file of IDs, and draws new link keys.
 #pragma once
 
+#include "translation/message.h"
+
 #include <QDate>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -35,17 +38,21 @@ public:
     QListWidget* results() const { return results_; }
     QProgressBar* progress() const { return progress_; }
 
+    // The results' lines again in the language chosen now.
+    void retranslateResults();
+
     // The PC's date for the suffix of new IDs (replaceable for tests).
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
 private:
     // `failed`: the failure bar keeps it in view too.
-    void report(const QString& text, bool popup, bool failed = false);
+    void report(const Message& message, bool popup, bool failed = false);
 
     Tokno& w_;
     RemoteAccess& remote_;
     QLineEdit* boardid_service_ = nullptr;
     QListWidget* results_ = nullptr;
+    std::vector<Message> resultMessages_;  // the results' lines, as messages
     QProgressBar* progress_ = nullptr;
 };
 

@@ -7,8 +7,9 @@
 #include "ui/secretedit.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
+#include "qt/qtstring.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,14 +24,15 @@ namespace arvel {
 
 namespace {
 
+// The page's short names for the shared conversions.
 QString qs(const std::string& s)
 {
-    return QString::fromStdString(s);
+    return toQString(s);
 }
 
 std::string ss(const QString& s)
 {
-    return s.toStdString();
+    return toStdString(s);
 }
 
 } // namespace

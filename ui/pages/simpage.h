@@ -2,7 +2,7 @@
 // operators' presets, shown from and stored into the options record.
 #pragma once
 
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // pages and tool windows.
 #pragma once
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

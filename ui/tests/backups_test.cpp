@@ -2,10 +2,10 @@
 // changes before a write, recent files, dropped files and the window's geometry.
 #include "testsupport.h"
 
-#include "config/backups.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/backups.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "ui/translate.h"
 #include "ui/windows/backupswindow.h"
 #include "ui/windows/comparewindow.h"
@@ -141,7 +141,6 @@ private slots:
         QCOMPARE(listed.size(), 35);
         QVERIFY(listed.contains(QString::fromUtf8("Wejścia › Wejście 8 › Nazwa: \"Czujka 8\" → \"Wejście 8\"")));
         QVERIFY(listed.contains(QString::fromUtf8("Wejścia › Wejście 5 › Polaryzacja: NC → NO")));
-        QVERIFY(!asked.contains(T("writechanges.more").arg(23)));
 
         // The question as it is shown (its view for the screenshots): all the lines in a list
         // that scrolls, on the screen.

@@ -6,10 +6,11 @@
 #include "ui/formgrid.h"
 #include "ui/translate.h"
 
-#include "config/fieldnames.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "rules/fieldnames.h"
+#include "model/tests/fixtures.h"
+#include "rules/tests/refusedfields.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // the key-fob window.
 #include "testsupport.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/windows/keyfobform.h"
 #include "ui/windows/offscreenscreen.h"
 #include "ui/windows/screenfit.h"
@@ -134,8 +134,8 @@ private slots:
     // F1 in the key-fob window opens the manual inside the screen.
     void helpFromTheKeyFobWindowOpensInside()
     {
-        if (!QFileInfo::exists(QString(ARVEL_HELP_DIR) + "/manual-pl.qch"))
-            QSKIP("the manual is not built (qhelpgenerator or python3-markdown missing)");
+        if (!QFileInfo::exists(QString(ARVEL_HELP_DIR) + "/pl/contents.tsv"))
+            QSKIP("the manual is not built (python3-markdown missing)");
         QTemporaryDir dir;
         writeSmsCenters(dir);
         writeSetting(dir, "Help/Folder", QString(ARVEL_HELP_DIR));

@@ -11,10 +11,10 @@
 #include "ui/windows/analogwin.h"
 #include "ui/windows/sendreqwindow.h"
 
-#include "config/fieldnames.h"
-#include "config/schema.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "rules/fieldnames.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "link/status.h"
 
 #include <QAbstractButton>
@@ -484,6 +484,40 @@ private slots:
         w->action("Za1")->trigger();
         QVERIFY(QFile::exists(file));
         QCOMPARE(w->config().timr.timers[2].rows[0].weekday, uint8_t(3));
+    }
+
+    // Values the module will not take, from a file or a module: every one is listed (the
+    // list scrolls) before the save goes on, none left out behind a count.
+    void everyRefusedValueIsListedBeforeTheSave()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow w(dir);
+        Configuration& c = w->config();
+        for (auto& u : c.users.entries)
+            putAnsi(u.email, "no-at-sign", sizeof u.email - 1);
+        putAnsi(c.smtp.server, "bad host!", sizeof c.smtp.server - 1);
+        putAnsi(c.smtp.sender, "sender", sizeof c.smtp.sender - 1);
+        putAnsi(c.comm.commPassword, "12", sizeof c.comm.commPassword - 1);
+        putAnsi(c.comm.userPassword, "1", sizeof c.comm.userPassword - 1);
+        putAnsi(c.opt.simPin, "12", sizeof c.opt.simPin - 1);
+        putAnsi(c.gprsCfg.stationIp, "a b", sizeof c.gprsCfg.stationIp - 1);
+        putAnsi(c.gprsCfg.stationPort, "99999", sizeof c.gprsCfg.stationPort - 1);
+        w->StructsToPages();
+        const QString file = dir.filePath("refused.tvk");
+        w.prompter->saveNames = {file, file};
+        w.prompter->answers = {false};
+        w->action("Za1")->trigger();
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(w.prompter->askedLists.size(), 1);
+        const QStringList listed = w.prompter->askedLists.last();
+        QCOMPARE(listed.size(), 15);
+        QVERIFY2(listed.last().contains("99999"), qPrintable(listed.last()));
+        QVERIFY(w.prompter->askedQuestions.last().startsWith(T("check.list").arg(15)));
+        QVERIFY(w.prompter->askedQuestions.last().endsWith(T("check.ask.save")));
+        w.prompter->answers = {true};
+        w->action("Za1")->trigger();
+        QVERIFY(QFile::exists(file));
     }
 
     void plusAndMinusKeepBetweenOneAndTwentyRowsWithAlternatingStates()

@@ -9,9 +9,9 @@
 #include "ui/windows/reportpreview.h"
 #include "ui/windows/siteswindow.h"
 
-#include "config/backups.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/backups.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"
@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -339,6 +340,78 @@ private slots:
         QVERIFY(!win->importCsv(in));
         QCOMPARE(t.prompter->errors.last(), T("IDS_4") + "|" + T("sites.import.broken").arg(1).arg(T("IDS_CSV_LONECR")));
         QVERIFY(!reg->site("MAC0000000000007"));
+    }
+
+    // The link key is shown and hidden by the project's one toggle; the CSV dialogs start in
+    // the folder last used for CSV files, never in the working directory; at a laptop's width
+    // neither the table nor the history scrolls sideways, and a cell cut short shows its
+    // whole text as its tool tip.
+    void keyToggleCsvFoldersAndALaptopsWidth()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            auto reg = openRegistry(dir);
+            QVERIFY(reg->saveDetails("ARV2024000000117", {.name = "Magazyn wysokiego składowania przy ulicy Portowej",
+                                                          .customer = "Logistyka Północ sp. z o.o.",
+                                                          .address = "ul. Portowa 12, 80-001 Gdańsk",
+                                                          .phone = "+48600100117",
+                                                          .linkKey = "Ab12Cd34Ef56Gh78"}));
+        }
+        TestWindow t(dir);
+        TsitesWindow* win = openSitesWindow(t.w.get());
+        QVERIFY(win && win->selectSite("ARV2024000000117"));
+        auto* toggle = win->findChild<QPushButton*>("siteshowkey");
+        QVERIFY(toggle);
+        QLineEdit* key = win->detailField("sitelinkkey");
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+        QCOMPARE(toggle->text(), T("siteshowkey"));
+        toggle->click();
+        QCOMPARE(key->echoMode(), QLineEdit::Normal);
+        QCOMPARE(toggle->text(), T("secret.hide"));
+        toggle->click();
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+
+        // The first export starts in the home folder (not the working one); after a CSV file
+        // was chosen elsewhere, the import and the next export start where it was.
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        win->findChild<QPushButton*>("sitesexport")->click();
+        QDir::setCurrent(before);
+        QCOMPARE(t.prompter->saveDialogs.size(), 1);
+        QCOMPARE(QFileInfo(t.prompter->saveDialogs.last()).absolutePath(), QDir::homePath());
+        QVERIFY(QDir(dir.path()).mkpath("csv"));
+        t.prompter->saveNames << dir.filePath("csv/obiekty.csv");
+        win->findChild<QPushButton*>("sitesexport")->click();
+        QVERIFY(QFile::exists(dir.filePath("csv/obiekty.csv")));
+        win->findChild<QPushButton*>("sitesimport")->click();
+        QCOMPARE(QDir(t.prompter->openDialogs.last()).absolutePath(), QDir(dir.filePath("csv")).absolutePath());
+        win->findChild<QPushButton*>("sitesexport")->click();
+        QCOMPARE(t.prompter->saveDialogs.last(), dir.filePath("csv/obiekty.csv"));
+
+        // What a 1366-pixel screen leaves the window, in three languages.
+        win->resize(1346, 680);
+        auto* events = win->findChild<QTableView*>("sitesevents");
+        for (int lang : {LangPolish, LangEnglish, LangGerman}) {
+            t->setLanguageId(lang);
+            win->retranslate();
+            QCoreApplication::processEvents();
+            for (QTableView* table : {win->table(), events}) {
+                int sum = 0;
+                for (int c = 0; c < table->model()->columnCount(); ++c)
+                    sum += table->columnWidth(c);
+                QVERIFY2(sum <= table->viewport()->width() && table->horizontalScrollBar()->maximum() == 0,
+                         qPrintable(QString("%1, language %2: %3 of %4 px").arg(table->objectName()).arg(lang).arg(sum)
+                                        .arg(table->viewport()->width())));
+            }
+            // The module ID shows whole; the long name is cut and whole in its tool tip.
+            const QModelIndex id = win->model()->index(0, SitesModel::Id);
+            QVERIFY(win->table()->fontMetrics().horizontalAdvance("ARV2024000000117") < win->table()->columnWidth(SitesModel::Id));
+            const QModelIndex name = win->model()->index(0, SitesModel::Name);
+            QCOMPARE(name.data(Qt::ToolTipRole).toString(), QString("Magazyn wysokiego składowania przy ulicy Portowej"));
+            QVERIFY(id.isValid());
+        }
+        t->setLanguageId(LangPolish);
     }
 
     // A module whose ID breaks the rule (ESC, BEL) is said and not kept: the registry is not

@@ -3,11 +3,12 @@
 // New and a module read leave no file name behind; a failed write stays in view.
 #include "testsupport.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "ui/notifyeditor.h"
+#include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -144,8 +146,7 @@ std::vector<std::pair<std::string, QByteArray>> recordsOf(Configuration& c)
 void collectPages(Tokno& w)
 {
     w.PagesToStructs();
-    w.config().userCount = w.plexaRowCount();
-    w.UserListFromPage(w.config().userCount);
+    w.UserListFromPage(w.plexaRowCount());
     w.config().notes = w.notesMemo()->toPlainText().toStdString();
 }
 
@@ -296,6 +297,63 @@ private slots:
         QCOMPARE(QString::fromStdString(w->config().identityText()), QString());
         QCOMPARE(w->boardIdEdit()->text(), QString());
         QCOMPARE(w->plexaRowCount(), fresh->plexaRowCount());
+    }
+
+    // Users deleted from the Plexa list go from the file saved after; entries past the
+    // count a file held (the table is saved whole) were never on the page and keep their
+    // bytes, so a list opened and saved again is the same list.
+    void deletedPlexaUsersGoFromTheFileAndItsTailStays()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        auto c = std::make_unique<Configuration>();
+        c->boardType = BoardPlexa;
+        c->NewConfiguration();
+        const char* names[] = {"Anna", "Bolek", "Celina", "Tail-D", "Tail-E"};
+        for (int i = 0; i < 5; ++i) {
+            putUtf8(c->plexaUsers[static_cast<size_t>(i)].name, names[i]);
+            putAnsi(c->plexaUsers[static_cast<size_t>(i)].phone, "+4860000000" + std::to_string(i), 16);
+            c->plexaUsers[static_cast<size_t>(i)].group = 'b';
+        }
+        c->userCount = 3;
+        const QString path = dir.filePath("plexa.tvk");
+        QVERIFY(saveSettingsFile(*c, path.toStdString()).ok);
+        const auto readAll = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray original = readAll();
+
+        TestWindow w(dir, BoardPlexa);
+        w.prompter->openNames = {path};
+        w.prompter->saveNames = {path};
+        w->action("Wczytaj1")->trigger();
+        QCOMPARE(w->plexaRowCount(), 3);
+        w->action("Za1")->trigger();
+        QVERIFY(w.prompter->saveNames.isEmpty());
+        // The list, its count and the notes follow the header and the image.
+        const qsizetype list = sizeof TVK_MAGIC + 1 + 16 + DB_IMAGE_SIZE;
+        QVERIFY2(readAll().mid(list) == original.mid(list), "a list saved unchanged differs");
+
+        w->plexaRowButtons()->minus(1);  // Bolek
+        w->action("Za1")->trigger();
+        const QByteArray saved = readAll();
+        QVERIFY(saved.contains("Anna") && saved.contains("Celina"));
+        QVERIFY2(!saved.contains("Bolek") && !saved.contains("+48600000001"), "a deleted user is in the file");
+        QCOMPARE(saved.count("Celina"), 1);
+        QVERIFY(saved.contains("Tail-D") && saved.contains("Tail-E"));
+        QCOMPARE(w->config().userCount, 2);
+        QCOMPARE(fieldBytes(w->config().plexaUsers[1].name, 31), std::string("Celina"));
+        const std::vector<char> none(sizeof(PlexaUser), 0);
+        QVERIFY(std::memcmp(&w->config().plexaUsers[2], none.data(), none.size()) == 0);
+
+        // "Usuń wszystkie numery" leaves one empty row: the next save keeps no user at all.
+        w.prompter->answers.push_back(true);
+        w->findChild<QPushButton*>("clear")->click();
+        w->action("Za1")->trigger();
+        const QByteArray cleared = readAll();
+        QVERIFY(!cleared.contains("Anna") && !cleared.contains("Celina"));
+        QVERIFY(cleared.contains("Tail-D"));
     }
 
     void newOpenAndModuleReadDecideTheFileName()

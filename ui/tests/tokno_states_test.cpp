@@ -9,8 +9,8 @@
 #include "ui/translate.h"
 #include "ui/windows/statushistory.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/status.h"
 
@@ -407,8 +407,21 @@ private slots:
         QCOMPARE(lines[3], "09:15:00  " + arvel::T("service_no_id"));
         QVERIFY(history->isFailure(0) && !history->isFailure(1) && history->isFailure(2));
 
-        // Opened from the status bar, in the language chosen since.
+        // Opened from the status bar, in the language chosen since; the failure bar's lines
+        // are said again in it too.
+        const QString barBefore = w.failureText();
+        QVERIFY2(barBefore.contains(missing), qPrintable(barBefore));
         w.setLanguageId(LangGerman);
+        const QString bar = w.failureText();
+        QVERIFY2(bar.contains("Die Einstellung Bridge/Host fehlt in config.ini") && !bar.contains(missing),
+                 qPrintable(bar));
+        QCOMPARE(bar.count('\n'), barBefore.count('\n'));
+        QCOMPARE(bar.left(8), barBefore.left(8));  // the time each came stays
+        // The service tab's list of results, too.
+        auto* results = w.findChild<QListWidget*>("serviceresults");
+        QVERIFY(results && results->count() >= 1);
+        QCOMPARE(results->item(0)->text(), arvel::T("service_no_id"));
+        QVERIFY(arvel::T("service_no_id") != QString::fromStdString(Message("service_no_id").text(LangPolish)));
         history->click();
         QVERIFY(history->listWindow() && history->listWindow()->isVisible());
         QListWidget* list = history->listWidget();

@@ -3,14 +3,14 @@
 // settings, languages and the Plexa list.
 #include "testsupport.h"
 #include "ui/translate.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include "ui/notifyeditor.h"
 #include "ui/rowbuttons.h"
 #include "ui/windows/reportpreview.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -547,7 +547,9 @@ private slots:
     // A 1366x768 laptop holds the window on every page of both boards: a page wider than
     // the screen scrolls instead of widening the window.
     // Every page of both boards fits a 1366x768 laptop (740 for the window) in every
-    // language: no sideways scrolling and no caption cut short.
+    // language: no sideways scrolling, no caption cut short, and no table heading cut
+    // (measured bold, as the chosen cell's column heading is drawn); the online page
+    // without scrolling down either.
     void everyPageFitsALaptopScreen()
     {
         QTemporaryDir dir;
@@ -575,6 +577,37 @@ private slots:
                     for (QListWidget* l : t->findChildren<QListWidget*>())
                         if (l->isVisible() && l->horizontalScrollBar()->maximum() > 0)
                             faults << QString("%1: the items of %2 are cut").arg(where, l->objectName());
+                    // The page looked at while a module is connected is whole without scrolling
+                    // down, and not by squeezing its tables: every input, output and status row.
+                    if (t->currentPageName() == "onlinepage") {
+                        if (const int down = t->findChild<QScrollArea*>("pagescroll")->verticalScrollBar()->maximum())
+                            faults << QString("%1 scrolls down by %2 px").arg(where).arg(down);
+                        for (const char* name : {"online_wejscia", "online_wyjscia", "online_status"})
+                            if (t->findChild<QTableWidget*>(name)->verticalScrollBar()->maximum() > 0)
+                                faults << QString("%1: %2 scrolls").arg(where, name);
+                    }
+                    for (QTableView* tv : t->findChildren<QTableView*>()) {
+                        if (!tv->isVisible() || !tv->model() || tv->horizontalHeader()->isHidden())
+                            continue;
+                        QHeaderView* h = tv->horizontalHeader();
+                        const bool wraps = h->defaultAlignment() & Qt::TextWordWrap;
+                        // Measured bold: the heading of a selected cell's column is drawn so.
+                        QFont bold = h->font();
+                        bold.setBold(true);
+                        const QFontMetrics fm(bold);
+                        for (int c = 0; c < h->count(); ++c) {
+                            if (h->isSectionHidden(c))
+                                continue;
+                            const QString text = tv->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                            int need = 0;
+                            for (const QString& part : wraps ? text.split(' ') : QStringList{text})
+                                need = std::max(need, fm.horizontalAdvance(part));
+                            need += 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                            if (!text.isEmpty() && h->sectionSize(c) < need)
+                                faults << QString("%1: heading \"%2\" of %3 is cut (%4 of %5 px)")
+                                              .arg(where, text, tv->objectName()).arg(h->sectionSize(c)).arg(need);
+                        }
+                    }
                     for (QWidget* c : t->findChildren<QWidget*>()) {
                         const bool captioned = qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c) ||
                                                qobject_cast<QRadioButton*>(c) || qobject_cast<QPushButton*>(c);

@@ -2,7 +2,8 @@
 
 #include "ui/translate.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
+#include "qt/qtstring.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -16,7 +17,6 @@
 namespace arvel {
 
 namespace {
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The page selector's caption of a page, or "Ogólne" for fields no page edits.
 QString pageCaption(int page) { return page < 0 ? T("compare.general") : T(QString("zakladki.%1").arg(page)); }
@@ -77,8 +77,8 @@ void TcompareWindow::retranslate()
             group->setFont(0, f);
         }
         // Secrets only say that they differ; values read as their pages show them.
-        const QString caption = q(d.field);
-        auto* item = new QTreeWidgetItem(group, {caption, q(d.before), q(d.after)});
+        const QString caption = toQString(d.field);
+        auto* item = new QTreeWidgetItem(group, {caption, toQString(d.before), toQString(d.after)});
         for (int c = 0; c < 3; ++c)
             item->setToolTip(c, item->text(c));
     }

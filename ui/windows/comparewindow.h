@@ -2,7 +2,7 @@
 // settings file or the module, field by field, grouped by the page that edits them.
 #pragma once
 
-#include "config/compare.h"
+#include "model/compare.h"
 
 #include <QDialog>
 

@@ -1,83 +1,82 @@
 #include "helpwindow.h"
 
-#include "config/languagecodes.h"
-#include "config/texts.h"
+#include "translation/languagecodes.h"
+#include "help/manualindex.h"
 #include "ui/prompter.h"
 #include "ui/translate.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHelpContentWidget>
-#include <QHelpEngine>
-#include <QHelpIndexWidget>
-#include <QHelpLink>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTimer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace arvel {
 
 namespace {
 
-// A browser pane that reads its pages and pictures from the help file.
+// A browser pane that reads its pages, pictures and style sheet through the window, from
+// the manual's folder only: nothing of a page can make it read another file.
 class HelpBrowser : public QTextBrowser {
 public:
     explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {}
-    QHelpEngine* engine = nullptr;
+    std::function<QByteArray(const QUrl&)> read;
 
     QVariant loadResource(int type, const QUrl& name) override
     {
-        if (engine && name.scheme() == "qthelp")
-            return engine->fileData(name);
-        return QTextBrowser::loadResource(type, name);
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        const QByteArray data = read ? read(url) : QByteArray();
+        if (data.isEmpty())
+            return {};
+        // A picture read as what its name says it is: left to guess, Qt would load every
+        // image plugin of the system to ask each (Qt Svg's too, which the program does not need).
+        if (type == QTextDocument::ImageResource)
+            return QImage::fromData(data, QFileInfo(url.path()).suffix().toUpper().toLatin1().constData());
+        return data;
     }
 };
 
-// Lower case without accents, one character for one, so that positions in the folded
-// text are positions in the page.
-QString folded(const QString& text)
+QString fromUtf8(const std::string& s)
 {
-    QString out = text;
-    for (QChar& c : out)
-        if (!c.isSurrogate())
-            c = QChar(static_cast<char16_t>(searchFold(c.unicode())));
-    return out;
+    return QString::fromStdString(s);
 }
 
-// Whole-word matches of any of the stems at the start of a word: "\bhasl\w*".
-QRegularExpression stemPattern(const QStringList& stems)
+std::u16string utf16(const QString& s)
 {
-    QStringList parts;
-    for (const QString& s : stems)
-        parts << QRegularExpression::escape(s);
-    return QRegularExpression("\\b(?:" + parts.join('|') + ")\\w*", QRegularExpression::UseUnicodePropertiesOption);
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
+HelpWindow::HelpWindow(QString helpFolder, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ownPrompter_(std::make_unique<Prompter>()),
       prompter_(ownPrompter_.get()),
-      helpFolder_(std::move(helpFolder)),
-      cacheFolder_(std::move(cacheFolder))
+      helpFolder_(std::move(helpFolder))
 {
     setObjectName("helpwindow");
     resize(1100, 720);
@@ -99,95 +98,15 @@ HelpWindow::HelpWindow(QString helpFolder, QString cacheFolder, QWidget* parent)
     auto* split = new QSplitter(this);
     tabs_ = new QTabWidget(split);
     tabs_->setObjectName("help_tabs");
-    auto* browser = new HelpBrowser(split);
-    browser->setObjectName("help_browser");
-    // Every link is the window's to follow: left to the browser pane, a link to another
-    // chapter went to the desktop's handler of qthelp: and nothing happened here.
-    browser->setOpenLinks(false);
-    browser->setOpenExternalLinks(false);
-    browser_ = browser;
-    split->addWidget(tabs_);
-    split->addWidget(browser_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({300, 800});
-    lay->addWidget(split, 1);
-    connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);
-    connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
-    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
-    connect(home_, &QToolButton::clicked, this, [this] { showSection(QString()); });
-    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
-    back_->setEnabled(false);
-    forward_->setEnabled(false);
-    retranslate();
-}
 
-HelpWindow::~HelpWindow()
-{
-    // The engine's widgets read its models: they go first.
-    while (tabs_->count())
-        delete tabs_->widget(0);
-    static_cast<HelpBrowser*>(browser_)->engine = nullptr;
-}
-
-bool HelpWindow::setLanguage(int lang)
-{
-    if (engine_ && lang == lang_)
-        return true;
-    QString qch;
-    QString code;
-    for (const char* c : {languageCode(lang), "en"}) {
-        const QString file = QDir(helpFolder_).filePath(QString("manual-%1.qch").arg(c));
-        if (QFileInfo(file).isFile()) {
-            qch = QFileInfo(file).absoluteFilePath();
-            code = c;
-            break;
-        }
-    }
-    if (qch.isEmpty())
-        return false;
-    const QString ns = QHelpEngineCore::namespaceName(qch);
-    if (ns.isEmpty()) {
-        qWarning("help: %s is not a help file", qPrintable(qch));
-        return false;
-    }
-
-    while (tabs_->count())
-        delete tabs_->widget(0);
-    static_cast<HelpBrowser*>(browser_)->engine = nullptr;
-    engine_.reset();
-    chapters_.clear();
-
-    // The collection is the window's own, in a writable place.
-    QDir().mkpath(cacheFolder_);
-    auto engine = std::make_unique<QHelpEngine>(QDir(cacheFolder_).filePath(QString("manual-%1.qhc").arg(code)));
-    engine->setReadOnly(false);   // the collection registers the manual
-    if (!engine->setupData()) {
-        qWarning("help: %s", qPrintable(engine->error()));
-        return false;
-    }
-    for (const QString& other : engine->registeredDocumentations())
-        if (other != ns || engine->documentationFileName(other) != qch)
-            engine->unregisterDocumentation(other);
-    if (!engine->registeredDocumentations().contains(ns) && !engine->registerDocumentation(qch)) {
-        qWarning("help: %s: %s", qPrintable(qch), qPrintable(engine->error()));
-        return false;
-    }
-    engine_ = std::move(engine);
-    lang_ = lang;
-    qch_ = qch;
-    namespace_ = ns;
-    static_cast<HelpBrowser*>(browser_)->engine = engine_.get();
-    buildPanes();
-    return true;
-}
-
-void HelpWindow::buildPanes()
-{
-    auto* contents = engine_->contentWidget();
-    contents->setObjectName("help_contents");
-    connect(contents, &QHelpContentWidget::linkActivated, this, [this](const QUrl& u) { showUrl(u); });
-    tabs_->addTab(contents, QString());
+    contents_ = new QTreeWidget;
+    contents_->setObjectName("help_contents");
+    contents_->setHeaderHidden(true);
+    contents_->setColumnCount(1);
+    auto showItem = [this](QTreeWidgetItem* item) { showUrl(item->data(0, Qt::UserRole).toUrl()); };
+    connect(contents_, &QTreeWidget::itemActivated, this, showItem);
+    connect(contents_, &QTreeWidget::itemClicked, this, showItem);
+    tabs_->addTab(contents_, QString());
 
     auto* indexPane = new QWidget;
     auto* il = new QVBoxLayout(indexPane);
@@ -195,20 +114,20 @@ void HelpWindow::buildPanes()
     indexFilter_ = new QLineEdit(indexPane);
     indexFilter_->setObjectName("help_indexfilter");
     indexFilter_->setClearButtonEnabled(true);
-    QHelpIndexWidget* index = engine_->indexWidget();
-    index->setObjectName("help_index");
+    indexList_ = new QListWidget(indexPane);
+    indexList_->setObjectName("help_index");
     il->addWidget(indexFilter_);
-    il->addWidget(index, 1);
-    connect(indexFilter_, &QLineEdit::textChanged, index, [index](const QString& t) { index->filterIndices(t); });
-    connect(indexFilter_, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
-    connect(index, &QHelpIndexWidget::documentActivated, this, [this](const QHelpLink& l, const QString&) { showUrl(l.url); });
-    connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& ls, const QString&) {
-        if (!ls.isEmpty())
-            showUrl(ls.first().url);
+    il->addWidget(indexList_, 1);
+    auto showListed = [this](QListWidgetItem* item) { showUrl(item->data(Qt::UserRole).toUrl()); };
+    connect(indexFilter_, &QLineEdit::textChanged, this, &HelpWindow::fillIndex);
+    connect(indexFilter_, &QLineEdit::returnPressed, this, [this, showListed] {
+        if (QListWidgetItem* item = indexList_->currentItem())
+            showListed(item);
     });
+    connect(indexList_, &QListWidget::itemActivated, this, showListed);
+    connect(indexList_, &QListWidget::itemClicked, this, showListed);
     tabs_->addTab(indexPane, QString());
 
-    // The search is the window's own: Qt's full-text index of the help file came up empty.
     auto* searchPane = new QWidget;
     auto* sl = new QVBoxLayout(searchPane);
     sl->setContentsMargins(2, 2, 2, 2);
@@ -231,32 +150,125 @@ void HelpWindow::buildPanes()
     connect(searchResults_, &QListWidget::itemActivated, this, showFound);
     connect(searchResults_, &QListWidget::itemClicked, this, showFound);
     tabs_->addTab(searchPane, QString());
+
+    auto* browser = new HelpBrowser(split);
+    browser->setObjectName("help_browser");
+    browser->read = [this](const QUrl& url) { return fileData(url); };
+    // Every link is the window's to follow (followLink), none the browser pane's.
+    browser->setOpenLinks(false);
+    browser->setOpenExternalLinks(false);
+    browser_ = browser;
+    split->addWidget(tabs_);
+    split->addWidget(browser_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({300, 800});
+    lay->addWidget(split, 1);
+    connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
+    connect(home_, &QToolButton::clicked, this, [this] { showSection(QString()); });
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
     retranslate();
 }
 
-QUrl HelpWindow::startPage() const
+HelpWindow::~HelpWindow() = default;
+
+bool HelpWindow::setLanguage(int lang)
 {
-    return QUrl(QString("qthelp://%1/manual/00-start.html").arg(namespace_));
+    if (index_ && lang == lang_)
+        return true;
+    for (const char* code : {languageCode(lang), "en"}) {
+        const QString folder = QDir(helpFolder_).filePath(code);
+        auto index = std::make_unique<help::ManualIndex>(help::ManualIndex::read(
+            readFile(folder + "/contents.tsv").toStdString(), readFile(folder + "/keywords.tsv").toStdString(),
+            readFile(folder + "/sections.tsv").toStdString()));
+        if (index->empty())
+            continue;
+        index_ = std::move(index);
+        lang_ = lang;
+        code_ = code;
+        folder_ = QFileInfo(folder).absoluteFilePath();
+        chapters_.clear();
+        lastStems_.clear();
+        // Back and forward lead to pages of this language only.
+        browser_->clearHistory();
+        fillContents();
+        fillIndex(indexFilter_->text());
+        searchResults_->clear();
+        searchNote_->clear();
+        return true;
+    }
+    return false;
+}
+
+QUrl HelpWindow::urlOf(const std::string& ref) const
+{
+    QUrl url;
+    url.setScheme(kScheme);
+    url.setHost(code_);
+    const QString r = fromUtf8(ref);
+    const qsizetype hash = r.indexOf('#');
+    url.setPath("/" + r.left(hash));
+    if (hash >= 0)
+        url.setFragment(r.mid(hash + 1));
+    return url;
+}
+
+void HelpWindow::fillContents()
+{
+    contents_->clear();
+    std::vector<QTreeWidgetItem*> parents;   // the last item of each depth
+    for (const help::ContentsEntry& e : index_->contents()) {
+        const auto depth = static_cast<std::size_t>(std::min<int>(e.depth, static_cast<int>(parents.size())));
+        parents.resize(depth);
+        auto* item = parents.empty() ? new QTreeWidgetItem(contents_) : new QTreeWidgetItem(parents.back());
+        item->setText(0, fromUtf8(e.title));
+        item->setData(0, Qt::UserRole, urlOf(e.ref));
+        parents.push_back(item);
+    }
+}
+
+void HelpWindow::fillIndex(const QString& filter)
+{
+    indexList_->clear();
+    if (!index_)
+        return;
+    for (const help::IndexEntry& e : index_->keywords(filter.toStdString())) {
+        const QString text = e.chapter.empty() ? fromUtf8(e.keyword) : fromUtf8(e.keyword) + " \u2014 " + fromUtf8(e.chapter);
+        auto* item = new QListWidgetItem(text, indexList_);
+        item->setToolTip(text);   // a long keyword goes past the pane's edge
+        item->setData(Qt::UserRole, urlOf(e.ref));
+    }
+    if (indexList_->count())
+        indexList_->setCurrentRow(0);
+}
+
+void HelpWindow::showIndex(const QString& text)
+{
+    tabs_->setCurrentIndex(1);
+    indexFilter_->setText(text);
+    fillIndex(text);
 }
 
 bool HelpWindow::knows(const QString& id) const
 {
-    return engine_ && !id.isEmpty() && !engine_->documentsForIdentifier(id).isEmpty();
+    return index_ && !id.isEmpty() && !index_->sectionRef(id.toStdString()).empty();
 }
 
 bool HelpWindow::showSection(const QString& id)
 {
-    if (!engine_)
+    if (!index_)
         return false;
-    if (id.isEmpty())
-        return showUrl(startPage());
-    const QList<QHelpLink> links = engine_->documentsForIdentifier(id);
-    return !links.isEmpty() && showUrl(links.first().url);
+    const std::string ref = id.isEmpty() ? index_->startPage() : index_->sectionRef(id.toStdString());
+    return !ref.empty() && showUrl(urlOf(ref));
 }
 
 bool HelpWindow::showUrl(const QUrl& url)
 {
-    if (!engine_ || engine_->findFile(url).isEmpty())
+    if (fileData(url.adjusted(QUrl::RemoveFragment)).isEmpty())
         return false;
     browser_->setExtraSelections({});
     browser_->setSource(url);
@@ -274,7 +286,7 @@ void HelpWindow::followLink(const QUrl& link)
 {
     const QUrl url = browser_->source().resolved(link);
     const QString scheme = url.scheme().toLower();
-    if (scheme == "qthelp" && url.host() == namespace_) {
+    if (scheme == kScheme && url.host() == code_) {
         if (!showUrl(url))
             prompter_->error(this, T("IDS_4"), T("help.link.missing").arg(url.toDisplayString()));
         return;
@@ -299,92 +311,42 @@ QString HelpWindow::currentText() const
 
 const std::vector<HelpWindow::Chapter>& HelpWindow::chapters() const
 {
-    if (chapters_.empty() && engine_) {
-        for (const QUrl& url : files()) {
-            if (!url.path().endsWith(".html"))
-                continue;
+    if (chapters_.empty() && index_)
+        for (const std::string& page : index_->pages()) {
+            const QUrl url = urlOf(page);
             const QString html = QString::fromUtf8(fileData(url));
-            const QRegularExpressionMatch title =
-                QRegularExpression("<title>(.*?)</title>", QRegularExpression::DotMatchesEverythingOption).match(html);
-            Chapter c;
-            c.url = url;
-            c.title = title.hasMatch() ? QTextDocumentFragment::fromHtml(title.captured(1)).toPlainText().trimmed()
-                                       : url.fileName();
-            c.text = folded(QTextDocumentFragment::fromHtml(html).toPlainText());
-            chapters_.push_back(std::move(c));
+            chapters_.push_back({url, fromUtf8(index_->chapterTitle(page)),
+                                 utf16(QTextDocumentFragment::fromHtml(html).toPlainText())});
         }
-        std::sort(chapters_.begin(), chapters_.end(),
-                  [](const Chapter& a, const Chapter& b) { return a.url.path() < b.url.path(); });
-    }
     return chapters_;
-}
-
-QStringList HelpWindow::searchStems(const QString& text)
-{
-    // The endings of the manual's languages, longest first; a stem keeps at least four
-    // letters, so short words ("PIN", "sms") are looked for as they are.
-    static const QStringList endings = {"ami", "ach", "ych", "ich", "ego", "emu", "ing", "ów", "ow", "om", "ie", "ia",
-                                        "iu", "ej", "em", "en", "er", "es", "ed", "a", "e", "i", "o", "u", "y", "s"};
-    QStringList stems;
-    for (const QString& word : folded(text).split(QRegularExpression("[^\\w]+", QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts)) {
-        QString stem = word;
-        for (const QString& e : endings)
-            if (stem.size() - e.size() >= 4 && stem.endsWith(e)) {
-                stem.chop(e.size());
-                break;
-            }
-        if (!stems.contains(stem))
-            stems << stem;
-    }
-    return stems;
 }
 
 QList<QUrl> HelpWindow::search(const QString& text)
 {
-    // Every stem of the query in the chapter's text; the chapters that say them most come first.
-    const QStringList stems = searchStems(text);
-    std::vector<std::pair<qsizetype, QUrl>> hits;
-    if (!stems.isEmpty())
-        for (const Chapter& c : chapters()) {
-            qsizetype count = 0;
-            for (const QString& stem : stems) {
-                qsizetype n = 0;
-                for (auto it = stemPattern({stem}).globalMatch(c.text); it.hasNext(); it.next())
-                    ++n;
-                if (n == 0) {
-                    count = 0;
-                    break;
-                }
-                count += n;
-            }
-            if (count > 0)
-                hits.emplace_back(count, c.url);
-        }
-    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    lastStems_ = help::searchStems(utf16(text));
+    std::vector<std::u16string> texts;
+    for (const Chapter& c : chapters())
+        texts.push_back(c.text);
     QList<QUrl> found;
-    for (const auto& h : hits)
-        found << h.second;
-    lastStems_ = stems;
+    for (std::size_t i : help::rankBySearch(texts, lastStems_))
+        found << chapters()[i].url;
     return found;
 }
 
-void HelpWindow::highlight(const QStringList& stems)
+void HelpWindow::highlight(const std::vector<std::u16string>& stems)
 {
     QList<QTextEdit::ExtraSelection> marks;
-    if (!stems.isEmpty()) {
-        QTextDocument* doc = browser_->document();
-        const QString text = folded(doc->toRawText());
-        QTextCharFormat mark;
-        mark.setBackground(QColor(255, 226, 90));
-        for (auto it = stemPattern(stems).globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            QTextEdit::ExtraSelection sel;
-            sel.cursor = QTextCursor(doc);
-            sel.cursor.setPosition(static_cast<int>(m.capturedStart()));
-            sel.cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
-            sel.format = mark;
-            marks << sel;
-        }
+    QTextDocument* doc = browser_->document();
+    QTextCharFormat mark;
+    mark.setBackground(QColor(255, 226, 90));
+    // The raw text's positions are the document's.
+    for (const help::WordSpan& w : help::findWords(utf16(doc->toRawText()), stems)) {
+        QTextEdit::ExtraSelection sel;
+        sel.cursor = QTextCursor(doc);
+        sel.cursor.setPosition(static_cast<int>(w.start));
+        sel.cursor.setPosition(static_cast<int>(w.end), QTextCursor::KeepAnchor);
+        sel.format = mark;
+        marks << sel;
     }
     browser_->setExtraSelections(marks);
     // The first word found in view.
@@ -421,12 +383,30 @@ void HelpWindow::showSearch(const QString& text)
 
 QList<QUrl> HelpWindow::files() const
 {
-    return engine_ ? engine_->files(namespace_, QString()) : QList<QUrl>();
+    QList<QUrl> out;
+    if (folder_.isEmpty())
+        return out;
+    for (QDirIterator it(folder_, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QUrl url;
+        url.setScheme(kScheme);
+        url.setHost(code_);
+        url.setPath("/" + QDir(folder_).relativeFilePath(it.next()));
+        out << url;
+    }
+    std::sort(out.begin(), out.end(), [](const QUrl& a, const QUrl& b) { return a.path() < b.path(); });
+    return out;
 }
 
 QByteArray HelpWindow::fileData(const QUrl& url) const
 {
-    return engine_ ? engine_->fileData(url) : QByteArray();
+    // Only a file inside the folder of the manual shown, by a path with no way out of it.
+    if (folder_.isEmpty() || url.scheme() != kScheme || url.host() != code_)
+        return {};
+    const QString path = url.path();
+    const QStringList parts = path.split('/', Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains("..") || parts.contains(".") || path.contains('\\') || path.contains(':'))
+        return {};
+    return readFile(folder_ + "/" + parts.join('/'));
 }
 
 void HelpWindow::retranslate()
@@ -438,8 +418,7 @@ void HelpWindow::retranslate()
     const char* keys[3] = {"help.contents", "help.index", "help.search"};
     for (int i = 0; i < tabs_->count() && i < 3; ++i)
         tabs_->setTabText(i, T(keys[i]));
-    if (searchInput_)
-        searchInput_->setPlaceholderText(T("help.search.hint"));
+    searchInput_->setPlaceholderText(T("help.search.hint"));
 }
 
 } // namespace arvel

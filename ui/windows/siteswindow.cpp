@@ -2,21 +2,24 @@
 #include "backupchoice.h"
 
 #include "ui/fieldlimit.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
+#include "ui/listwidth.h"
 #include "ui/prompter.h"
 #include "ui/secretedit.h"
 #include "ui/translate.h"
 
-#include "config/backups.h"
-#include "config/board.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
-#include "config/usercsv.h"
+#include "storage/backups.h"
+#include "model/board.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
+#include "formats/usercsv.h"
 #include "events/eventdecoder.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
+#include "qt/qtstring.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -43,8 +46,6 @@ using sites::Site;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string u(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString boardName(int board)
 {
@@ -56,14 +57,14 @@ QString versionText(int v) { return v ? QString::number(v / 10.0, 'f', 1) : QStr
 QString cellText(const Site& s, int column)
 {
     switch (column) {
-    case SitesModel::Id: return q(s.moduleId);
-    case SitesModel::Name: return q(s.name);
-    case SitesModel::Customer: return q(s.customer);
-    case SitesModel::Address: return q(s.address).replace('\n', ", ");
+    case SitesModel::Id: return toQString(s.moduleId);
+    case SitesModel::Name: return toQString(s.name);
+    case SitesModel::Customer: return toQString(s.customer);
+    case SitesModel::Address: return toQString(s.address).replace('\n', ", ");
     case SitesModel::Board: return boardName(s.board);
     case SitesModel::Firmware: return versionText(s.firmware);
     case SitesModel::Hardware: return versionText(s.hardware);
-    case SitesModel::Phone: return q(s.phone);
+    case SitesModel::Phone: return toQString(s.phone);
     case SitesModel::LastContact:
         if (!s.lastContact)
             return {};
@@ -89,16 +90,6 @@ bool lessBy(const Site& a, const Site& b, int column)
     }
 }
 
-QString faultText(sites::Fault f)
-{
-    static const char* const keys[] = {"", "sites.fault.url", "sites.fault.open", "sites.fault.damaged",
-                                       "sites.fault.toonew", "sites.fault.readonly", "sites.fault.busy",
-                                       "sites.fault.lost", "sites.fault.failed", "sites.fault.value", "sites.fault.foreign",
-                                       "sites.fault.timeout"};
-    static_assert(std::size(keys) == static_cast<size_t>(sites::Fault::TimedOut) + 1);
-    return T(keys[static_cast<int>(f)]);
-}
-
 } // namespace
 
 // ---- the table of sites ----
@@ -117,7 +108,7 @@ void SitesModel::setSites(std::vector<Site> sites)
     sites_ = std::move(sites);
     search_ = std::make_unique<sites::SiteSearch>(sites_);
     rankSites();
-    rows_ = search_->match(u(filter_));
+    rows_ = search_->match(toStdString(filter_));
     applySort();
     endResetModel();
 }
@@ -128,7 +119,7 @@ void SitesModel::setFilter(const QString& text)
         return;
     beginResetModel();
     filter_ = text;
-    rows_ = search_ ? search_->match(u(filter_)) : std::vector<int>();
+    rows_ = search_ ? search_->match(toStdString(filter_)) : std::vector<int>();
     applySort();
     endResetModel();
 }
@@ -197,14 +188,15 @@ int SitesModel::columnCount(const QModelIndex& parent) const { return parent.isV
 QVariant SitesModel::data(const QModelIndex& index, int role) const
 {
     const Site* s = siteAt(index.row());
-    if (!s || role != Qt::DisplayRole)
+    // The tool tip holds the whole text of a cell its column cuts short.
+    if (!s || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return cellText(*s, index.column());
 }
 
 QVariant SitesModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+    if (o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return T(QString("siteslist.c%1").arg(section));
 }
@@ -239,7 +231,7 @@ int EventHistoryModel::columnCount(const QModelIndex& parent) const { return par
 
 QVariant EventHistoryModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !decoder_ || index.row() >= recordCount())
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !decoder_ || index.row() >= recordCount())
         return {};
     // Newest first; a row is decoded once for all its cells.
     if (decoder_->cachedRow != index.row()) {
@@ -247,15 +239,15 @@ QVariant EventHistoryModel::data(const QModelIndex& index, int role) const
         decoder_->cached = decoder_->decoder.decode(events::eventAt(records_.data(), record), static_cast<int>(record));
         decoder_->cachedRow = index.row();
     }
-    return q(decoder_->cached[static_cast<size_t>(index.column())]);
+    return toQString(decoder_->cached[static_cast<size_t>(index.column())]);
 }
 
 QVariant EventHistoryModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || !decoder_)
+    if (o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole) || !decoder_)
         return {};
     const auto h = decoder_->decoder.headers();
-    return section < static_cast<int>(h.size()) ? q(h[static_cast<size_t>(section)]) : QVariant();
+    return section < static_cast<int>(h.size()) ? toQString(h[static_cast<size_t>(section)]) : QVariant();
 }
 
 // ---- the window ----
@@ -263,7 +255,7 @@ QVariant EventHistoryModel::headerData(int section, Qt::Orientation o, int role)
 TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName("siteswindow");
-    resize(1180, 680);
+    resize(1340, 680);  // brought inside a smaller screen when shown
     model_ = new SitesModel(this);
     history_ = new EventHistoryModel(this);
 
@@ -290,10 +282,9 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {140, 170, 150, 190, 95, 65, 65, 115, 160, 125, 125};
-    for (int c = 0; c < SitesModel::ColumnCount; ++c)
-        table_->setColumnWidth(c, widths[c]);
+    // The columns share the table's width: no sideways scrolling on a laptop's screen.
+    tableShares_ = new ColumnShares(table_, {0, 120, 110, 130, 40, 0, 0, 60, 60, 40, 40},
+                                    {"ARV2024000000117", {}, {}, {}, {}, {}, {}, "+48600100200", "2026-12-31 23:59"});
 
     auto* detail = new QWidget(this);
     auto* form = new QFormLayout;
@@ -314,9 +305,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     linkKey_ = new QLineEdit(this);
     linkKey_->setObjectName("sitelinkkey");
     linkKey_->setMaxLength(16);
-    linkKey_->setEchoMode(QLineEdit::Password);
-    showKey_ = new QCheckBox(this);
-    showKey_->setObjectName("siteshowkey");
+    showKey_ = secretToggle("siteshowkey", linkKey_, this);
     auto* keyRow = new QHBoxLayout;
     keyRow->addWidget(linkKey_, 1);
     keyRow->addWidget(showKey_);
@@ -347,10 +336,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     events_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     events_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     events_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    events_->horizontalHeader()->setStretchLastSection(true);
-    const int eventWidths[] = {55, 135, 170, 110};
-    for (int c = 0; c < 4; ++c)
-        events_->setColumnWidth(c, eventWidths[c]);
+    historyShares_ = new ColumnShares(events_, {0, 0, 170, 60, 90}, {"9999", "2026.12.31 23:59:59"});
     tabs_->addTab(events_, QString());
     tabs_->addTab(backups_, QString());
 
@@ -365,6 +351,8 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     split->addWidget(detail);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // The table takes what the details leave: they need no more than their fields' room.
+    detail->setMaximumWidth(440);
 
     message_ = new QLabel(this);
     message_->setObjectName("sitesmessage");
@@ -406,8 +394,6 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
         connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TsitesWindow::showSelected,
                 Qt::UniqueConnection);
     });
-    connect(showKey_, &QCheckBox::toggled, this,
-            [this](bool on) { linkKey_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(save_, &QPushButton::clicked, this, &TsitesWindow::saveDetails);
     connect(backups_, &QListWidget::itemSelectionChanged, this, &TsitesWindow::updateButtons);
     connectBackupChoice(this, backups_, open_, compare_, &TsitesWindow::selectedBackup);
@@ -421,18 +407,18 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     });
     connect(add_, &QPushButton::clicked, this, &TsitesWindow::addSiteClick);
     connect(import_, &QPushButton::clicked, this, [this] {
-        const QString path = prompter_.openFileName(this, T("sitesimport"), QString(), "CSV (*.csv)|*.csv");
+        const QString path = askCsvFile ? askCsvFile(this, false, T("sitesimport"), QString(), "CSV (*.csv)|*.csv") : QString();
         if (!path.isEmpty())
             importCsv(path);
     });
     connect(export_, &QPushButton::clicked, this, [this] {
-        const QString path = prompter_.saveFileName(this, T("sitesexport"), "obiekty.csv", "CSV (*.csv)|*.csv", "csv");
+        const QString path = askCsvFile ? askCsvFile(this, true, T("sitesexport"), "obiekty.csv", "CSV (*.csv)|*.csv") : QString();
         if (!path.isEmpty())
             exportCsv(path);
     });
     connect(remove_, &QPushButton::clicked, this, [this] {
         const auto s = selectedSite();
-        if (!s || !registry_ || !prompter_.question(this, T("IDS_207"), T("sites.remove.ask").arg(q(s->moduleId))))
+        if (!s || !registry_ || !prompter_.question(this, T("IDS_207"), T("sites.remove.ask").arg(toQString(s->moduleId))))
             return;
         if (!registry_->remove(s->moduleId) && registry_->fault() != sites::Fault::None)
             showProblem(registryProblem());
@@ -460,7 +446,7 @@ void TsitesWindow::setEnabledSwitch(bool on)
 
 QString sitesProblemText(sites::Fault fault, const std::string& detail)
 {
-    return T("sites.problem").arg(faultText(fault), q(detail));
+    return T("sites.problem").arg(T(sites::faultTextId(fault)), toQString(detail));
 }
 
 QString TsitesWindow::registryProblem() const
@@ -531,22 +517,22 @@ void TsitesWindow::showSelected()
     const auto s = selectedSite();
     shown_ = s ? *s : Site();
     shownId_ = shown_.moduleId;
-    name_->setText(q(shown_.name));
-    customer_->setText(q(shown_.customer));
-    address_->setText(q(shown_.address));
-    phone_->setText(q(shown_.phone));
-    linkKey_->setText(q(shown_.linkKey));
-    notes_->setPlainText(q(shown_.notes));
+    name_->setText(toQString(shown_.name));
+    customer_->setText(toQString(shown_.customer));
+    address_->setText(toQString(shown_.address));
+    phone_->setText(toQString(shown_.phone));
+    linkKey_->setText(toQString(shown_.linkKey));
+    notes_->setPlainText(toQString(shown_.notes));
     for (QWidget* wgt : std::initializer_list<QWidget*>{name_, customer_, address_, phone_, linkKey_, notes_, save_})
         wgt->setEnabled(s.has_value() && registry_);
 
     backups_->clear();
     if (s && !backupFolder_.isEmpty()) {
-        const BackupStore store(u(backupFolder_));
+        const BackupStore store(toStdString(backupFolder_));
         for (const BackupEntry& e : store.list(shown_.moduleId)) {
-            auto* item = new QListWidgetItem(q(e.stamp) + "   " + q(utf8Name(e.path.filename())), backups_);
-            item->setData(Qt::UserRole, q(utf8Name(e.path)));
-            item->setToolTip(q(utf8Name(e.path)));
+            auto* item = new QListWidgetItem(toQString(e.stamp) + "   " + toQString(utf8Name(e.path.filename())), backups_);
+            item->setData(Qt::UserRole, toQString(utf8Name(e.path)));
+            item->setToolTip(toQString(utf8Name(e.path)));
         }
     }
     std::vector<uint8_t> records;
@@ -581,8 +567,8 @@ bool TsitesWindow::saveDetails()
     const auto s = selectedSite();
     if (!s || !registry_)
         return false;
-    const std::string phone = u(phone_->text().trimmed());
-    const std::string key = u(linkKey_->text().trimmed());
+    const std::string phone = toStdString(phone_->text().trimmed());
+    const std::string key = toStdString(linkKey_->text().trimmed());
     if (!validPhoneNumber(phone)) {
         prompter_.error(this, T("IDS_4"), T("sites.badphone"));
         return false;
@@ -597,18 +583,18 @@ bool TsitesWindow::saveDetails()
         if (now != before)
             field = now;
     };
-    changed(d.name, u(name_->text()), shown_.name);
-    changed(d.customer, u(customer_->text()), shown_.customer);
-    changed(d.address, u(address_->text()), shown_.address);
+    changed(d.name, toStdString(name_->text()), shown_.name);
+    changed(d.customer, toStdString(customer_->text()), shown_.customer);
+    changed(d.address, toStdString(address_->text()), shown_.address);
     changed(d.phone, phone, shown_.phone);
     changed(d.linkKey, key, shown_.linkKey);
-    changed(d.notes, u(notes_->toPlainText()), shown_.notes);
+    changed(d.notes, toStdString(notes_->toPlainText()), shown_.notes);
     if (!registry_->saveDetails(s->moduleId, d)) {
         showProblem(registryProblem());
         return false;
     }
     refresh();
-    const QString id = q(s->moduleId);
+    const QString id = toQString(s->moduleId);
     message_->setText(T("sites.saved").arg(id));
     return true;
 }
@@ -665,11 +651,11 @@ bool TsitesWindow::addSite(const QString& moduleId, const QString& name, const Q
 {
     if (!registry_)
         return false;
-    const std::string id = u(moduleId.trimmed());
-    const std::string key = u(linkKey.trimmed());
+    const std::string id = toStdString(moduleId.trimmed());
+    const std::string key = toStdString(linkKey.trimmed());
     sites::SiteDetails d;
     if (!name.trimmed().isEmpty())
-        d.name = u(name.trimmed());
+        d.name = toStdString(name.trimmed());
     if (!key.empty())
         d.linkKey = key;
     // The registry's own rules: the ones its imports and every other way in follow.
@@ -683,7 +669,7 @@ bool TsitesWindow::addSite(const QString& moduleId, const QString& name, const Q
         return false;
     }
     if (existing) {
-        prompter_.error(this, T("IDS_4"), T("siteadd.exists").arg(q(id)));
+        prompter_.error(this, T("IDS_4"), T("siteadd.exists").arg(toQString(id)));
         return false;
     }
     if (!registry_->saveDetails(id, d)) {
@@ -692,7 +678,7 @@ bool TsitesWindow::addSite(const QString& moduleId, const QString& name, const Q
     }
     refresh();
     selectSite(id);
-    message_->setText(T("siteadd.done").arg(q(id)));
+    message_->setText(T("siteadd.done").arg(toQString(id)));
     return true;
 }
 
@@ -702,9 +688,9 @@ bool TsitesWindow::importCsv(const QString& path)
         return false;
     // Read as every input is: a regular file, bounded (a FIFO or an endless file is refused).
     std::string why;
-    const auto bytes = readInputFile(u(path), sites::kMaxSitesCsv, &why);
+    const auto bytes = readInputFile(toStdString(path), sites::kMaxSitesCsv, &why);
     if (!bytes) {
-        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, q(why)));
+        prompter_.error(this, T("IDS_4"), T("sites.import.cannotread").arg(path, toQString(why)));
         return false;
     }
     const sites::SiteCsvImport in =
@@ -718,7 +704,7 @@ bool TsitesWindow::importCsv(const QString& path)
         return false;
     }
     if (!in.twiceColumn.empty()) {
-        prompter_.error(this, T("IDS_4"), T("sites.import.twice").arg(q(in.twiceColumn)));
+        prompter_.error(this, T("IDS_4"), T("sites.import.twice").arg(toQString(in.twiceColumn)));
         return false;
     }
     if (in.tooMany) {
@@ -737,7 +723,7 @@ bool TsitesWindow::importCsv(const QString& path)
     lines << T("sites.import.done").arg(rows.size()).arg(in.refusedCount);
     for (size_t i = 0; i < in.refused.size() && i < 20; ++i)
         lines << T("sites.import.line").arg(in.refused[i].line).arg(
-                     T(QString("sites.csvfault.%1").arg(static_cast<int>(in.refused[i].fault))));
+                     T(sites::siteCsvFaultTextId(in.refused[i].fault)));
     if (in.refusedCount > 20)
         lines << "…";
     if (in.refusedCount == 0)
@@ -758,8 +744,8 @@ bool TsitesWindow::exportCsv(const QString& path)
     // addresses are personal data all the same: the file is its owner's alone.
     const std::string text = sites::writeSiteCsv(*all, false);
     std::string why;
-    if (!writeFileReplacing(u(path), std::vector<uint8_t>(text.begin(), text.end()), &why, NewFileAccess::Private)) {
-        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, q(why)));
+    if (!writeFileReplacing(toStdString(path), std::vector<uint8_t>(text.begin(), text.end()), &why, NewFileAccess::Private)) {
+        prompter_.error(this, T("IDS_4"), T("sites.export.failed").arg(path, toQString(why)));
         return false;
     }
     message_->setText(QString::fromStdString(trn("sites.export.done", static_cast<long long>(all->size()), {std::string(), QDir::toNativeSeparators(path).toStdString()})));
@@ -772,6 +758,9 @@ void TsitesWindow::retranslate()
     retranslateTree(this);
     search_->setPlaceholderText(T("sitessearch.hint"));
     emit model_->headerDataChanged(Qt::Horizontal, 0, SitesModel::ColumnCount - 1);
+    // The headings' words of the language shown decide the columns' least widths.
+    tableShares_->share();
+    historyShares_->share();
     count_->setText(T("sites.count").arg(model_->rowCount()).arg(model_->siteCount()));
     tabs_->setTabText(0, T("sitestab.events").arg(history_->recordCount()));
     tabs_->setTabText(1, T("sitestab.backups").arg(backups_->count()));

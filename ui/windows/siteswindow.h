@@ -27,6 +27,7 @@ class QTableView;
 
 namespace arvel {
 
+class ColumnShares;
 class Prompter;
 namespace sites {
 class SiteSearch;
@@ -128,6 +129,10 @@ public:
     // The backup chosen in the detail pane (the newest when none is chosen).
     QString selectedBackup() const;
 
+    // The file dialog of the CSV import (`save` false) and export, given by the manager: its
+    // dialogs start in the folder last used for CSV files. Without it the buttons do nothing.
+    std::function<QString(QWidget* parent, bool save, const QString& title, const QString& name, const QString& filter)>
+        askCsvFile;
     // CSV import and export (the file dialogs asked already).
     bool importCsv(const QString& path);
     bool exportCsv(const QString& path);
@@ -175,12 +180,13 @@ private:
     QCheckBox* enabled_;
     QTableView* table_;
     QLineEdit *name_, *customer_, *address_, *phone_, *linkKey_;
-    QCheckBox* showKey_;
+    QPushButton* showKey_;
     QPlainTextEdit* notes_;
     QPushButton* save_;
     QTabWidget* tabs_;
     QListWidget* backups_;
     QTableView* events_;
+    ColumnShares *tableShares_, *historyShares_;
     QLabel* message_;
     QPushButton *open_, *compare_, *remote_, *qr_, *add_, *import_, *export_, *remove_, *close_;
 };

@@ -4,10 +4,11 @@
 #include "ui/translate.h"
 #include "ui/pages/widgetmaker.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
 #include "tools/virtualsms.h"
+#include "qt/qtstring.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,8 +30,6 @@ W* own(W* w, const char* name)
     return named(w, name, QString("Tvirtualsms.") + name);
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 } // namespace
 
@@ -54,7 +53,7 @@ Tvirtualsms::Tvirtualsms(Tokno& w)
     sms_commands_combo_->setObjectName("sms_commands_combo");
     sms_commands_combo_->setProperty("trKey", "");  // the commands are the module's words
     for (const auto& c : virtualSmsCommands())
-        sms_commands_combo_->addItem(qs(c));
+        sms_commands_combo_->addItem(toQString(c));
     sms_commands_combo_->setCurrentIndex(-1);
     sms_commands_combo_->setProperty("needsModule", true);
     g->addWidget(own(new QLabel(this), "sms_commands_label"), 2, 0);
@@ -112,45 +111,45 @@ QString Tvirtualsms::accessCode() const
 {
     if (auto* e = w_.findChild<QLineEdit*>("userpassword"))
         return e->text();
-    return qs(fieldAnsi(w_.config().comm.userPassword));
+    return toQString(fieldAnsi(w_.config().comm.userPassword));
 }
 
 QString Tvirtualsms::ussdCode() const
 {
     if (auto* e = w_.findChild<QLineEdit*>("ussdcode"))
         return e->text().trimmed();
-    return qs(fieldAnsi(w_.config().opt.ussdCode));
+    return toQString(fieldAnsi(w_.config().opt.ussdCode));
 }
 
 void Tvirtualsms::commandPicked(int index)
 {
     if (index < 0)
         return;
-    sms_input_->setText(qs(smsCommandText(ss(accessCode()), ss(sms_commands_combo_->itemText(index)))));
+    sms_input_->setText(toQString(smsCommandText(toStdString(accessCode()), toStdString(sms_commands_combo_->itemText(index)))));
     sms_input_->setFocus();
 }
 
 void Tvirtualsms::armClick()
 {
-    sms_input_->setText(qs(smsWordText(ss(accessCode()), ss(T("IDS_1001")))));
+    sms_input_->setText(toQString(smsWordText(toStdString(accessCode()), toStdString(T("IDS_1001")))));
     send();
 }
 
 void Tvirtualsms::disarmClick()
 {
-    sms_input_->setText(qs(smsWordText(ss(accessCode()), ss(T("IDS_1002")))));
+    sms_input_->setText(toQString(smsWordText(toStdString(accessCode()), toStdString(T("IDS_1002")))));
     send();
 }
 
 void Tvirtualsms::prepaidClick()
 {
-    const auto text = smsPrepaidText(ss(accessCode()), ss(T("IDS_1003")), ss(ussdCode()));
+    const auto text = smsPrepaidText(toStdString(accessCode()), toStdString(T("IDS_1003")), toStdString(ussdCode()));
     if (!text) {
         w_.beep(BeepKind::Error);
         appendLine(T("IDS_1000"));
         return;
     }
-    sms_input_->setText(qs(*text));
+    sms_input_->setText(toQString(*text));
     send();
 }
 
@@ -164,7 +163,7 @@ void Tvirtualsms::send()
     sms_box_->clear();
     comm->clearQueue();
     // The frame carries the text in the module's 8-bit code page.
-    std::string ansi = utf8ToAnsi(ss(sms_input_->text()));
+    std::string ansi = utf8ToAnsi(toStdString(sms_input_->text()));
     if (ansi.size() > kVirtualSmsMaxBytes)
         ansi.resize(kVirtualSmsMaxBytes);
     comm->setCommandText(&CommandTexts::virtualSms, ansi);
@@ -173,7 +172,7 @@ void Tvirtualsms::send()
 
 void Tvirtualsms::addReply(const std::string& text)
 {
-    appendLine(qs(ansiToUtf8(text)));
+    appendLine(toQString(ansiToUtf8(text)));
 }
 
 void Tvirtualsms::appendLine(QString line)

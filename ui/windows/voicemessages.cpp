@@ -58,7 +58,7 @@ void VoiceMessagesGroup::slotClicked(int slot)
     Komunikacja* comm = w_.comm();
     if (!modemReady_ || !w_.moduleConnected() || !comm) {
         w_.ShowPopUp(T("IDS_305"));
-        w_.statusFailure(T("IDS_305"));
+        w_.statusFailure(Message("IDS_305"));
         w_.beep(BeepKind::Error);
         return;
     }
