@@ -24,21 +24,6 @@
 
 namespace arvel {
 
-namespace {
-
-// The page's short names for the shared conversions.
-QString qs(const std::string& s)
-{
-    return toQString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return toStdString(s);
-}
-
-} // namespace
-
 InputsPage::InputsPage(Configuration& cfg, QWidget* parent)
     : QWidget(parent),
       cfg_(cfg),
@@ -168,7 +153,7 @@ void InputsPage::updateInputPanel()
 void InputsPage::inputsToPage(int n)
 {
     const InputEntry& in = cfg_.input.inputs[n];
-    const QString name = qs(fieldUtf8(in.name));
+    const QString name = toQString(fieldUtf8(in.name));
     wejscianew_->setText(0, name);
     wejscianew_->setIndex(1, in.polarity);
     wejscianew_->setIndex(2, in.type);
@@ -181,7 +166,7 @@ void InputsPage::inputsToPage(int n)
     inViol_->NotifyToGrids(in.onViolation);
     inRest_->NotifyToGrids(in.onRestore);
     // The label reads as the input's line in the list, shown or renamed alike.
-    input_id_->setText(qs(inputListLine(n, ss(name))));
+    input_id_->setText(toQString(inputListLine(n, toStdString(name))));
     listawejsc_->blockSignals(true);
     listawejsc_->setCurrentRow(n);
     listawejsc_->blockSignals(false);
@@ -192,7 +177,7 @@ void InputsPage::pageToInput(int n)
 {
     wejscianew_->closeCellEditor();
     InputEntry& in = cfg_.input.inputs[n];
-    putUtf8(in.name, ss(wejscianew_->text(0)), 20);
+    putUtf8(in.name, toStdString(wejscianew_->text(0)), 20);
     // A cell that shows no entry of its list ("????") keeps the stored value.
     if (wejscianew_->index(1) >= 0)
         in.polarity = static_cast<uint8_t>(wejscianew_->index(1));
@@ -220,17 +205,17 @@ void InputsPage::renameInputLive()
 {
     showInputName();
     const int n = currentInput_;
-    inViol_->setMessageText(qs(violationTextFor(n, ss(wejscianew_->text(0)))));
+    inViol_->setMessageText(toQString(violationTextFor(n, toStdString(wejscianew_->text(0)))));
 }
 
 void InputsPage::showInputName()
 {
     const int n = currentInput_;
-    const std::string name = ss(wejscianew_->text(0));
-    const QString line = qs(inputListLine(n, name));
+    const std::string name = toStdString(wejscianew_->text(0));
+    const QString line = toQString(inputListLine(n, name));
     input_id_->setText(line);
     listawejsc_->item(n)->setText(line);
-    emit nameShown(n, qs(name));
+    emit nameShown(n, toQString(name));
 }
 
 void InputsPage::rebuildInputList()
@@ -238,8 +223,8 @@ void InputsPage::rebuildInputList()
     listawejsc_->blockSignals(true);
     for (int i = 0; i < 8; ++i) {
         const std::string name = fieldUtf8(cfg_.input.inputs[i].name);
-        listawejsc_->item(i)->setText(qs(inputListLine(i, name)));
-        emit nameShown(i, qs(name));
+        listawejsc_->item(i)->setText(toQString(inputListLine(i, name)));
+        emit nameShown(i, toQString(name));
     }
     listawejsc_->blockSignals(false);
 }
@@ -248,7 +233,7 @@ void InputsPage::copyInput()
 {
     wejscianew_->closeCellEditor();
     InputClipboard c;
-    c.name = ss(wejscianew_->text(0));
+    c.name = toStdString(wejscianew_->text(0));
     c.polarity = wejscianew_->index(1);
     c.type = wejscianew_->index(2);
     c.delayUnit = std::max(0, wejscianew_->index(3));
@@ -265,7 +250,7 @@ void InputsPage::pasteInput()
         return;
     const InputClipboard& c = *inputClipboard_;
     wejscianew_->closeCellEditor();
-    wejscianew_->setText(0, qs(c.name));
+    wejscianew_->setText(0, toQString(c.name));
     wejscianew_->setIndex(1, c.polarity);
     wejscianew_->setIndex(2, c.type);
     wejscianew_->setIndex(3, c.delayUnit);

@@ -28,21 +28,6 @@
 
 namespace arvel {
 
-namespace {
-
-// The page's short names for the shared conversions.
-QString qs(const std::string& s)
-{
-    return toQString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return toStdString(s);
-}
-
-} // namespace
-
 OutputsPage::OutputsPage(Configuration& cfg, QWidget* parent)
     : QWidget(parent),
       cfg_(cfg),
@@ -161,16 +146,16 @@ void OutputsPage::fitToLanguage()
 void OutputsPage::outputsToPage(int n)
 {
     const OutEntry& o = cfg_.out.outputs[n];
-    const QString name = qs(fieldUtf8(o.name));
+    const QString name = toQString(fieldUtf8(o.name));
     newwyjscia_->setText(0, name);
     newwyjscia_->setIndex(1, o.polarity);
     newwyjscia_->setIndex(2, o.mode);
     newwyjscia_->setNumber(3, o.onTime);
-    newwyjscia_->setText(4, qs(fieldAnsi(o.smsOnText)));
-    newwyjscia_->setText(5, qs(fieldAnsi(o.smsOffText)));
+    newwyjscia_->setText(4, toQString(fieldAnsi(o.smsOnText)));
+    newwyjscia_->setText(5, toQString(fieldAnsi(o.smsOffText)));
     newwyjscia_->setChecked(6, o.smsCodeRequired != 0);
-    newwyjscia_->setText(7, qs(fieldAnsi(o.dtmfOn)));
-    newwyjscia_->setText(8, qs(fieldAnsi(o.dtmfOff)));
+    newwyjscia_->setText(7, toQString(fieldAnsi(o.dtmfOn)));
+    newwyjscia_->setText(8, toQString(fieldAnsi(o.dtmfOff)));
     newwyjscia_->setChecked(9, o.confirmClipBySms != 0);
     for (int k = 0; k < 9; ++k)
         setCellChecked(telclip_, 0, k, (o.clipPhones >> k) & 1);
@@ -179,7 +164,7 @@ void OutputsPage::outputsToPage(int n)
     outtimer1check_->setChecked(o.clipByTimer1 != 0);
     outOn_->NotifyToGrids(o.onSwitchOn);
     outOff_->NotifyToGrids(o.onSwitchOff);
-    panelwyjscia_->setText(qs(outputListLine(n, ss(name))));
+    panelwyjscia_->setText(toQString(outputListLine(n, toStdString(name))));
     listawyjsc_->blockSignals(true);
     listawyjsc_->setCurrentRow(n);
     listawyjsc_->blockSignals(false);
@@ -189,17 +174,17 @@ void OutputsPage::pageToOutput(int n)
 {
     newwyjscia_->closeCellEditor();
     OutEntry& o = cfg_.out.outputs[n];
-    putUtf8(o.name, ss(newwyjscia_->text(0)), 20);
+    putUtf8(o.name, toStdString(newwyjscia_->text(0)), 20);
     if (newwyjscia_->index(1) >= 0)
         o.polarity = static_cast<uint8_t>(newwyjscia_->index(1));
     if (newwyjscia_->index(2) >= 0)
         o.mode = static_cast<uint8_t>(newwyjscia_->index(2));
     o.onTime = std::clamp(newwyjscia_->number(3), 0, 16777215);
-    putAnsi(o.smsOnText, ss(newwyjscia_->text(4)), 20);
-    putAnsi(o.smsOffText, ss(newwyjscia_->text(5)), 20);
+    putAnsi(o.smsOnText, toStdString(newwyjscia_->text(4)), 20);
+    putAnsi(o.smsOffText, toStdString(newwyjscia_->text(5)), 20);
     o.smsCodeRequired = newwyjscia_->checked(6) ? 1 : 0;
-    putAnsi(o.dtmfOn, ss(newwyjscia_->text(7)), 4);
-    putAnsi(o.dtmfOff, ss(newwyjscia_->text(8)), 4);
+    putAnsi(o.dtmfOn, toStdString(newwyjscia_->text(7)), 4);
+    putAnsi(o.dtmfOff, toStdString(newwyjscia_->text(8)), 4);
     o.confirmClipBySms = newwyjscia_->checked(9) ? 1 : 0;
     uint16_t clip = 0;
     for (int k = 0; k < 9; ++k)
@@ -228,11 +213,11 @@ void OutputsPage::ShowOutput(int n)
 void OutputsPage::renameOutputLive()
 {
     const int n = currentOutput_;
-    const std::string name = ss(newwyjscia_->text(0));
-    const QString line = qs(outputListLine(n, name));
+    const std::string name = toStdString(newwyjscia_->text(0));
+    const QString line = toQString(outputListLine(n, name));
     panelwyjscia_->setText(line);
     listawyjsc_->item(n)->setText(line);
-    emit nameShown(n, qs(name));
+    emit nameShown(n, toQString(name));
 }
 
 void OutputsPage::rebuildOutputList()
@@ -240,8 +225,8 @@ void OutputsPage::rebuildOutputList()
     listawyjsc_->blockSignals(true);
     for (int i = 0; i < 4; ++i) {
         const std::string name = fieldUtf8(cfg_.out.outputs[i].name);
-        listawyjsc_->item(i)->setText(qs(outputListLine(i, name)));
-        emit nameShown(i, qs(name));
+        listawyjsc_->item(i)->setText(toQString(outputListLine(i, name)));
+        emit nameShown(i, toQString(name));
     }
     listawyjsc_->blockSignals(false);
 }

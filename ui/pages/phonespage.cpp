@@ -34,17 +34,6 @@ namespace arvel {
 
 namespace {
 
-// The page's short names for the shared conversions.
-QString qs(const std::string& s)
-{
-    return toQString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return toStdString(s);
-}
-
 CellSpec phoneCell()
 {
     CellSpec s = CellSpec::text(static_cast<int>(PHONE_MAX_CHARS));
@@ -108,8 +97,8 @@ QWidget* PhonesPage::buildArvelPhones()
         case 2: return CellSpec::text(30);
         default: {
             CellSpec s = CellSpec::text(6);
-            s.filter = [](const QString& t) { return qs(filterKeyFobTyped(ss(t))); };
-            s.onLeave = [](const QString& t) { return qs(keyFobCellLeft(ss(t))); };
+            s.filter = [](const QString& t) { return toQString(filterKeyFobTyped(toStdString(t))); };
+            s.onLeave = [](const QString& t) { return toQString(keyFobCellLeft(toStdString(t))); };
             return s;
         }
         }
@@ -155,8 +144,8 @@ QWidget* PhonesPage::buildPlexaPhones()
         case 3: return CellSpec::list(groups);
         case 4: {
             CellSpec s = CellSpec::text(6);
-            s.filter = [](const QString& t) { return qs(filterKeyFobTyped(ss(t))); };
-            s.onLeave = [](const QString& t) { return qs(keyFobCellLeft(ss(t))); };
+            s.filter = [](const QString& t) { return toQString(filterKeyFobTyped(toStdString(t))); };
+            s.onLeave = [](const QString& t) { return toQString(keyFobCellLeft(toStdString(t))); };
             return s;
         }
         default: return CellSpec::readOnly();
@@ -255,17 +244,17 @@ void PhonesPage::initPlexaRow(int row, const QString& group)
 
 void PhonesPage::setPlexaRow(int row, const PlexaRow& r)
 {
-    setCellText(telefonyplexa_, row, 1, qs(r.name));
-    setCellText(telefonyplexa_, row, 2, qs(r.phone));
-    setCellText(telefonyplexa_, row, 3, qs(r.group));
-    telefonyplexa_->item(row, 3)->setData(Qt::UserRole, groupKeys_.indexOf(qs(r.group)));
-    setCellText(telefonyplexa_, row, 4, qs(r.keyFob));
+    setCellText(telefonyplexa_, row, 1, toQString(r.name));
+    setCellText(telefonyplexa_, row, 2, toQString(r.phone));
+    setCellText(telefonyplexa_, row, 3, toQString(r.group));
+    telefonyplexa_->item(row, 3)->setData(Qt::UserRole, groupKeys_.indexOf(toQString(r.group)));
+    setCellText(telefonyplexa_, row, 4, toQString(r.keyFob));
 }
 
 PlexaRow PhonesPage::plexaRow(int row) const
 {
-    return {ss(cellText(telefonyplexa_, row, 1)), ss(cellText(telefonyplexa_, row, 2)),
-            ss(cellText(telefonyplexa_, row, 3)), ss(cellText(telefonyplexa_, row, 4))};
+    return {toStdString(cellText(telefonyplexa_, row, 1)), toStdString(cellText(telefonyplexa_, row, 2)),
+            toStdString(cellText(telefonyplexa_, row, 3)), toStdString(cellText(telefonyplexa_, row, 4))};
 }
 
 int PhonesPage::listRowCount() const
@@ -326,7 +315,7 @@ void PhonesPage::userListToPage()
     showListRows(rows);
     telefonyplexa_->scrollToTop();
     for (int i = 0; i < 3; ++i)
-        servicenumber_[i]->setText(qs(fieldAnsi(cfg_.users.entries[i].phone)));
+        servicenumber_[i]->setText(toQString(fieldAnsi(cfg_.users.entries[i].phone)));
 }
 
 void PhonesPage::userListFromPage(int count)
@@ -336,17 +325,17 @@ void PhonesPage::userListFromPage(int count)
     for (int r = 0; r < count; ++r)
         plexaUserFromRow(plexaRow(r), cfg_.plexaUsers[static_cast<size_t>(r)]);
     for (int i = 0; i < 3; ++i)
-        putAnsi(cfg_.users.entries[i].phone, ss(servicenumber_[i]->text()), 16);
+        putAnsi(cfg_.users.entries[i].phone, toStdString(servicenumber_[i]->text()), 16);
 }
 
 void PhonesPage::arvelPhonesToPage()
 {
     for (int r = 0; r < 8; ++r) {
         const UserEntry& u = cfg_.users.entries[r];
-        setCellText(telefony_, r, 0, qs(fieldAnsi(u.name)));
-        setCellText(telefony_, r, 1, qs(fieldAnsi(u.phone)));
-        setCellText(telefony_, r, 2, qs(fieldAnsi(u.email)));
-        setCellText(telefony_, r, 3, qs(keyFobText(u.keyFob)));
+        setCellText(telefony_, r, 0, toQString(fieldAnsi(u.name)));
+        setCellText(telefony_, r, 1, toQString(fieldAnsi(u.phone)));
+        setCellText(telefony_, r, 2, toQString(fieldAnsi(u.email)));
+        setCellText(telefony_, r, 3, toQString(keyFobText(u.keyFob)));
     }
 }
 
@@ -356,10 +345,10 @@ void PhonesPage::pageToArvelPhones()
         d->closeOpenEditor();
     for (int r = 0; r < 8; ++r) {
         UserEntry& u = cfg_.users.entries[r];
-        putAnsi(u.name, ss(cellText(telefony_, r, 0)), 20);
-        putAnsi(u.phone, ss(cellText(telefony_, r, 1)), 16);
-        putAnsi(u.email, ss(cellText(telefony_, r, 2)), 30);
-        u.keyFob = parseKeyFob(ss(cellText(telefony_, r, 3)));
+        putAnsi(u.name, toStdString(cellText(telefony_, r, 0)), 20);
+        putAnsi(u.phone, toStdString(cellText(telefony_, r, 1)), 16);
+        putAnsi(u.email, toStdString(cellText(telefony_, r, 2)), 30);
+        u.keyFob = parseKeyFob(toStdString(cellText(telefony_, r, 3)));
     }
     // The module reads the row count of the grid as its heading row plus the entries, minus 2.
     cfg_.opt.phoneRows = static_cast<uint16_t>(telefony_->rowCount() + 1 - 2);
@@ -369,16 +358,16 @@ void PhonesPage::plexaEmailsToPage()
 {
     auto& v = cfg_.users.plexa;
     for (int r = 0; r < 3; ++r) {
-        setCellText(emails_, r, 0, qs(fieldAnsi(v.entries[r].name)));
-        setCellText(emails_, r, 1, qs(fieldAnsi(v.entries[r].email)));
+        setCellText(emails_, r, 0, toQString(fieldAnsi(v.entries[r].name)));
+        setCellText(emails_, r, 1, toQString(fieldAnsi(v.entries[r].email)));
         const char g = v.entries[r].group;
         const int gi = g >= 'a' && g <= 'h' ? g - 'a' : -1;
         setCellText(emails_, r, 2, gi >= 0 ? QString(QChar(g)) : QString());
         emails_->item(r, 2)->setData(Qt::UserRole, gi);
     }
     for (int i = 0; i < 3; ++i)
-        servicenumber_[i]->setText(qs(fieldAnsi(v.entries[i].phone)));
-    smsLowBat_->setText(qs(fieldAnsi(v.lowBatterySms)));
+        servicenumber_[i]->setText(toQString(fieldAnsi(v.entries[i].phone)));
+    smsLowBat_->setText(toQString(fieldAnsi(v.lowBatterySms)));
     sendBatlowCheckbox_->setChecked(v.lowBatterySend != 0);
 }
 
@@ -388,13 +377,13 @@ void PhonesPage::pageToPlexaEmails()
         d->closeOpenEditor();
     auto& v = cfg_.users.plexa;
     for (int r = 0; r < 3; ++r) {
-        putAnsi(v.entries[r].name, ss(cellText(emails_, r, 0)), 20);
-        putAnsi(v.entries[r].email, ss(cellText(emails_, r, 1)), 30);
+        putAnsi(v.entries[r].name, toStdString(cellText(emails_, r, 0)), 20);
+        putAnsi(v.entries[r].email, toStdString(cellText(emails_, r, 1)), 30);
         const QString g = cellText(emails_, r, 2);
         v.entries[r].group = g.size() == 1 && g[0] >= 'a' && g[0] <= 'h' ? g[0].toLatin1() : 'a';
-        putAnsi(v.entries[r].phone, ss(servicenumber_[r]->text()), 16);
+        putAnsi(v.entries[r].phone, toStdString(servicenumber_[r]->text()), 16);
     }
-    putAnsi(v.lowBatterySms, ss(smsLowBat_->text()), 20);
+    putAnsi(v.lowBatterySms, toStdString(smsLowBat_->text()), 20);
     v.lowBatterySend = sendBatlowCheckbox_->isChecked() ? 1 : 0;
 }
 

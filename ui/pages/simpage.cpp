@@ -22,21 +22,6 @@
 
 namespace arvel {
 
-namespace {
-
-// The page's short names for the shared conversions.
-QString qs(const std::string& s)
-{
-    return toQString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return toStdString(s);
-}
-
-} // namespace
-
 SimPage::SimPage(Configuration& cfg, const std::vector<SmsCenter>& smsCenters, QWidget* parent)
     : QWidget(parent), cfg_(cfg), smsCenters_(smsCenters)
 {
@@ -70,7 +55,7 @@ SimPage::SimPage(Configuration& cfg, const std::vector<SmsCenter>& smsCenters, Q
         if (n <= 0 || n >= static_cast<int>(smsCenters_.size()))
             smscenter_->clear();
         else
-            smscenter_->setText(qs(smsCenters_[static_cast<size_t>(n)].number));
+            smscenter_->setText(toQString(smsCenters_[static_cast<size_t>(n)].number));
     });
     outer->addWidget(box);
     outer->addStretch();
@@ -81,16 +66,16 @@ void SimPage::structsToPages()
     // A card without a PIN gives an empty field limited to four digits.
     const std::string pin = fieldAnsi(cfg_.opt.simPin);
     pinedit_->setMaxLength(4);
-    pinedit_->setText(qs(pin));
+    pinedit_->setText(toQString(pin));
     pinedit_->setEnabled(true);
-    nrmodemu_->setText(qs(fieldAnsi(cfg_.opt.modemNumber)));
+    nrmodemu_->setText(toQString(fieldAnsi(cfg_.opt.modemNumber)));
     smsCenterToPage();
 }
 
 void SimPage::smsCenterToPage()
 {
     const std::string number = fieldAnsi(cfg_.opt.smsCenter);
-    smscenter_->setText(qs(number));
+    smscenter_->setText(toQString(number));
     if (const auto i = smsCenterIndexFor(smsCenters_, number); i && *i < centrum_combo_->count())
         centrum_combo_->setCurrentIndex(*i);
 }
@@ -99,9 +84,9 @@ void SimPage::pagesToStructs()
 {
     // Stored as typed: an incomplete PIN is marked at the field and asked about before a
     // save or a write.
-    putAnsi(cfg_.opt.simPin, ss(pinedit_->text()), 4);
-    putAnsi(cfg_.opt.modemNumber, ss(nrmodemu_->text()), 16);
-    putAnsi(cfg_.opt.smsCenter, ss(smscenter_->text()), 16);
+    putAnsi(cfg_.opt.simPin, toStdString(pinedit_->text()), 4);
+    putAnsi(cfg_.opt.modemNumber, toStdString(nrmodemu_->text()), 16);
+    putAnsi(cfg_.opt.smsCenter, toStdString(smscenter_->text()), 16);
 }
 
 void SimPage::showOperators()
