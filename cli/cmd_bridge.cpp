@@ -1,6 +1,7 @@
 // arvelctl bridge: service requests to the bridge service and new link keys.
 #include "command.h"
 
+#include "model/board.h"
 #include "remote/bridgeclient.h"
 
 #include <QMap>
@@ -92,12 +93,12 @@ Exit bridgeCommand(const QStringList& argsIn, Io& io)
         io.err << "arvelctl: " << txt("cli.bridge.noserviceid") << "\n";
         return Usage;
     }
-    if (!board.isEmpty() && board != "arvel" && board != "plexa") {
+    if (!board.isEmpty() && !boardNamed(board.toStdString())) {
         io.err << "arvelctl: " << txt("cli.bridge.board") << "\n";
         return Usage;
     }
     s.serviceId = serviceId.toStdString();
-    const int boardType = board == "plexa" ? 1 : 0;
+    const int boardType = boardOfWord(board.toStdString()).type;
     if (verbose)
         io.err << "bridge: "
                << txt("cli.bridge.verbose", {words[word], printable(args.first()),

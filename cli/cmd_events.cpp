@@ -2,6 +2,7 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
+#include "model/board.h"
 #include "translation/translations.h"
 
 #include "events/csv.h"
@@ -117,11 +118,11 @@ std::optional<Exit> prepare(QStringList args, Io& io, const QString& help, bool 
         c.xlsx = takeOption(args, "--xlsx");
     const QString board = withBoard ? takeOption(args, "--board", &boardGiven) : QString();
     if (boardGiven) {
-        if (board != "arvel" && board != "plexa") {
+        if (!boardNamed(board.toStdString())) {
             io.err << "arvelctl: " << txt("cli.events.badboard") << "\n";
             return Usage;
         }
-        c.board = board == "plexa" ? 1 : 0;
+        c.board = boardNamed(board.toStdString())->type;
     }
     if (args.size() != 1 || args.first().startsWith("--")) {
         io.err << help;

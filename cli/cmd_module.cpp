@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 
+#include "model/board.h"
 #include "model/configuration.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
@@ -110,7 +111,7 @@ Exit moduleCommand(const QStringList& argsIn, Io& io)
         bool okWait = true;
         const int w = waitText.isEmpty() ? 0 : waitText.toInt(&okWait);
         if (!port.isEmpty() || bridgeIdText.size() != 16 || linkKey.isEmpty() || linkKey.size() > 16 || !okWait ||
-            w < 0 || (!board.isEmpty() && board != "arvel" && board != "plexa")) {
+            w < 0 || (!board.isEmpty() && !boardNamed(board.toStdString()))) {
             io.err << "arvelctl: " << txt("cli.module.bridgeusage") << "\n";
             return Usage;
         }
@@ -233,7 +234,7 @@ Exit moduleCommand(const QStringList& argsIn, Io& io)
                                                               : std::chrono::seconds(seconds + waitSeconds));
     ModuleSession s(io, deadline);
     const Exit c = bridge.isEmpty() ? s.connect(port)
-                                   : s.connectBridge(bridge, bridgeIdText, linkKey, board == "plexa" ? 1 : 0,
+                                   : s.connectBridge(bridge, bridgeIdText, linkKey, boardOfWord(board.toStdString()).type,
                                                      waitSeconds, verbose);
     if (c != Ok)
         return c;

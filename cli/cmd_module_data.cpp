@@ -3,6 +3,7 @@
 #include "modulecommands.h"
 #include "modulesession.h"
 
+#include "model/board.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "events/csv.h"
@@ -65,7 +66,7 @@ Exit cmdLog(ModuleSession& s, Io& io, bool last1000, const QString& raw, const Q
 Exit cmdUsers(ModuleSession& s, Io& io, const QString& mode, const QString& path)
 {
     Configuration& c = s.config();
-    if (c.boardType != BoardPlexa) {
+    if (!boardOf(c.boardType).userList) {
         io.err << "arvelctl: " << txt("cli.module.users.arvel") << "\n";
         return Failed;
     }

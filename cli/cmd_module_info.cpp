@@ -4,6 +4,7 @@
 
 #include "link/status.h"
 
+#include "model/board.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
 #include "events/logdecoder.h"
@@ -25,7 +26,7 @@ Exit cmdInfo(ModuleSession& s, Io& io)
     const QString structure = QString::number(id.structVersion / 10.0, 'f', 1) +
                               (id.structTooNew ? " (" + txt("cli.module.info.toonew") + ")" : QString());
     const Captioned lines = {
-        {"cli.module.info.board", id.boardType ? "PlexaLTE/PS (plexa)" : "ArvelLTE/PS (arvel)"},
+        {"cli.module.info.board", QString("%1 (%2)").arg(boardOf(id.boardType).name, boardOf(id.boardType).word)},
         {"cli.module.info.firmware", QString::number(id.firmwareVersion / 10.0, 'f', 1)},
         {"cli.module.info.hardware", QString::number(id.hardwareVersion / 10.0, 'f', 1)},
         {"cli.module.info.structure", structure},

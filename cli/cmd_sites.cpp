@@ -14,6 +14,7 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
+#include "model/board.h"
 #include "model/recordtext.h"
 #include "formats/usercsv.h"
 #include "rules/pagerules.h"
@@ -119,7 +120,8 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     o["phone"] = toQString(s.phone);
     o["notes"] = toQString(s.notes);
     o["link_key"] = toQString(showSecrets ? s.linkKey : maskedKey(s.linkKey));
-    o["board"] = s.board == 1 ? QJsonValue("plexa") : s.board == 0 ? QJsonValue("arvel") : QJsonValue();
+    const Board* board = knownBoard(s.board);
+    o["board"] = board ? QJsonValue(board->word) : QJsonValue();
     o["firmware"] = version(s.firmware);
     o["hardware"] = version(s.hardware);
     o["structure"] = version(s.structVersion);
@@ -162,7 +164,8 @@ Exit cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const st
     }
     for (int i : hits) {
         const Site& s = (*all)[static_cast<size_t>(i)];
-        const QString board = s.board == 1 ? "plexa" : s.board == 0 ? "arvel" : "";
+        const Board* known = knownBoard(s.board);
+        const QString board = known ? known->word : "";
         io.out << printable(s.moduleId).leftJustified(17) << printable(s.name).leftJustified(24) << " "
                << printable(s.customer).leftJustified(20) << " " << board.leftJustified(6)
                << version(s.firmware).leftJustified(5) << timeText(s.lastContact) << "\n";
@@ -335,7 +338,7 @@ Exit cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& si
         return refused(io, r);
     const int n = static_cast<int>(records->size() / kEventBytes);
     const auto texts = events::tableTexts(language());
-    const int board = site->board == 1 ? 1 : 0;
+    const int board = boardOf(site->board).type;
     if (!csv.isEmpty()) {
         if (!writeOutput(io, csv, events::eventTableCsv(records->data(), n, texts, board)))
             return FileError;

@@ -1,8 +1,9 @@
-// arvelctl tvk: settings files from the command line (create, inspect, unpack, pack).
+// arvelctl tvk: settings files from the command line (create, inspect, check, unpack, pack).
 #include "command.h"
 #include "diffprint.h"
 #include "sitesrecord.h"
 
+#include "model/board.h"
 #include "model/schema.h"
 #include "storage/settingsfile_io.h"
 #include "storage/fileio.h"
@@ -29,20 +30,24 @@ namespace arvelctl {
 Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
 Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+// The values a save would ask about (cmd_tvk_check.cpp).
+Exit runTvkCheck(QStringList& args, const ScrambleKey& key, Io& io);
 QString tvkQrHelp();
 QString tvkReportHelp();
+QString tvkCheckHelp();
 
 namespace {
 
 QString tvkHelp()
 {
     const QString commands =
-        helpText("arvelctl tvk new|dump|diff|apply|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
+        helpText("arvelctl tvk new|dump|diff|apply|check|image|pack|qr|report ... [--key-text TEXT] [--iv HEX]",
                  {{"arvelctl tvk new --board arvel|plexa -o FILE", "cli.tvk.help.new"},
                   {"arvelctl tvk dump FILE [--json] [--show-secrets]", "cli.tvk.help.dump"},
                   {"arvelctl tvk diff A B [--json] [--show-secrets]", "cli.tvk.help.diff"},
                   {"arvelctl tvk diff A B --save-change CHANGE", "cli.tvk.help.savechange"},
                   {"arvelctl tvk apply FILE --change CHANGE [--site ID] [--db URL] -o OUT", "cli.tvk.help.apply"},
+                  {"arvelctl tvk check FILE [--json]", "cli.tvk.help.check"},
                   {"arvelctl tvk image FILE -o IMAGE.bin", "cli.tvk.help.image"},
                   {"arvelctl tvk pack IMAGE.bin -o FILE [--board arvel|plexa] [--identity TEXT] [--force]",
                    "cli.tvk.help.pack"},
@@ -103,11 +108,15 @@ void printFlat(const DumpValue& v, const QString& path, QTextStream& out)
     }
 }
 
+// A board by its word or its type's digit.
 bool parseBoard(const QString& s, uint8_t& board)
 {
-    if (s == "arvel" || s == "0") { board = BoardArvel; return true; }
-    if (s == "plexa" || s == "1") { board = BoardPlexa; return true; }
-    return false;
+    const Board* b = boardNamed(s.toStdString());
+    if (!b && (s == "0" || s == "1"))
+        b = knownBoard(s.toInt());
+    if (b)
+        board = b->type;
+    return b != nullptr;
 }
 
 bool takeKey(QStringList& args, ScrambleKey& key, Io& io)
@@ -167,7 +176,7 @@ Exit cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
         return FileError;
     }
     io.out << txt("cli.tvk.written.board", {printable(out), QString::number(r.bytesWritten),
-                                            board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS"})
+                                            boardOf(board).name})
            << "\n";
     return Ok;
 }
@@ -392,7 +401,10 @@ Exit runTvk(const QStringList& argsIn, Io& io)
     const QString sub = args.takeFirst();
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.
     if (args.contains("--help") || args.contains("-h")) {
-        io.out << (sub == "qr" ? tvkQrHelp() : sub == "report" ? tvkReportHelp() : tvkHelp());
+        io.out << (sub == "qr"       ? tvkQrHelp()
+                   : sub == "report" ? tvkReportHelp()
+                   : sub == "check"  ? tvkCheckHelp()
+                                     : tvkHelp());
         return Ok;
     }
     ScrambleKey key;
@@ -402,6 +414,7 @@ Exit runTvk(const QStringList& argsIn, Io& io)
     if (sub == "dump") return cmdDump(args, key, io);
     if (sub == "diff") return cmdDiff(args, key, io);
     if (sub == "apply") return cmdApply(args, key, io);
+    if (sub == "check") return runTvkCheck(args, key, io);
     if (sub == "image") return cmdImage(args, key, io);
     if (sub == "pack") return cmdPack(args, key, io);
     if (sub == "qr") return runTvkQr(args, key, io);

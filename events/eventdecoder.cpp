@@ -2,6 +2,7 @@
 
 #include "format.h"
 
+#include "model/board.h"
 #include "translation/translations.h"
 
 #include <cstdio>
@@ -179,7 +180,7 @@ void EventDecoder::decodeCode(const EventRecord& r, std::string& src, std::strin
         src = t("IDS_236") + phone();
         if (p1 == 9)
             add = t("IDS_237");
-        else if (boardType_ == 1)
+        else if (boardOf(boardType_).groups)
             add = fmt("IDS_239", {static_cast<char>('a' + p1)});
         else
             add = fmt("IDS_243", {static_cast<long long>(p1 + 1)});

@@ -1,5 +1,6 @@
 #include "changeset.h"
 
+#include "model/board.h"
 #include "model/compare.h"
 #include "rules/fieldcheck.h"
 #include "rules/fieldnames.h"
@@ -334,7 +335,7 @@ std::vector<uint8_t> boardsOf(ChangeBoard b)
     return {BoardArvel, BoardPlexa};
 }
 
-std::string boardName(uint8_t board) { return board == BoardPlexa ? "plexa" : "arvel"; }
+std::string boardName(uint8_t board) { return boardOf(board).word; }
 
 // A field's place in a configuration of `board`, or why the path names none there.
 std::optional<FieldLocation> where(const std::string& path, ChangeBoard board, Message& why)

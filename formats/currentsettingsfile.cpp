@@ -1,5 +1,6 @@
 #include "currentsettingsfile.h"
 
+#include "model/board.h"
 #include "model/recordtext.h"
 
 #include <memory>
@@ -45,7 +46,7 @@ SettingsFileLoad CurrentSettingsFile::load(Configuration& config, std::span<cons
     // Everything is staged in a copy and taken over only when the whole load succeeds.
     auto staged = std::make_unique<Configuration>(config);
     in.read(staged->image.bytes(), DB_IMAGE_SIZE);
-    if (r.boardType == BoardPlexa)
+    if (boardOf(r.boardType).userList)
         in.read(staged->plexaUsers.data(), TVK_USERLIST_SIZE);
     else
         in.skip(TVK_USERLIST_SIZE);

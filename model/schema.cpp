@@ -1,4 +1,5 @@
 #include "schema.h"
+#include "board.h"
 
 #include "recordtext.h"
 
@@ -56,10 +57,11 @@ static const RecordDesc kNotify{"NotifyStruct", sizeof(NotifyStruct), {
 static const RecordDesc kUserEntry{"UserEntry", sizeof(UserEntry), {
     ANSI(UserEntry, name), ANSI(UserEntry, phone), ANSI(UserEntry, email), NUM(UserEntry, group),
     NUM(UserEntry, keyFob)}};
+// The entries the board's telephone page edits.
 static const RecordDesc kUsersArvel{"UsersStruct", sizeof(UsersStruct), {
-    FieldDesc{"entries", 0, sizeof(UserEntry), 8, FieldKind::Record, &kUserEntry}}};
+    FieldDesc{"entries", 0, sizeof(UserEntry), size_t(boardOf(BoardArvel).userEntries), FieldKind::Record, &kUserEntry}}};
 static const RecordDesc kUsersPlexa{"UsersStruct", sizeof(UsersStruct), {
-    FieldDesc{"entries", 0, sizeof(UserEntry), 3, FieldKind::Record, &kUserEntry},
+    FieldDesc{"entries", 0, sizeof(UserEntry), size_t(boardOf(BoardPlexa).userEntries), FieldKind::Record, &kUserEntry},
     ANSI(PlexaUsersView, lowBatterySms), NUM(PlexaUsersView, lowBatterySend)}};
 
 static const RecordDesc kInputEntry{"InputEntry", sizeof(InputEntry), {
@@ -281,7 +283,7 @@ DumpValue dumpRecord(const RecordDesc& desc, const uint8_t* bytes, DumpOptions o
 std::vector<SectionDump> sectionsOf(const Configuration& c)
 {
     return {
-        {"USERS", c.boardType == BoardPlexa ? &kUsersPlexa : &kUsersArvel, &c.users},
+        {"USERS", boardOf(c.boardType).userList ? &kUsersPlexa : &kUsersArvel, &c.users},
         {"INPUT", &kInput, &c.input}, {"OUT", &kOut, &c.out}, {"TEST", &kTest, &c.test},
         {"TIMES", &kTimes, &c.times}, {"COUNT", &kCount, &c.count}, {"SMTP", &kSmtp, &c.smtp},
         {"COMM", &kComm, &c.comm}, {"OPT", &kOpt, &c.opt}, {"GPRSCFG", &kGprs, &c.gprsCfg},

@@ -1,5 +1,6 @@
 #include "screendefaults.h"
 
+#include "board.h"
 #include "configuration.h"
 
 #include <cstring>
@@ -11,9 +12,10 @@ void ScreenDefaults(ScreenStruct& screen, uint8_t boardType)
     struct Tile {
         uint8_t type, p1, p2;
     };
-    // Tile 9 differs: the Plexa board has its own tile, the Arvel board switches output 4.
+    // Tile 9 is the board's own.
+    const auto& own = boardOf(boardType).defaultTile9;
     const Tile tiles[12] = {{20, 1, 1}, {6, 255, 1}, {30, 0, 0}, {45, 2, 0}, {7, 0, 0},  {10, 0, 0},
-                            {15, 3, 0}, {3, 0, 0},   {8, 0, 0},  boardType == BoardPlexa ? Tile{32, 0, 0} : Tile{13, 4, 0},
+                            {15, 3, 0}, {3, 0, 0},   {8, 0, 0},  {own.type, own.param1, own.param2},
                             {9, 0, 0},  {31, 0, 0}};
     std::memset(static_cast<void*>(&screen), 0, sizeof screen);
     for (int i = 0; i < 12; ++i) {

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "model/board.h"
 #include "rules/fieldnames.h"
 #include "model/schema.h"
 #include "model/screendefaults.h"
@@ -63,7 +64,7 @@ constexpr size_t kScriptColumns = 70;
 class Report {
 public:
     Report(const Configuration& c, const ReportOptions& o)
-        : c_(c), o_(o), plexa_(c.boardType == BoardPlexa), shown_(c, o.showSecrets, o.language)
+        : c_(c), o_(o), board_(boardOf(c.boardType)), shown_(c, o.showSecrets, o.language)
     {
     }
 
@@ -214,7 +215,7 @@ private:
 
     const Configuration& c_;
     const ReportOptions& o_;
-    const bool plexa_;
+    const Board& board_;
     const ShownConfiguration shown_;
     std::string html_;
 };
@@ -229,7 +230,7 @@ void Report::header()
     if (!o_.siteName.empty())
         row("report.site", escape(o_.siteName));
     row("report.moduleid", escape(c_.identityText()));
-    row("report.board", plexa_ ? "PlexaLTE/PS" : "ArvelLTE/PS");
+    row("report.board", board_.name);
     if (c_.moduleFirmwareVersion)
         row("report.firmware", number(c_.moduleFirmwareVersion / 10.0));
     row("report.date", escape(o_.date));
@@ -247,13 +248,13 @@ void Report::simPage()
 void Report::phonesPage()
 {
     section(1);
-    if (!plexa_) {
-        entryRows(8, {"name", "phone", "email", "keyFob"});
+    if (!board_.userList) {
+        entryRows(board_.userEntries, {"name", "phone", "email", "keyFob"});
     } else {
         pairs("servicegroup", {{"UsersStruct.entries[0].phone"}, {"UsersStruct.entries[1].phone"},
                                {"UsersStruct.entries[2].phone"}});
         group("emails.c1");
-        entryRows(3, {"name", "email", "group"});
+        entryRows(board_.userEntries, {"name", "email", "group"});
         plexaList();
     }
     group("infogroup");
@@ -416,7 +417,7 @@ void Report::commPage()
     pairs("lowbat_battery", {{"EvntStruct.batteryFailStart"}, {"EvntStruct.batteryFailEnd"}, {"OptStruct.flagsA#7"}});
     pairs("lowbat_ac", {{"EvntStruct.acLost"}, {"EvntStruct.acRestored"}, {"OptStruct.noAcDelay"}, {"OptStruct.flagsB#5"}});
     pairs("lowbat_dc", {{"EvntStruct.lowDcStart"}, {"EvntStruct.lowDcEnd"}});
-    if (plexa_)
+    if (board_.userList)
         pairs("lowbat_keyfob", {{"UsersStruct.lowBatterySend"}, {"UsersStruct.lowBatterySms"}});
     pairs("lowbat_alarm", {{"EvntStruct.alarmStart"}, {"EvntStruct.alarmEnd"}, {"EvntStruct.alarmAddLine"}});
 

@@ -1,5 +1,6 @@
 #include "fieldcheck.h"
 
+#include "fieldnames.h"
 #include "model/schema.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
@@ -145,35 +146,110 @@ FieldVerdict checkLength(std::string_view value, int length, bool emptyAllowed)
     return static_cast<int>(value.size()) == length ? FieldVerdict{} : refused("check.length", length);
 }
 
+namespace {
+
+constexpr CheckedField kCheckedFields[] = {
+    {"UsersStruct.entries[].email", checkEmail},
+    {"SmtpStruct.server", checkHost},
+    {"SmtpStruct.sender", checkEmail},
+    {"CommStruct.commPassword", [](std::string_view v) { return checkLength(v, 6); }},
+    {"CommStruct.tcpipPassword", [](std::string_view v) { return checkLength(v, 16); }},
+    {"CommStruct.userPassword", [](std::string_view v) { return checkLength(v, 4); }},
+    // A card without a PIN leaves it empty.
+    {"OptStruct.simPin", [](std::string_view v) { return checkLength(v, 4, true); }},
+    {"GprsCfgStruct.stationIp", checkHost},
+    {"GprsCfgStruct.backupIp", checkHost},
+    {"GprsCfgStruct.stationPort", checkPort},
+    {"GprsCfgStruct.backupPort", checkPort},
+};
+
+// The path with each entry's index taken out: "UsersStruct.entries[2].email" -> "UsersStruct.entries[].email".
+std::string withoutIndices(std::string_view path)
+{
+    std::string out;
+    for (size_t i = 0; i < path.size(); ++i) {
+        out += path[i];
+        if (path[i] == '[')
+            while (i + 1 < path.size() && path[i + 1] != ']')
+                ++i;
+    }
+    return out;
+}
+
+// A text field of the records as the schema lays it out.
+struct TextField {
+    std::string path;
+    std::string value;
+    bool secret = false;
+};
+
+// Every text field `pattern` names in the records at `bytes` (described by `desc`): "[]"
+// takes each entry the record has.
+void textFields(const RecordDesc& desc, const uint8_t* bytes, std::string_view pattern, const std::string& path,
+                std::vector<TextField>& out)
+{
+    const size_t dot = pattern.find('.');
+    std::string_view name = pattern.substr(0, dot);
+    const std::string_view rest = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+    const bool each = name.size() > 2 && name.substr(name.size() - 2) == "[]";
+    if (each)
+        name.remove_suffix(2);
+    for (const FieldDesc& f : desc.fields) {
+        if (name != f.name)
+            continue;
+        const std::string at = path + "." + f.name;
+        if (f.kind == FieldKind::Record && f.record) {
+            if (!each)
+                textFields(*f.record, bytes + f.offset, rest, at, out);
+            else
+                for (size_t i = 0; i < f.count; ++i)
+                    textFields(*f.record, bytes + f.offset + i * f.size, rest, at + "[" + std::to_string(i) + "]",
+                               out);
+        } else if (rest.empty() && (f.kind == FieldKind::Ansi || f.kind == FieldKind::Utf8)) {
+            const std::string text = fieldBytes(reinterpret_cast<const char*>(bytes + f.offset), f.size);
+            out.push_back({at, f.kind == FieldKind::Ansi ? ansiToUtf8(text) : text, f.secret});
+        }
+    }
+}
+
+} // namespace
+
+std::span<const CheckedField> checkedFields()
+{
+    return kCheckedFields;
+}
+
+const CheckedField* checkedField(std::string_view path)
+{
+    const std::string wanted = withoutIndices(path);
+    for (const CheckedField& f : kCheckedFields)
+        if (wanted == f.path)
+            return &f;
+    return nullptr;
+}
+
 std::vector<InvalidField> invalidFields(const Configuration& c)
 {
     std::vector<InvalidField> out;
-    auto add = [&out](std::string path, const std::string& value, FieldVerdict v, bool secret = false) {
-        if (!v.ok())
-            out.push_back({std::move(path), secret ? std::string(kMaskedSecret) : value, std::move(v)});
-    };
-    const int users = c.boardType == BoardPlexa ? 3 : 8;
-    for (int i = 0; i < users; ++i) {
-        const std::string e = fieldAnsi(c.users.entries[i].email);
-        add("UsersStruct.entries[" + std::to_string(i) + "].email", e, checkEmail(e));
+    const auto sections = sectionsOf(c);
+    for (const CheckedField& check : kCheckedFields) {
+        const std::string_view pattern = check.path;
+        const std::string_view record = pattern.substr(0, pattern.find('.'));
+        std::vector<TextField> fields;
+        for (const SectionDump& s : sections)
+            if (record == s.desc->name)
+                textFields(*s.desc, static_cast<const uint8_t*>(s.record), pattern.substr(record.size() + 1),
+                           std::string(record), fields);
+        for (TextField& f : fields)
+            if (FieldVerdict v = check.rule(f.value); !v.ok())
+                out.push_back({std::move(f.path), f.secret ? std::string(kMaskedSecret) : std::move(f.value), std::move(v)});
     }
-    const std::string server = fieldAnsi(c.smtp.server), sender = fieldAnsi(c.smtp.sender);
-    add("SmtpStruct.server", server, checkHost(server));
-    add("SmtpStruct.sender", sender, checkEmail(sender));
-    const std::string comm = fieldAnsi(c.comm.commPassword), tcp = fieldAnsi(c.comm.tcpipPassword),
-                      user = fieldAnsi(c.comm.userPassword);
-    add("CommStruct.commPassword", comm, checkLength(comm, 6), true);
-    add("CommStruct.tcpipPassword", tcp, checkLength(tcp, 16), true);
-    add("CommStruct.userPassword", user, checkLength(user, 4), true);
-    const std::string pin = fieldAnsi(c.opt.simPin);
-    add("OptStruct.simPin", pin, checkLength(pin, 4, true), true);
-    const std::string ip = fieldAnsi(c.gprsCfg.stationIp), backupIp = fieldAnsi(c.gprsCfg.backupIp);
-    const std::string port = fieldAnsi(c.gprsCfg.stationPort), backupPort = fieldAnsi(c.gprsCfg.backupPort);
-    add("GprsCfgStruct.stationIp", ip, checkHost(ip));
-    add("GprsCfgStruct.backupIp", backupIp, checkHost(backupIp));
-    add("GprsCfgStruct.stationPort", port, checkPort(port));
-    add("GprsCfgStruct.backupPort", backupPort, checkPort(backupPort));
     return out;
+}
+
+std::string describeRefused(const InvalidField& f, int boardType)
+{
+    return fieldCaption(f.path, boardType) + ": " + f.value + " — " + f.verdict.text();
 }
 
 } // namespace arvel

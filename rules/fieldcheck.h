@@ -1,12 +1,14 @@
 // Whether a value can go into its field as it is: e-mail addresses, the monitoring
-// station's addresses and ports, the access passwords and the SIM PIN. The window marks
-// a field as it is typed and asks before it saves or writes a configuration that still
-// holds a refused value; arvelctl reports the same list. Files and modules that already
-// hold such a value load as they are.
+// station's addresses and ports, the access passwords and the SIM PIN. One table names
+// every checked field with its rule: the window marks each such field as it is typed and
+// asks before it saves or writes a configuration that still holds a refused value, and
+// arvelctl tvk check reports the same list. Files and modules that already hold such a
+// value load as they are.
 #pragma once
 
 #include "model/configuration.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,18 @@ FieldVerdict checkPort(std::string_view port);
 // field that may be left unset (the SIM PIN).
 FieldVerdict checkLength(std::string_view value, int length, bool emptyAllowed = false);
 
+// One checked field: where it is kept, as the record schema names it ("[]" stands for
+// each entry the board's record has: "UsersStruct.entries[].email"), and its rule.
+struct CheckedField {
+    const char* path;
+    FieldVerdict (*rule)(std::string_view value);
+};
+// Every checked field, in record order.
+std::span<const CheckedField> checkedFields();
+// The check of a field by its path, an entry's index given or not
+// ("UsersStruct.entries[2].email"); null when the field is not checked.
+const CheckedField* checkedField(std::string_view path);
+
 struct InvalidField {
     std::string path;    // the field as the record schema names it: "CommStruct.userPassword"
     std::string value;   // as it is stored (secrets masked)
@@ -41,5 +55,9 @@ struct InvalidField {
 
 // Every refused value the configuration holds, in record order.
 std::vector<InvalidField> invalidFields(const Configuration& config);
+
+// A refused value as the list before a save names it, in the active language:
+// "Page › Tab › Field: value — reason".
+std::string describeRefused(const InvalidField& field, int boardType);
 
 } // namespace arvel

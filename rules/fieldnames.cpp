@@ -1,5 +1,6 @@
 #include "fieldnames.h"
 
+#include "model/board.h"
 #include "model/configuration.h"
 #include "fieldtext.h"
 #include "model/records.h"
@@ -444,26 +445,35 @@ const std::map<std::string, Shown, std::less<>>& shownByMember()
 }
 
 // What no page shows: kept byte for byte, named only where a list of differences needs it.
-const std::map<std::string, int, std::less<>> kNotOnPage = {
-    // the value: -1 on every board, else the board that does not show it
-    {"boardType", -1},
-    {"userCount", -1},
-    {"CountStruct.countByte1", -1},
-    {"CountStruct.countByte7", -1},
-    {"OptStruct.optByte58", -1},
-    {"OptStruct.phoneRows", -1},
-    {"TestStruct.testParam", -1},
-    {"TimrStruct.timers.rowCount", -1},
-    {"AninpStruct.entries.inputKind", -1},
-    {"ScreenStruct.numberingFlag", -1},
-    {"ScreenStruct.tiles.column", -1},
-    {"ScreenStruct.tiles.row", -1},
-    {"LogBinStruct", -1},
-    {"UsersStruct.entries.group", BoardArvel},
-    {"TestStruct.echoDestination", BoardArvel},
-    {"TestStruct.armGroups", BoardArvel},
-    {"UsersStruct.entries.keyFob", BoardPlexa},
-    {"SmtpStruct.viaBridge", BoardPlexa},
+const std::set<std::string, std::less<>> kNotOnPage = {
+    "boardType",
+    "userCount",
+    "CountStruct.countByte1",
+    "CountStruct.countByte7",
+    "OptStruct.optByte58",
+    "OptStruct.phoneRows",
+    "TestStruct.testParam",
+    "TimrStruct.timers.rowCount",
+    "AninpStruct.entries.inputKind",
+    "ScreenStruct.numberingFlag",
+    "ScreenStruct.tiles.column",
+    "ScreenStruct.tiles.row",
+    "LogBinStruct",
+};
+
+// What the pages of one board show and those of the other do not: shown where the board
+// has `what` (or, `shownWithout`, where it has not).
+struct BoardField {
+    bool Board::*what;
+    bool shownWithout = false;
+};
+const std::map<std::string, BoardField, std::less<>> kBoardFields = {
+    {"UsersStruct.entries.group", {&Board::groups}},
+    {"TestStruct.echoDestination", {&Board::groups}},
+    {"TestStruct.armGroups", {&Board::groups}},
+    // The user list's e-mail rows have no key fob: the list's users do.
+    {"UsersStruct.entries.keyFob", {&Board::userList, true}},
+    {"SmtpStruct.viaBridge", {&Board::emailViaBridge}},
 };
 
 // Fields shown elsewhere than the rest of their record, or inside a group of the page; a
@@ -618,8 +628,8 @@ std::string numbered(const char* key, int index, int lang)
 
 const char* captionKey(const std::string& place, const std::string& name, int boardType)
 {
-    if (boardType == BoardPlexa) {
-        // The Plexa board's first entries are the rows of its e-mail grid.
+    if (boardOf(boardType).userList) {
+        // With a user list the first entries are the rows of the e-mail grid.
         if (place == "UsersStruct.entries")
             return "fld.emailRow";
         if (place == "UsersStruct.entries.name")
@@ -688,8 +698,8 @@ std::vector<std::string> captionParts(std::string_view path, int boardType, int 
     if (where.place && where.place->tab)
         parts.push_back(tidy(text(where.place->tab, lang)));
     const size_t afterTab = parts.size();
-    // The Plexa board keeps its service numbers in the e-mail rows' phone fields.
-    if (boardType == BoardPlexa && w.place == "UsersStruct.entries.phone" && !segs.empty()) {
+    // With a user list the service numbers are kept in the e-mail rows' phone fields.
+    if (boardOf(boardType).userList && w.place == "UsersStruct.entries.phone" && !segs.empty()) {
         parts.push_back(tidy(text("servicegroup", lang)));
         parts.push_back(tidy(text("servicenumber" + std::to_string(segs[1].index + 1) + "_label", lang)));
         return parts;
@@ -786,7 +796,7 @@ std::string tickedText(const std::vector<std::string>& items, long long v, int l
 std::string recipientsText(const Shown& s, long long v, int boardType, int lang)
 {
     std::vector<std::string> columns = groupColumns();
-    if (boardType != BoardPlexa)
+    if (!boardOf(boardType).groups)
         for (int k = 0; k < 8; ++k)
             columns[static_cast<size_t>(k)] = std::to_string(k + 1);
     for (const std::string& extra : s.keys)
@@ -871,9 +881,12 @@ bool fieldOnPage(std::string_view path, int boardType)
     const Where w = whereOf(path);
     const std::string withBit = w.bit >= 0 ? w.place + "#" + std::to_string(w.bit) : w.place;
     std::string record = w.segs.empty() ? std::string() : w.segs[0].name;
-    for (const std::string& key : {withBit, w.place, record})
-        if (const auto it = kNotOnPage.find(key); it != kNotOnPage.end())
-            return !(it->second < 0 || it->second == boardType);
+    for (const std::string& key : {withBit, w.place, record}) {
+        if (kNotOnPage.count(key))
+            return false;
+        if (const auto it = kBoardFields.find(key); it != kBoardFields.end())
+            return boardOf(boardType).*(it->second.what) != it->second.shownWithout;
+    }
     // The input kind is chosen for inputs 7 and 8 only.
     if (w.place == "InputStruct.inputs.hardType" && w.segs.size() > 1 && w.segs[1].index < 6)
         return false;

@@ -53,10 +53,9 @@ PairingData pairingDataOf(const Configuration& c, const std::string& moduleId)
     d.tcpipPassword = fieldAnsi(c.comm.tcpipPassword);
     d.modemNumber = fieldAnsi(c.opt.modemNumber);
     d.moduleId = moduleId;
-    // Arvel: the first row of the telephone list; Plexa: service number 1. Both are the
-    // telephone of the first user entry.
-    const UserEntry& first = c.boardType == BoardPlexa ? c.users.plexa.entries[0] : c.users.entries[0];
-    d.telephone = fieldAnsi(first.phone);
+    // The telephone of the first user entry: the first row of the Arvel board's telephones,
+    // the service number 1 of a board with a user list; one field on both.
+    d.telephone = fieldAnsi(c.users.entries[0].phone);
     return d;
 }
 

@@ -382,7 +382,7 @@ TEST_F(ArvelctlTvk, WithoutAChoiceItSpeaksTheManagersLanguage)
 TEST(ArvelctlHelp, EveryCommandInEveryLanguage)
 {
     const QStringList commands[] = {{"tvk", "--help"},    {"tvk", "qr", "--help"},  {"tvk", "report", "--help"},
-                                    {"tvk", "pack", "-h"}, {"script", "--help"}, {"script", "run", "--help"}};
+                                    {"tvk", "check", "--help"}, {"tvk", "pack", "-h"}, {"script", "--help"}, {"script", "run", "--help"}};
     for (const QStringList& command : commands) {
         SCOPED_TRACE(command.join(' ').toStdString());
         const CliRun english = arvelctl(QStringList{"--lang", "en"} + command);

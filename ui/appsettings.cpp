@@ -1,6 +1,7 @@
 #include "appsettings.h"
 #include "userfolders.h"
 
+#include "model/board.h"
 #include "platform/localtime.h"
 #include "translation/translations.h"
 
@@ -52,7 +53,7 @@ void AppSettings::load()
     if (ok && lang >= 1 && lang <= 7)
         language = lang;
     const int board = s.value("ID/HARDID").toInt(&ok);
-    if (ok && (board == 0 || board == 1))
+    if (ok && knownBoard(board))
         boardType = board;
     port = s.value("ID/PORT", port).toString();
     settingsKeyText = s.value("Security/SettingsFileKey", settingsKeyText).toString();

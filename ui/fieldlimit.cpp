@@ -1,5 +1,7 @@
 #include "fieldlimit.h"
 
+#include "rules/pagerules.h"
+
 #include "model/recordtext.h"
 
 #include <QLineEdit>
@@ -119,6 +121,11 @@ void limitText(QPlainTextEdit* edit, FieldLimit limit)
         c.setPosition(std::min(pos, static_cast<int>(fitted.size())));
         edit->setTextCursor(c);
     });
+}
+
+QString phoneFilter(const QString& typed)
+{
+    return QString::fromStdString(filterPhoneTyped(typed.toStdString()));
 }
 
 } // namespace arvel

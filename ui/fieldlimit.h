@@ -55,4 +55,7 @@ void limitEdit(QLineEdit* edit, FieldLimit limit, std::function<QString(const QS
 // The same rule for a multi-line text (the notes): a change past the limit is cut back.
 void limitText(QPlainTextEdit* edit, FieldLimit limit);
 
+// Telephone numbers as typed anywhere: digits, a '+' in front, at most 16.
+QString phoneFilter(const QString& typed);
+
 } // namespace arvel

@@ -1,11 +1,8 @@
 #include "fieldmarks.h"
 
-#include "tokno.h"
 #include "translate.h"
 
-#include "rules/fieldnames.h"
 #include "qt/qtstring.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QLineEdit>
@@ -24,9 +21,20 @@ QString hintOf(const QObject* o)
     return hasText(key) ? T(key) : QString();
 }
 
+// The rule of a checked field of the records; one that refuses nothing (and says so on the
+// console) for a field the table does not hold, which the table's test finds.
+FieldRule ruleOf(const std::string& path)
+{
+    if (const CheckedField* f = checkedField(path))
+        return f->rule;
+    qWarning("no check is kept for %s", path.c_str());
+    return [](std::string_view) { return FieldVerdict{}; };
+}
+
 class EditWatcher : public QObject {
 public:
-    EditWatcher(QLineEdit* edit, FieldRule rule) : QObject(edit), edit_(edit), rule_(std::move(rule))
+    EditWatcher(QLineEdit* edit, FieldRule rule, std::string path = {})
+        : QObject(edit), edit_(edit), rule_(std::move(rule)), path_(std::move(path))
     {
         setObjectName("fieldcheck");
         connect(edit, &QLineEdit::textChanged, this, [this] { apply(); });
@@ -42,15 +50,19 @@ public:
         edit_->setToolTip(reason.isEmpty() ? hintOf(edit_) : reason);
     }
 
+    QLineEdit* edit() const { return edit_; }
+    const std::string& path() const { return path_; }
+
 private:
     QLineEdit* edit_;
     FieldRule rule_;
+    std::string path_;  // the field of the records, when it is one
 };
 
 class GridWatcher : public QObject {
 public:
-    GridWatcher(QTableWidget* grid, std::function<FieldRule(int, int)> ruleFor)
-        : QObject(grid), grid_(grid), ruleFor_(std::move(ruleFor))
+    GridWatcher(QTableWidget* grid, std::function<std::string(int, int)> pathOf)
+        : QObject(grid), grid_(grid), pathOf_(std::move(pathOf))
     {
         setObjectName("fieldcheck");
         connect(grid->model(), &QAbstractItemModel::dataChanged, this,
@@ -71,11 +83,11 @@ public:
     {
         if (busy_)
             return;
-        const FieldRule rule = ruleFor_(row, column);
+        const std::string path = pathOf_(row, column);
         QTableWidgetItem* item = grid_->item(row, column);
-        if (!rule || !item)
+        if (path.empty() || !item)
             return;
-        const FieldVerdict v = rule(item->text().toStdString());
+        const FieldVerdict v = ruleOf(path)(item->text().toStdString());
         const QString reason = toQString(v.text());
         busy_ = true;  // the marks change the cell's data too
         item->setData(kProblemRole, reason.isEmpty() ? QVariant() : QVariant(reason));
@@ -87,22 +99,31 @@ public:
         busy_ = false;
     }
 
+    QTableWidget* grid() const { return grid_; }
+    std::string pathOf(int row, int column) const { return pathOf_(row, column); }
+
 private:
     QTableWidget* grid_;
-    std::function<FieldRule(int, int)> ruleFor_;
+    std::function<std::string(int, int)> pathOf_;
     bool busy_ = false;
 };
 
 } // namespace
 
+void markField(QLineEdit* edit, std::string path)
+{
+    FieldRule rule = ruleOf(path);
+    new EditWatcher(edit, std::move(rule), std::move(path));
+}
+
+void markCells(QTableWidget* grid, std::function<std::string(int row, int column)> pathOf)
+{
+    new GridWatcher(grid, std::move(pathOf));
+}
+
 void checkAsTyped(QLineEdit* edit, FieldRule rule)
 {
     new EditWatcher(edit, std::move(rule));
-}
-
-void checkCellsAsTyped(QTableWidget* grid, std::function<FieldRule(int row, int column)> ruleFor)
-{
-    new GridWatcher(grid, std::move(ruleFor));
 }
 
 QString fieldProblem(const QLineEdit* edit)
@@ -126,19 +147,20 @@ void recheckFields(QWidget* root)
     }
 }
 
-bool confirmInvalidFields(Tokno& w, const char* goOnKey)
+std::vector<FieldMark> fieldMarks(QWidget* root)
 {
-    w.PagesToStructs();
-    const auto refused = invalidFields(w.config());
-    if (refused.empty())
-        return true;
-    // Every refused value, in the list that scrolls as the changes before a write do.
-    QStringList lines;
-    for (const InvalidField& f : refused)
-        lines << "• " + toQString(fieldCaption(f.path, w.boardType())) + ": " + toQString(f.value) + " — " + toQString(f.verdict.text());
-    w.beep(BeepKind::Error);
-    return w.prompter().questionWithList(&w, "invalidfields", T("IDS_207"), T("check.list").arg(refused.size()), lines,
-                                         T(goOnKey));
+    std::vector<FieldMark> out;
+    for (QObject* o : root->findChildren<QObject*>("fieldcheck")) {
+        if (auto* e = dynamic_cast<EditWatcher*>(o); e && !e->path().empty()) {
+            out.push_back({e->path(), e->edit(), -1, -1, fieldProblem(e->edit())});
+        } else if (auto* g = dynamic_cast<GridWatcher*>(o)) {
+            for (int r = 0; r < g->grid()->rowCount(); ++r)
+                for (int c = 0; c < g->grid()->columnCount(); ++c)
+                    if (std::string path = g->pathOf(r, c); !path.empty())
+                        out.push_back({std::move(path), g->grid(), r, c, cellProblem(g->grid(), r, c)});
+        }
+    }
+    return out;
 }
 
 } // namespace arvel

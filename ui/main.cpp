@@ -129,7 +129,7 @@ int main(int argc, char** argv)
             o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {
             o.demo = true;
-            settings.boardType = parser.value(demo) == "plexa" ? 1 : 0;
+            settings.boardType = arvel::boardOfWord(parser.value(demo).toStdString()).type;
         }
         if (parser.isSet(measure)) {
             // Nothing of the user's is touched: defaults, no discovery, no question at close.

@@ -4,6 +4,7 @@
 #include "rules/pagerules.h"
 #include "ui/pages/heldvalue.h"
 
+#include "model/board.h"
 #include "model/recordtext.h"
 #include "translate.h"
 
@@ -143,8 +144,9 @@ NotifyEditor::NotifyEditor(const QString& prefix, const QString& suffix, QWidget
 
 void NotifyEditor::setBoard(int boardType)
 {
+    const bool groups = boardOf(boardType).groups;
     for (int k = 0; k < 8; ++k) {
-        const QString h = boardType == 1 ? QString(QChar('a' + k)) : QString::number(k + 1);
+        const QString h = groups ? QString(QChar('a' + k)) : QString::number(k + 1);
         if (!recipients_->horizontalHeaderItem(k))
             recipients_->setHorizontalHeaderItem(k, new QTableWidgetItem);
         recipients_->horizontalHeaderItem(k)->setText(h);

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         else if (a == "--demo=plexa")
             demo = true, board = 1;
         else if (a == "--board" && i + 1 < args.size())
-            board = args[++i] == "plexa" ? 1 : 0;
+            board = arvel::boardOfWord(args[++i].toStdString()).type;
         else if (a == "--lang" && i + 1 < args.size())
             lang = args[++i].toInt();
         else if (a == "--only" && i + 1 < args.size()) {

@@ -2,10 +2,12 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
-#include "rules/fieldnames.h"
 #include "fieldmarks.h"
 
+#include "pages/outputspage.h"
 #include "pages/pages.h"
+#include "pages/phonespage.h"
+#include "pages/simpage.h"
 
 #include "formgrid.h"
 #include "listwidth.h"
@@ -70,6 +72,8 @@ const char* const kPages[13] = {"telefonypage", "numerypage", "wejsciapage", "wy
                                 "temperaturelogpage"};
 constexpr int kOnlineItem = 11;
 constexpr int kTemperatureLogItem = 12;
+// File -> New: one item per board type.
+const char* const kNewItems[] = {"ArvelGSM1", "PlexaGSM1"};
 
 // A page stack as large as the page it shows, not as the largest of its pages.
 class PageStack : public QStackedWidget {
@@ -103,7 +107,6 @@ Tokno::Tokno(ToknoOptions options, QWidget* parent)
     // The core says only why building the image failed.
     cfg_.statusMessage = [this](const std::string& t) { statusFailure(QString::fromStdString(t)); };
 
-    buildChoiceLists();
     buildFrame();
     retranslateUi();
     // 3. Caption with the program version.
@@ -134,23 +137,6 @@ Tokno::~Tokno()
     destroyLink();
     cfg_.pagesToStructs = nullptr;
     cfg_.statusMessage = nullptr;
-}
-
-void Tokno::buildChoiceLists()
-{
-    // The lists' items as the lists of differences and the report name them.
-    auto keys = [](const char* path) {
-        QStringList out;
-        for (const std::string& k : fieldChoiceKeys(path))
-            out << QString::fromStdString(k);
-        return out;
-    };
-    polarityKeys_ = keys("InputStruct.inputs.polarity");
-    inputTypeKeys_ = keys("InputStruct.inputs.type");
-    timeUnitKeys_ = keys("InputStruct.inputs.delayUnit");
-    outPolarityKeys_ = keys("OutStruct.outputs.polarity");
-    outModeKeys_ = keys("OutStruct.outputs.mode");
-    groupKeys_ = {"a", "b", "c", "d", "e", "f", "g", "h"};
 }
 
 void Tokno::updateCaption()
@@ -242,8 +228,8 @@ void Tokno::buildMenus()
     plik->setObjectName("Plik1");
     auto* nowy = plik->addMenu(QString());
     nowy->setObjectName("Nowy1");
-    add(nowy, "ArvelGSM1", [this] { ArvelGSM1Click(); });
-    add(nowy, "PlexaGSM1", [this] { PlexaGSM1Click(); });
+    add(nowy, kNewItems[BoardArvel], [this] { ArvelGSM1Click(); });
+    add(nowy, kNewItems[BoardPlexa], [this] { PlexaGSM1Click(); });
     add(plik, "Wczytaj1", [this] { Wczytaj1Click(); });
     add(plik, "Za1", [this] { Za1Click(); });
     add(plik, "Zapiszjako1", [this] { Zapiszjako1Click(); });
@@ -486,7 +472,7 @@ void Tokno::retranslateUi()
 
 void Tokno::setBoardType(int board)
 {
-    cfg_.boardType = static_cast<uint8_t>(board == 1 ? 1 : 0);
+    cfg_.boardType = boardOf(board).type;
 }
 
 void Tokno::changeBoardTimerTick()
@@ -510,36 +496,17 @@ void Tokno::changeBoardTimerTick()
 
 void Tokno::switchBoardLayout(int b)
 {
-    const bool plexa = b == 1;
+    const Board& shown = boardOf(b);
     if (typ_)
-        typ_->setText(plexa ? "PlexaLTE" : "ArvelLTE");
+        typ_->setText(shown.family);
     for (NotifyEditor* n : findChildren<NotifyEditor*>())
         n->setBoard(b);
-    for (int k = 0; k < 8; ++k) {
-        auto* h = telclip_->horizontalHeaderItem(k);
-        if (!h) {
-            h = new QTableWidgetItem;
-            telclip_->setHorizontalHeaderItem(k, h);
-        }
-        h->setText(plexa ? QString(QChar('a' + k)) : QString::number(k + 1));
-    }
-    if (plexa) {
-        // Rows without a valid group get "a"; a group that came with the file stays.
-        for (int r = 0; r < emails_->rowCount(); ++r) {
-            const QString g = cellText(emails_, r, 2);
-            if (g.size() != 1 || g[0] < 'a' || g[0] > 'h') {
-                setCellText(emails_, r, 2, "a");
-                emails_->item(r, 2)->setData(Qt::UserRole, 0);
-            }
-        }
-    }
-    action(plexa ? "PlexaGSM1" : "ArvelGSM1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    action(plexa ? "ArvelGSM1" : "PlexaGSM1")->setShortcut(QKeySequence());
-    phoneTabs_->setTabVisible(phoneTabs_->indexOf(arvelpage_), !plexa);
-    phoneTabs_->setTabVisible(phoneTabs_->indexOf(plexapage_), plexa);
-    phoneTabs_->setCurrentWidget(plexa ? plexapage_ : arvelpage_);
-    zakladki_->item(kTemperatureLogItem)->setHidden(!plexa);
-    if (!plexa && zakladki_->currentRow() == kTemperatureLogItem)
+    outputs_->setBoard(b);
+    phones_->setBoard(b);
+    for (const int t : {BoardArvel, BoardPlexa})
+        action(kNewItems[t])->setShortcut(t == shown.type ? QKeySequence(Qt::CTRL | Qt::Key_N) : QKeySequence());
+    zakladki_->item(kTemperatureLogItem)->setHidden(!shown.temperatureLog);
+    if (!shown.temperatureLog && zakladki_->currentRow() == kTemperatureLogItem)
         zakladki_->setCurrentRow(kOnlineItem);
     for (auto& hook : boardSwitchHooks)
         hook(b);
@@ -559,8 +526,8 @@ void Tokno::newConfigurationFor(int board)
 {
     // The connected module decides the board type: say so instead of doing nothing.
     if (linkRunning() && cfg_.boardType != board) {
-        const QString connected = cfg_.boardType == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
-        const QString wanted = board == BoardPlexa ? "PlexaLTE/PS" : "ArvelLTE/PS";
+        const QString connected = this->board().name;
+        const QString wanted = boardOf(board).name;
         beep(BeepKind::Error);
         statusFailure([connected, wanted] { return T("IDS_NEW_OTHER_BOARD").arg(wanted, connected); });
         ShowPopUp(statusPanelText());
@@ -592,7 +559,7 @@ void Tokno::NewConfiguration()
     }
     for (auto& hook : newConfigurationHooks)
         hook();
-    infomemo_->clear();
+    phones_->notesMemo()->clear();
     StructsToPages();
     UserListToPage();
     markSaved();
@@ -625,7 +592,8 @@ void Tokno::refreshTranslatedTexts()
     if (failBar_ && !failBar_->isHidden())
         showFailureLines();
     // Headings as wide as their words in the language shown.
-    for (QTableView* table : {static_cast<QTableView*>(telefonyplexa_), static_cast<QTableView*>(online_wyjscia_)})
+    for (QTableView* table :
+         {static_cast<QTableView*>(phones_->plexaPhones()), static_cast<QTableView*>(online_wyjscia_)})
         fitColumnsToHeadings(table);
     // The version labels are formats of the language, with its decimal separator.
     if (shownVersions_.shown)
@@ -692,24 +660,12 @@ void Tokno::loadSmsCenters(const QString& path)
         beep(BeepKind::Error);
         prompter_->error(this, T("IDS_4"), T("IDS_229"));
         statusText(Message("IDS_636"));
-        fillOperatorList();
+        sim_->showOperators();
         return;
     }
     const QByteArray bytes = f.readAll();
     smsCenters_ = parseSmsCenters(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    fillOperatorList();
-}
-
-void Tokno::fillOperatorList()
-{
-    centrum_combo_->blockSignals(true);
-    centrum_combo_->clear();
-    for (const auto& c : smsCenters_)
-        centrum_combo_->addItem(QString::fromStdString(c.name));
-    // Entry 0 is "no preset" whatever the file calls it: named in the window's language.
-    if (centrum_combo_->count() > 0)
-        centrum_combo_->setItemText(0, T("centrum_combo.0"));
-    centrum_combo_->blockSignals(false);
+    sim_->showOperators();
 }
 
 // ---- help, home page, about, update --------------------------------------------

@@ -7,6 +7,7 @@
 #include "rules/pagerules.h"
 #include "prompter.h"
 
+#include "model/board.h"
 #include "model/configuration.h"
 #include "translation/message.h"
 #include "model/heldrecords.h"
@@ -44,8 +45,12 @@ class QToolButton;
 namespace arvel {
 
 class FormGrid;
+class InputsPage;
 class NotifyEditor;
+class OutputsPage;
+class PhonesPage;
 class RowButtons;
+class SimPage;
 class StatusHistory;
 class Komunikacja;
 class Clock;
@@ -90,6 +95,8 @@ public:
     Configuration& config() { return cfg_; }
     AppSettings& settings() { return settings_; }
     int boardType() const { return cfg_.boardType; }
+    // What the configuration's board has.
+    const Board& board() const { return boardOf(cfg_.boardType); }
     int shownBoardType() const { return shownBoardType_; }
     QString currentFileName;
     bool askFileName = true;
@@ -166,6 +173,10 @@ public:
     std::vector<std::function<QStringList()>> storeChecks;
     // Runs the checks; false (after saying why) when something cannot be stored.
     bool pagesStorable();
+    // Before a save to file or a module write: lists the refused values the configuration
+    // holds and asks whether to go on (`goOnKey` is the question's last line). True when
+    // nothing is refused or the user goes on.
+    bool confirmInvalidFields(const char* goOnKey);
     // A failure that stays in view until the user closes it or starts the next action; one
     // given as a message or built by a function is shown again in a language chosen later.
     void showFailure(const QString& text);
@@ -182,19 +193,24 @@ public:
     // Starts the flasher program (replaceable for tests); false when it cannot be found.
     std::function<bool()> startFlasher;
 
-    // ---- inputs and outputs ----
+    // ---- the first four pages (ui/pages): SIM card, telephones, inputs, outputs ----
+    SimPage* simPage() const { return sim_; }
+    PhonesPage* phonesPage() const { return phones_; }
+    InputsPage* inputsPage() const { return inputs_; }
+    OutputsPage* outputsPage() const { return outputs_; }
+    // What tests and tool windows reach them by (tokno_pages.cpp).
     void ShowInput(int n);
     void ShowOutput(int n);
-    int currentInput() const { return currentInput_; }
-    int currentOutput() const { return currentOutput_; }
-    int currentAnalog() const { return currentAnalog_; }
+    int currentInput() const;
+    int currentOutput() const;
+    int currentAnalog() const;
     // The name in the name cell of the shown input into its label, list line and online row.
     void showInputName();
     void copyInput();
     void pasteInput();
 
-    // ---- telephones ----
-    // Rows 0..count-1 of the list into the table, as its users in use (the ones deleted
+    // ---- the Plexa list's file and module actions (tokno_files.cpp) ----
+    // Rows 0..count-1 of the list into its records, as its users in use (the ones deleted
     // from the end of what was in use are cleared), and the three service numbers.
     void UserListFromPage(int count);
     void UserListToPage();
@@ -269,31 +285,31 @@ public:
     QString currentPageName() const;
     QListWidget* pageSelector() const { return zakladki_; }
 
-    FormGrid* inputGrid() const { return wejscianew_; }
-    FormGrid* outputGrid() const { return newwyjscia_; }
-    NotifyEditor* inputViolation() const { return inViol_; }
-    NotifyEditor* inputRestore() const { return inRest_; }
-    NotifyEditor* outputOn() const { return outOn_; }
-    NotifyEditor* outputOff() const { return outOff_; }
-    QListWidget* inputList() const { return listawejsc_; }
-    QListWidget* outputList() const { return listawyjsc_; }
-    QLabel* inputLabel() const { return input_id_; }
-    QLabel* outputLabel() const { return panelwyjscia_; }
-    QComboBox* inputHardType() const { return input_hardtype_; }
-    QWidget* analogPanel() const { return analogsettingsedit_; }
-    QTableWidget* clipGrid() const { return telclip_; }
-    QListWidget* controlSourceList() const { return newoutcheck_; }
-    QCheckBox* clipByTimerBox() const { return outtimer1check_; }
-    QTableWidget* arvelPhones() const { return telefony_; }
-    QTableWidget* plexaPhones() const { return telefonyplexa_; }
-    QTableWidget* plexaEmails() const { return emails_; }
-    RowButtons* plexaRowButtons() const { return plexaButtons_; }
-    QLineEdit* serviceNumber(int i) const { return servicenumber_[i]; }
-    QPlainTextEdit* notesMemo() const { return infomemo_; }
-    QLineEdit* pinEdit() const { return pinedit_; }
-    QLineEdit* smsCenterEdit() const { return smscenter_; }
-    QComboBox* operatorList() const { return centrum_combo_; }
-    QLineEdit* modemNumberEdit() const { return nrmodemu_; }
+    FormGrid* inputGrid() const;
+    FormGrid* outputGrid() const;
+    NotifyEditor* inputViolation() const;
+    NotifyEditor* inputRestore() const;
+    NotifyEditor* outputOn() const;
+    NotifyEditor* outputOff() const;
+    QListWidget* inputList() const;
+    QListWidget* outputList() const;
+    QLabel* inputLabel() const;
+    QLabel* outputLabel() const;
+    QComboBox* inputHardType() const;
+    QWidget* analogPanel() const;
+    QTableWidget* clipGrid() const;
+    QListWidget* controlSourceList() const;
+    QCheckBox* clipByTimerBox() const;
+    QTableWidget* arvelPhones() const;
+    QTableWidget* plexaPhones() const;
+    QTableWidget* plexaEmails() const;
+    RowButtons* plexaRowButtons() const;
+    QLineEdit* serviceNumber(int i) const;
+    QPlainTextEdit* notesMemo() const;
+    QLineEdit* pinEdit() const;
+    QLineEdit* smsCenterEdit() const;
+    QComboBox* operatorList() const;
+    QLineEdit* modemNumberEdit() const;
     QTableWidget* onlineInputs() const { return online_wejscia_; }
     QTableWidget* onlineOutputs() const { return online_wyjscia_; }
     QTableWidget* onlineStatus() const { return online_status_; }
@@ -306,8 +322,8 @@ public:
     QLabel* firmwareVersionLabel() const { return sv_text_; }
     QLineEdit* boardIdEdit() const { return boardID_; }
     QAction* action(const QString& name) const;
-    QWidget* arvelPhonePage() const { return arvelpage_; }
-    QWidget* plexaPhonePage() const { return plexapage_; }
+    QWidget* arvelPhonePage() const;
+    QWidget* plexaPhonePage() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -327,40 +343,11 @@ private:
     void buildStatusBar();
     void buildTimers();
     void buildPages();
-    QWidget* buildSimPage();
-    QWidget* buildNumbersPage();
-    QWidget* buildArvelPhones();
-    QWidget* buildPlexaPhones();
-    QWidget* buildInputsPage();
-    QWidget* buildOutputsPage();
     QWidget* buildOnlinePage();
-    void buildChoiceLists();
     void loadSmsCenters(const QString& path);
-    void fillOperatorList();
     void updateCaption();
     QByteArray configurationFingerprint();
     void refreshTranslatedTexts();
-
-    void inputsToPage(int n);
-    void pageToInput(int n);
-    void outputsToPage(int n);
-    void pageToOutput(int n);
-    void updateInputPanel();
-    void renameInputLive();
-    void renameOutputLive();
-    void rebuildInputList();
-    void rebuildOutputList();
-    void arvelPhonesToPage();
-    void pageToArvelPhones();
-    void plexaEmailsToPage();
-    void pageToPlexaEmails();
-    void simToPage();
-    void pageToSim();
-    void smsCenterToPage();
-    void initPlexaRow(int row, const QString& group);
-    void setPlexaRow(int row, const PlexaRow& r);
-    PlexaRow plexaRow(int row) const;
-    void plexaRowsToPage(const std::vector<PlexaRow>& rows);
 
     // menu and tool bar handlers
     void ArvelGSM1Click();
@@ -406,10 +393,6 @@ private:
     bool smsCenterFileMissing_ = false;
     std::vector<PageConverter> converters_;
 
-    int currentInput_ = 0;
-    int currentOutput_ = 0;
-    int currentAnalog_ = 0;
-    std::optional<InputClipboard> inputClipboard_;
     bool closing_ = false;
     bool closeConfirmed_ = false;
 
@@ -435,9 +418,6 @@ private:
     } shownVersions_;
     bool statusSeen_ = false;
     bool portMissingShown_ = false;
-
-    // choice lists (translation keys)
-    QStringList polarityKeys_, inputTypeKeys_, timeUnitKeys_, outPolarityKeys_, outModeKeys_, groupKeys_;
 
     // frame
     QToolBar* pasek_ = nullptr;
@@ -466,44 +446,11 @@ private:
     QTimer* popupTimer_ = nullptr;
     std::vector<QAction*> languageActions_;
 
-    // SIM page
-    QLineEdit* pinedit_ = nullptr;
-    QLineEdit* nrmodemu_ = nullptr;
-    QLineEdit* smscenter_ = nullptr;
-    QComboBox* centrum_combo_ = nullptr;
-
-    // numbers page
-    QTabWidget* phoneTabs_ = nullptr;
-    QWidget* arvelpage_ = nullptr;
-    QWidget* plexapage_ = nullptr;
-    QTableWidget* telefony_ = nullptr;
-    QTableWidget* telefonyplexa_ = nullptr;
-    RowButtons* plexaButtons_ = nullptr;
-    QTableWidget* emails_ = nullptr;
-    QLineEdit* servicenumber_[3] = {};
-    QLineEdit* smsLowBat_ = nullptr;
-    QCheckBox* sendBatlowCheckbox_ = nullptr;
-    QPlainTextEdit* infomemo_ = nullptr;
-
-    // inputs page
-    QListWidget* listawejsc_ = nullptr;
-    QLabel* input_id_ = nullptr;
-    QComboBox* input_hardtype_ = nullptr;
-    QLabel* input_hardtype_label_ = nullptr;
-    FormGrid* wejscianew_ = nullptr;
-    QPushButton* analogsettingsedit_ = nullptr;
-    NotifyEditor* inViol_ = nullptr;
-    NotifyEditor* inRest_ = nullptr;
-
-    // outputs page
-    QListWidget* listawyjsc_ = nullptr;
-    QLabel* panelwyjscia_ = nullptr;
-    FormGrid* newwyjscia_ = nullptr;
-    QTableWidget* telclip_ = nullptr;
-    QListWidget* newoutcheck_ = nullptr;
-    QCheckBox* outtimer1check_ = nullptr;
-    NotifyEditor* outOn_ = nullptr;
-    NotifyEditor* outOff_ = nullptr;
+    // the first four pages
+    SimPage* sim_ = nullptr;
+    PhonesPage* phones_ = nullptr;
+    InputsPage* inputs_ = nullptr;
+    OutputsPage* outputs_ = nullptr;
 
     // online page
     QTableWidget* online_wejscia_ = nullptr;

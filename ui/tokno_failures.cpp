@@ -1,10 +1,14 @@
 // Failures that must not be missed: besides the short pop-up, a bar above the pages
 // names what failed and stays until the user closes it or starts the next action;
-// and what cannot be stored is refused, with the reasons, before a save or a write.
+// what cannot be stored is refused, with the reasons, before a save or a write; and
+// refused values are asked about.
 #include "tokno.h"
 
 #include "translate.h"
 #include "windows/statushistory.h"
+
+#include "qt/qtstring.h"
+#include "rules/fieldcheck.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -146,6 +150,21 @@ bool Tokno::pagesStorable()
     }));
     prompter_->error(this, T("IDS_4"), text);
     return false;
+}
+
+bool Tokno::confirmInvalidFields(const char* goOnKey)
+{
+    PagesToStructs();
+    const auto refused = invalidFields(cfg_);
+    if (refused.empty())
+        return true;
+    // Every refused value, in the list that scrolls as the changes before a write do.
+    QStringList lines;
+    for (const InvalidField& f : refused)
+        lines << "• " + toQString(describeRefused(f, boardType()));
+    beep(BeepKind::Error);
+    return prompter_->questionWithList(this, "invalidfields", T("IDS_207"), T("check.list").arg(refused.size()), lines,
+                                       T(goOnKey));
 }
 
 } // namespace arvel

@@ -2,7 +2,7 @@
 // list's file and module actions.
 #include "tokno.h"
 #include "filedialogs.h"
-#include "fieldmarks.h"
+#include "pages/phonespage.h"
 
 #include "formgrid.h"
 #include "rowbuttons.h"
@@ -75,12 +75,11 @@ void Tokno::Zapiszjako1Click()
 
 bool Tokno::zapisplik(QString& fileName, bool ask)
 {
-    if (!pagesStorable() || !confirmInvalidFields(*this, "check.ask.save"))
+    if (!pagesStorable() || !confirmInvalidFields("check.ask.save"))
         return false;
-    if (cfg_.boardType == BoardPlexa) {
-        if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
-            d->closeOpenEditor();
-        UserListFromPage(telefonyplexa_->rowCount());
+    if (board().userList) {
+        phones_->closeListEditor();
+        UserListFromPage(phones_->listRowCount());
     }
     QString path = fileName;
     if (ask || path.isEmpty()) {
@@ -91,7 +90,7 @@ bool Tokno::zapisplik(QString& fileName, bool ask)
         if (path.isEmpty())
             return false;
     }
-    cfg_.notes = infomemo_->toPlainText().toStdString();
+    cfg_.notes = phones_->notesMemo()->toPlainText().toStdString();
     const SettingsFileSave r = saveSettingsFile(cfg_, path.toStdString(), settings_.settingsFileKey());
     if (!r.ok) {
         if (r.messageId == "IDS_556") {
@@ -133,10 +132,10 @@ void Tokno::odczytplik(QString& fileName)
 bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
 {
     const bool connected = moduleConnected();
-    std::optional<uint8_t> board;
+    std::optional<uint8_t> connectedBoard;
     if (linkRunning())
-        board = cfg_.boardType;
-    const SettingsFileLoad r = loadSettingsFile(cfg_, path.toStdString(), board, settings_.settingsFileKey());
+        connectedBoard = cfg_.boardType;
+    const SettingsFileLoad r = loadSettingsFile(cfg_, path.toStdString(), connectedBoard, settings_.settingsFileKey());
     // The message of the failure, then which file and what is wrong with it in words.
     const QString detail = r.detail.empty() ? QString()
                                             : "\n\n" + QFileInfo(path).fileName() + ": " + QString::fromStdString(r.detail);
@@ -164,9 +163,9 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
     }
     if (!connected)
         ShowModuleVersions(r.firmwareVersion, r.hardwareVersion, r.structVersion, QString::fromStdString(r.identity));
-    infomemo_->setPlainText(QString::fromStdString(cfg_.notes));
+    phones_->notesMemo()->setPlainText(QString::fromStdString(cfg_.notes));
     StructsToPages();
-    if (cfg_.boardType == BoardPlexa)
+    if (board().userList)
         UserListToPage();
     if (asOwnFile) {
         currentFileName = path;
@@ -190,13 +189,27 @@ bool Tokno::openSettingsFile(const QString& path, bool asOwnFile)
 
 // ---- Plexa list: module buttons, CSV, find ----------------------------------------
 
+void Tokno::UserListToPage()
+{
+    phones_->userListToPage();
+}
+
+void Tokno::UserListFromPage(int count)
+{
+    phones_->userListFromPage(count);
+}
+
+int Tokno::plexaRowCount() const
+{
+    return phones_->listRowCount();
+}
+
 void Tokno::savelisttodevicebuttonClick()
 {
     if (!prompter_->question(this, T("IDS_207"), T("IDS_337")))
         return;
-    if (auto* d = qobject_cast<GridDelegate*>(telefonyplexa_->itemDelegate()))
-        d->closeOpenEditor();
-    UserListFromPage(telefonyplexa_->rowCount());
+    phones_->closeListEditor();
+    UserListFromPage(phones_->listRowCount());
     queue(CMD_WRITE_USERS, 0, true);
 }
 
@@ -212,26 +225,20 @@ void Tokno::clearClick()
     const QString question = connected ? T("IDS_113") + "\n" + T("IDS_CLEAR_MODULE_TOO") : T("IDS_113");
     if (!prompter_->question(this, T("IDS_207"), question))
         return;
-    telefonyplexa_->setRowCount(1);
-    plexaButtons_->decorateRow(0);
-    initPlexaRow(0, "a");
-    plexaButtons_->renumber();
+    phones_->clearList();
     if (connected)
         queue(CMD_CLEAR_USERS, 0, false);
 }
 
 bool Tokno::exportPlexaCsv(const QString& path)
 {
-    std::vector<PlexaRow> rows;
-    for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
-        rows.push_back(plexaRow(r));
-    const std::string csv = plexaRowsToCsv(rows);
+    const std::string csv = plexaRowsToCsv(phones_->listRows());
     // Names and telephone numbers: the file is its owner's alone.
     if (!writeFileReplacing(path.toStdString(), std::vector<uint8_t>(csv.begin(), csv.end()), nullptr,
                             NewFileAccess::Private))
         return false;
-    if (telefonyplexa_->rowCount() > PLEXA_MAX_USERS)
-        telefonyplexa_->setRowCount(PLEXA_MAX_USERS);
+    if (phones_->plexaPhones()->rowCount() > PLEXA_MAX_USERS)
+        phones_->plexaPhones()->setRowCount(PLEXA_MAX_USERS);
     return true;
 }
 
@@ -284,8 +291,8 @@ bool Tokno::importPlexaCsv(const QString& path)
     rows.reserve(r.rows.size());
     for (const UserCsvRow& u : r.rows)
         rows.push_back(plexaRowFromCsv(u));
-    plexaRowsToPage(rows);
-    telefonyplexa_->scrollToBottom();
+    phones_->showListRows(rows);
+    phones_->plexaPhones()->scrollToBottom();
     return true;
 }
 
@@ -317,13 +324,8 @@ bool Tokno::findInPlexaList(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
-        for (int c = 1; c <= 4; ++c)
-            if (cellText(telefonyplexa_, r, c).contains(text, Qt::CaseInsensitive)) {
-                telefonyplexa_->scrollToItem(telefonyplexa_->item(r, c), QAbstractItemView::PositionAtCenter);
-                telefonyplexa_->selectRow(r);
-                return true;
-            }
+    if (phones_->selectListRow(text))
+        return true;
     ShowPopUp(T("IDS_338"));
     return false;
 }

@@ -4,7 +4,6 @@
 #include "tokno.h"
 
 #include "formgrid.h"
-#include "fieldmarks.h"
 #include "translate.h"
 
 #include "emulator/modulesim/modulesim.h"
@@ -298,7 +297,7 @@ void Tokno::destroyLink()
 void Tokno::startDemo()
 {
     sim::ModuleSimOptions o;
-    o.boardByte = cfg_.boardType == BoardPlexa ? 3 : 2;
+    o.boardByte = board().identityByte;
     o.password = fieldAnsi(cfg_.comm.commPassword);
     // The module comes back on a new pseudo-terminal after every restart, and another
     // program may take the old one: the window keeps to a link that follows the module,
@@ -472,7 +471,7 @@ void Tokno::module_writeClick()
         beep(BeepKind::Error);
         return;
     }
-    if (!pagesStorable() || !confirmInvalidFields(*this, "check.ask.write"))
+    if (!pagesStorable() || !confirmInvalidFields("check.ask.write"))
         return;
     if (!settings_.backupsEnabled) {
         queue(CMD_WRITE_CONFIG, 0, true);

@@ -2,6 +2,7 @@
 // was last loaded, read, saved or written, marks the title while they differ, and
 // asks before an action would drop them.
 #include "tokno.h"
+#include "pages/phonespage.h"
 
 #include "formgrid.h"
 #include "translate.h"
@@ -61,11 +62,11 @@ QByteArray Tokno::configurationFingerprint()
     copy->StructsToDatabase();
     QByteArray fp(reinterpret_cast<const char*>(copy->image.data), sizeof copy->image.data);
     fp += static_cast<char>(cfg_.boardType);
-    fp += infomemo_->toPlainText().toUtf8();
-    if (cfg_.boardType == BoardPlexa)
-        for (int r = 0; r < telefonyplexa_->rowCount(); ++r)
+    fp += phones_->notesMemo()->toPlainText().toUtf8();
+    if (board().userList)
+        for (int r = 0; r < phones_->plexaPhones()->rowCount(); ++r)
             for (int c = 1; c <= 4; ++c)
-                fp += '\x1f' + cellText(telefonyplexa_, r, c).toUtf8();
+                fp += '\x1f' + cellText(phones_->plexaPhones(), r, c).toUtf8();
     return fp;
 }
 

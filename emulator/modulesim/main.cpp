@@ -1,6 +1,8 @@
 // arvel-module-sim: an emulated ArvelLTE/PlexaLTE module on a pseudo-terminal.
 #include "modulesim.h"
 
+#include "model/board.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -100,11 +102,8 @@ int main(int argc, char** argv)
             usage(stdout);
             return 0;
         } else if (a == "--board") {
-            const std::string b = next();
-            if (b == "arvel")
-                o.boardByte = 2;
-            else if (b == "plexa")
-                o.boardByte = 3;
+            if (const arvel::Board* b = arvel::boardNamed(next()))
+                o.boardByte = b->identityByte;
             else {
                 std::fprintf(stderr, "arvel-module-sim: --board is arvel or plexa\n");
                 return 2;

@@ -13,6 +13,7 @@
 
 #include "emulator/bridgesim/bridgesim.h"
 #include "remote/bridgeclient.h"
+#include "model/board.h"
 
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void ModuleSimulator::Impl::bridgeLoop(BridgeDialOptions b)
     TCPBridgeClient& client = *bridgeClient;
     while (running) {
         const std::string id = configuration.moduleId();
-        const int board = configuration.boardByte() == 3 ? 1 : 0;
+        const int board = boardWithIdentityByte(configuration.boardByte()).type;
         const int r = client.bridgeConnect(b.host, b.port, bridgeId(id), moduleDialInType(board));
         if (r == BRIDGE_OK) {
             const std::string key = b.keyText.empty() ? configuration.linkKeyText() : b.keyText;

@@ -3,6 +3,7 @@
 #include "link/commands.h"
 #include "link/status.h"
 
+#include "model/board.h"
 #include "model/configuration.h"
 #include "model/image.h"
 #include "storage/settingsfile_io.h"
@@ -42,7 +43,7 @@ SimConfiguration::SimConfiguration(SimContext& sim, const ModuleSimOptions& opti
 
 void SimConfiguration::load()
 {
-    image_ = defaultImage(o_.firmwareVersion, o_.hardwareVersion, o_.boardByte == 3 ? BoardPlexa : BoardArvel);
+    image_ = defaultImage(o_.firmwareVersion, o_.hardwareVersion, boardWithIdentityByte(o_.boardByte).type);
     if (!o_.imageFile.empty()) {
         size_t size = 0;
         auto bytes = readFilePrefix(o_.imageFile, DB_IMAGE_SIZE, size);
@@ -73,9 +74,8 @@ void SimConfiguration::identify()
     r.firmwareVersion = o_.firmwareVersion;
     r.hardwareVersion = o_.hardwareVersion;
     std::memcpy(r.text1, o_.text1.data(), std::min(o_.text1.size(), sizeof r.text1));
-    const std::string software = !o_.text2.empty() ? o_.text2
-                                 : r.board == 3    ? "PlexaLTE/PS emulator"
-                                                   : "ArvelLTE/PS emulator";
+    const std::string software =
+        !o_.text2.empty() ? o_.text2 : std::string(boardWithIdentityByte(r.board).name) + " emulator";
     std::strncpy(r.text2, software.c_str(), sizeof r.text2 - 1);
     sendBlock(sim_.link, reinterpret_cast<const uint8_t*>(&r), sizeof r);
 }

@@ -1,4 +1,5 @@
 #include "model/tests/fixtures.h"
+#include "rules/tests/refusedfields.h"
 
 #include "rules/fieldcheck.h"
 #include "model/schema.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace arvel;
@@ -99,5 +101,47 @@ TEST(FieldCheck, ConfigurationListsEveryRefusedValueWithSecretsMasked)
         EXPECT_EQ(paths, expected);
         EXPECT_EQ(values[0], "kowalski.pl");
         EXPECT_EQ(values[3], kMaskedSecret);  // the password itself is not shown
+    }
+}
+
+// The table of checked fields is what invalidFields reads: a refused value in any entry
+// of any checked field of either board is listed under its path, in record order, and
+// nothing else is. The values are put where the schema says the fields are.
+TEST(FieldCheck, EveryCheckedFieldOfBothBoardsIsListedWhenRefused)
+{
+    for (uint8_t board : {uint8_t(BoardArvel), uint8_t(BoardPlexa)}) {
+        SCOPED_TRACE(int(board));
+        auto c = arvel::testing::freshConfiguration(board);
+        const std::vector<std::string> written = arvel::testing::refuseEveryCheckedField(*c);
+        std::vector<std::string> listed;
+        for (const InvalidField& f : invalidFields(*c)) {
+            listed.push_back(f.path);
+            ASSERT_NE(checkedField(f.path), nullptr) << f.path;
+            EXPECT_FALSE(f.verdict.ok());
+        }
+        EXPECT_EQ(listed, written);
+        // The telephone page's rows the board has: eight telephones, or three e-mail rows.
+        const bool eighth = std::count(listed.begin(), listed.end(), "UsersStruct.entries[7].email") > 0;
+        EXPECT_EQ(eighth, board == BoardArvel);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "UsersStruct.entries[2].email"), 1);
+    }
+}
+
+TEST(FieldCheck, ACheckIsFoundByItsFieldWithOrWithoutTheEntry)
+{
+    const struct {
+        const char* path;
+        const char* found;  // the table's path, or null
+    } cases[] = {
+        {"UsersStruct.entries[5].email", "UsersStruct.entries[].email"},
+        {"UsersStruct.entries[].email", "UsersStruct.entries[].email"},
+        {"OptStruct.simPin", "OptStruct.simPin"},
+        {"UsersStruct.entries[5].phone", nullptr},
+        {"OptStruct.simPin.x", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const CheckedField* f = checkedField(c.path);
+        EXPECT_EQ(f ? std::string(f->path) : std::string("(none)"), c.found ? c.found : "(none)") << c.path;
     }
 }

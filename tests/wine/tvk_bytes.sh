@@ -13,6 +13,9 @@ for f in "z windows ąę.tvk" "z linux.tvk"; do
   linux_arvelctl tvk dump "$tmp/$f" --show-secrets >"$tmp/dump.linux"
   windows_arvelctl tvk dump "$(win "$tmp/$f")" --show-secrets >"$tmp/dump.windows"
   cmp "$tmp/dump.linux" "$tmp/dump.windows" || fail "the dumps of $f differ"
+  linux_arvelctl tvk check "$tmp/$f" --json >"$tmp/check.linux" || fail "Linux refuses a value of $f"
+  windows_arvelctl tvk check "$(win "$tmp/$f")" --json >"$tmp/check.windows" || fail "Windows refuses a value of $f"
+  cmp "$tmp/check.linux" "$tmp/check.windows" || fail "the checks of $f differ"
 done
 # A settings file packed on Windows from the Linux image is the Linux file, byte for byte
 # (the same image, identity and scrambling).

@@ -476,8 +476,8 @@ void CommPage::pageToTest()
         t.armKeyFob = static_cast<uint8_t>(armKeyfob_->currentIndex());
     if (disarmKeyfob_->currentIndex() >= 0)
         t.disarmKeyFob = static_cast<uint8_t>(disarmKeyfob_->currentIndex());
-    // The echo destination and group arming exist on the Plexa board only.
-    if (w_.boardType() == BoardPlexa) {
+    // The echo destination and group arming exist where the board has groups.
+    if (w_.board().groups) {
         if (echoDestCombo_->currentIndex() >= 0)
             t.echoDestination = static_cast<uint8_t>(echoDestCombo_->currentIndex());
         t.armGroups = static_cast<uint16_t>(tickBits(armGroupControl_));
@@ -648,17 +648,17 @@ void CommPage::pageToEvents()
 
 void CommPage::setBoard(int boardType)
 {
-    const bool plexa = boardType == BoardPlexa;
+    const Board& board = boardOf(boardType);
     for (QWidget* wgt : {static_cast<QWidget*>(echoDestCombo_), static_cast<QWidget*>(echoDestLabel_),
-                         static_cast<QWidget*>(armGroupControl_), static_cast<QWidget*>(armGroupLabel_),
-                         static_cast<QWidget*>(keyFobPanel_)})
-        wgt->setVisible(plexa);
-    // E-mail through the bridge is an Arvel service.
-    if (plexa)
+                         static_cast<QWidget*>(armGroupControl_), static_cast<QWidget*>(armGroupLabel_)})
+        wgt->setVisible(board.groups);
+    // The low-battery SMS of the user list's key fobs.
+    keyFobPanel_->setVisible(board.userList);
+    if (!board.emailViaBridge)
         sendemailviabridge_->setChecked(false);
-    sendemailviabridge_->setVisible(!plexa);
+    sendemailviabridge_->setVisible(board.emailViaBridge);
     for (int k = 0; k < 8; ++k)
-        testmask_->horizontalHeaderItem(k)->setText(plexa ? QString(QChar('a' + k)) : QString::number(k + 1));
+        testmask_->horizontalHeaderItem(k)->setText(board.groups ? QString(QChar('a' + k)) : QString::number(k + 1));
     applyEmailEnabling();
 }
 

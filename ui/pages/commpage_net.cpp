@@ -108,10 +108,11 @@ QWidget* CommPage::buildAccessTab()
         int length;
         const char* showButton;
         QLineEdit** edit;
+        const char* field;
     };
-    const PasswordRow rows[] = {{"commpassword", 6, "commpassshow", &commpassword_},
-                                {"tcpippassword", 16, "tcppasswshow", &tcpippassword_},
-                                {"userpassword", 4, "showpasswordbutton", &userpassword_}};
+    const PasswordRow rows[] = {{"commpassword", 6, "commpassshow", &commpassword_, "CommStruct.commPassword"},
+                                {"tcpippassword", 16, "tcppasswshow", &tcpippassword_, "CommStruct.tcpipPassword"},
+                                {"userpassword", 4, "showpasswordbutton", &userpassword_, "CommStruct.userPassword"}};
     int r = 0;
     for (const PasswordRow& row : rows) {
         auto* edit = new QLineEdit(passwords);
@@ -121,7 +122,7 @@ QWidget* CommPage::buildAccessTab()
         *row.edit = edit;
         // Secrets are not shown until asked for.
         auto* show = secretToggle(row.showButton, edit, passwords);
-        checkAsTyped(edit, [n = row.length](std::string_view v) { return checkLength(v, n); });
+        markField(edit, row.field);
         pg->addWidget(caption(QString(row.name) + "_label", passwords), r, 0);
         pg->addWidget(edit, r, 1);
         pg->addWidget(show, r, 2);
@@ -255,8 +256,14 @@ QWidget* CommPage::buildMonitoringTab()
     stationKeyDelegate_ = new SecretRowDelegate([g = gprssettings_](int row, int) { return g->spec(row); },
                                                 gprssettings_);
     gprssettings_->setItemDelegateForRow(StationKeyRow, stationKeyDelegate_);
-    checkCellsAsTyped(gprssettings_, [](int row, int) {
-        return row == StationIpRow || row == BackupIpRow ? FieldRule(checkHost) : FieldRule();
+    markCells(gprssettings_, [](int row, int) -> std::string {
+        switch (row) {
+        case StationIpRow: return "GprsCfgStruct.stationIp";
+        case StationPortRow: return "GprsCfgStruct.stationPort";
+        case BackupIpRow: return "GprsCfgStruct.backupIp";
+        case BackupPortRow: return "GprsCfgStruct.backupPort";
+        default: return {};
+        }
     });
     fitGridHeight(gprssettings_);
     gl->addWidget(gprssettings_);
@@ -398,8 +405,8 @@ QWidget* CommPage::buildEmailTab()
     // The mail account's password is a secret like the access passwords.
     smtpPasswordDelegate_ = new SecretRowDelegate([g = smtpgrid_](int row, int) { return g->spec(row); }, smtpgrid_);
     smtpgrid_->setItemDelegateForRow(PasswordRow, smtpPasswordDelegate_);
-    checkCellsAsTyped(smtpgrid_, [](int row, int) {
-        return row == ServerRow ? FieldRule(checkHost) : row == SenderRow ? FieldRule(checkEmail) : FieldRule();
+    markCells(smtpgrid_, [](int row, int) -> std::string {
+        return row == ServerRow ? "SmtpStruct.server" : row == SenderRow ? "SmtpStruct.sender" : "";
     });
     fitGridHeight(smtpgrid_);
     lay->addWidget(smtpgrid_);
@@ -459,7 +466,7 @@ void CommPage::smtpToPage()
     email_active_->setChecked(s.enabled != 0);
     setChoice(email_crypto_box_, s.security);
     // A Plexa record with the bridge set (the field is always 0 there) must not grey out the SMTP settings.
-    sendemailviabridge_->setChecked(s.viaBridge != 0 && w_.boardType() == BoardArvel);
+    sendemailviabridge_->setChecked(s.viaBridge != 0 && w_.board().emailViaBridge);
 }
 
 void CommPage::pageToSmtp()
@@ -475,7 +482,7 @@ void CommPage::pageToSmtp()
     s.enabled = email_active_->isChecked() ? 1 : 0;
     if (email_crypto_box_->currentIndex() >= 0)
         s.security = static_cast<uint8_t>(email_crypto_box_->currentIndex());
-    s.viaBridge = w_.boardType() == BoardArvel && sendemailviabridge_->isChecked() ? 1 : 0;
+    s.viaBridge = w_.board().emailViaBridge && sendemailviabridge_->isChecked() ? 1 : 0;
 }
 
 } // namespace arvel

@@ -60,7 +60,7 @@ public:
     std::unique_ptr<Configuration> windowConfiguration()
     {
         w_.PagesToStructs();
-        if (w_.boardType() == BoardPlexa) {
+        if (w_.board().userList) {
             w_.UserListFromPage(w_.plexaRowCount());
         }
         w_.config().notes = w_.notesMemo()->toPlainText().toStdString();

@@ -111,8 +111,8 @@ void installEventPages(Tokno& w)
                                                      [events] { return events->model()->rowCount() > 1; });
                             }});
     w.namedViews.push_back({"temperaturelogpage", [&w, log]() -> QWidget* {
-                                if (w.boardType() != 1)
-                                    return nullptr;  // the log page belongs to the Plexa board
+                                if (!w.board().temperatureLog)
+                                    return nullptr;  // the log page belongs to one board
                                 return pageAfterRead(w, "temperaturelogpage", "readlogbutton",
                                                      [log] { return log->model()->recordCount() > 0; });
                             }});

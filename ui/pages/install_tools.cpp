@@ -48,7 +48,7 @@ void installToolWindows(Tokno& w)
     w.onPhoneRowSelected = [keyFob](int row) { keyFob->GridToForm(row + 1); };
     if (QTableWidget* plexa = w.plexaPhones())
         QObject::connect(plexa, &QTableWidget::currentCellChanged, keyFob, [&w, keyFob](int row) {
-            if (w.boardType() == 1 && row >= 0)
+            if (w.board().userList && row >= 0)
                 keyFob->GridToForm(row + 1);
         });
     w.boardSwitchHooks.push_back([keyFob](int) { keyFob->GridToForm(1); });

@@ -523,7 +523,7 @@ void RemoteAccess::dialDemoModule()
     if (!usb || (demoModule_ && demoModule_->running()))
         return;
     sim::ModuleSimOptions o;
-    o.boardByte = w_.boardType() == 1 ? 3 : 2;
+    o.boardByte = w_.board().identityByte;
     o.moduleId = usb->moduleId();
     o.password = fieldAnsi(w_.config().comm.commPassword);
     demoModule_ = std::make_unique<sim::ModuleSimulator>(o);

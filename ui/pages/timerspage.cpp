@@ -27,13 +27,6 @@ namespace arvel {
 namespace {
 
 // The items of the state and weekday lists, as the lists of differences name them.
-QStringList choiceKeys(const char* path)
-{
-    QStringList out;
-    for (const std::string& k : fieldChoiceKeys(path))
-        out << QString::fromStdString(k);
-    return out;
-}
 const QStringList kActions = choiceKeys("TimrStruct.timers.rows.state");   // "0 OFF", "1 ON"
 const QStringList kDays = choiceKeys("TimrStruct.timers.rows.weekday");
 constexpr int kModeOff = 5;

@@ -2,6 +2,8 @@
 // pages and tool windows.
 #pragma once
 
+#include "rules/fieldnames.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QListWidget>
@@ -52,6 +54,15 @@ inline QComboBox* choiceList(const QString& name, int count, QWidget* parent, co
     for (int i = 0; i < count; ++i)
         c->addItem(QString());
     return c;
+}
+
+// The translation keys of a field's choices, as the lists of differences name them.
+inline QStringList choiceKeys(const char* path)
+{
+    QStringList out;
+    for (const std::string& k : fieldChoiceKeys(path))
+        out << QString::fromStdString(k);
+    return out;
 }
 
 // A list of `count` tick items, texts keyed as above.

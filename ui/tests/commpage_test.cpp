@@ -5,7 +5,6 @@
 // and the system event buttons with the send-request window.
 #include "testsupport.h"
 
-#include "ui/fieldmarks.h"
 #include "ui/formgrid.h"
 #include "ui/notifyeditor.h"
 #include "ui/translate.h"
@@ -203,17 +202,6 @@ T* child(Tokno* w, const char* name)
     if (!c)
         qWarning("no control %s", name);
     return c;
-}
-
-// Types `text` key by key, letters outside ASCII too.
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(w, &press);
-        QCoreApplication::sendEvent(w, &release);
-    }
 }
 
 } // namespace
@@ -612,78 +600,6 @@ private slots:
                                    : field == "pinedit"       ? fieldAnsi(t.config->opt.simPin)
                                                               : fieldAnsi(c.userPassword);
         QTEST(QString::fromStdString(stored), "kept");
-    }
-
-    // Addresses, ports, passwords and the PIN are checked as typed: a refused value is
-    // marked at its field with the reason, a file or module value is shown as it is and
-    // marked too, and a save asks first while any is left.
-    void refusedValuesAreMarkedWhereTypedAndAskedAboutBeforeSaving()
-    {
-        QTemporaryDir dir;
-        writeSmsCenters(dir);
-        TestWindow t(dir, BoardArvel);
-        auto* user = t->findChild<QLineEdit*>("userpassword");
-        auto* smtp = child<FormGrid>(t.w.get(), "smtpgrid");
-        auto* station = child<FormGrid>(t.w.get(), "gprssettings");
-        QVERIFY(user && smtp && station);
-        QVERIFY(fieldProblem(user).isEmpty());
-
-        user->clear();
-        typeKeys(user, "72");
-        // The number's own form: "4 znaki", not "4 znaków".
-        QCOMPARE(fieldProblem(user), QString("wymagane są dokładnie 4 znaki"));
-        QCOMPARE(user->toolTip(), fieldProblem(user));
-        typeKeys(user, "94");
-        QVERIFY(fieldProblem(user).isEmpty());
-
-        const struct {
-            QTableWidget* grid;
-            int row, column;
-            const char* bad;
-            const char* reason;
-            const char* good;
-        } cells[] = {
-            {smtp, 4, 0, "biuro.firma.pl", "check.email", "biuro@firma.pl"},
-            {smtp, 0, 0, "smtp firma.pl", "check.host", "smtp.firma.pl"},
-            {station, 2, 0, "192.168.1.300", "check.ip", "192.168.1.30"},
-            {station, 4, 0, "stacja_2", "check.host", "stacja2.example.pl"},
-            {t->arvelPhones(), 1, 2, "jan@", "check.email", "jan@firma.pl"},
-        };
-        for (const auto& c : cells) {
-            setCellText(c.grid, c.row, c.column, c.bad);
-            QCOMPARE(cellProblem(c.grid, c.row, c.column), T(c.reason));
-            setCellText(c.grid, c.row, c.column, c.good);
-            QVERIFY(cellProblem(c.grid, c.row, c.column).isEmpty());
-        }
-
-        // A module's or file's value shows as it is, marked; the reason follows the language.
-        putAnsi(t.config->users.entries[5].email, "kowalski");
-        putAnsi(t.config->comm.commPassword, "12345");
-        t->StructsToPages();
-        QCOMPARE(cellText(t->arvelPhones(), 5, 2), QString("kowalski"));
-        QCOMPARE(cellProblem(t->arvelPhones(), 5, 2), T("check.email"));
-        t->setLanguageId(LangGerman);
-        QCOMPARE(fieldProblem(t->findChild<QLineEdit*>("commpassword")), QString("genau 6 Zeichen sind nötig"));
-        t->setLanguageId(LangPolish);
-
-        // Saving asks, naming each field as the pages do; No writes nothing, Yes stores as shown.
-        const QString file = dir.filePath("obiekt.tvk");
-        t.prompter->saveNames << file << file;
-        t.prompter->answers = {false};
-        t->action("Zapiszjako1")->trigger();
-        QCOMPARE(t.prompter->askedQuestions.size(), 1);
-        const QString asked = t.prompter->askedQuestions[0];
-        QVERIFY2(asked.contains("Numery telefonów, adresy e-mail › Telefon 6 › Adres e-mail: kowalski — " +
-                                T("check.email")),
-                 qPrintable(asked));
-        QVERIFY2(asked.contains("Dostęp › Hasła dostępu › Hasło komunikacji: ••••"), qPrintable(asked));
-        QVERIFY(!asked.contains("12345"));  // a secret stays masked in the question
-        QVERIFY(t.prompter->saveDialogs.isEmpty());
-        QVERIFY(!QFile::exists(file));
-        t.prompter->answers = {true};
-        t->action("Zapiszjako1")->trigger();
-        QVERIFY(QFile::exists(file));
-        QCOMPARE(QString::fromStdString(fieldAnsi(t.config->comm.commPassword)), QString("12345"));
     }
 
     void moduleIsReadWithThePasswordTyped()

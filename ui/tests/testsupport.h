@@ -104,6 +104,17 @@ struct Beeps {
     int error = 0;
 };
 
+// Types `text` key by key, letters outside ASCII too.
+inline void typeKeys(QWidget* w, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
 // A window with everything it touches kept in `dir`.
 struct TestWindow {
     std::unique_ptr<Configuration> config = std::make_unique<Configuration>();

@@ -194,7 +194,7 @@ TkeyFobForm::List TkeyFobForm::list() const
 {
     // The Arvel grid keeps the row numbers in its heading (name in column 0, key fob in 3);
     // the Plexa grid carries them in column 0 (name in 1, key fob in 4).
-    if (w_.boardType() == 1)
+    if (w_.board().userList)
         return {w_.plexaPhones(), 1, 4, true};
     return {w_.arvelPhones(), 0, 3, false};
 }

@@ -41,7 +41,7 @@ screens::PairingData pairingDataOf(Tokno& w)
     d.tcpipPassword = field("tcpippassword", d.tcpipPassword);
     d.modemNumber = field("nrmodemu", d.modemNumber);
     d.moduleId = field("boardID", d.moduleId);
-    if (w.boardType() == BoardPlexa) {
+    if (w.board().userList) {
         d.telephone = field("servicenumber1", d.telephone);
     } else if (const auto* grid = w.findChild<QTableWidget*>("telefony")) {
         // The first entry's number (the grid's columns: name, number, e-mail, key fob).

@@ -9,6 +9,8 @@
 #include "ui/translate.h"
 
 #include "storage/backups.h"
+#include "model/board.h"
+#include "storage/settingsfile_io.h"
 #include "storage/fileio.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
@@ -45,7 +47,11 @@ using sites::Site;
 namespace {
 
 
-QString boardName(int board) { return board == 1 ? "PlexaLTE/PS" : board == 0 ? "ArvelLTE/PS" : QString(); }
+QString boardName(int board)
+{
+    const Board* b = knownBoard(board);
+    return b ? QString(b->name) : QString();
+}
 QString versionText(int v) { return v ? QString::number(v / 10.0, 'f', 1) : QString(); }
 
 QString cellText(const Site& s, int column)
@@ -536,7 +542,7 @@ void TsitesWindow::showSelected()
         else
             showProblem(registryProblem());
     }
-    history_->setRecords(std::move(records), shown_.board == 1 ? 1 : 0);
+    history_->setRecords(std::move(records), boardOf(shown_.board).type);
     retranslate();
 }
 
