@@ -63,6 +63,7 @@ struct HelpLine {
 // "usage:" in the run's language and the usage line `usage`, then each line with its
 // description from `column` on (under the synopsis when that is longer).
 QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column = 34);
+QString helpText(const char* usage, const std::vector<HelpLine>& lines, int column = 34);
 
 // The one reader of options that take a value, for every command: "--name VALUE" or
 // "--name=VALUE" (the second form for a value that begins with '-'). Returns the value

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,17 @@ JobReport makeJobReport(const fleet::JobSpec& job, const std::vector<fleet::Modu
 // row per changed field, or per module that changed none, the headings as machines read them).
 std::string jobReportHtml(const JobReport& report, const TimeText& timeText = {});
 std::string jobReportCsv(const JobReport& report, const TimeText& timeText = {});
+
+} // namespace arvel
+
+namespace arvel::sites {
+class SiteRegistry;
+}
+
+namespace arvel {
+
+// The report of job `id` as `registry` keeps it, its sites named from the registry; nullopt
+// when the registry fails (its fault says why) or has no such job (its fault None).
+std::optional<JobReport> jobReportOf(sites::SiteRegistry& registry, int64_t id, const TimeText& timeText = {});
 
 } // namespace arvel
