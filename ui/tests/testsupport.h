@@ -96,7 +96,11 @@ public:
         openDialogs << file;
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
     }
-    QString askText(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList texts;               // one-line questions, in order; none left = cancel
+    QString askText(QWidget*, const QString&, const QString&) override
+    {
+        return texts.isEmpty() ? QString() : texts.takeFirst();
+    }
 };
 
 struct Beeps {
