@@ -17,6 +17,8 @@ namespace arvel::fleet {
 
 // The first line of every change-set file.
 inline constexpr std::string_view kChangeSetMark = "# ArvelLTE change set 1";
+// Change sets are small texts; a larger file is no change set.
+inline constexpr size_t kMaxChangeSetBytes = 1 << 20;
 
 // Which board a change set is for; one for a board is refused on the other.
 enum class ChangeBoard { Arvel, Plexa, Any };
