@@ -8,12 +8,10 @@
 #include "config/translations.h"
 #include "fleet/changeset.h"
 #include "report/jobreport.h"
-#include "report/reportpdf.h"
 #include "sites/registry.h"
 #include "qt/qtstring.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -164,16 +162,24 @@ QJsonObject moduleJson(const fleet::ModuleProgress& m, const JobReportModule& sh
                        {"changes", changes}};
 }
 
+// The report of job `id`, or nullopt after saying why there is none.
+std::optional<JobReport> reportOf(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id)
+{
+    auto report = jobReportOf(r, id, localTime);
+    if (!report) {
+        if (r.fault() != sites::Fault::None)
+            reportRegistryFault(io, r);
+        else
+            noJob(io, word);
+    }
+    return report;
+}
+
 int cmdStatus(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, bool json)
 {
-    const auto report = jobReportOf(r, id, localTime);
-    if (!report) {
-        if (r.fault() != sites::Fault::None) {
-            reportRegistryFault(io, r);
-            return Failed;
-        }
-        return noJob(io, word);
-    }
+    const auto report = reportOf(io, r, word, id);
+    if (!report)
+        return Failed;
     const auto modules = r.jobModules(id);
     if (!modules) {
         reportRegistryFault(io, r);
@@ -225,27 +231,15 @@ int cmdStatus(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, b
 
 int cmdReport(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, const QString& out)
 {
-    const auto report = jobReportOf(r, id, localTime);
-    if (!report) {
-        if (r.fault() != sites::Fault::None) {
-            reportRegistryFault(io, r);
-            return Failed;
-        }
-        return noJob(io, word);
-    }
+    const auto report = reportOf(io, r, word, id);
+    if (!report)
+        return Failed;
     if (out.endsWith(".csv", Qt::CaseInsensitive)) {
         if (!writeOutput(io, out, jobReportCsv(*report, localTime)))
             return FileError;
-    } else {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            io.err << "arvelctl: " << txt("cli.tvk.report.nogui") << "\n";
-            return Failed;
-        }
-        QString error;
-        if (!writeReportPdf(toQString(jobReportHtml(*report, localTime)), toQString(report->title), out, &error)) {
-            io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(out), error}) << "\n";
-            return FileError;
-        }
+    } else if (const int rc = writePdfReport(io, toQString(jobReportHtml(*report, localTime)), toQString(report->title), out);
+               rc != Ok) {
+        return rc;
     }
     io.out << txt("cli.tvk.written", {printable(out)}) << "\n";
     return Ok;

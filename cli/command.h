@@ -95,6 +95,10 @@ arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configu
 bool writeOutput(Io& io, const QString& path, std::string_view bytes,
                  arvel::NewFileAccess access = arvel::NewFileAccess::Private);
 
+// A report's HTML laid out on pages and written as PDF to `out` (the run needs the GUI
+// application main() makes for a report); Ok, or the status after saying why not.
+int writePdfReport(Io& io, const QString& html, const QString& title, const QString& out);
+
 // Lines of "caption: value", the values aligned one column past the longest caption (the
 // captions' lengths differ from language to language); blanks at a line's end are dropped.
 void printCaptioned(Io& io, const std::vector<std::pair<QString, QString>>& lines);

@@ -32,16 +32,6 @@ using namespace arvel::testing;
 
 namespace {
 
-std::unique_ptr<sites::SiteRegistry> openRegistry(const QTemporaryDir& dir)
-{
-    sites::Fault f;
-    std::string detail;
-    auto r = sites::SiteRegistry::open("sqlite:" + dir.filePath("sites.sqlite").toStdString(), f, detail);
-    if (!r)
-        qWarning("registry: %s", detail.c_str());
-    return r;
-}
-
 // Stands for the runner: records what the window asks, and the test makes its reports.
 struct FakeRunner : fleet::JobRunner {
     std::vector<std::pair<int64_t, fleet::RunOptions>> starts;

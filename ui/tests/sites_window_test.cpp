@@ -32,16 +32,6 @@ using namespace arvel::testing;
 
 namespace {
 
-std::unique_ptr<sites::SiteRegistry> openRegistry(const QTemporaryDir& dir)
-{
-    sites::Fault f;
-    std::string detail;
-    auto r = sites::SiteRegistry::open("sqlite:" + dir.filePath("sites.sqlite").toStdString(), f, detail);
-    if (!r)
-        qWarning("registry: %s", detail.c_str());
-    return r;
-}
-
 TsitesWindow* openSitesWindow(Tokno* w)
 {
     w->action("obiekty")->trigger();
