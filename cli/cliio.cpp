@@ -1,8 +1,8 @@
 // The files and the terminal output of arvelctl.
 #include "command.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 

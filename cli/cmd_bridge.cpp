@@ -51,12 +51,12 @@ QString bridgeHelp()
                     14);
 }
 
-int bridgeCommand(const QStringList& argsIn, Io& io)
+Exit bridgeCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || takeFlag(args, "--help") || takeFlag(args, "-h")) {
         (args.isEmpty() && argsIn.isEmpty() ? io.err : io.out) << bridgeHelp();
-        return argsIn.isEmpty() ? 2 : 0;
+        return argsIn.isEmpty() ? Usage : Ok;
     }
     const QString word = args.takeFirst();
     if (word == "keygen") {
@@ -116,7 +116,7 @@ int bridgeCommand(const QStringList& argsIn, Io& io)
         return NoModule;
     }
     io.out << printable(answer) << "\n";
-    return answer == "OK" ? 0 : 1;
+    return answer == "OK" ? Ok : Failed;
 }
 
 } // namespace

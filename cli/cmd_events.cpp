@@ -2,7 +2,7 @@
 // file (records back to back, as "module events -o" and "module log -o" write
 // them) into the manager's table, as text, CSV or (log) an Excel workbook.
 #include "command.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include "events/csv.h"
 #include "events/xlsxexport.h"
@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 using namespace arvel;
@@ -97,14 +98,14 @@ struct Common {
     int count = 0;
 };
 
-// Parses "show RAW [options]" and reads RAW's records; returns Ok to go on, an exit
-// status to stop with (a message given), or -1 when the help was asked for.
-int prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool withXlsx, size_t recordSize,
-            size_t limit, Common& c)
+// Parses "show RAW [options]" and reads RAW's records; returns nothing to go on, else the
+// exit status to stop with (a message given; Ok when the help was asked for).
+std::optional<Exit> prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool withXlsx,
+                            size_t recordSize, size_t limit, Common& c)
 {
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         (args.isEmpty() ? io.err : io.out) << help;
-        return args.isEmpty() ? Usage : -1;
+        return args.isEmpty() ? Usage : Ok;
     }
     if (args.takeFirst() != "show") {
         io.err << help;
@@ -130,15 +131,14 @@ int prepare(QStringList args, Io& io, const QString& help, bool withBoard, bool 
     if (!readRecords(io, c.raw, recordSize, limit, c.records))
         return FileError;
     c.count = static_cast<int>(c.records.size() / recordSize);
-    return Ok;
+    return std::nullopt;
 }
 
-int eventsCommand(const QStringList& args, Io& io)
+Exit eventsCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, eventsHelp(), true, false, sizeof(events::EventRecord), kEventsFileLimit, c);
-    if (p != Ok)
-        return p < 0 ? Ok : p;
+    if (const auto stop = prepare(args, io, eventsHelp(), true, false, sizeof(events::EventRecord), kEventsFileLimit, c))
+        return *stop;
     const uint8_t* raw = c.records.data();
     const int n = c.count;
     const auto texts = events::tableTexts(c.lang);
@@ -152,12 +152,11 @@ int eventsCommand(const QStringList& args, Io& io)
     return Ok;
 }
 
-int logCommand(const QStringList& args, Io& io)
+Exit logCommand(const QStringList& args, Io& io)
 {
     Common c;
-    const int p = prepare(args, io, logHelp(), false, true, sizeof(events::LogRecord), kLogFileLimit, c);
-    if (p != Ok)
-        return p < 0 ? Ok : p;
+    if (const auto stop = prepare(args, io, logHelp(), false, true, sizeof(events::LogRecord), kLogFileLimit, c))
+        return *stop;
     const uint8_t* raw = c.records.data();
     const int n = c.count;
     const auto texts = events::tableTexts(c.lang);

@@ -70,7 +70,7 @@ QString productText(int code)
                                             : txt("cli.flsh.unknownproduct");
 }
 
-int info(QStringList& args, Io& io)
+Exit info(QStringList& args, Io& io)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 1) {
@@ -139,7 +139,7 @@ int info(QStringList& args, Io& io)
     return programmable ? Ok : Failed;
 }
 
-int flsh(const QStringList& argsIn, Io& io)
+Exit flsh(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {

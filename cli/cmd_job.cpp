@@ -5,7 +5,7 @@
 #include "jobcommand.h"
 #include "sitesrecord.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "fleet/changeset.h"
 #include "report/jobreport.h"
 #include "sites/registry.h"
@@ -58,13 +58,13 @@ QString isoTime(int64_t t)
     return t ? QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd HH:mm:ss") : QString();
 }
 
-int usageOf(Io& io, const QString& synopsis)
+Exit usageOf(Io& io, const QString& synopsis)
 {
     io.err << "arvelctl: " << txt("cli.usage") << " arvelctl job " << synopsis << "\n";
     return Usage;
 }
 
-int noJob(Io& io, const QString& id)
+Exit noJob(Io& io, const QString& id)
 {
     io.err << "arvelctl: " << txt("cli.job.nojob", {printable(id)}) << "\n";
     return Failed;
@@ -79,7 +79,7 @@ std::optional<int64_t> jobNumber(const QString& word)
 }
 
 // The job's outcome as `job run` says it: every module done, some not, none.
-int outcomeStatus(const std::vector<fleet::ModuleProgress>& modules)
+Exit outcomeStatus(const std::vector<fleet::ModuleProgress>& modules)
 {
     switch (fleet::outcomeOf(modules)) {
     case fleet::JobOutcome::AllDone: return Ok;
@@ -89,7 +89,7 @@ int outcomeStatus(const std::vector<fleet::ModuleProgress>& modules)
     return Failed;
 }
 
-int cmdList(Io& io, sites::SiteRegistry& r, bool json)
+Exit cmdList(Io& io, sites::SiteRegistry& r, bool json)
 {
     const auto jobs = r.jobs();
     if (!jobs) {
@@ -175,7 +175,7 @@ std::optional<JobReport> reportOf(Io& io, sites::SiteRegistry& r, const QString&
     return report;
 }
 
-int cmdStatus(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, bool json)
+Exit cmdStatus(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, bool json)
 {
     const auto report = reportOf(io, r, word, id);
     if (!report)
@@ -229,7 +229,7 @@ int cmdStatus(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, b
     return outcomeStatus(*modules);
 }
 
-int cmdReport(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, const QString& out)
+Exit cmdReport(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, const QString& out)
 {
     const auto report = reportOf(io, r, word, id);
     if (!report)
@@ -237,7 +237,7 @@ int cmdReport(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, c
     if (out.endsWith(".csv", Qt::CaseInsensitive)) {
         if (!writeOutput(io, out, jobReportCsv(*report, localTime)))
             return FileError;
-    } else if (const int rc = writePdfReport(io, toQString(jobReportHtml(*report, localTime)), toQString(report->title), out);
+    } else if (const Exit rc = writePdfReport(io, toQString(jobReportHtml(*report, localTime)), toQString(report->title), out);
                rc != Ok) {
         return rc;
     }
@@ -245,7 +245,7 @@ int cmdReport(Io& io, sites::SiteRegistry& r, const QString& word, int64_t id, c
     return Ok;
 }
 
-int jobCommand(const QStringList& argsIn, Io& io)
+Exit jobCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {

@@ -2,9 +2,9 @@
 // settings file's wizard tables generate, and headless runs of a script.
 #include "command.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "logic/headless.h"
 #include "logic/interpretertask.h"
 #include "logic/stepcontrol.h"
@@ -59,7 +59,7 @@ QString fromScriptBytes(const std::string& ansi)
     return s;
 }
 
-int generate(QStringList args, Io& io)
+Exit generate(QStringList args, Io& io)
 {
     const QString dataDir = dataDirectory(takeOption(args, "--data"));
     if (args.size() != 1) {
@@ -87,19 +87,19 @@ int generate(QStringList args, Io& io)
     io.out << printable(fromScriptBytes(g.text), true);
     io.out.flush();
     // Without its word lists the wizard's codes cannot be read: whatever was printed is suspect.
-    int rc = lists.ok() ? 0 : 1;
+    Exit rc = lists.ok() ? Ok : Failed;
     for (const GenerateIssue& issue : g.issues) {
         io.err << printable(describe(issue)) << "\n";
-        rc = 1;
+        rc = Failed;
     }
     if (g.tooLong()) {
         io.err << QString::fromStdString(tr("IDS_813")) << " (" << g.text.size() << " > " << kMaxScriptLength
                << ")\n";
-        rc = 1;
+        rc = Failed;
     }
     if (g.incomplete()) {
         io.err << QString::fromStdString(tr("IDS_679")) << " (\"----\")\n";
-        rc = 1;
+        rc = Failed;
     }
     return rc;
 }
@@ -137,7 +137,7 @@ bool parseTime(const QString& text, LocalDateTime& t)
     return true;
 }
 
-int run(QStringList args, Io& io)
+Exit run(QStringList args, Io& io)
 {
     bool hasTvk = false, hasTime = false, hasSteps = false;
     const QString tvk = takeOption(args, "--tvk", &hasTvk);
@@ -280,12 +280,12 @@ int run(QStringList args, Io& io)
     return Ok;
 }
 
-int scriptCommand(const QStringList& argsIn, Io& io)
+Exit scriptCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.contains("--help") || args.contains("-h")) {
         (args.isEmpty() ? io.err : io.out) << scriptHelp();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const QString sub = args.takeFirst();
     if (sub == "generate")

@@ -1,7 +1,7 @@
 // arvelctl sites: the registry of the modules a technician looks after (list, show,
 // edit, remove, CSV import and export, the event and log history of a module).
 #include "command.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "sitesrecord.h"
 
 #include "events/csv.h"
@@ -14,10 +14,10 @@
 #include "sites/search.h"
 #include "sites/sitecsv.h"
 
-#include "config/texts.h"
-#include "config/usercsv.h"
+#include "model/recordtext.h"
+#include "formats/usercsv.h"
+#include "rules/pagerules.h"
 #include "ui/appsettings.h"
-#include "ui/pagerules.h"
 #include "qt/qtstring.h"
 
 #include <QDateTime>
@@ -76,25 +76,25 @@ QString faultWords(Fault f)
     return txt(faultTextId(f == Fault::None ? Fault::Failed : f));
 }
 
-int noSite(Io& io, const std::string& id)
+Exit noSite(Io& io, const std::string& id)
 {
     io.err << "arvelctl: " << txt("cli.sites.nosite", {printable(id)}) << "\n";
     return Failed;
 }
 
-int usageOf(Io& io, const QString& synopsis)
+Exit usageOf(Io& io, const QString& synopsis)
 {
     io.err << "arvelctl: " << txt("cli.usage") << " arvelctl sites " << synopsis << "\n";
     return Usage;
 }
 
-int unknownOption(Io& io, const QString& option)
+Exit unknownOption(Io& io, const QString& option)
 {
     io.err << "arvelctl: " << txt("cli.sites.unknownoption", {printable(option)}) << "\n" << sitesHelp();
     return Usage;
 }
 
-int refused(Io& io, const SiteRegistry& r)
+Exit refused(Io& io, const SiteRegistry& r)
 {
     io.err << "arvelctl: " << faultWords(r.fault()) << ": " << printable(r.detail()) << "\n";
     return Failed;
@@ -131,14 +131,14 @@ QJsonObject siteJson(const Site& s, bool showSecrets)
     return o;
 }
 
-int noGroup(Io& io, const QString& name)
+Exit noGroup(Io& io, const QString& name)
 {
     io.err << "arvelctl: " << txt("cli.sites.nogroup", {printable(name)}) << "\n";
     return Failed;
 }
 
 // `group`, when given: only its sites.
-int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const std::optional<QString>& group = {})
+Exit cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const std::optional<QString>& group = {})
 {
     const auto all = r.list();
     if (!all)
@@ -170,7 +170,7 @@ int cmdList(Io& io, SiteRegistry& r, const QString& search, bool json, const std
     return Ok;
 }
 
-int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool showSecrets)
+Exit cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool showSecrets)
 {
     const auto s = r.site(id);
     if (!s) {
@@ -215,7 +215,7 @@ int cmdShow(Io& io, SiteRegistry& r, const std::string& id, bool json, bool show
 }
 
 // The details `sites set` gives, checked by the registry's own rules before it is opened.
-int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
+Exit parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
 {
     bool present = false;
     const std::pair<const char*, std::optional<std::string>*> texts[] = {
@@ -252,7 +252,7 @@ int parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
     return Usage;
 }
 
-int cmdImport(Io& io, SiteRegistry& r, const QString& path)
+Exit cmdImport(Io& io, SiteRegistry& r, const QString& path)
 {
     const auto bytes = readInput(io, path, kMaxSitesCsv);
     if (!bytes)
@@ -288,7 +288,7 @@ int cmdImport(Io& io, SiteRegistry& r, const QString& path)
     return in.refusedCount == 0 ? Ok : Failed;
 }
 
-int cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
+Exit cmdExport(Io& io, SiteRegistry& r, const QString& path, bool withKeys)
 {
     const auto all = r.list();
     if (!all)
@@ -313,7 +313,7 @@ void printRows(Io& io, const std::vector<std::string>& header, const auto& rows)
         line(row);
 }
 
-int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
+Exit cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& since, const QString& csv)
 {
     int64_t from = 0;
     if (!since.isEmpty()) {
@@ -347,7 +347,7 @@ int cmdEvents(Io& io, SiteRegistry& r, const std::string& id, const QString& sin
     return Ok;
 }
 
-int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
+Exit cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, const QString& xlsx)
 {
     const auto site = r.site(id);
     if (!site) {
@@ -384,7 +384,7 @@ int cmdLog(Io& io, SiteRegistry& r, const std::string& id, const QString& csv, c
 
 // sites group add|remove NAME ID…, sites group list [NAME]: names and IDs are checked by the
 // registry's rules before it is opened.
-int cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
+Exit cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
 {
     static const QString synopsis = "group add|remove NAME ID... | group list [NAME]";
     const QString sub = args.isEmpty() ? QString() : args.takeFirst();
@@ -441,7 +441,7 @@ int cmdGroup(Io& io, const QString& db, QStringList& args, bool json)
     return Failed;
 }
 
-int sitesCommand(const QStringList& argsIn, Io& io)
+Exit sitesCommand(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
@@ -492,7 +492,7 @@ int sitesCommand(const QStringList& argsIn, Io& io)
         return unknownOption(io, args.first());
     SiteDetails details;
     if (word == "set")
-        if (const int rc = parseSet(io, id, args, details); rc != Ok)
+        if (const Exit rc = parseSet(io, id, args, details); rc != Ok)
             return rc;
     bool badOption = false;
     auto registry = openSites(io, db, &badOption);

@@ -3,9 +3,10 @@
 #include "diffprint.h"
 #include "sitesrecord.h"
 
-#include "config/schema.h"
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "model/schema.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
 #include "fleet/changeset.h"
 #include "sites/registry.h"
 
@@ -25,9 +26,9 @@ using namespace arvel;
 namespace arvelctl {
 
 // The pairing QR code (cmd_tvk_qr.cpp).
-int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io);
 // The configuration report (cmd_tvk_report.cpp).
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io);
 QString tvkQrHelp();
 QString tvkReportHelp();
 
@@ -141,7 +142,7 @@ bool writeBytes(const QString& path, const std::vector<uint8_t>& bytes, Io& io)
                        NewFileAccess::Private);
 }
 
-int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
 {
     bool hasBoard = false;
     const QString boardText = takeOption(args, "--board", &hasBoard);
@@ -171,7 +172,7 @@ int cmdNew(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDump(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     DumpOptions options;
@@ -203,7 +204,7 @@ void printChangeFaults(Io& io, const QString& file, const std::vector<fleet::Cha
 }
 
 // The change set of the difference, written beside the list of it.
-int saveChange(Io& io, const QString& path, const Configuration& a, const Configuration& b, const QStringList& names)
+Exit saveChange(Io& io, const QString& path, const Configuration& a, const Configuration& b, const QStringList& names)
 {
     if (a.boardType != b.boardType) {
         io.err << "arvelctl: " << txt("cli.fleet.boards") << "\n";
@@ -225,7 +226,7 @@ int saveChange(Io& io, const QString& path, const Configuration& a, const Config
     return Ok;
 }
 
-int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const bool json = takeFlag(args, "--json");
     bool saving = false;
@@ -243,7 +244,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
         return FileError;
     const auto diffs = compareConfigurations(*a, *b, options);
     if (saving) {
-        const int rc = saveChange(io, change, *a, *b, args);
+        const Exit rc = saveChange(io, change, *a, *b, args);
         if (rc != Ok)
             return rc;
     }
@@ -252,7 +253,7 @@ int cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     return saving || diffs.empty() ? Ok : Failed;
 }
 
-int cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     const QString change = takeOption(args, "--change");
@@ -322,7 +323,7 @@ int cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     if (out.isEmpty()) {
@@ -339,7 +340,7 @@ int cmdImage(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
+Exit cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     bool hasBoard = false;
@@ -378,12 +379,12 @@ int cmdPack(QStringList& args, const ScrambleKey& key, Io& io)
     return Ok;
 }
 
-int runTvk(const QStringList& argsIn, Io& io)
+Exit runTvk(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         (args.isEmpty() ? io.err : io.out) << tvkHelp();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const QString sub = args.takeFirst();
     // "arvelctl tvk qr --help": the help of that subcommand, on standard output.

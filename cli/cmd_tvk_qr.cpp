@@ -2,10 +2,10 @@
 // object data screen of the manager shows it, written as a PNG and/or printed.
 #include "command.h"
 
-#include "config/moduleid.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "rules/moduleid.h"
+#include "storage/fileio.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "screens/pairing.h"
 
 #include <QBuffer>
@@ -37,7 +37,7 @@ QString tvkQrHelp()
                     19);
 }
 
-int runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
+Exit runTvkQr(QStringList& args, const ScrambleKey& key, Io& io)
 {
     bool hasId = false, hasScale = false;
     const QString id = takeOption(args, "--id", &hasId);

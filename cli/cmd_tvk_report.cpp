@@ -2,8 +2,8 @@
 #include "command.h"
 #include "sitesrecord.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "translation/translations.h"
 #include "report/report.h"
 #include "report/reportpdf.h"
 
@@ -30,7 +30,7 @@ QString tvkReportHelp()
         19);
 }
 
-int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
+Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
     const QString company = takeOption(args, "--company");
@@ -55,14 +55,14 @@ int runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
         const QByteArray bytes = text.toUtf8();
         if (!writeOutput(io, out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
             return FileError;
-    } else if (const int rc = writePdfReport(io, text, QString::fromStdString(tr("report.title")), out); rc != Ok) {
+    } else if (const Exit rc = writePdfReport(io, text, QString::fromStdString(tr("report.title")), out); rc != Ok) {
         return rc;
     }
     io.out << txt("cli.tvk.written", {printable(out)}) << "\n";
     return Ok;
 }
 
-int writePdfReport(Io& io, const QString& html, const QString& title, const QString& out)
+Exit writePdfReport(Io& io, const QString& html, const QString& title, const QString& out)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         io.err << "arvelctl: " << txt("cli.tvk.report.nogui") << "\n";

@@ -1,13 +1,15 @@
-// Sub-command registry of arvelctl. Every cmd_*.cpp file of this folder registers
-// its top-level word ("tvk", "module", "script", "flsh") with a static Registrar;
-// main() dispatches on the first argument.
+// Sub-command registry of arvelctl. Each cmd_WORD.cpp file of this folder registers
+// its top-level word ("tvk", "module", "script", "flsh") with a static Registrar (its
+// cmd_WORD_*.cpp files hold the word's subcommands by family); main() dispatches on the
+// first argument.
 #pragma once
 
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
 
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <QByteArray>
 
@@ -40,7 +42,7 @@ struct Io {
 };
 
 // args holds the words after the top-level word. Returns the process exit status.
-using CommandFn = int (*)(const QStringList& args, Io& io);
+using CommandFn = Exit (*)(const QStringList& args, Io& io);
 
 struct Registrar {
     Registrar(const char* word, const char* summary, CommandFn fn);
@@ -97,7 +99,7 @@ bool writeOutput(Io& io, const QString& path, std::string_view bytes,
 
 // A report's HTML laid out on pages and written as PDF to `out` (the run needs the GUI
 // application main() makes for a report); Ok, or the status after saying why not.
-int writePdfReport(Io& io, const QString& html, const QString& title, const QString& out);
+Exit writePdfReport(Io& io, const QString& html, const QString& title, const QString& out);
 
 // Lines of "caption: value", the values aligned one column past the longest caption (the
 // captions' lengths differ from language to language); blanks at a line's end are dropped.

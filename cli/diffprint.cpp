@@ -1,7 +1,7 @@
 #include "diffprint.h"
 #include "command.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "qt/qtstring.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Prints a list of configuration differences: one line per field, or JSON.
 #pragma once
 
-#include "config/compare.h"
+#include "model/compare.h"
 
 #include <QTextStream>
 

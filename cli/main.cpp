@@ -1,7 +1,7 @@
 #include "command.h"
 
-#include "config/languagecodes.h"
-#include "config/translations.h"
+#include "translation/languagecodes.h"
+#include "translation/translations.h"
 #include "ui/appsettings.h"
 #include "ui/consolestreams.h"
 
@@ -243,16 +243,16 @@ int main(int argc, char** argv)
     }
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
         usage(out);
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? Usage : Ok;
     }
     const std::string word = args.takeFirst().toStdString();
     auto it = registry().find(word);
     if (it == registry().end()) {
         err << "arvelctl: " << txt("cli.main.unknown", {printable(QString::fromStdString(word))}) << "\n";
         usage(err);
-        return 2;
+        return Usage;
     }
-    const int rc = it->second.fn(args, io);
+    const Exit rc = it->second.fn(args, io);
     out.flush();
     err.flush();
     return rc;

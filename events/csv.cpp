@@ -1,6 +1,6 @@
 #include "csv.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/fileio.h"
 
 namespace arvel::events {
 

@@ -3,7 +3,7 @@
 // UTF-8 behind a byte-order mark, so that a spreadsheet keeps the Polish letters.
 #pragma once
 
-#include "config/csv.h"
+#include "formats/csv.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "format.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "xlsxexport.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
-#include "config/filepath.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
+#include "storage/filepath.h"
 
 #include <xlsxwriter.h>
 

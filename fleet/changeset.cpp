@@ -1,11 +1,11 @@
 #include "changeset.h"
 
-#include "config/compare.h"
-#include "config/fieldcheck.h"
-#include "config/fieldnames.h"
-#include "config/schema.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/compare.h"
+#include "rules/fieldcheck.h"
+#include "rules/fieldnames.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,8 +5,8 @@
 // is built. Values are checked as the window checks them as they are typed.
 #pragma once
 
-#include "config/configuration.h"
-#include "config/message.h"
+#include "model/configuration.h"
+#include "translation/message.h"
 
 #include <optional>
 #include <string>

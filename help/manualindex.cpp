@@ -1,6 +1,6 @@
 #include "manualindex.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <charconv>

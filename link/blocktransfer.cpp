@@ -1,6 +1,6 @@
 #include "blocktransfer.h"
 
-#include "config/image.h"
+#include "model/image.h"
 
 #include <algorithm>
 #include <cstring>

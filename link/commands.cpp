@@ -1,7 +1,7 @@
 #include "commands.h"
 
-#include "config/localtime.h"
-#include "config/texts.h"
+#include "platform/localtime.h"
+#include "model/recordtext.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "commobserver.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 
 namespace arvel {
 

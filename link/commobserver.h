@@ -59,7 +59,9 @@ class CommObserver {
 public:
     virtual ~CommObserver() = default;
 
-    // Pop-up in the middle of the window and the same text in the status bar (cleared after 2 s); normal cursor. `id` is the IDS_ key or empty for fixed texts; `text` is final.
+    // Pop-up in the middle of the window and the same text in the status bar (cleared after 2 s); normal cursor.
+    // `id` names the message, which the window and arvelctl tell apart by it: the key of its text, or, for a
+    // text made with values (its numbers in their place), the IDS_ key the message has always had; `text` is final.
     virtual void showMessage(const std::string& id, const std::string& text) { (void)id; (void)text; }
     // Status-bar text only (no pop-up).
     virtual void statusText(const std::string& text) { (void)text; }

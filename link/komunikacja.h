@@ -3,67 +3,39 @@
 // command codes; the thread identifies the module, runs one command at a time
 // with its exchange, polls the status in between, and reports through a
 // CommObserver whose calls block until the user interface has handled them.
+// The pieces it runs are ideas of their own: the command queue, the port, frame
+// building and the exchanges by family (link/exchanges/); this class holds them
+// together, runs the thread's life and is what the window and arvelctl use.
 #pragma once
 
+#include "commandqueue.h"
 #include "commands.h"
 #include "commobserver.h"
-#include "config/image.h"
+#include "framebuilder.h"
 #include "link.h"
+#include "linkbuffers.h"
+#include "moduleport.h"
 #include "status.h"
+#include "exchanges/configtransfer.h"
+#include "exchanges/datareading.h"
+#include "exchanges/exchangecontext.h"
+#include "exchanges/servicecommands.h"
+#include "exchanges/statusexchange.h"
+
+#include "model/image.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace arvel {
 
 class Configuration;
-class TCommPort;
-class SerialTransport;
-Configuration& theConfiguration();
-
-// Buffers that the exchanges fill and the display calls read.
-struct LinkBuffers {
-    static constexpr size_t kEventRecord = 64;
-    static constexpr size_t kEventRecords = 1200;
-    static constexpr size_t kEventPage = 6400;
-    static constexpr size_t kLogRecord = 32;
-    static constexpr size_t kLogBytes = 543680;
-    static constexpr size_t kLogPage = 11200;
-    static constexpr size_t kUserListText = 100000;
-    static constexpr size_t kVoiceFileMax = 65534;
-
-    StatusRecord statusRecord{};
-    std::string netMonitorText;
-    std::vector<uint8_t> events = std::vector<uint8_t>(kEventRecords * kEventRecord);
-    int32_t eventCount = 0;
-    std::vector<uint8_t> log = std::vector<uint8_t>(kLogBytes);
-    int32_t logCount = 0;           // records in `log`
-    int32_t logReported = 0;        // records the module said it holds (more than a read brings when full)
-    std::vector<char> userListText = std::vector<char>(kUserListText);
-    std::vector<uint8_t> voiceFile = std::vector<uint8_t>(kVoiceFileMax);
-    uint16_t voiceFileSize = 0;
-    std::string voiceFileName;       // "1.amr" … "8.amr"
-    std::string selfTestReport;      // last self-test or resistance report
-    ModuleIdentity identity;
-};
-
-// Texts the user interface supplies for the frames that carry them; set them
-// before queuing the command.
-struct CommandTexts {
-    std::string commPassword;   // CMD_READ_CONFIG (field commpassword); empty: the COMM record's
-    std::string testSms;        // CMD_TEST_SMS
-    std::string virtualSms;     // CMD_VIRTUAL_SMS
-    std::string moduleId;       // CMD_WRITE_ID (field boardid_service)
-};
 
 struct OpenResult {
     bool ok = false;
@@ -73,10 +45,11 @@ struct OpenResult {
 
 class Komunikacja {
 public:
-    static constexpr int kQueueCapacity = 10;
+    static constexpr int kQueueCapacity = CommandQueue::kCapacity;
 
-    explicit Komunikacja(CommObserver& observer, Configuration& config = theConfiguration(),
-                         Clock& clock = systemClock());
+    // `config` is the configuration this link reads and writes, for as long as it lives:
+    // each link its own, so that links can run side by side.
+    Komunikacja(CommObserver& observer, Configuration& config, Clock& clock = systemClock());
     ~Komunikacja();
     Komunikacja(const Komunikacja&) = delete;
     Komunikacja& operator=(const Komunikacja&) = delete;
@@ -104,104 +77,73 @@ public:
     // Appends a command; false when the queue is full, which the observer is told (on
     // the thread that queued). A status request is added only when none is waiting:
     // one polls as well as many, and more would crowd the user's commands out.
-    bool queueCommand(int code, int arg = 0);
-    int takeCommand(int& arg);
-    void clearQueue();
-    int queueLength() const;
+    bool queueCommand(int code, int arg = 0) { return queue_.push(code, arg); }
+    int takeCommand(int& arg) { return queue_.take(arg); }
+    void clearQueue() { queue_.clear(); }
+    int queueLength() const { return queue_.length(); }
 
     // ---- state ----
     bool linkRunning() const { return linkRunning_; }
     bool connected() const { return connected_; }
     int transferProgress() const { return link_.transferProgress; }
     bool remoteMode() const { return link_.remoteMode; }
-    bool fullWriteRequired() const { return fullWriteRequired_; }
+    bool fullWriteRequired() const { return transfer_.fullWriteRequired(); }
     // Whether this connection knows what the module holds (read from it or written to
     // it since identification), and a copy of it.
-    bool moduleImageKnown() const;
-    std::unique_ptr<DatabaseImage> moduleImage() const;
+    bool moduleImageKnown() const { return transfer_.moduleImageKnown(); }
+    std::unique_ptr<DatabaseImage> moduleImage() const { return transfer_.moduleImage(); }
     // Length of the difference list of the last module write (0: the whole image went).
-    int lastWriteDiffLength() const { return pendingDiffLength_; }
+    int lastWriteDiffLength() const { return transfer_.lastWriteDiffLength(); }
     Link& link() { return link_; }
     LinkBuffers& buffers() { return buffers_; }
     // Sets a text of the frames that carry one (before queuing the command); the thread
     // takes a copy of all of them under the same lock when it builds a frame.
-    void setCommandText(std::string CommandTexts::*field, std::string value);
-    CommandTexts commandTexts() const;
+    void setCommandText(std::string CommandTexts::*field, std::string value) { frames_.setText(field, std::move(value)); }
+    CommandTexts commandTexts() const { return frames_.texts(); }
     Configuration& configuration() { return config_; }
 
     // ---- port discovery ----
     // An explicit port (setting PORT, option --port) wins over discovery.
-    void setExplicitPort(const std::string& port);
+    void setExplicitPort(const std::string& port) { port_.setExplicitPort(port); }
     // One discovery pass (the UI's 1000 ms timer calls it while discoveryOn()).
-    void discoverPort();
-    bool discoveryOn() const { return discoveryOn_; }
-    void setDiscoveryOn(bool on);
-    std::string portName() const;
+    void discoverPort() { port_.discover(); }
+    bool discoveryOn() const { return port_.discoveryOn(); }
+    void setDiscoveryOn(bool on) { port_.setDiscoveryOn(on); }
+    std::string portName() const { return port_.name(); }
     bool portFound() const { return link_.portFound; }
-    std::string portDetail() const;  // why no port was found, for the status bar
+    std::string portDetail() const { return port_.detail(); }  // why no port was found, for the status bar
 
 private:
     void execute();
     int identifyModule();  // 1 identified, 0 no answer, -1 older generation, -2 unrecognised
-    size_t buildCommand(int code, int arg, uint8_t* frame);
-    void runExchange(int code, int arg);
+    // Builds and sends the frame of a command: the code of the frame that went (a module
+    // write may go as CMD_WRITE_CONFIG_DIFF), or 0 when it did not, which counts as an error.
+    int sendCommand(int code, int arg);
+    void runExchange(int code);
+    void exchangeModuleRestart();
     void lose();
     void recoverPort();
-    bool openPort(const std::string& port, std::string* detail);
-    void destroyPort();
-    void say(const std::string& id);
-    void sayText(const std::string& id, const std::string& text);
-    void sleep(int ms);
-    bool stopRequested() const { return stop_; }
-
-    void runBackup(int purpose, uint8_t* frame);
-    bool readConfigAside(uint8_t* frame);
-    void setModuleImage(const DatabaseImage* image);
-    bool exchangeReadConfig();
-    void exchangeWriteConfig(int code);
-    void exchangeStatus();
-    void exchangeReadEvents();
-    void exchangeReadLog();
-    void exchangeWriteUsers();
-    void exchangeReadUsers();
-    void exchangeVoiceFile();
-    void exchangeSelfTest();
-    void exchangeVirtualSms();
-    void exchangeAck(int seconds, const char* okId, const char* failId, bool errorBeepOnFail);
-    void exchangeModuleRestart();
+    void switchDiscovery(bool on);
 
     CommObserver& observer_;
     Configuration& config_;
     Link link_;
     LinkBuffers buffers_;
-    mutable std::mutex textsMutex_;
-    CommandTexts texts_;
-
-    mutable std::mutex queueMutex_;
-    std::deque<std::pair<int, int>> queue_;
-    std::atomic<int> queueLength_{0};
+    CommandQueue queue_{observer_};
+    std::atomic<bool> stop_{false};
+    ExchangeContext ctx_{link_, observer_, config_, buffers_, queue_, stop_};
+    ConfigTransfer transfer_{ctx_};
+    StatusExchange status_{ctx_};
+    ServiceCommands service_{ctx_};
+    DataReading data_{ctx_};
+    FrameBuilder frames_{ctx_, transfer_, clockSource};
+    ModulePort port_{link_};
+    std::array<uint8_t, kMaxCommandFrame + 1> frame_{};
 
     std::thread thread_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> linkRunning_{false};
     std::atomic<bool> connected_{false};
-    std::atomic<bool> discoveryOn_{true};
-    std::atomic<bool> fullWriteRequired_{false};
-    int errorCount_ = 0;
     int identifyFailures_ = 0;
-    std::atomic<int> pendingDiffLength_{0};  // difference list length of the frame being sent
-    bool readAside_ = false;                 // the read being run only fills moduleImage_
-    bool backupBeforeWrite_ = false;         // the next write keeps the module's image once it goes ahead
-
-    mutable std::mutex imageMutex_;
-    std::unique_ptr<DatabaseImage> moduleImage_;  // what the module holds, when known
-
-    mutable std::mutex portMutex_;
-    std::string explicitPort_;
-    std::string portName_;
-    std::string portDetail_;
-    std::unique_ptr<TCommPort> commPort_;
-    std::unique_ptr<SerialTransport> serial_;
 };
 
 } // namespace arvel

@@ -5,7 +5,7 @@
 
 #include "clock.h"
 #include "transport.h"
-#include "config/scramble.h"
+#include "formats/scramble.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "portdiscovery.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "portdiscovery.h"
 
-#include "config/translations.h"
-#include "config/widetext.h"
+#include "translation/translations.h"
+#include "platform/widetext.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 
 #include "link.h"
 
-#include "config/systemerror.h"
-#include "config/translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "serialport.h"
 
-#include "config/systemerror.h"
-#include "config/translations.h"
-#include "config/widetext.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
+#include "platform/widetext.h"
 
 #include <algorithm>
 #include <chrono>

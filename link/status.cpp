@@ -1,8 +1,8 @@
 #include "status.h"
 
-#include "config/localtime.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "platform/localtime.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <cmath>
 #include <cstdio>
@@ -106,7 +106,7 @@ std::string statusRowText(const StatusRecord& s, int row)
     case 2:
         if (!bit(s.moduleFlags, 1))
             return {};
-        return std::to_string(statusSignalLevel(s)) + ", " + std::to_string(s.signalFigure) + tr("IDS_528");
+        return tr("status.signal", {std::to_string(statusSignalLevel(s)), std::to_string(s.signalFigure)});
     case 3:
         return roundedFixed(s.supplyMillivolts / 1000.0, 3, 1);
     case 4:

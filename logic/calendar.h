@@ -2,7 +2,7 @@
 // module's four calendar timers (environment flags tk1..tk4) at a given moment.
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // grid) into the script text the module runs.
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 #include "logic/wordlists.h"
 
 #include <cstdint>

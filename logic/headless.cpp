@@ -3,7 +3,7 @@
 #include "logic/stepcontrol.h"
 #include "logic/wizard.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <atomic>
 #include <charconv>

@@ -4,7 +4,7 @@
 // simulator's state; the pace of a run is decided by a StepControl.
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 #include "logic/calendar.h"
 #include "logic/scanner.h"
 #include "logic/simstate.h"

@@ -1,6 +1,6 @@
 #include "logic/scanner.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The system clock adapter: the only place the logic core asks the OS for the time.
 #include "logic/calendar.h"
 
-#include "config/localtime.h"
+#include "platform/localtime.h"
 
 #include <ctime>
 

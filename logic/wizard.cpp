@@ -1,7 +1,7 @@
 #include "logic/wizard.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <charconv>

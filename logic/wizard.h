@@ -4,7 +4,7 @@
 // The window binds its grids to these cells.
 #pragma once
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 #include "logic/generator.h"
 #include "logic/wordlists.h"
 

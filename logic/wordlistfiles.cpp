@@ -1,6 +1,6 @@
 // Reading the word-list files: the file half of the word lists.
 #include "logic/wordlists.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "bridgeclient.h"
 
-#include "config/configuration.h"
-#include "config/scramble.h"
+#include "model/configuration.h"
+#include "formats/scramble.h"
 
 #include <cstring>
 #include <utility>

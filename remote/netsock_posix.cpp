@@ -1,7 +1,7 @@
 #include "netsock.h"
 
-#include "config/systemerror.h"
-#include "config/translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <cerrno>
 #include <cstring>

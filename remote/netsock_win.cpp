@@ -1,6 +1,6 @@
 #include "netsock.h"
 
-#include "config/systemerror.h"
+#include "translation/systemerror.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "operatorthread.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 
@@ -92,8 +92,7 @@ void OperatorThread::execute(OperatorParams p)
             broke = true;
             break;
         }
-        say("IDS_105", tr("IDS_105") + bridgeResultText(r) + tr("IDS_106") + std::to_string(n) + "/" +
-                           std::to_string(p.attempts) + ")");
+        say("IDS_105", tr("remote.attempt", {bridgeResultText(r), std::to_string(n), std::to_string(p.attempts)}));
         // A refused handshake leaves the connection open; the next attempt starts afresh.
         client_.bridgeDisconnect();
         addProgress(2);

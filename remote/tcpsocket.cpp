@@ -1,7 +1,7 @@
 #include "tcpsocket.h"
 
-#include "config/systemerror.h"
-#include "config/translations.h"
+#include "translation/systemerror.h"
+#include "translation/translations.h"
 
 #include <algorithm>
 #include <cstring>

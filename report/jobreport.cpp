@@ -1,10 +1,10 @@
 #include "jobreport.h"
 #include "html.h"
 
-#include "config/compare.h"
-#include "config/fieldnames.h"
-#include "config/records.h"
-#include "config/translations.h"
+#include "model/compare.h"
+#include "rules/fieldnames.h"
+#include "model/records.h"
+#include "translation/translations.h"
 #include "events/csv.h"
 #include "fleet/changeset.h"
 

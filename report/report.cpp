@@ -1,13 +1,13 @@
 #include "report.h"
 #include "html.h"
 
-#include "config/fieldnames.h"
-#include "config/schema.h"
-#include "config/screendefaults.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "rules/fieldnames.h"
+#include "model/schema.h"
+#include "model/screendefaults.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "screens/tiles.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // chosen language. Plain C++; rendering it to paper or PDF is the caller's business.
 #pragma once
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 
 #include <string>
 

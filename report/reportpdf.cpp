@@ -1,6 +1,6 @@
 #include "reportpdf.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "pairing.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 
 #include <qrcodegen.hpp>
 

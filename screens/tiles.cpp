@@ -1,6 +1,6 @@
 #include "tiles.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // bytes, the type names and where a tile sits in the 3 × 4 layout. Plain C++.
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 
 #include <array>
 #include <cstdint>

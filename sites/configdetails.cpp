@@ -1,7 +1,7 @@
 #include "configdetails.h"
 
-#include "config/texts.h"
-#include "config/usercsv.h"
+#include "model/recordtext.h"
+#include "formats/usercsv.h"
 
 namespace arvel::sites {
 

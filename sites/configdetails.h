@@ -5,7 +5,7 @@
 
 #include "registry.h"
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 
 namespace arvel::sites {
 

@@ -1,7 +1,7 @@
 #include "dburl.h"
 
-#include "config/hexdigit.h"
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "model/hexdigit.h"
 
 #include <cctype>
 #include <charconv>

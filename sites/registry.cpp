@@ -7,11 +7,11 @@
 #include "dburl.h"
 #include "history.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/systemerror.h"
-#include "config/usercsv.h"
-#include "config/translations.h"
+#include "storage/fileio.h"
+#include "translation/systemerror.h"
+#include "formats/usercsv.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 #include "ui/userfolders.h"
 #include "qt/qtstring.h"
 

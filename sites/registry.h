@@ -5,7 +5,7 @@
 // Nothing here raises: every operation says whether it worked, and why not.
 #pragma once
 
-#include "config/moduleid.h"
+#include "rules/moduleid.h"
 #include "fleet/job.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "search.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 
 #include "registry.h"
 
-#include "config/csv.h"
+#include "formats/csv.h"
 
 #include <string>
 #include <string_view>

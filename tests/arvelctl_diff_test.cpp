@@ -2,10 +2,10 @@
 // pseudo-terminal.
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "tests/runprogram.h"
+#include "storage/settingsfile_io.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
+#include "tests/support/runprogram.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,7 +81,7 @@ TEST_F(ArvelctlDiff, FilesCompareFieldByFieldWithExitStatus)
     // The page names follow the run's language: --lang wherever it stands, else ARVEL_LANG.
     const Result viaOption = arvelctl("--lang de tvk diff " + a + " " + b);
     const Result viaVariable =
-        arvel::testing::runProgram("ARVEL_LANG=de " + std::string(ARVELCTL_PATH) + " tvk diff " + a + " " + b);
+        arvel::testing::runCommandLine("ARVEL_LANG=de " + std::string(ARVELCTL_PATH) + " tvk diff " + a + " " + b);
     for (const Result& de : {viaOption, viaVariable}) {
         EXPECT_EQ(de.status, 1) << de.out;
         EXPECT_NE(de.out.find("Eingänge › Eingang 3 › Name: \"Drzwi\" → \"Okno\"\n"), std::string::npos) << de.out;

@@ -4,7 +4,7 @@
 #include "sites/registry.h"
 
 #include "sites/tests/pgtestdb.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

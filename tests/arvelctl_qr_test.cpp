@@ -1,10 +1,9 @@
 // arvelctl tvk qr: the pairing code of a settings file, read back by a real QR reader.
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "runprocess.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 

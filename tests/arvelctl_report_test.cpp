@@ -1,15 +1,14 @@
 // arvelctl tvk report: the PDF read back by a real reader (pdftotext) holds what the
 // file holds, in the language asked for, and no secret unless asked.
-#include "config/languagecodes.h"
-#include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "config/translations.h"
-#include "runprocess.h"
+#include "translation/languagecodes.h"
+#include "storage/settingsfile_io.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // arvelctl sites and what arvelctl module keeps in the registry, as a user runs them; the
 // module is the emulator on a pseudo-terminal, the registry a SQLite file and the test
 // PostgreSQL server (sites/tests/pgserver.sh).
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 #include "emulator/modulesim/modulesim.h"
 
 #include "sites/tests/pgtestdb.h"
-#include "tests/runprogram.h"
+#include "tests/support/runprogram.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -409,9 +409,9 @@ TEST_F(ArvelctlSites, AFileOfMillionsOfEmptyRowsIsRefusedInBoundedMemory)
 TEST_F(ArvelctlSites, ForeignFilesAndNamesThatKeepNothingAreRefused)
 {
     const fs::path foreign = dir / "shop.db";
-    ASSERT_EQ(arvel::testing::runProgram("python3 -c \"import sqlite3; c = sqlite3.connect('" + foreign.string() +
-                                         "'); c.execute('pragma journal_mode=wal'); c.execute('create table sites (sku text)');"
-                                         " c.commit(); c.close()\"").status, 0);
+    ASSERT_EQ(arvel::testing::runCommandLine("python3 -c \"import sqlite3; c = sqlite3.connect('" + foreign.string() +
+                                             "'); c.execute('pragma journal_mode=wal'); c.execute('create table sites (sku text)');"
+                                             " c.commit(); c.close()\"").status, 0);
     const std::string before = readText(foreign);
     for (const std::string& command :
          std::vector<std::string>{"sites list", "sites set A1 --name x", "sites import " + (dir / "none.csv").string()}) {
@@ -537,7 +537,7 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const bool withEnv = c.command.rfind("ARVEL_LANG=", 0) == 0;
-        const Result r = withEnv ? arvel::testing::runProgram(c.command + db) : arvelctl(c.command + db);
+        const Result r = withEnv ? arvel::testing::runCommandLine(c.command + db) : arvelctl(c.command + db);
         EXPECT_EQ(r.status, c.status) << r.out;
         for (const std::string& text : c.says)
             EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
@@ -546,7 +546,7 @@ TEST_F(ArvelctlSites, MessagesSpeakTheChosenLanguage)
 
     // An import with a refused row: the row in the window's words, the summary translated.
     writeText(dir / "in.csv", "module_id;name\r\nB2;Sklep\r\n;bez ID\r\nC3;Biuro\r\n");
-    Result r = arvel::testing::runProgram("ARVEL_LANG=pl " ARVELCTL_PATH " sites import " + (dir / "in.csv").string() + db);
+    Result r = arvel::testing::runCommandLine("ARVEL_LANG=pl " ARVELCTL_PATH " sites import " + (dir / "in.csv").string() + db);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("in.csv: wiersz 3: ID modułu puste"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("przyjęto obiektów: 2, odrzucono wierszy: 1"), std::string::npos) << r.out;

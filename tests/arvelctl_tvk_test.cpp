@@ -1,12 +1,11 @@
-#include "config/settingsfile_io.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "runprocess.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "model/tests/fixtures.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "keyfob.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <algorithm>
 #include <cstdio>

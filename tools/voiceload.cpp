@@ -2,8 +2,8 @@
 
 #include "voicemessage.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
 #include "ui/userfolders.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "appsettings.h"
 #include "userfolders.h"
 
-#include "config/localtime.h"
-#include "config/translations.h"
+#include "platform/localtime.h"
+#include "translation/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>

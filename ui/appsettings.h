@@ -5,9 +5,9 @@
 // the user has none yet, from the program's directory (never written there).
 #pragma once
 
-#include "config/backups.h"
-#include "config/configuration.h"
-#include "config/scramble.h"
+#include "storage/backups.h"
+#include "model/configuration.h"
+#include "formats/scramble.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "fieldlimit.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

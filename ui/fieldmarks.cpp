@@ -3,7 +3,7 @@
 #include "tokno.h"
 #include "translate.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "qt/qtstring.h"
 
 #include <QBrush>

@@ -1,10 +1,10 @@
 // Refused values marked where they are typed: a red frame (or cell) with the reason as
 // the tool tip, for line edits and grid cells alike; and the question before a save or
 // a module write while the configuration still holds refused values. The rules are the
-// core's (config/fieldcheck.h).
+// core's (rules/fieldcheck.h).
 #pragma once
 
-#include "config/fieldcheck.h"
+#include "rules/fieldcheck.h"
 
 #include <QString>
 

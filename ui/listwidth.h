@@ -100,10 +100,25 @@ public:
             used += need;
             total += weights_[static_cast<size_t>(c)];
         }
-        // Least widths the table has no room for are narrowed alike (their cells elided).
+        // Least widths the table has no room for are narrowed (their cells elided): first the
+        // columns without a sample, so that an ID still shows whole where a wider font than
+        // the one the window was laid out by leaves less room; all alike only when the samples
+        // alone do not fit.
         if (used > width) {
-            for (int& w : widths)
-                w = w * width / used;
+            int sampled = 0;
+            for (int c = 0; c < n; ++c)
+                if (static_cast<size_t>(c) < samples_.size() && !samples_[static_cast<size_t>(c)].isEmpty())
+                    sampled += widths[static_cast<size_t>(c)];
+            const int others = used - sampled;
+            const bool keepSamples = sampled < width && others > 0;
+            for (int c = 0; c < n; ++c) {
+                const bool sample = static_cast<size_t>(c) < samples_.size() && !samples_[static_cast<size_t>(c)].isEmpty();
+                int& w = widths[static_cast<size_t>(c)];
+                if (!keepSamples)
+                    w = w * width / used;
+                else if (!sample)
+                    w = w * (width - sampled) / others;
+            }
             used = 0;
             for (int w : widths)
                 used += w;

@@ -10,7 +10,8 @@
 #include "qtlanguage.h"
 #include "pages/install_help.h"
 
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "translation/translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace {
 // Resident memory of this process in kB (0 when unknown).
@@ -119,7 +121,10 @@ int main(int argc, char** argv)
     const QCommandLineOption demo("demo"), port("port"), measure("measure-start"), helpSection("help-section");
 
     try {
+        // The configuration the window edits and its link carries: the program's one.
+        const auto config = std::make_unique<arvel::Configuration>();
         arvel::ToknoOptions o;
+        o.configuration = config.get();
         if (parser.isSet(port))
             o.portOverride = parser.value(port);
         if (parser.isSet(demo)) {

@@ -1,10 +1,10 @@
 #include "notifyeditor.h"
 
 #include "formgrid.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/pages/heldvalue.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "translate.h"
 
 #include <QAbstractButton>

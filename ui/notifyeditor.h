@@ -2,7 +2,7 @@
 // recipient grid, text grid, push box and push class (NotifyToGrids / GridsToNotify).
 #pragma once
 
-#include "pagerules.h"
+#include "rules/pagerules.h"
 
 #include <QGroupBox>
 

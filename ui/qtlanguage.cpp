@@ -2,7 +2,7 @@
 
 #include "translate.h"
 
-#include "config/languagecodes.h"
+#include "translation/languagecodes.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

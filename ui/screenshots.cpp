@@ -6,7 +6,8 @@
 #include "tokno.h"
 #include "windows/offscreenscreen.h"
 
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"
 
@@ -25,6 +26,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -172,7 +174,9 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     auto wanted = [&only](const QString& name) { return only.isEmpty() || only.contains(name); };
 
+    const auto config = std::make_unique<arvel::Configuration>();
     arvel::ToknoOptions o;
+    o.configuration = config.get();
     // The run's settings, backups and registry in a folder of its own (the user's alone,
     // removed at the end): runs side by side neither share nor take over each other's.
     QTemporaryDir scratch(QDir::temp().filePath("arvel-shots-XXXXXX"));

@@ -2,7 +2,7 @@
 // timers, languages, board-type switch, messages and closing.
 #include "tokno.h"
 
-#include "config/fieldnames.h"
+#include "rules/fieldnames.h"
 #include "fieldmarks.h"
 
 #include "pages/pages.h"
@@ -15,7 +15,7 @@
 #include "windows/screenfit.h"
 #include "windows/statushistory.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
@@ -85,7 +85,7 @@ public:
 
 Tokno::Tokno(ToknoOptions options, QWidget* parent)
     : QMainWindow(parent),
-      cfg_(options.configuration ? *options.configuration : theConfiguration()),
+      cfg_(*options.configuration),
       settings_(options.settings ? *options.settings : AppSettings()),
       options_(std::move(options)),
       prompter_(options_.prompter ? options_.prompter : std::make_shared<Prompter>())

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "appsettings.h"
-#include "pagerules.h"
+#include "rules/pagerules.h"
 #include "prompter.h"
 
-#include "config/configuration.h"
-#include "config/message.h"
-#include "config/heldrecords.h"
+#include "model/configuration.h"
+#include "translation/message.h"
+#include "model/heldrecords.h"
 #include "link/commobserver.h"
 
 #include <QByteArray>
@@ -72,7 +72,7 @@ struct PageConverter {
 };
 
 struct ToknoOptions {
-    Configuration* configuration = nullptr;   // theConfiguration() when null
+    Configuration* configuration = nullptr;   // the configuration the window edits (required; it outlives the window)
     std::optional<AppSettings> settings;      // loaded from the default files when empty
     QString smsCenterFile = "data/smscenter.txt";
     bool demo = false;                        // start the module emulator and connect to it

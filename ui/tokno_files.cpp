@@ -8,9 +8,10 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
-#include "config/texts.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 
 #include <QFile>
@@ -24,10 +25,16 @@
 namespace arvel {
 
 namespace {
+// A version the module gives in tenths, as the window shows it ("3.1").
+QString versionNumber(int tenths)
+{
+    return QLocale().toString(tenths / 10.0, 'f', 1);
+}
+
 QString versionText(const QString& format, int tenths)
 {
     QString f = format;
-    return f.replace("%1.1f", QLocale().toString(tenths / 10.0, 'f', 1));
+    return f.replace("%1.1f", versionNumber(tenths));
 }
 } // namespace
 
@@ -38,7 +45,7 @@ bool Tokno::ShowModuleVersions(int firmware, int hardware, int structVersion, co
     sv_text_->setText(versionText(T("IDS_554"), firmware));
     boardID_->setText(identity.left(16));
     if (structVersion > DB_STRUCT_VERSION) {
-        prompter_->error(this, T("IDS_557"), T("IDS_552") + versionText("v%1.1f", structVersion));
+        prompter_->error(this, T("IDS_557"), T("ident.structtoonew").arg(versionNumber(structVersion)));
         return false;
     }
     return true;

@@ -11,9 +11,9 @@
 #include "link/commands.h"
 #include "link/commobserver.h"
 #include "link/komunikacja.h"
-#include "config/image.h"
-#include "config/systemerror.h"
-#include "config/texts.h"
+#include "model/image.h"
+#include "translation/systemerror.h"
+#include "model/recordtext.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,10 +12,10 @@
 #include "rowbuttons.h"
 #include "translate.h"
 
-#include "config/heldrecords.h"
-#include "config/settingsfile.h"
-#include "config/texts.h"
-#include "config/usercsv.h"
+#include "model/heldrecords.h"
+#include "formats/settingsfile.h"
+#include "model/recordtext.h"
+#include "formats/usercsv.h"
 #include "qt/qtstring.h"
 
 #include <QCheckBox>

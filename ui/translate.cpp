@@ -1,6 +1,6 @@
 #include "translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAbstractButton>
 #include <QAction>

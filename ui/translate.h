@@ -5,7 +5,7 @@
 // columns key + ".cN". Messages are keyed IDS_….
 #pragma once
 
-#include "config/message.h"
+#include "translation/message.h"
 
 #include <QString>
 #include <QStringList>

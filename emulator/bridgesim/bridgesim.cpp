@@ -3,7 +3,7 @@
 #include "remote/bridgeclient.h"
 #include "remote/tcpsocket.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/fileio.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

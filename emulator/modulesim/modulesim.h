@@ -8,7 +8,7 @@
 
 #include "link/clock.h"
 #include "link/transport.h"
-#include "config/scramble.h"
+#include "formats/scramble.h"
 
 #include <atomic>
 #include <cstdint>

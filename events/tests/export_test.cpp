@@ -3,10 +3,11 @@
 #include "events/csv.h"
 #include "events/eventdecoder.h"
 #include "events/xlsxexport.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/runprogram.h"
 #include "tests/support/testplatform.h"
 
 #include <sys/stat.h>
@@ -53,9 +54,7 @@ protected:
     {
         dir = arvel::testing::makeTempDir(std::string("arvel-export-") +
                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        int st = 0;
-        arvel::testing::runProgramOutput({python(), "-c", "import openpyxl"}, &st);
-        havePython = st == 0;
+        havePython = arvel::testing::runProgram({python(), "-c", "import openpyxl"}).status == 0;
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
@@ -83,14 +82,13 @@ TEST_F(Exports, CsvReadBackGivesTheSameCells)
     const fs::path path = dir / "zdarzenia.csv";
     ASSERT_TRUE(writeFile(path.string(), toCsv(header, rows)));
 
-    int st = 0;
-    const std::string out = arvel::testing::runProgramOutput({python(), "-c",
+    const arvel::testing::ProgramResult read = arvel::testing::runProgram({python(), "-c",
                                  "import csv,sys\n"
                                  "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),strict=True))\n"
                                  "sys.stdout.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n",
-                                 path.string()},
-                                &st);
-    ASSERT_EQ(st, 0);
+                                 path.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::string& out = read.out;
     const auto back = split(out);
     ASSERT_EQ(back.size(), rows.size() + 1);
     EXPECT_EQ(back[0], header);
@@ -118,8 +116,7 @@ TEST_F(Exports, WorkbookReadBackGivesNumbersDatesAndTexts)
     const fs::path path = dir / "log.xlsx";
     ASSERT_TRUE(writeLogXlsx(path.string(), buf.data(), 3, tableTexts(1)));
 
-    int st = 0;
-    const std::string out = arvel::testing::runProgramOutput(
+    const arvel::testing::ProgramResult read = arvel::testing::runProgram(
         {python(), "-c",
          "import openpyxl,sys,datetime\n"
          "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -130,9 +127,9 @@ TEST_F(Exports, WorkbookReadBackGivesNumbersDatesAndTexts)
          "  return 's:'+v\n"
          "rows=[[str(ws.freeze_panes)]]+[[c(v) for v in r] for r in ws.iter_rows(values_only=True)]\n"
          "sys.stdout.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n",
-         path.string()},
-        &st);
-    ASSERT_EQ(st, 0);
+         path.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::string& out = read.out;
     const auto back = split(out);
     ASSERT_EQ(back.size(), 5u);
     EXPECT_EQ(back[0][0], "A2");  // header row frozen
@@ -159,15 +156,14 @@ TEST_F(Exports, WorkbookContinuesOnFurtherSheets)
     const fs::path path = dir / "sheets.xlsx";
     std::string why;
     ASSERT_TRUE(writeLogXlsx(path.string(), buf.data(), 5, tableTexts(1), &why, 2)) << why;
-    int st = 0;
-    const std::string out = arvel::testing::runProgramOutput({python(), "-c",
+    const arvel::testing::ProgramResult read = arvel::testing::runProgram({python(), "-c",
                                  "import openpyxl,sys\n"
                                  "wb=openpyxl.load_workbook(sys.argv[1])\n"
                                  "sys.stdout.write('\\x1e'.join('\\x1f'.join([ws.title,str(ws.freeze_panes)]+"
                                  "[str(r[0]) for r in ws.iter_rows(values_only=True)]) for ws in wb))\n",
-                                 path.string()},
-                                &st);
-    ASSERT_EQ(st, 0);
+                                 path.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::string& out = read.out;
     EXPECT_EQ(split(out), (std::vector<std::vector<std::string>>{{"Log", "A2", "ID", "1", "2"},
                                                                   {"Log 2", "A2", "ID", "3", "4"},
                                                                   {"Log 3", "A2", "ID", "5"}}));

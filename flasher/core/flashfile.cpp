@@ -2,23 +2,14 @@
 
 #include "crc16.h"
 
+#include "model/hexdigit.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
 namespace arvel::flash {
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Decimal number as the product code line holds it: leading blanks, a sign, digits;
 // anything else ends it. Out-of-range values are clamped.

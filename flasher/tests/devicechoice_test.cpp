@@ -4,6 +4,8 @@
 #include "devicechoice.h"
 #include "flashtest.h"
 
+#include "tests/support/runprogram.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,9 +30,9 @@ TEST(NonInteractive, UpdateFromStandardToolsFile)
     {
         std::ofstream(dir / "fw.bin", std::ios::binary).write(reinterpret_cast<const char*>(bin.data()), bin.size());
     }
-    const std::string cmd = std::string(SREC_CAT) + " " + (dir / "fw.bin").string() + " -binary -offset 0x1D000000 -o " +
-                            (dir / "fw.hex").string() + " -intel";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto made = arvel::testing::runProgram(
+        {SREC_CAT, (dir / "fw.bin").string(), "-binary", "-offset", "0x1D000000", "-o", (dir / "fw.hex").string(), "-intel"});
+    ASSERT_EQ(made.status, 0) << made.err;
     std::stringstream hex;
     hex << std::ifstream(dir / "fw.hex").rdbuf();
     // The device reports the CRC over the range, which runs past the data by its low address bits.

@@ -5,6 +5,8 @@
 #include "flashtest.h"
 #include "updatecontroller.h"
 
+#include "tests/support/runprogram.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "fleet/changeset.h"
 
-#include "config/schema.h"
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/schema.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

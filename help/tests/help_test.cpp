@@ -3,9 +3,9 @@
 // troubleshooting entries answer, and the configuration report previews what the pages hold.
 #include "ui/tests/testsupport.h"
 
-#include "config/languagecodes.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "translation/languagecodes.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "ui/pages/install_help.h"
 #include "ui/translate.h"
 #include "ui/windows/helpwindow.h"

@@ -9,8 +9,8 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
+#include "model/configuration.h"
+#include "model/image.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // arvelctl module as a user runs it, against the emulator on a pseudo-terminal.
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/texts.h"
-#include "tests/runprogram.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "tests/support/runprogram.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "link/blocktransfer.h"
 #include "link/pipe.h"
 
-#include "config/image.h"
+#include "model/image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "link/commands.h"
 
-#include "config/image.h"
+#include "model/image.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "link/link.h"
 #include "link/portdiscovery.h"
 #include "link/serialport.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

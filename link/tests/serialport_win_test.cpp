@@ -6,8 +6,8 @@
 #include "link/portdiscovery.h"
 #include "link/serialport.h"
 
-#include "config/translations.h"
-#include "config/widetext.h"
+#include "translation/translations.h"
+#include "platform/widetext.h"
 
 #include <gtest/gtest.h>
 

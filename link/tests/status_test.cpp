@@ -1,6 +1,6 @@
 #include "link/status.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

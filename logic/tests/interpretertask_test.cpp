@@ -1,7 +1,7 @@
 #include "support.h"
 
 #include "logic/interpretertask.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

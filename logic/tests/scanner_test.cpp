@@ -1,5 +1,5 @@
 #include "logic/scanner.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "logic/wizard.h"
 
 #include <gtest/gtest.h>

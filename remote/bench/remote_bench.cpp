@@ -18,7 +18,7 @@
 #include "link/commands.h"
 #include "link/link.h"
 
-#include "config/image.h"
+#include "model/image.h"
 
 #include <benchmark/benchmark.h>
 

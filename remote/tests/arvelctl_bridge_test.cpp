@@ -3,8 +3,8 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/image.h"
-#include "tests/runprogram.h"
+#include "model/image.h"
+#include "tests/support/runprogram.h"
 #include "fakeservice.h"
 
 #include <gtest/gtest.h>

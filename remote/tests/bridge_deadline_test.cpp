@@ -2,7 +2,7 @@
 // fake server on loopback). The client's clock runs ten times faster than real time,
 // so its four-second time-outs last 400 ms.
 #include "remote/bridgeclient.h"
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include "fakeservice.h"
 

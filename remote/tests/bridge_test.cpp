@@ -10,10 +10,11 @@
 #include "link/commands.h"
 #include "link/komunikacja.h"
 
-#include "config/configuration.h"
-#include "config/image.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
+#include "tests/support/linkrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 
 using namespace arvel;
 using namespace arvel::sim;
+using arvel::testing::LinkRecorder;
+using arvel::testing::eventually;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,17 +41,6 @@ namespace {
 const std::string kServiceId = "SERVICEID0000042";
 const std::string kModuleId = "ARVREMOTE0000007";
 const std::string kKey = "0123456789abcdef";
-
-bool eventually(const std::function<bool()>& pred, int realMs = 30000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-}
 
 // A port nobody listens on.
 uint16_t closedPort()
@@ -89,38 +81,10 @@ BridgeSettings settingsOf(const BridgeSimulator& b)
 }
 
 // Messages of the communication thread and of the operator thread.
-class Recorder : public CommObserver, public OperatorObserver {
+class Recorder : public LinkRecorder, public OperatorObserver {
 public:
-    void showMessage(const std::string& id, const std::string& text) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        messages.push_back(id.empty() ? text : id);
-        texts.push_back(text);
-        if (onMessage)
-            onMessage(id);
-    }
-    void identified(const ModuleIdentity&) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        ++identifications;
-    }
-    void statusUpdated(StatusRecord&, const StatusView&, const std::string&) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        ++statuses;
-    }
-    void connectionEnded(EndCode code) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        ended = true;
-        endCode = code;
-    }
-    void beep(Beep kind) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        if (kind == Beep::Error)
-            ++errorBeeps;
-    }
+    void showMessage(const std::string& id, const std::string& text) override { LinkRecorder::showMessage(id, text); }
+    void beep(Beep kind) override { LinkRecorder::beep(kind); }
     void runCommTask() override
     {
         if (handOver)
@@ -134,25 +98,8 @@ public:
         ++finishes;
     }
 
-    int count(const std::string& id)
-    {
-        std::lock_guard<std::mutex> g(m);
-        return static_cast<int>(std::count(messages.begin(), messages.end(), id));
-    }
-    template <typename T>
-    T get(T Recorder::*field)
-    {
-        std::lock_guard<std::mutex> g(m);
-        return this->*field;
-    }
-
-    std::mutex m;
-    std::vector<std::string> messages, texts;
-    int identifications = 0, statuses = 0, errorBeeps = 0, handOvers = 0, finishes = 0;
-    bool ended = false;
-    EndCode endCode = EndCode::Stopped;
+    int handOvers = 0, finishes = 0;
     std::function<void()> handOver;
-    std::function<void(const std::string&)> onMessage;
 };
 
 // A clock whose sleeps wait until the test opens the gate; time moves by what was slept.

@@ -2,7 +2,7 @@
 #include "report/report.h"
 #include "report/reportpdf.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QGuiApplication>
 

@@ -2,8 +2,8 @@
 // it failed; secrets never shown; outside text unable to break the HTML or the CSV's rows.
 #include "report/jobreport.h"
 
-#include "config/translations.h"
-#include "config/csv.h"
+#include "translation/translations.h"
+#include "formats/csv.h"
 #include "fleet/changeset.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // secrets masked unless asked for, and the stored texts unable to break the markup.
 #include "report/report.h"
 
-#include "config/fieldnames.h"
-#include "config/tests/fixtures.h"
-#include "ui/pagerules.h"
+#include "rules/fieldnames.h"
+#include "model/tests/fixtures.h"
+#include "rules/pagerules.h"
 
-#include "config/schema.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

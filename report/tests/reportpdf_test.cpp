@@ -4,9 +4,9 @@
 #include "report/reportpdf.h"
 #include "report/report.h"
 
-#include "config/tests/fixtures.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/tests/fixtures.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

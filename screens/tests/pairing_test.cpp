@@ -1,7 +1,7 @@
 #include "screens/pairing.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the registry would keep it as it is.
 #include "sites/configdetails.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <gtest/gtest.h>
 

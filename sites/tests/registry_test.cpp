@@ -1,12 +1,12 @@
 #include "pgtestdb.h"
 
 #include "sites/registry.h"
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/testplatform.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <cstdio>
 #include <unistd.h>
@@ -320,17 +321,22 @@ TEST_P(RegistryTest, WritersAtOnceLoseNothing)
 {
     const std::string id = "ARV0000000000001";
     ASSERT_TRUE(reg_->recordIdentification({id, 0, 10, 10, 10, Via::Usb, 1}));
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int who = 0; who < 3; ++who) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--registry-writer", QString::fromStdString(url_), QString::number(who)});
-        writers.push_back(std::move(p));
-    }
-    for (auto& p : writers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    arvel::testing::ProgramOptions options;
+    options.mergeErrors = true;
+    options.timeoutMs = 120000;
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    std::vector<arvel::testing::ProgramResult> writers(3);
+    std::vector<std::thread> running;
+    for (int who = 0; who < 3; ++who)
+        running.emplace_back([&, who] {
+            writers[static_cast<size_t>(who)] =
+                arvel::testing::runProgram({self, "--registry-writer", url_, std::to_string(who)}, options);
+        });
+    for (std::thread& t : running)
+        t.join();
+    for (const arvel::testing::ProgramResult& p : writers) {
+        ASSERT_TRUE(p.finished);
+        EXPECT_EQ(p.status, 0) << p.out;
     }
     const auto s = reg_->site(id);
     ASSERT_TRUE(s);

@@ -1,6 +1,6 @@
 #include "sites/sitecsv.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace arvel::testing {
 
@@ -22,10 +21,6 @@ bool havePseudoTerminals();
 bool makeFifo(const std::filesystem::path& path);
 // The permission bits of a file (07777), or nothing where files have no modes.
 std::optional<unsigned> fileMode(const std::filesystem::path& path);
-// Runs a program of the system by its argument list (no shell) and returns its standard
-// output; `status` its exit status, -1 when it did not run (the independent readers of the
-// exports are the host's Python: none under wine).
-std::string runProgramOutput(const std::vector<std::string>& argv, int* status);
 
 // Points the user folders of the manager and arvelctl (settings, data, cache) into `dir`, so
 // that a test never touches the files of the user who runs it.

@@ -13,12 +13,6 @@ bool makeFifo(const std::filesystem::path&) { return false; }
 
 std::optional<unsigned> fileMode(const std::filesystem::path&) { return std::nullopt; }
 
-std::string runProgramOutput(const std::vector<std::string>&, int* status)
-{
-    *status = -1;
-    return {};
-}
-
 // Whether a read-only file is written all the same (wine run by Linux's root is): probed.
 void useTestHome(const char* dir)
 {

@@ -3,20 +3,14 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "tests/support/runprogram.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <algorithm>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace arvel;
 using namespace arvel::sim;
@@ -63,50 +57,15 @@ protected:
             env.push_back("PATH=" + path.toStdString());
         return run(args, env);
     }
-    // posix_spawn rather than QProcess: the emulator's thread is running, and a fork of a
-    // threaded process is more than ThreadSanitizer allows.
     Outcome run(const QStringList& args, const std::vector<std::string>& envChanges = {})
     {
-        std::vector<std::string> argStore, envStore;
+        std::vector<std::string> argv;
         for (const auto& a : args)
-            argStore.push_back(a.toStdString());
-        for (char** e = environ; *e; ++e) {
-            const std::string var = *e;
-            const std::string key = var.substr(0, var.find('='));
-            if (std::none_of(envChanges.begin(), envChanges.end(),
-                             [&](const std::string& c) { return c.rfind(key + "=", 0) == 0; }))
-                envStore.push_back(var);
-        }
-        envStore.insert(envStore.end(), envChanges.begin(), envChanges.end());
-        auto pointers = [](std::vector<std::string>& v) {
-            std::vector<char*> p;
-            for (auto& s : v)
-                p.push_back(s.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        std::vector<char*> argv = pointers(argStore), envp = pointers(envStore);
-        const std::string out = dir.filePath("run.out").toStdString(), err = dir.filePath("run.err").toStdString();
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        Outcome r;
-        const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&fa);
-        int status = 0;
-        if (rc != 0 || waitpid(pid, &status, 0) != pid)
-            return r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        auto text = [](const std::string& path) {
-            QFile f(QString::fromStdString(path));
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
-        r.out = text(out);
-        r.err = text(err);
-        return r;
+            argv.push_back(a.toStdString());
+        arvel::testing::ProgramOptions options;
+        options.environment = envChanges;
+        const arvel::testing::ProgramResult r = arvel::testing::runProgram(argv, options);
+        return {r.status, QString::fromStdString(r.out), QString::fromStdString(r.err)};
     }
     static QString T(const char* id) { return QString::fromStdString(tr(id)); }
     QString write(const QString& name, const QByteArray& bytes)

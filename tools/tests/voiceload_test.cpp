@@ -3,7 +3,7 @@
 #include "tools/voiceload.h"
 #include "wavtone.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 
 #include "ui/windows/comparewindow.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "ui/translate.h"
 #include "ui/windows/sendreqwindow.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "qt/qtstring.h"
 
 #include <QButtonGroup>

@@ -6,12 +6,12 @@
 #include "ui/secretedit.h"
 #include "ui/notebar.h"
 
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/fieldlimit.h"
 #include "ui/fieldmarks.h"
 #include "ui/tokno.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "qt/qtstring.h"
 
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "eventspage.h"
 #include "ui/filedialogs.h"
+#include "ui/listwidth.h"
 
 #include "recordpages.h"
 
@@ -7,7 +8,7 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
 
@@ -104,6 +105,7 @@ EventsPage::EventsPage(Tokno& w) : w_(w)
     connect(b[3], &QPushButton::clicked, this, [this] { savetofileClick(); });
     fileName_ = T("IDS_707");
     retranslateTree(this);
+    fitColumnsToHeadings(lista_zdarzen_);
 }
 
 void EventsPage::queueRead(int code, int arg)
@@ -157,6 +159,9 @@ void EventsPage::savetofileClick()
 void EventsPage::retranslate()
 {
     model_->retranslateHeaders();
+    // Headings as wide as they are in the language shown (a wider font than the one the
+    // widths were chosen by cut "Datum und Uhrzeit").
+    fitColumnsToHeadings(lista_zdarzen_);
     if (count_ > 0)
         showRecords();
 }

@@ -3,7 +3,7 @@
 #include "events/logdecoder.h"
 #include "ui/translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

@@ -7,14 +7,14 @@
 #include "ui/windows/backupswindow.h"
 #include "ui/windows/comparewindow.h"
 
-#include "config/backups.h"
-#include "config/compare.h"
-#include "config/fieldnames.h"
-#include "config/texts.h"
+#include "storage/backups.h"
+#include "model/compare.h"
+#include "rules/fieldnames.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
-#include "config/filepath.h"
-#include "config/localtime.h"
+#include "storage/filepath.h"
+#include "platform/localtime.h"
 
 #include <QAction>
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 #include "ui/windows/comparewindow.h"
-#include "config/texts.h"
+#include "model/recordtext.h"
 
-#include "config/compare.h"
-#include "config/settingsfile_io.h"
+#include "model/compare.h"
+#include "storage/settingsfile_io.h"
 #include "link/komunikacja.h"
 
 #include <QAction>

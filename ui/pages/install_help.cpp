@@ -7,7 +7,7 @@
 #include "ui/translate.h"
 #include "ui/windows/helpwindow.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QApplication>

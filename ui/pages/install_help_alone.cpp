@@ -6,7 +6,7 @@
 #include "ui/translate.h"
 #include "ui/windows/helpwindow.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -6,7 +6,7 @@
 #include "ui/tokno.h"
 #include "ui/windows/reportpreview.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QDateTime>
 #include <QLocale>

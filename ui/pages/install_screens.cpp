@@ -5,7 +5,7 @@
 #include "ui/windows/screenwindows.h"
 #include "ui/windows/winscreen.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAbstractButton>
 #include <QTimer>

@@ -14,16 +14,16 @@
 #include "ui/windows/siteswindow.h"
 #include "fleet/run/jobrunner.h"
 
-#include "config/backups.h"
-#include "config/moduleid.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/backups.h"
+#include "rules/moduleid.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 #include "screens/pairing.h"
 #include "sites/configdetails.h"
 #include "sites/registry.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 #include "qt/qtstring.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "logic/scanner.h"
 #include "qt/qtstring.h"
 

@@ -7,7 +7,7 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "events/csv.h"
 #include "events/xlsxexport.h"
 #include "link/commands.h"

@@ -6,8 +6,8 @@
 #include "ui/fieldlimit.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

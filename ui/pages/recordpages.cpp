@@ -3,7 +3,7 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "link/komunikacja.h"
 
 #include <QHBoxLayout>

@@ -10,8 +10,8 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
-#include "config/systemerror.h"
-#include "config/texts.h"
+#include "translation/systemerror.h"
+#include "model/recordtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,7 +188,7 @@ void RemoteAccess::statusSeen()
     if (!session_)
         return;
     // Beside the antennas: it covers nothing and overwrites no other message.
-    statusReceipt_->setText(T("IDS_584") + " " + QTime::currentTime().toString("HH:mm:ss"));
+    statusReceipt_->setText(T("remote.status.seen").arg(QTime::currentTime().toString("HH:mm:ss")));
     statusReceipt_->show();
 }
 

@@ -8,8 +8,8 @@
 #include "remote/bridgeclient.h"
 #include "remote/operatorthread.h"
 
-#include "config/scramble.h"
-#include "config/message.h"
+#include "formats/scramble.h"
+#include "translation/message.h"
 
 #include <QObject>
 #include <QString>

@@ -7,8 +7,8 @@
 #include "ui/translate.h"
 #include "ui/windows/sendreqwindow.h"
 
-#include "config/configuration.h"
-#include "config/texts.h"
+#include "model/configuration.h"
+#include "model/recordtext.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -2,7 +2,7 @@
 // bridge service, imports a file of IDs, and draws new link keys.
 #pragma once
 
-#include "config/message.h"
+#include "translation/message.h"
 
 #include <QDate>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "ui/formgrid.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 #include "widgetmaker.h"
 
 #include "ui/formgrid.h"
-#include "ui/pagerules.h"
+#include "rules/pagerules.h"
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
-#include "config/fieldnames.h"
+#include "model/configuration.h"
+#include "rules/fieldnames.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

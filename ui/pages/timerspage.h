@@ -3,7 +3,7 @@
 // the timer record (TimersToPage / PageToTimers).
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -2,10 +2,10 @@
 // changes before a write, recent files, dropped files and the window's geometry.
 #include "testsupport.h"
 
-#include "config/backups.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/backups.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "ui/translate.h"
 #include "ui/windows/backupswindow.h"
 #include "ui/windows/comparewindow.h"

@@ -13,9 +13,9 @@
 
 #include "emulator/modulesim/modulesim.h"
 
-#include "config/schema.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // differences grouped by page in the current language; the window's edits survive.
 #include "testsupport.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "ui/translate.h"
 #include "ui/windows/comparewindow.h"

@@ -9,7 +9,7 @@
 #include "ui/translate.h"
 #include "ui/windows/tprogress.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "events/csv.h"
 #include "events/logdecoder.h"
 #include "emulator/modulesim/modulesim.h"

@@ -7,7 +7,7 @@
 #include "ui/translate.h"
 #include "ui/windows/jobswindow.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "fleet/changeset.h"
 #include "sites/registry.h"
 

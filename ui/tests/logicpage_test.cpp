@@ -11,8 +11,9 @@
 #include "ui/rowbuttons.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QHeaderView>
 #include <QAbstractButton>
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -183,11 +183,11 @@ private slots:
         // The same tables through a settings file give the same script on the command line.
         QString file = f.dir.filePath("logika.tvk");
         QVERIFY(t->zapisplik(file, false));
-        QProcess ctl;
-        ctl.start(ARVELCTL_PATH, {"script", "generate", file, "--data", ARVEL_DATA_DIR});
-        QVERIFY(ctl.waitForFinished(60000));
-        QCOMPARE(ctl.exitCode(), 0);
-        QString cli = QString::fromUtf8(ctl.readAllStandardOutput());
+        const arvel::testing::Outcome ctl =
+            arvel::testing::start(ARVELCTL_PATH, {"script", "generate", file, "--data", ARVEL_DATA_DIR});
+        QVERIFY(ctl.finished);
+        QCOMPARE(ctl.status, 0);
+        QString cli = QString::fromUtf8(ctl.out);
         if (cli.endsWith('\n'))
             cli.chop(1);
         QCOMPARE(cli, script);

@@ -13,10 +13,10 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/komunikacja.h"
-#include "config/image.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/image.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 // the key-fob window.
 #include "testsupport.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/windows/keyfobform.h"
 #include "ui/windows/offscreenscreen.h"
 #include "ui/windows/screenfit.h"

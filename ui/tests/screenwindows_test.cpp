@@ -5,16 +5,16 @@
 #include "ui/windows/screenwindows.h"
 #include "ui/windows/winscreen.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "ui/translate.h"
-#include "config/translations.h"
+#include "translation/translations.h"
+#include "tests/support/runprogram_qt.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -278,10 +278,10 @@ private slots:
             const QString png = m.dir.filePath("kodqr.png");
             QVERIFY(s->code().save(png));
             QCOMPARE(s->code().size(), QSize(212, 209));
-            QProcess p;
-            p.start(zbarimg, {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", png});
-            QVERIFY(p.waitForFinished(60000));
-            QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), payload);
+            const arvel::testing::Outcome p =
+                arvel::testing::start(zbarimg, {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", png});
+            QVERIFY(p.finished);
+            QCOMPARE(QString::fromUtf8(p.out).trimmed(), payload);
         } else {
             qWarning("zbarimg (zbar-tools) is not installed: the drawn code is not decoded");
         }

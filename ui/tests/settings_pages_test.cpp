@@ -11,10 +11,10 @@
 #include "ui/windows/analogwin.h"
 #include "ui/windows/sendreqwindow.h"
 
-#include "config/fieldnames.h"
-#include "config/schema.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "rules/fieldnames.h"
+#include "model/schema.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "link/status.h"
 
 #include <QAbstractButton>

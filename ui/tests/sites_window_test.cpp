@@ -9,9 +9,9 @@
 #include "ui/windows/reportpreview.h"
 #include "ui/windows/siteswindow.h"
 
-#include "config/backups.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/backups.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/bridgesim/bridgesim.h"
 #include "link/komunikacja.h"
 #include "sites/registry.h"

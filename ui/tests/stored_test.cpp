@@ -3,9 +3,9 @@
 // New and a module read leave no file name behind; a failed write stays in view.
 #include "testsupport.h"
 
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
+#include "storage/settingsfile_io.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "ui/notifyeditor.h"
 #include "ui/rowbuttons.h"

@@ -6,7 +6,7 @@
 
 #include "ui/translate.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QListWidget>

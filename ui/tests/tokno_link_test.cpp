@@ -3,7 +3,7 @@
 // status display and closing the connection.
 #include "testsupport.h"
 #include "ui/translate.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include "ui/notifyeditor.h"
 #include "emulator/modulesim/modulesim.h"
@@ -11,14 +11,16 @@
 #include "link/komunikacja.h"
 #include "logic/wizard.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/image.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -389,6 +391,22 @@ private slots:
         QVERIFY(c.w()->isVisible());
         QVERIFY(!c.w()->moduleConnected());
         QCOMPARE(QString::fromStdString(fieldUtf8(c.t->config->input.inputs[0].name)), QString("Niezapisane"));
+    }
+
+    // A module of a newer configuration layout than this program's: the connection goes
+    // on, and a box says which version of the program it needs.
+    void aModuleOfANewerLayoutSaysTheVersionItNeeds()
+    {
+        ARVEL_NEEDS_PSEUDO_TERMINALS();
+        auto o = Connected::emptyModule(2);
+        o.structVersion = DB_STRUCT_VERSION + 1;
+        Connected c(o, 0);
+        QVERIFY(c.connect());
+        QTRY_COMPARE_WITH_TIMEOUT(c.t->prompter->errors.size(), 1, 5000);
+        QCOMPARE(c.t->prompter->errors.first(),
+                 T("IDS_557") + "|Wymagana jest wyższa wersja programu ArvelGSMManager v" +
+                     QLocale().toString((DB_STRUCT_VERSION + 1) / 10.0, 'f', 1));
+        QVERIFY(c.w()->moduleConnected());
     }
 
     // "USB" off restarts the demo's module, which comes back on a new pseudo-terminal; the

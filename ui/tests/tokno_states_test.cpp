@@ -9,8 +9,8 @@
 #include "ui/translate.h"
 #include "ui/windows/statushistory.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/status.h"
 

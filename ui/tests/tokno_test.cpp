@@ -3,14 +3,14 @@
 // settings, languages and the Plexa list.
 #include "testsupport.h"
 #include "ui/translate.h"
-#include "config/settingsfile_io.h"
+#include "storage/settingsfile_io.h"
 
 #include "ui/notifyeditor.h"
 #include "ui/rowbuttons.h"
 #include "ui/windows/reportpreview.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 
 #include <QAction>
 #include <QCheckBox>

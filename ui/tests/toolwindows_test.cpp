@@ -9,7 +9,7 @@
 #include "ui/windows/virtualsms.h"
 #include "ui/windows/voicemessages.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"

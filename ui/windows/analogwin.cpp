@@ -9,7 +9,7 @@
 #include "ui/tokno.h"
 #include "ui/translate.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -5,7 +5,7 @@
 // the name into the inputs page; closing otherwise asks first when anything changed.
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "androidscreen.h"
 
-#include "config/translations.h"
+#include "translation/translations.h"
 #include "ui/translate.h"
 
 #include <QEvent>

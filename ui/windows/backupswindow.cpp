@@ -2,7 +2,7 @@
 #include "backupchoice.h"
 
 #include "ui/translate.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

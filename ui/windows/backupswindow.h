@@ -2,7 +2,7 @@
 // firmware updates, newest first; one can be opened or compared with the window.
 #pragma once
 
-#include "config/backups.h"
+#include "storage/backups.h"
 
 #include <QDialog>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "ui/secretedit.h"
 #include "ui/translate.h"
 
-#include "config/fieldcheck.h"
+#include "rules/fieldcheck.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

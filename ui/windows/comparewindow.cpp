@@ -2,9 +2,10 @@
 
 #include "ui/translate.h"
 
-#include "config/fieldnames.h"
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "rules/fieldnames.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
 #include "qt/qtstring.h"
 
 #include <QComboBox>

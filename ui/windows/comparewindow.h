@@ -5,7 +5,7 @@
 // one, saved as a change-set file for a job over many modules.
 #pragma once
 
-#include "config/compare.h"
+#include "model/compare.h"
 #include "fleet/changeset.h"
 
 #include <QDialog>

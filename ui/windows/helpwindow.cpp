@@ -1,6 +1,6 @@
 #include "helpwindow.h"
 
-#include "config/languagecodes.h"
+#include "translation/languagecodes.h"
 #include "help/manualindex.h"
 #include "ui/prompter.h"
 #include "ui/translate.h"

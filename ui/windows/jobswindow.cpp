@@ -3,9 +3,10 @@
 #include "ui/prompter.h"
 #include "ui/translate.h"
 
-#include "config/configuration.h"
-#include "config/settingsfile_io.h"
-#include "config/translations.h"
+#include "model/configuration.h"
+#include "storage/settingsfile_io.h"
+#include "storage/fileio.h"
+#include "translation/translations.h"
 #include "fleet/changeset.h"
 #include "qt/qtstring.h"
 #include "report/jobreport.h"

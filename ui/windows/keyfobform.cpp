@@ -305,7 +305,7 @@ void TkeyFobForm::Online(StatusRecord& s)
         setFresh(true);
         battery_->setColour(k.batteryLow ? kBatteryLow : kBatteryOk);
         if (!isVisible())
-            w_.ShowPopUp(T("TkeyFobForm.IDS_0") + idText + " " + QString::fromStdString(k.text));
+            w_.ShowPopUp(T("keyfob.heard").arg(idText, QString::fromStdString(k.text)));
         history_->appendPlainText(idText);
 
         const List l = list();

@@ -1,6 +1,6 @@
 #include "reportpreview.h"
 
-#include "config/settingsfile_io.h"
+#include "storage/fileio.h"
 #include "report/reportpdf.h"
 #include "ui/translate.h"
 

@@ -3,8 +3,8 @@
 #include "androidscreen.h"
 #include "winscreen.h"
 
-#include "config/texts.h"
-#include "config/translations.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
 #include "ui/tokno.h"
 #include "ui/translate.h"
 

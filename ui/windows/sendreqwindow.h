@@ -3,7 +3,7 @@
 // notification button of the pages and sensor windows opens it on one record.
 #pragma once
 
-#include "config/records.h"
+#include "model/records.h"
 
 #include <QDialog>
 

@@ -2,21 +2,21 @@
 #include "backupchoice.h"
 
 #include "ui/fieldlimit.h"
+#include "rules/pagerules.h"
 #include "ui/listwidth.h"
-#include "ui/pagerules.h"
 #include "ui/prompter.h"
 #include "ui/secretedit.h"
 #include "ui/translate.h"
 
-#include "config/backups.h"
-#include "config/settingsfile_io.h"
-#include "config/texts.h"
-#include "config/translations.h"
-#include "config/usercsv.h"
+#include "storage/backups.h"
+#include "storage/fileio.h"
+#include "model/recordtext.h"
+#include "translation/translations.h"
+#include "formats/usercsv.h"
 #include "events/eventdecoder.h"
 #include "sites/search.h"
 #include "sites/sitecsv.h"
-#include "config/filepath.h"
+#include "storage/filepath.h"
 #include "qt/qtstring.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "ui/translate.h"
 #include "ui/pages/widgetmaker.h"
 
-#include "config/texts.h"
+#include "model/recordtext.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
 #include "tools/virtualsms.h"

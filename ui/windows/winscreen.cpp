@@ -1,7 +1,7 @@
 #include "winscreen.h"
 
-#include "config/screendefaults.h"
-#include "config/texts.h"
+#include "model/screendefaults.h"
+#include "model/recordtext.h"
 #include "ui/fieldlimit.h"
 #include "ui/translate.h"
 #include "ui/pages/widgetmaker.h"

@@ -4,7 +4,7 @@
 // configuration's screen section directly.
 #pragma once
 
-#include "config/configuration.h"
+#include "model/configuration.h"
 #include "screens/tiles.h"
 
 #include <QDialog>
