@@ -245,6 +245,7 @@ private slots:
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const fleet::ChangeSetParse read = fleet::parseChangeSet(f.readAll().toStdString());
+        f.close();   // Windows keeps an open file from being replaced
         QVERIFY(read.ok());
         QCOMPARE(read.set.changes.size(), size_t(2));
         auto change = [](const fleet::ChangeSet& set, const char* path) {
@@ -254,7 +255,9 @@ private slots:
         };
         QCOMPARE(int(change(read.set, "SmtpStruct.siteName").site), int(fleet::SiteField::Name));
         QCOMPARE(change(read.set, "TimesStruct.ringTime").value, std::to_string(other.times.ringTime));
-        QVERIFY(!ownersAlone(out));
+        // Without a secret, a file as any other (where the system has modes at all).
+        if (const auto mode = fileMode(out.toStdString()))
+            QVERIFY((*mode & 0077) != 0);
 
         // The window's values instead; the ticks stay. With the station key the file is private.
         win->takeFrom(false);
@@ -263,7 +266,7 @@ private slots:
         const fleet::ChangeSet fromWindow = win->pickedChangeSet();
         QCOMPARE(fromWindow.changes.size(), size_t(3));
         QCOMPARE(change(fromWindow, "TimesStruct.ringTime").value, std::to_string(w->config().times.ringTime));
-        QVERIFY(win->saveChangeSet(out));
+        QVERIFY2(win->saveChangeSet(out), qPrintable(win->changeMessage()->text()));
         QVERIFY(ownersAlone(out));
     }
 
