@@ -221,6 +221,7 @@ private slots:
         auto reg = openRegistry(dir);
         QVERIFY(reg);
         ScriptedPrompter prompter;
+        FakeRunner runner;   // outlives the window, as the manager's does
         TjobsWindow win(prompter);
         win.setRegistry(reg.get());
         // No sites chosen.
@@ -272,7 +273,6 @@ private slots:
         prompter.errors.clear();
         win.findChild<QPushButton*>("jobsstart")->click();
         QCOMPARE(prompter.errors, QStringList{T("IDS_4") + "|" + T("jobs.norunner")});
-        FakeRunner runner;
         runner.refuse = std::string(fleet::reason::kNoLinkKey) + "\t" + kIds[0];
         win.setRunner(&runner);
         prompter.errors.clear();
