@@ -47,6 +47,11 @@ bool writeOutput(Io& io, const QString& path, std::string_view bytes, arvel::New
 
 QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column)
 {
+    return helpText(usage, std::vector<HelpLine>(lines), column);
+}
+
+QString helpText(const char* usage, const std::vector<HelpLine>& lines, int column)
+{
     QString out = txt("cli.usage") + " " + QString::fromUtf8(usage) + "\n";
     const QString indent(column, ' ');
     for (const HelpLine& l : lines) {

@@ -262,9 +262,6 @@ Exit cmdDiff(QStringList& args, const ScrambleKey& key, Io& io)
     return saving || diffs.empty() ? Ok : Failed;
 }
 
-// Change sets are small texts; a larger file is no change set.
-constexpr size_t kMaxChangeSet = 1 << 20;
-
 Exit cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
 {
     const QString out = takeOption(args, "-o");
@@ -286,7 +283,7 @@ Exit cmdApply(QStringList& args, const ScrambleKey& key, Io& io)
     SettingsFileLoad r;
     if (!loadNamedFile(args, key, *c, r, io))
         return FileError;
-    const auto text = readInput(io, change, kMaxChangeSet);
+    const auto text = readInput(io, change, fleet::kMaxChangeSetBytes);
     if (!text)
         return FileError;
     const fleet::ChangeSetParse parsed =

@@ -55,18 +55,24 @@ Exit runTvkReport(QStringList& args, const ScrambleKey& key, Io& io)
         const QByteArray bytes = text.toUtf8();
         if (!writeOutput(io, out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
             return FileError;
-    } else {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            io.err << "arvelctl: " << txt("cli.tvk.report.nogui") << "\n";
-            return Failed;
-        }
-        QString error;
-        if (!writeReportPdf(text, QString::fromStdString(tr("report.title")), out, &error)) {
-            io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(out), error}) << "\n";
-            return FileError;
-        }
+    } else if (const Exit rc = writePdfReport(io, text, QString::fromStdString(tr("report.title")), out); rc != Ok) {
+        return rc;
     }
     io.out << txt("cli.tvk.written", {printable(out)}) << "\n";
+    return Ok;
+}
+
+Exit writePdfReport(Io& io, const QString& html, const QString& title, const QString& out)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        io.err << "arvelctl: " << txt("cli.tvk.report.nogui") << "\n";
+        return Failed;
+    }
+    QString error;
+    if (!writeReportPdf(html, title, out, &error)) {
+        io.err << "arvelctl: " << txt("cli.io.cannotwrite", {printable(out), error}) << "\n";
+        return FileError;
+    }
     return Ok;
 }
 

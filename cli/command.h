@@ -65,6 +65,7 @@ struct HelpLine {
 // "usage:" in the run's language and the usage line `usage`, then each line with its
 // description from `column` on (under the synopsis when that is longer).
 QString helpText(const char* usage, std::initializer_list<HelpLine> lines, int column = 34);
+QString helpText(const char* usage, const std::vector<HelpLine>& lines, int column = 34);
 
 // The one reader of options that take a value, for every command: "--name VALUE" or
 // "--name=VALUE" (the second form for a value that begins with '-'). Returns the value
@@ -95,6 +96,10 @@ arvel::SettingsFileLoad loadSettings(Io& io, const QString& path, arvel::Configu
 // written or replaced, it is its owner's alone.
 bool writeOutput(Io& io, const QString& path, std::string_view bytes,
                  arvel::NewFileAccess access = arvel::NewFileAccess::Private);
+
+// A report's HTML laid out on pages and written as PDF to `out` (the run needs the GUI
+// application main() makes for a report); Ok, or the status after saying why not.
+Exit writePdfReport(Io& io, const QString& html, const QString& title, const QString& out);
 
 // Lines of "caption: value", the values aligned one column past the longest caption (the
 // captions' lengths differ from language to language); blanks at a line's end are dropped.

@@ -166,7 +166,7 @@ int chooseLanguage(QStringList& args, QString& bad)
     return manager ? manager : arvel::LangPolish;
 }
 
-// Whether the run makes a report: its words are "tvk report" once the language, which may
+// Whether the run makes a report: its words are "tvk report" or "job report" once the language, which may
 // stand anywhere on the line, is taken out as the run takes it out. Its help lays out nothing.
 bool reportRun(int argc, char** argv)
 {
@@ -174,7 +174,8 @@ bool reportRun(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
     takeOption(words, "--lang");
-    return words.size() >= 2 && words[0] == "tvk" && words[1] == "report" && !words.contains("--help") &&
+    return words.size() >= 2 && (words[0] == "tvk" || words[0] == "job") && words[1] == "report" &&
+           !words.contains("--help") &&
            !words.contains("-h");
 }
 

@@ -81,6 +81,42 @@ void fillDemoSites(const QString& path)
         if (d.daysAgo < 50)
             r->recordWrite(d.id, now - d.daysAgo * 86400 - 300, {});
     }
+    // A group, and a job over it half-way: one module done, one failed, one running, one waiting.
+    r->addToGroup("Kraków", {"ARV2024000000117", "ARV2024000000231", "PLX2024000000018", "PLX2023000000562"});
+    r->addToGroup("Obiekty przemysłowe", {"ARV2024000000231", "ARV2023000000904"});
+    arvel::fleet::JobSpec job;
+    job.action = arvel::fleet::Action::Apply;
+    job.changeSet = "# ArvelLTE change set 1\nboard = any\nGprsCfgStruct.stationIp = \"10.20.30.40\"\n";
+    job.targets = "group:Kraków";
+    job.createdBy = "serwis@biuro";
+    job.createdAt = now - 900;
+    const auto id = r->createJob(job, {"ARV2024000000117", "ARV2024000000231", "PLX2024000000018", "PLX2023000000562"});
+    if (!id)
+        return;
+    using arvel::fleet::ModuleState;
+    arvel::fleet::ModuleProgress m;
+    m.moduleId = "ARV2024000000117";
+    m.state = ModuleState::Done;
+    m.written = true;
+    m.attempts = 1;
+    m.changes = "GprsCfgStruct.stationIp\t\"10.0.0.1\"\t\"10.20.30.40\"\n";
+    m.startedAt = now - 800;
+    m.finishedAt = now - 760;
+    r->markModule(*id, m);
+    m = {};
+    m.moduleId = "ARV2024000000231";
+    m.state = ModuleState::Failed;
+    m.attempts = 1;
+    m.reason = arvel::fleet::reason::kWrongPassword;
+    m.startedAt = now - 800;
+    m.finishedAt = now - 790;
+    r->markModule(*id, m);
+    m = {};
+    m.moduleId = "PLX2024000000018";
+    m.state = ModuleState::Running;
+    m.attempts = 1;
+    m.startedAt = now - 60;
+    r->markModule(*id, m);
 }
 } // namespace
 

@@ -44,6 +44,11 @@ class QToolButton;
 
 namespace arvel {
 
+namespace fleet {
+class JobObserver;
+class JobRunner;
+}
+
 class FormGrid;
 class InputsPage;
 class NotifyEditor;
@@ -166,6 +171,9 @@ public:
     std::function<void(const QString& path)> compareWithFile;
     // The name the sites registry keeps for a module's site; empty when it knows none.
     std::function<std::string(const std::string& moduleId)> siteNameOf;
+    // What runs the jobs of the "Zadania" window, reporting to `observer` (unset: this program
+    // runs none; the window still makes jobs and shows their reports).
+    std::function<std::unique_ptr<fleet::JobRunner>(fleet::JobObserver& observer)> makeJobRunner;
     // A settings file was opened or saved under `path`.
     std::vector<std::function<void(const QString& path)>> fileHooks;
     // Reasons why the pages cannot be stored as they are (an incomplete timer row, …); a

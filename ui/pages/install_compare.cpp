@@ -13,6 +13,8 @@
 #include "link/komunikacja.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -51,8 +53,12 @@ public:
 
     TcompareWindow* window()
     {
-        if (!window_)
+        if (!window_) {
             window_ = new TcompareWindow(&w_);
+            window_->askChangeFile = [this](QWidget* parent, const QString& name) {
+                return askSaveFile(w_, parent, FileKind::Text, T("comparesavechange"), name, T("jobs.filter.change"), "txt");
+            };
+        }
         return window_;
     }
 
@@ -86,8 +92,9 @@ public:
                                 T(QString::fromStdString(r.messageId)) + "\n" + QString::fromStdString(r.detail));
             return;
         }
-        const auto mine = windowConfiguration();
-        show(compareConfigurations(*mine, *file), "compare.file", QFileInfo(path).fileName());
+        std::shared_ptr<const Configuration> mine = windowConfiguration();
+        const auto diffs = compareConfigurations(*mine, *file);
+        show(diffs, "compare.file", QFileInfo(path).fileName(), mine, std::move(file));
     }
 
     // The module's configuration is read aside: the window keeps its records, its file
@@ -114,24 +121,26 @@ public:
     // sides are compared alike; then the window's records, image and pages are put back.
     void compareRead(const DatabaseImage& moduleImage)
     {
-        const auto mine = windowConfiguration();
+        std::shared_ptr<const Configuration> mine = windowConfiguration();
         Configuration& cfg = w_.config();
         cfg.image = moduleImage;
         cfg.DatabaseToStructs();
         w_.StructsToPages();
-        const auto module = windowConfiguration();
+        std::shared_ptr<const Configuration> module = windowConfiguration();
         Records::of(*mine).into(cfg);
         cfg.image = mine->image;
         w_.StructsToPages();
         CompareOptions options;
         options.notes = false;
         options.users = false;
-        show(compareConfigurations(*mine, *module, options), "compare.module", T("compare.themodule"));
+        show(compareConfigurations(*mine, *module, options), "compare.module", T("compare.themodule"), mine, module);
     }
 
-    void show(const std::vector<ConfigDifference>& diffs, const char* otherKey, const QString& what)
+    void show(const std::vector<ConfigDifference>& diffs, const char* otherKey, const QString& what,
+              std::shared_ptr<const Configuration> mine, std::shared_ptr<const Configuration> other)
     {
         window()->showDifferences(diffs, otherKey, what, w_.boardType());
+        window()->setSources(std::move(mine), std::move(other));
         window()->show();
         window()->raise();
     }
@@ -174,9 +183,32 @@ void installCompareTools(Tokno& w)
         b->out.outputs[0].onSwitchOn.smsTo ^= 0x03;
         putAnsi(b->smtp.password, "zmienione");
         putAnsi(b->opt.modemNumber, "+48600100200");
-        tools->show(compareConfigurations(*a, *b), "compare.file", "serwis.tvk");
+        const auto diffs = compareConfigurations(*a, *b);
+        tools->show(diffs, "compare.file", "serwis.tvk", std::move(a), std::move(b));
         return static_cast<QWidget*>(tools->window());
     }});
+    // The change set of two fields ticked, the site's number for the SIM number.
+    w.namedViews.push_back({"comparechangeset", [tools, &w] {
+        auto a = std::make_unique<Configuration>(w.config());
+        auto b = std::make_unique<Configuration>(w.config());
+        putUtf8(b->input.inputs[1].name, "Drzwi wejściowe");
+        b->times.ringTime = static_cast<uint16_t>(b->times.ringTime + 15);
+        putAnsi(b->smtp.password, "zmienione");
+        putAnsi(b->opt.modemNumber, "+48600100200");
+        putAnsi(b->gprsCfg.stationIp, "10.20.30.40");
+        const auto diffs = compareConfigurations(*a, *b);
+        tools->show(diffs, "compare.file", "serwis.tvk", std::move(a), std::move(b));
+        TcompareWindow* win = tools->window();
+        win->tabs()->setCurrentIndex(1);
+        QTableWidget* t = win->changeTable();
+        for (int r = 0; r < t->rowCount(); ++r) {
+            t->item(r, 0)->setCheckState(r % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+            if (auto* site = qobject_cast<QComboBox*>(t->cellWidget(r, 2)))
+                site->setCurrentIndex(1);
+        }
+        return static_cast<QWidget*>(win);
+    },
+    [tools] { tools->window()->tabs()->setCurrentIndex(0); }});
 }
 
 } // namespace arvel

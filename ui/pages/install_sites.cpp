@@ -10,7 +10,9 @@
 #include "ui/translate.h"
 #include "ui/windows/androidscreen.h"
 #include "ui/windows/screenwindows.h"
+#include "ui/windows/jobswindow.h"
 #include "ui/windows/siteswindow.h"
+#include "fleet/run/jobrunner.h"
 
 #include "storage/backups.h"
 #include "rules/moduleid.h"
@@ -99,6 +101,8 @@ public:
 
     std::string pendingBackup;   // the backup taken before the write that runs
     TsitesWindow* window = nullptr;
+    TjobsWindow* jobs = nullptr;
+    std::unique_ptr<fleet::JobRunner> runner;
 
 private:
     static constexpr qint64 kRetryMs = 30000;
@@ -264,6 +268,54 @@ void installSitesTools(Tokno& w)
         if (w.compareWithFile)
             w.compareWithFile(path);
     });
+    // "Zadania": its runner made once, when the window first opens.
+    auto* jobs = new TjobsWindow(w.prompter(), window);
+    keeper->jobs = jobs;
+    jobs->beep = [&w](bool ok) { w.beep(ok ? BeepKind::Information : BeepKind::Error); };
+    auto showJobs = [&w, keeper, jobs](const fleet::Targets& targets, const std::vector<std::string>& ids) {
+        if (!keeper->runner && w.makeJobRunner) {
+            keeper->runner = w.makeJobRunner(jobs->observer());
+            jobs->setRunner(keeper->runner.get());
+        }
+        jobs->setTargets(targets, ids);
+        jobs->setRegistry(keeper->registry(), keeper->problem());
+        jobs->show();
+        jobs->raise();
+    };
+    QObject::connect(window, &TsitesWindow::jobsRequested, &w, showJobs);
+    w.shutdownHooks.push_back([keeper] {
+        // The runner stops before the window it reports to goes.
+        if (keeper->runner && keeper->runner->running())
+            keeper->runner->stop();
+        if (keeper->jobs)
+            keeper->jobs->setRunner(nullptr);
+        keeper->runner.reset();
+    });
+    w.languageHooks.push_back([jobs] { jobs->retranslate(); });
+    // The sites window showing its first group, and the jobs window of that group.
+    w.namedViews.push_back({"sitesgroup", [showWindow, keeper, window] {
+                                showWindow();
+                                SiteRegistry* r = keeper->registry(false);
+                                const auto groups = r ? r->groups() : std::nullopt;
+                                if (groups && !groups->empty())
+                                    window->chooseGroup(groups->front().first);
+                                return static_cast<QWidget*>(window);
+                            },
+                            [window] { window->chooseGroup(std::nullopt); }});
+    w.namedViews.push_back({"jobswindow", [showWindow, showJobs, keeper, window, jobs] {
+                                showWindow();
+                                SiteRegistry* r = keeper->registry(false);
+                                const auto groups = r ? r->groups() : std::nullopt;
+                                if (groups && !groups->empty())
+                                    window->chooseGroup(groups->front().first);
+                                std::vector<std::string> ids;
+                                for (int row = 0; row < window->model()->rowCount(); ++row)
+                                    ids.push_back(window->model()->siteAt(row)->moduleId);
+                                const auto group = window->chosenGroup();
+                                showJobs(group ? fleet::Targets{fleet::TargetKind::Group, *group} : fleet::Targets{}, ids);
+                                return static_cast<QWidget*>(jobs);
+                            },
+                            [window] { window->chooseGroup(std::nullopt); }});
     QObject::connect(window, &TsitesWindow::remoteRequested, &w,
                      [&w, window](const sites::Site& site, const QString& backup) {
                          connectRemotely(w, window, site, backup);

@@ -8,8 +8,13 @@
 #include "emulator/modulesim/modulesim.h"
 #include "ui/translate.h"
 #include "ui/windows/comparewindow.h"
+#include "fleet/changeset.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
@@ -191,6 +196,80 @@ private slots:
 
     // A comparison reads aside: the window keeps its file, its unsaved edit and what counts
     // as saved, so the next save goes to the same file without asking.
+    // File → compare, then a change set of the fields ticked: values from the file or from the
+    // window, the site's own name where chosen, a secret's file the user's alone.
+    void changeSetOfTheFieldsTicked()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        TestWindow t(dir, BoardArvel);
+        Tokno* w = t.w.get();
+        Configuration other;
+        other.boardType = BoardArvel;
+        other.NewConfiguration();
+        putAnsi(other.smtp.siteName, "Szkoła");
+        other.times.ringTime = static_cast<uint16_t>(w->config().times.ringTime + 15);
+        putAnsi(other.gprsCfg.stationKey, "ABCDEFGH12345678");
+        const QString file = dir.filePath("wzor.tvk");
+        QVERIFY(saveSettingsFile(other, file.toStdString(), w->settings().settingsFileKey()).ok);
+        t.prompter->openNames << file;
+        w->action("porownajplik")->trigger();
+        TcompareWindow* win = compareWindow(w);
+        QVERIFY(win && win->isVisible());
+        QTableWidget* table = win->changeTable();
+        auto row = [table](const char* path) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (table->item(r, 0)->data(Qt::UserRole).toString() == path)
+                    return r;
+            return -1;
+        };
+        const int name = row("SmtpStruct.siteName"), ring = row("TimesStruct.ringTime"), key = row("GprsCfgStruct.stationKey");
+        QVERIFY(name >= 0 && ring >= 0 && key >= 0);
+        QCOMPARE(table->item(key, 1)->text(), T("compare.changed"));
+        QVERIFY(!table->cellWidget(ring, 2));
+
+        // Nothing ticked: nothing written.
+        const QString out = dir.filePath("zmiany.txt");
+        QVERIFY(!win->saveChangeSet(out));
+        QCOMPARE(win->changeMessage()->text(), T("compare.change.none"));
+        QVERIFY(!QFileInfo::exists(out));
+
+        table->item(name, 0)->setCheckState(Qt::Checked);
+        table->item(ring, 0)->setCheckState(Qt::Checked);
+        auto* site = qobject_cast<QComboBox*>(table->cellWidget(name, 2));
+        QVERIFY(site);
+        site->setCurrentIndex(site->findData(int(fleet::SiteField::Name)));
+        t.prompter->saveNames << out;
+        win->findChild<QPushButton*>("comparesavechange")->click();
+        QVERIFY(QFileInfo::exists(out));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const fleet::ChangeSetParse read = fleet::parseChangeSet(f.readAll().toStdString());
+        f.close();   // Windows keeps an open file from being replaced
+        QVERIFY(read.ok());
+        QCOMPARE(read.set.changes.size(), size_t(2));
+        auto change = [](const fleet::ChangeSet& set, const char* path) {
+            const auto c = std::find_if(set.changes.begin(), set.changes.end(),
+                                        [path](const fleet::Change& c) { return c.path == path; });
+            return c == set.changes.end() ? fleet::Change{} : *c;
+        };
+        QCOMPARE(int(change(read.set, "SmtpStruct.siteName").site), int(fleet::SiteField::Name));
+        QCOMPARE(change(read.set, "TimesStruct.ringTime").value, std::to_string(other.times.ringTime));
+        // Without a secret, a file as any other (where the system has modes at all).
+        if (const auto mode = fileMode(out.toStdString()))
+            QVERIFY((*mode & 0077) != 0);
+
+        // The window's values instead; the ticks stay. With the station key the file is private.
+        win->takeFrom(false);
+        QCOMPARE(table->item(row("TimesStruct.ringTime"), 0)->checkState(), Qt::Checked);
+        table->item(row("GprsCfgStruct.stationKey"), 0)->setCheckState(Qt::Checked);
+        const fleet::ChangeSet fromWindow = win->pickedChangeSet();
+        QCOMPARE(fromWindow.changes.size(), size_t(3));
+        QCOMPARE(change(fromWindow, "TimesStruct.ringTime").value, std::to_string(w->config().times.ringTime));
+        QVERIFY2(win->saveChangeSet(out), qPrintable(win->changeMessage()->text()));
+        QVERIFY(ownersAlone(out));
+    }
+
     void comparingWithTheModuleKeepsTheWindowsFile()
     {
         ARVEL_NEEDS_PSEUDO_TERMINALS();

@@ -16,6 +16,7 @@
 #include "link/komunikacja.h"
 #include "sites/registry.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -30,16 +31,6 @@ using namespace arvel;
 using namespace arvel::testing;
 
 namespace {
-
-std::unique_ptr<sites::SiteRegistry> openRegistry(const QTemporaryDir& dir)
-{
-    sites::Fault f;
-    std::string detail;
-    auto r = sites::SiteRegistry::open("sqlite:" + dir.filePath("sites.sqlite").toStdString(), f, detail);
-    if (!r)
-        qWarning("registry: %s", detail.c_str());
-    return r;
-}
 
 TsitesWindow* openSitesWindow(Tokno* w)
 {
@@ -436,6 +427,94 @@ private slots:
 
     // "Dodaj obiekt…": a site typed by hand, checked by the registry's rules; what is refused
     // is said and stays typed.
+    // Groups beside the search: the chosen sites go into a named group, a group shown filters
+    // the table, the registry holds them for every user, and a job from here takes what is shown.
+    void groupsFromTheChosenSites()
+    {
+        QTemporaryDir dir;
+        writeSmsCenters(dir);
+        {
+            auto reg = openRegistry(dir);
+            for (const char* id : {"ARV0000000000001", "ARV0000000000002", "ARV0000000000003", "PLX0000000000004"})
+                QVERIFY(reg->saveDetails(id, {.name = std::string("Szkoła ") + id[15]}));
+        }
+        TestWindow t(dir);
+        TsitesWindow* win = openSitesWindow(t.w.get());
+        QVERIFY(win);
+        auto* add = win->findChild<QPushButton*>("sitesgroupadd");
+        auto* remove = win->findChild<QPushButton*>("sitesgroupremove");
+        QComboBox* groups = win->groupList();
+        QCOMPARE(groups->count(), 1);
+        auto choose = [win](std::initializer_list<int> rows) {
+            win->table()->clearSelection();
+            for (int r : rows)
+                win->table()->selectionModel()->select(win->model()->index(r, 0),
+                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        choose({0, 2});
+        QCOMPARE(win->selectedIds(), (std::vector<std::string>{"ARV0000000000001", "ARV0000000000003"}));
+        // A name outside the rule is refused and nothing kept; then the name typed makes the group.
+        t.prompter->texts = {" Szkoły", "Szkoły"};
+        add->click();
+        QCOMPARE(t.prompter->errors, QStringList{T("IDS_4") + "|" + T("fleet.groupname")});
+        add->click();
+        auto reg = openRegistry(dir);
+        QCOMPARE(*reg->groupMembers("Szkoły"), (std::vector<std::string>{"ARV0000000000001", "ARV0000000000003"}));
+        QCOMPARE(groups->count(), 2);
+        QCOMPARE(groups->itemText(1), QString("Szkoły (2)"));
+
+        // The group shown: its sites alone, the search within them.
+        groups->setCurrentIndex(1);
+        QCOMPARE(win->model()->rowCount(), 2);
+        QCOMPARE(*win->chosenGroup(), std::string("Szkoły"));
+        QTest::keyClicks(win->searchField(), "3");
+        QCOMPARE(win->model()->rowCount(), 1);
+        win->searchField()->clear();
+        // Another user of the registry adds a site to it: shown once the window reads again.
+        QVERIFY(reg->addToGroup("Szkoły", {"PLX0000000000004"}));
+        win->refresh();
+        QCOMPARE(*win->chosenGroup(), std::string("Szkoły"));
+        QCOMPARE(win->model()->rowCount(), 3);
+        QCOMPARE(groups->itemText(1), QString("Szkoły (3)"));
+
+        // A job from the group shown takes the group; several sites chosen take those.
+        QSignalSpy jobs(win, &TsitesWindow::jobsRequested);
+        win->findChild<QPushButton*>("sitesjobs")->click();
+        QCOMPARE(jobs.size(), 1);
+        auto targets = jobs[0][0].value<fleet::Targets>();
+        QCOMPARE(int(targets.kind), int(fleet::TargetKind::Group));
+        QCOMPARE(targets.text, std::string("Szkoły"));
+        QCOMPARE(jobs[0][1].value<std::vector<std::string>>().size(), size_t(3));
+        choose({0, 1});
+        win->findChild<QPushButton*>("sitesjobs")->click();
+        QCOMPARE(int(jobs[1][0].value<fleet::Targets>().kind), int(fleet::TargetKind::Ids));
+        QCOMPARE(jobs[1][1].value<std::vector<std::string>>(),
+                 (std::vector<std::string>{"ARV0000000000001", "ARV0000000000003"}));
+
+        // Out of the group; with its last site the group goes and every site is shown again.
+        QVERIFY(remove->isEnabled());
+        remove->click();
+        QCOMPARE(*reg->groupMembers("Szkoły"), (std::vector<std::string>{"PLX0000000000004"}));
+        QCOMPARE(win->model()->rowCount(), 1);
+        choose({0});
+        remove->click();
+        QVERIFY(reg->groupMembers("Szkoły")->empty());
+        QCOMPARE(groups->count(), 1);
+        QVERIFY(!win->chosenGroup());
+        QCOMPARE(win->model()->rowCount(), 4);
+        QVERIFY(!remove->isEnabled());
+
+        // A site another user removed meanwhile: said, and the group not made.
+        choose({3});
+        QVERIFY(reg->remove("PLX0000000000004"));
+        t.prompter->texts = {"Osiedle"};
+        t.prompter->errors.clear();
+        add->click();
+        QCOMPARE(t.prompter->errors, QStringList{T("IDS_4") + "|" + T("sites.group.gone").arg("PLX0000000000004")});
+        QCOMPARE(reg->groups()->size(), size_t(0));
+        QCOMPARE(win->model()->rowCount(), 3);
+    }
+
     void addingASiteByHand()
     {
         QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include "ui/windows/offscreenscreen.h"
 
 #include "emulator/modulesim/modulesim.h"
+#include "sites/registry.h"
 
 #include "tests/support/testplatform.h"
 
@@ -96,7 +97,11 @@ public:
         openDialogs << file;
         return openNames.isEmpty() ? QString() : openNames.takeFirst();
     }
-    QString askText(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList texts;               // one-line questions, in order; none left = cancel
+    QString askText(QWidget*, const QString&, const QString&) override
+    {
+        return texts.isEmpty() ? QString() : texts.takeFirst();
+    }
 };
 
 struct Beeps {
@@ -267,6 +272,17 @@ inline bool ownersAlone(const QString& path)
         return false;
     const auto mode = arvel::testing::fileMode(path.toStdString());
     return !mode || (*mode & 0777) == 0600;
+}
+
+// The sites registry of a test: a SQLite file in `dir`.
+inline std::unique_ptr<sites::SiteRegistry> openRegistry(const QTemporaryDir& dir)
+{
+    sites::Fault f;
+    std::string detail;
+    auto r = sites::SiteRegistry::open("sqlite:" + dir.filePath("sites.sqlite").toStdString(), f, detail);
+    if (!r)
+        qWarning("registry: %s", detail.c_str());
+    return r;
 }
 
 // Runs `act` on the next modal dialog as soon as it is shown (inside its exec()); the dialog is

@@ -22,6 +22,7 @@
 #include "qt/qtstring.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -108,7 +109,23 @@ void SitesModel::setSites(std::vector<Site> sites)
     sites_ = std::move(sites);
     search_ = std::make_unique<sites::SiteSearch>(sites_);
     rankSites();
-    rows_ = search_->match(toStdString(filter_));
+    match();
+    applySort();
+    endResetModel();
+}
+
+void SitesModel::match()
+{
+    rows_ = search_ ? search_->match(toStdString(filter_)) : std::vector<int>();
+    if (members_)
+        std::erase_if(rows_, [this](int r) { return !members_->count(sites_[static_cast<size_t>(r)].moduleId); });
+}
+
+void SitesModel::setMembers(std::optional<std::set<std::string>> members)
+{
+    beginResetModel();
+    members_ = std::move(members);
+    match();
     applySort();
     endResetModel();
 }
@@ -119,7 +136,7 @@ void SitesModel::setFilter(const QString& text)
         return;
     beginResetModel();
     filter_ = text;
-    rows_ = search_ ? search_->match(toStdString(filter_)) : std::vector<int>();
+    match();
     applySort();
     endResetModel();
 }
@@ -266,7 +283,25 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     count_->setObjectName("sitescount");
     enabled_ = new QCheckBox(this);
     enabled_->setObjectName("sitesenabled");
+    // The groups beside the search, over the table: one chosen shows only its sites (the
+    // table keeps the laptop screen's width it needs).
+    groupsLabel_ = new QLabel(this);
+    groupsLabel_->setObjectName("sitesgroupslabel");
+    groups_ = new QComboBox(this);
+    groups_->setObjectName("sitesgroups");
+    groups_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    groups_->setMinimumContentsLength(18);
+    groupsLabel_->setBuddy(groups_);
+    groupAdd_ = new QPushButton(this);
+    groupAdd_->setObjectName("sitesgroupadd");
+    groupRemove_ = new QPushButton(this);
+    groupRemove_->setObjectName("sitesgroupremove");
     auto* top = new QHBoxLayout;
+    top->addWidget(groupsLabel_);
+    top->addWidget(groups_);
+    top->addWidget(groupAdd_);
+    top->addWidget(groupRemove_);
+    top->addSpacing(12);
     top->addWidget(search_, 1);
     top->addWidget(count_);
     top->addSpacing(12);
@@ -278,7 +313,8 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     table_->setSortingEnabled(true);
     table_->sortByColumn(SitesModel::Id, Qt::AscendingOrder);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several sites at once (Ctrl, Shift) for a group or a job; the details show the current one.
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -370,6 +406,7 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
     compare_ = make("sitescompare");
     remote_ = make("sitesremote");
     qr_ = make("sitesqr");
+    jobs_ = make("sitesjobs");
     buttons->addStretch(1);
     add_ = make("sitesadd");
     import_ = make("sitesimport");
@@ -425,6 +462,21 @@ TsitesWindow::TsitesWindow(Prompter& prompter, QWidget* parent) : QDialog(parent
         refresh();
     });
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(groups_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        const QVariant name = row < 0 ? QVariant() : groups_->itemData(row);
+        chooseGroup(name.isValid() ? std::optional<std::string>(toStdString(name.toString())) : std::nullopt);
+    });
+    connect(groupAdd_, &QPushButton::clicked, this, [this] {
+        const QString name = prompter_.askText(this, T("sitesgroupadd.title"), T("sitesgroupadd.ask"));
+        if (!name.isEmpty())
+            addSelectedToGroup(name);
+    });
+    connect(groupRemove_, &QPushButton::clicked, this, &TsitesWindow::removeSelectedFromGroup);
+    connect(jobs_, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> ids;
+        const fleet::Targets targets = jobTargets(ids);
+        emit jobsRequested(targets, ids);
+    });
     connect(enabled_, &QCheckBox::toggled, this, &TsitesWindow::enabledChanged);
     retranslate();
 }
@@ -477,6 +529,7 @@ void TsitesWindow::refresh()
         showProblem(openProblem_);
     }
     model_->setSites(std::move(all));
+    refreshGroups();
     shownId_.clear();
     if (!selectSite(keep) && model_->rowCount() > 0)
         table_->selectRow(0);
@@ -499,9 +552,150 @@ bool TsitesWindow::selectSite(const std::string& moduleId)
 
 std::optional<Site> TsitesWindow::selectedSite() const
 {
-    const auto rows = table_->selectionModel() ? table_->selectionModel()->selectedRows() : QModelIndexList();
-    const Site* s = rows.isEmpty() ? nullptr : model_->siteAt(rows.front().row());
+    QItemSelectionModel* selection = table_->selectionModel();
+    const auto rows = selection ? selection->selectedRows() : QModelIndexList();
+    if (rows.isEmpty())
+        return std::nullopt;
+    // Of several chosen, the one the cursor is on (the last clicked), else the first.
+    const QModelIndex current = selection->currentIndex();
+    const int row = current.isValid() && selection->isRowSelected(current.row()) ? current.row() : rows.front().row();
+    const Site* s = model_->siteAt(row);
     return s ? std::optional<Site>(*s) : std::nullopt;
+}
+
+std::vector<std::string> TsitesWindow::selectedIds() const
+{
+    std::vector<int> rows;
+    if (QItemSelectionModel* selection = table_->selectionModel())
+        for (const QModelIndex& i : selection->selectedRows())
+            rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> ids;
+    for (int r : rows)
+        if (const Site* s = model_->siteAt(r))
+            ids.push_back(s->moduleId);
+    return ids;
+}
+
+// ---- groups ----
+
+std::optional<std::string> TsitesWindow::chosenGroup() const
+{
+    const QVariant name = groups_->currentIndex() < 0 ? QVariant() : groups_->currentData();
+    return name.isValid() ? std::optional<std::string>(toStdString(name.toString())) : std::nullopt;
+}
+
+void TsitesWindow::refreshGroups()
+{
+    const std::optional<std::string> keep = chosenGroup();
+    std::vector<std::pair<std::string, int>> groups;
+    if (registry_) {
+        if (auto g = registry_->groups())
+            groups = std::move(*g);
+        else
+            showProblem(registryProblem());
+    }
+    {
+        const QSignalBlocker block(groups_);
+        groups_->clear();
+        groups_->addItem(QString());
+        for (const auto& [name, count] : groups) {
+            groups_->addItem(QString(), toQString(name));
+            groups_->setItemData(groups_->count() - 1, count, Qt::UserRole + 1);
+        }
+        groups_->setCurrentIndex(0);
+        if (keep)
+            groups_->setCurrentIndex(std::max(0, groups_->findData(toQString(*keep))));
+    }
+    // The group shown may have gone with its last site: then every site is shown.
+    chooseGroup(chosenGroup());
+}
+
+bool TsitesWindow::chooseGroup(const std::optional<std::string>& name)
+{
+    std::optional<std::set<std::string>> members;
+    int row = 0;
+    if (name) {
+        row = std::max(0, groups_->findData(toQString(*name)));
+        const auto ids = row && registry_ ? registry_->groupMembers(*name) : std::nullopt;
+        if (!ids) {
+            if (registry_ && registry_->fault() != sites::Fault::None)
+                showProblem(registryProblem());
+            row = 0;
+        } else {
+            members = std::set<std::string>(ids->begin(), ids->end());
+        }
+    }
+    if (groups_->currentIndex() != row) {
+        const QSignalBlocker block(groups_);
+        groups_->setCurrentIndex(row);
+    }
+    model_->setMembers(std::move(members));
+    if (!selectSite(shownId_) && model_->rowCount() > 0)
+        table_->selectRow(0);
+    if (model_->rowCount() == 0)
+        showSelected();
+    retranslate();
+    return row > 0 || !name;
+}
+
+bool TsitesWindow::addSelectedToGroup(const QString& typed)
+{
+    const std::vector<std::string> ids = selectedIds();
+    if (!registry_ || ids.empty())
+        return false;
+    const std::string name = toStdString(typed);
+    if (!sites::validGroupName(name)) {
+        prompter_.error(this, T("IDS_4"), T("fleet.groupname"));
+        return false;
+    }
+    std::vector<std::string> unknown;
+    if (!registry_->addToGroup(name, ids, &unknown)) {
+        // A site another user removed meanwhile: said, and the group left as it was.
+        prompter_.error(this, T("IDS_4"),
+                        registry_->fault() != sites::Fault::None
+                            ? registryProblem()
+                            : T("sites.group.gone").arg(toQString(unknown.empty() ? std::string() : unknown.front())));
+        refresh();
+        return false;
+    }
+    refreshGroups();
+    message_->setText(QString::fromStdString(
+        trn("sites.group.added", static_cast<long long>(ids.size()), {toStdString(typed)})));
+    return true;
+}
+
+bool TsitesWindow::removeSelectedFromGroup()
+{
+    const std::optional<std::string> group = chosenGroup();
+    const std::vector<std::string> ids = selectedIds();
+    if (!registry_ || !group || ids.empty())
+        return false;
+    if (!registry_->removeFromGroup(*group, ids)) {
+        showProblem(registryProblem());
+        return false;
+    }
+    refreshGroups();
+    message_->setText(QString::fromStdString(
+        trn("sites.group.removed", static_cast<long long>(ids.size()), {*group})));
+    return true;
+}
+
+fleet::Targets TsitesWindow::jobTargets(std::vector<std::string>& ids) const
+{
+    // Several sites chosen by hand: those. Else what the table shows: the group, the search.
+    ids = selectedIds();
+    if (ids.size() > 1)
+        return {fleet::TargetKind::Ids, {}};
+    ids.clear();
+    for (int r = 0; r < model_->rowCount(); ++r)
+        ids.push_back(model_->siteAt(r)->moduleId);
+    const QString search = search_->text().trimmed();
+    if (const auto group = chosenGroup(); group && search.isEmpty())
+        return {fleet::TargetKind::Group, *group};
+    if (!search.isEmpty() && !chosenGroup())
+        return {fleet::TargetKind::Search, toStdString(search)};
+    return {fleet::TargetKind::Ids, {}};
 }
 
 QString TsitesWindow::selectedBackup() const
@@ -555,6 +749,10 @@ void TsitesWindow::updateButtons()
     remote_->setEnabled(site);
     qr_->setEnabled(site);
     remove_->setEnabled(site && registry_);
+    const bool chosen = !selectedIds().empty() && registry_;
+    groupAdd_->setEnabled(chosen);
+    groupRemove_->setEnabled(chosen && chosenGroup().has_value());
+    jobs_->setEnabled(registry_ != nullptr && model_->rowCount() > 0);
     add_->setEnabled(registry_ != nullptr);
     import_->setEnabled(registry_ != nullptr);
     export_->setEnabled(registry_ != nullptr);
@@ -762,6 +960,10 @@ void TsitesWindow::retranslate()
     tableShares_->share();
     historyShares_->share();
     count_->setText(T("sites.count").arg(model_->rowCount()).arg(model_->siteCount()));
+    for (int r = 0; r < groups_->count(); ++r)
+        groups_->setItemText(r, r == 0 ? T("sitesgroups.all")
+                                       : QString("%1 (%2)").arg(groups_->itemData(r).toString())
+                                             .arg(groups_->itemData(r, Qt::UserRole + 1).toInt()));
     tabs_->setTabText(0, T("sitestab.events").arg(history_->recordCount()));
     tabs_->setTabText(1, T("sitestab.backups").arg(backups_->count()));
     if (!registry_ && !openProblem_.isEmpty())

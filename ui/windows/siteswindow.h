@@ -5,6 +5,7 @@
 // (open or compare a backup, connect remotely, the pairing code) goes out as signals.
 #pragma once
 
+#include "fleet/job.h"
 #include "sites/registry.h"
 
 #include <QAbstractTableModel>
@@ -14,9 +15,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -44,6 +48,8 @@ public:
 
     void setSites(std::vector<sites::Site> sites);
     void setFilter(const QString& text);
+    // Only these sites (a group's), or every site (nullopt); the search filters within them.
+    void setMembers(std::optional<std::set<std::string>> members);
     const sites::Site* siteAt(int row) const;
     int rowOf(const std::string& moduleId) const;
     int siteCount() const { return static_cast<int>(sites_.size()); }
@@ -59,12 +65,14 @@ public:
 private:
     void rankSites();
     void applySort();
+    void match();
 
     std::vector<sites::Site> sites_;
     std::vector<int> rank_;   // place of each site in the order of the sort column
     std::unique_ptr<sites::SiteSearch> search_;
     std::vector<int> rows_;
     QString filter_;
+    std::optional<std::set<std::string>> members_;
     int sortColumn_ = Id;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
@@ -126,6 +134,16 @@ public:
     // Chooses the site of `moduleId` (false when it is not listed).
     bool selectSite(const std::string& moduleId);
     std::optional<sites::Site> selectedSite() const;
+    // The module IDs of every site chosen in the table (several with Ctrl or Shift), in table order.
+    std::vector<std::string> selectedIds() const;
+    // The group whose sites the table shows (nullopt: every site).
+    std::optional<std::string> chosenGroup() const;
+    // Shows only the sites of group `name` (nullopt: every site); false when there is no such group.
+    bool chooseGroup(const std::optional<std::string>& name);
+    // "Dodaj do grupy…": the chosen sites go into the group named (made by its first site);
+    // "Usuń z grupy": they leave the group shown. A name outside the rule is refused, said.
+    bool addSelectedToGroup(const QString& name);
+    bool removeSelectedFromGroup();
     // The backup chosen in the detail pane (the newest when none is chosen).
     QString selectedBackup() const;
 
@@ -150,6 +168,7 @@ public:
     QLineEdit* detailField(const char* name) const;
     QPlainTextEdit* notesField() const { return notes_; }
     QLabel* messageLabel() const { return message_; }
+    QComboBox* groupList() const { return groups_; }
 
 signals:
     void openRequested(const QString& backupPath);
@@ -159,11 +178,17 @@ signals:
     void remoteRequested(const sites::Site& site, const QString& backup);
     void pairingRequested(const sites::Site& site, const QString& newestBackup);
     void enabledChanged(bool on);
+    // "Zadania…": the jobs window, a new job's sites as chosen here (the group shown, the
+    // search typed, or the sites chosen in the table).
+    void jobsRequested(const fleet::Targets& targets, const std::vector<std::string>& moduleIds);
 
 private:
     void showSelected();
     void showProblem(const QString& text);
     void updateButtons();
+    void refreshGroups();
+    // The sites a job from here would take and how they were chosen.
+    fleet::Targets jobTargets(std::vector<std::string>& ids) const;
     QString registryProblem() const;
 
     Prompter& prompter_;
@@ -186,6 +211,9 @@ private:
     QTabWidget* tabs_;
     QListWidget* backups_;
     QTableView* events_;
+    QComboBox* groups_;
+    QLabel* groupsLabel_;
+    QPushButton *groupAdd_, *groupRemove_, *jobs_;
     ColumnShares *tableShares_, *historyShares_;
     QLabel* message_;
     QPushButton *open_, *compare_, *remote_, *qr_, *add_, *import_, *export_, *remove_, *close_;
