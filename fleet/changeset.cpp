@@ -610,6 +610,38 @@ std::vector<SiteField> siteFieldsUsed(const ChangeSet& set)
     return out;
 }
 
+const std::vector<SiteField>& siteValuesFor(std::string_view path)
+{
+    static const std::vector<SiteField> none;
+    static const std::vector<SiteField> naming = {SiteField::Name, SiteField::Customer, SiteField::Address,
+                                                  SiteField::ModuleId};
+    static const std::vector<SiteField> number = {SiteField::Phone};
+    if (path == "SmtpStruct.siteName")
+        return naming;
+    if (path == "OptStruct.modemNumber")
+        return number;
+    return none;
+}
+
+ChangeSet pickChanges(const ChangeSet& set, const std::vector<ChangePick>& picks)
+{
+    ChangeSet out;
+    out.board = set.board;
+    for (const Change& c : set.changes) {
+        const auto pick = std::find_if(picks.begin(), picks.end(), [&](const ChangePick& p) { return p.path == c.path; });
+        if (pick == picks.end())
+            continue;
+        Change taken = c;
+        const auto& fits = siteValuesFor(c.path);
+        if (pick->site != SiteField::None && std::find(fits.begin(), fits.end(), pick->site) != fits.end()) {
+            taken.site = pick->site;
+            taken.value.clear();
+        }
+        out.changes.push_back(std::move(taken));
+    }
+    return out;
+}
+
 ChangeSetDifference changeSetFromDifference(const Configuration& from, const Configuration& to)
 {
     ChangeSetDifference r;
@@ -770,6 +802,21 @@ std::vector<AppliedChange> parseAppliedChanges(std::string_view text)
         out.push_back(std::move(a));
     }
     return out;
+}
+
+std::string dumpValueOf(std::string_view value)
+{
+    if (value.empty() || value.front() != '"')
+        return std::string(value);
+    size_t end = 0;
+    Message why;
+    const auto text = unquoted(value, end, why);
+    if (!text)
+        return std::string(value);
+    DumpValue v;
+    v.kind = DumpValue::Text;
+    v.text = *text;
+    return formatDumpLeaf(v);
 }
 
 } // namespace arvel::fleet

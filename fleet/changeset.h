@@ -72,6 +72,21 @@ bool holdsSecret(const ChangeSet& set);
 // The registry values the set takes, each once, in order of first use.
 std::vector<SiteField> siteFieldsUsed(const ChangeSet& set);
 
+// The site values that make sense for a field, the usual one first: the site's name (or its
+// customer, address, module ID) for the name the e-mails give the site, the site's number for
+// the SIM number; none for every other field. What the window offers a change set's field.
+const std::vector<SiteField>& siteValuesFor(std::string_view path);
+
+// A choice of fields of a change set: the field, and the site value it takes instead of the
+// set's own value (SiteField::None: the set's value).
+struct ChangePick {
+    std::string path;
+    SiteField site = SiteField::None;
+};
+// The changes of `set` that are picked, in the set's order, each with its site value where the
+// field takes that one (siteValuesFor); a pick of a field the set lacks is no change.
+ChangeSet pickChanges(const ChangeSet& set, const std::vector<ChangePick>& picks);
+
 // The change set that makes `from` into `to` (both of one board): every field of the records
 // that differs, with `to`'s value. What a configuration write does not send (the notes, the
 // Plexa user list) is left out and named in `leftOut`, as is a text that has no exact form.
@@ -111,5 +126,8 @@ std::vector<std::string> changesBeyondSet(const Configuration& before, const Con
 // values kept out: what a job keeps of each module. And back.
 std::string appliedChangesText(const std::vector<AppliedChange>& applied);
 std::vector<AppliedChange> parseAppliedChanges(std::string_view text);
+// A value of the change set's syntax as a dump line shows it (texts quoted with the dump's
+// escapes), for the lists that show values as the pages do (config/fieldnames.h).
+std::string dumpValueOf(std::string_view value);
 
 } // namespace arvel::fleet

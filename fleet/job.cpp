@@ -67,6 +67,25 @@ const char* moduleStateWord(ModuleState s) { return wordOf(kModuleStates, s); }
 std::optional<ModuleState> moduleStateFromWord(std::string_view w) { return fromWord(kModuleStates, w); }
 const char* phaseWord(Phase p) { return wordOf(kPhases, p); }
 
+std::string targetsWord(const Targets& t)
+{
+    switch (t.kind) {
+    case TargetKind::Group: return "group:" + t.text;
+    case TargetKind::Search: return "search:" + t.text;
+    case TargetKind::Ids: break;
+    }
+    return "ids";
+}
+
+Targets targetsFromWord(std::string_view word)
+{
+    for (const auto& [kind, prefix] : {std::pair{TargetKind::Group, std::string_view("group:")},
+                                       std::pair{TargetKind::Search, std::string_view("search:")}})
+        if (word.substr(0, prefix.size()) == prefix)
+            return {kind, std::string(word.substr(prefix.size()))};
+    return {};
+}
+
 const std::vector<const char*>& allReasons()
 {
     static const std::vector<const char*> all = {
@@ -182,6 +201,32 @@ JobOutcome outcomeOf(const std::vector<ModuleProgress>& modules)
     if (done == 0)
         return JobOutcome::NoneDone;
     return static_cast<size_t>(done) == modules.size() ? JobOutcome::AllDone : JobOutcome::SomeFailed;
+}
+
+JobTotals totalsOf(const std::vector<ModuleProgress>& modules)
+{
+    JobTotals t;
+    for (const ModuleProgress& m : modules) {
+        ++t.modules;
+        switch (m.state) {
+        case ModuleState::Done: ++t.done; break;
+        case ModuleState::Failed: ++t.failed; break;
+        case ModuleState::Running: ++t.running; break;
+        case ModuleState::Pending: ++t.pending; break;
+        }
+    }
+    return t;
+}
+
+int workPercent(Action action, Step step, Phase phase, int percent)
+{
+    const std::vector<Phase> phases = phasesOf(action, step);
+    const auto at = std::find(phases.begin(), phases.end(), phase);
+    if (at == phases.end())
+        return 0;
+    const int index = static_cast<int>(at - phases.begin());
+    const int count = static_cast<int>(phases.size());
+    return (index * 100 + std::clamp(percent, 0, 100)) / count;
 }
 
 bool jobComplete(const std::vector<ModuleProgress>& modules)

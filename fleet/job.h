@@ -30,6 +30,16 @@ enum class ModuleState { Pending, Running, Done, Failed };
 const char* moduleStateWord(ModuleState s);   // "pending", "running", "done", "failed"
 std::optional<ModuleState> moduleStateFromWord(std::string_view word);
 
+// How a job's modules were chosen, as the registry keeps it (JobSpec::targets): "group:NAME",
+// "search:TEXT" or "ids" (a selection, or IDs given one by one).
+enum class TargetKind { Group, Search, Ids };
+struct Targets {
+    TargetKind kind = TargetKind::Ids;
+    std::string text;   // the group's name or the search's text
+};
+std::string targetsWord(const Targets& t);
+Targets targetsFromWord(std::string_view word);
+
 // What a job is asked to do, as the registry keeps it.
 struct JobSpec {
     int64_t id = 0;                 // given by the registry
@@ -160,6 +170,14 @@ enum class JobOutcome {
     NoneDone,     // not one module done
 };
 JobOutcome outcomeOf(const std::vector<ModuleProgress>& modules);
+// How many modules are in each state.
+struct JobTotals {
+    int modules = 0, done = 0, failed = 0, running = 0, pending = 0;
+};
+JobTotals totalsOf(const std::vector<ModuleProgress>& modules);
+// How far a module's work is (0..100) while it does `phase` of the phases `step` gives it,
+// `percent` of that phase done.
+int workPercent(Action action, Step step, Phase phase, int percent);
 // A job ends (finished) when no module is left to run without asking to retry the failed ones.
 bool jobComplete(const std::vector<ModuleProgress>& modules);
 

@@ -1,4 +1,5 @@
 #include "report.h"
+#include "html.h"
 
 #include "rules/fieldnames.h"
 #include "model/schema.h"
@@ -15,22 +16,6 @@
 namespace arvel {
 
 namespace {
-
-std::string escape(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string number(double v)
 {
@@ -71,14 +56,14 @@ public:
 
 private:
     // Text of a key in the report's language, HTML-escaped.
-    std::string t(std::string_view key) const { return escape(trimBlanks(builtinTranslations().text(key, o_.language))); }
+    std::string t(std::string_view key) const { return escapeHtml(trimBlanks(builtinTranslations().text(key, o_.language))); }
     // A field's value and caption as its page shows them, HTML-escaped.
     std::string value(const std::string& path) const
     {
         const std::string v = shown_.value(path);
-        return v.empty() ? kDash : escape(v);
+        return v.empty() ? kDash : escapeHtml(v);
     }
-    std::string name(const std::string& path) const { return escape(shown_.name(path)); }
+    std::string name(const std::string& path) const { return escapeHtml(shown_.name(path)); }
     bool onPage(const std::string& path) const { return fieldOnPage(path, c_.boardType); }
 
     void section(int page) { html_ += "<h2>" + t("zakladki." + std::to_string(page)) + "</h2>\n"; }
@@ -99,7 +84,7 @@ private:
             if (v.empty() || v == text("compare.none"))
                 continue;
             if (std::string_view(member).find('#') == std::string_view::npos)
-                line(name(field) + ": " + escape(v));
+                line(name(field) + ": " + escapeHtml(v));
             else if (v == yes)
                 ticked += (ticked.empty() ? "" : ", ") + name(field);
         }
@@ -129,7 +114,7 @@ private:
             if (!onPage(r.path))
                 continue;
             body += "<tr><th width=\"42%\">" + name(r.path) + "</th><td>" + cell(r.path) +
-                    (r.unit.empty() ? "" : " " + escape(r.unit)) + "</td></tr>\n";
+                    (r.unit.empty() ? "" : " " + escapeHtml(r.unit)) + "</td></tr>\n";
         }
         if (!body.empty())
             html_ += "<table class=\"pairs\" width=\"100%\">\n" + body + "</table>\n";
@@ -227,14 +212,14 @@ void Report::header()
         html_ += "<tr><th>" + t(key) + "</th><td>" + v + "</td></tr>\n";
     };
     if (!o_.siteName.empty())
-        row("report.site", escape(o_.siteName));
-    row("report.moduleid", escape(c_.identityText()));
+        row("report.site", escapeHtml(o_.siteName));
+    row("report.moduleid", escapeHtml(c_.identityText()));
     row("report.board", plexa_ ? "PlexaLTE/PS" : "ArvelLTE/PS");
     if (c_.moduleFirmwareVersion)
         row("report.firmware", number(c_.moduleFirmwareVersion / 10.0));
-    row("report.date", escape(o_.date));
+    row("report.date", escapeHtml(o_.date));
     if (!o_.company.empty())
-        row("report.company", escape(o_.company));
+        row("report.company", escapeHtml(o_.company));
     html_ += "</table>\n";
 }
 
@@ -258,7 +243,7 @@ void Report::phonesPage()
     }
     group("infogroup");
     html_ += c_.notes.empty() ? std::string("<p>") + kDash + "</p>\n"
-                              : "<p class=\"notes\">" + escape(c_.notes) + "</p>\n";
+                              : "<p class=\"notes\">" + escapeHtml(c_.notes) + "</p>\n";
 }
 
 // The first `count` telephone entries as the grid shows them: an entry a row.
@@ -285,18 +270,18 @@ void Report::plexaList()
     auto raw = [this](std::string_view key) { return builtinTranslations().text(key, o_.language); };
     auto cell = [](const std::string& utf8, size_t width) {
         const size_t n = utf8Length(utf8);
-        return escape(utf8) + std::string(n < width ? width - n + 2 : 2, ' ');
+        return escapeHtml(utf8) + std::string(n < width ? width - n + 2 : 2, ' ');
     };
     const int count = std::clamp<int>(c_.userCount, 0, PLEXA_MAX_USERS);
     // The heading underlined rather than bold: a bold face may not keep the columns.
     html_ += "<pre class=\"list\"><u>" + cell(raw("telefonyplexa.c0"), 5) + cell(raw("telefonyplexa.c1"), 30) +
-             cell(raw("telefonyplexa.c2"), 16) + cell(raw("telefonyplexa.c3"), 6) + escape(raw("telefonyplexa.c4")) +
+             cell(raw("telefonyplexa.c2"), 16) + cell(raw("telefonyplexa.c3"), 6) + escapeHtml(raw("telefonyplexa.c4")) +
              "</u>\n";
     for (int i = 0; i < count; ++i) {
         const PlexaUser& u = c_.plexaUsers[static_cast<size_t>(i)];
         std::string line = cell(std::to_string(i + 1), 5) + cell(fieldUtf8(u.name), 30) + cell(fieldAnsi(u.phone), 16) +
                            cell(u.group ? std::string(1, static_cast<char>(u.group)) : std::string(), 6) +
-                           escape(keyFobText(u.keyFob));
+                           escapeHtml(keyFobText(u.keyFob));
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         html_ += line + "\n";
@@ -501,7 +486,7 @@ void Report::screenTiles()
     tableHead({"#", name("ScreenStruct.tiles[0].type"), name("ScreenStruct.tiles[0].name"), t("widget_props_group")});
     for (int i = 0; i < screens::kTileCount; ++i) {
         const std::string tile = at("ScreenStruct.tiles[]", i);
-        tableRow({std::to_string(i + 1), value(tile + ".type"), escape(screens::tileName(screen.tiles[i])),
+        tableRow({std::to_string(i + 1), value(tile + ".type"), escapeHtml(screens::tileName(screen.tiles[i])),
                   tileSettings(screen.tiles[i])});
     }
     tableEnd();
@@ -576,7 +561,7 @@ void Report::logicPage()
         do {
             const std::string piece = utf8Cut(rest, kScriptColumns);
             const std::string lead = first ? std::string(gutter - number.size(), ' ') + number : std::string(gutter, ' ');
-            html_ += lead + (first ? "  " : "\u2026 ") + escape(piece) + "\n";
+            html_ += lead + (first ? "  " : "\u2026 ") + escapeHtml(piece) + "\n";
             rest.erase(0, piece.size());
             first = false;
         } while (!rest.empty());

@@ -392,3 +392,77 @@ TEST(ChangeSetApply, TileTypesInTheWindowsNumbering)
     ScreenToModuleNumbering(window->screen);
     EXPECT_EQ(std::memcmp(&window->screen, &edited->screen, sizeof(ScreenStruct)), 0);
 }
+
+// Fields picked from a difference make a set of those fields alone, in the difference's order;
+// the name and the SIM number may take the site's own values instead, no other field may; the
+// set written and read back is the same set.
+TEST(ChangeSetPick, PickedFieldsAndSiteValuesReadBackAsPicked)
+{
+    auto from = freshConfiguration(BoardArvel);
+    auto to = copyOf(*from);
+    to->times.ringTime = static_cast<uint16_t>(from->times.ringTime + 5);
+    putAnsi(to->smtp.siteName, "Szkoła nr 3");
+    putAnsi(to->opt.modemNumber, "+48600100200");
+    putAnsi(to->gprsCfg.stationIp, "10.1.2.3");
+    const ChangeSet all = changeSetFromDifference(*from, *to).set;
+    ASSERT_EQ(all.changes.size(), 4u);
+    const ChangeSet picked = pickChanges(all, {{"GprsCfgStruct.stationIp", SiteField::Phone},
+                                               {"OptStruct.modemNumber", SiteField::Phone},
+                                               {"SmtpStruct.siteName", SiteField::Customer},
+                                               {"NoSuch.field", SiteField::None}});
+    ASSERT_EQ(picked.changes.size(), 3u);
+    std::vector<std::string> paths;
+    for (const Change& c : picked.changes)
+        paths.push_back(c.path);
+    std::vector<std::string> inOrder;
+    for (const Change& c : all.changes)
+        if (std::find(paths.begin(), paths.end(), c.path) != paths.end())
+            inOrder.push_back(c.path);
+    EXPECT_EQ(paths, inOrder);
+    for (const Change& c : picked.changes) {
+        SCOPED_TRACE(c.path);
+        if (c.path == "GprsCfgStruct.stationIp") {   // a site value makes no sense here: the file's value
+            EXPECT_EQ(c.site, SiteField::None);
+            EXPECT_EQ(c.value, "\"10.1.2.3\"");
+        } else {
+            EXPECT_EQ(c.site, c.path == "OptStruct.modemNumber" ? SiteField::Phone : SiteField::Customer);
+            EXPECT_TRUE(c.value.empty());
+        }
+    }
+    const ChangeSetParse back = parseChangeSet(writeChangeSet(picked, LangPolish));
+    ASSERT_TRUE(back.ok()) << back.faults.front().reason.text(LangEnglish);
+    ASSERT_EQ(back.set.changes.size(), picked.changes.size());
+    for (size_t i = 0; i < picked.changes.size(); ++i) {
+        EXPECT_EQ(back.set.changes[i].path, picked.changes[i].path);
+        EXPECT_EQ(back.set.changes[i].value, picked.changes[i].value);
+        EXPECT_EQ(back.set.changes[i].site, picked.changes[i].site);
+    }
+    // Applied for a site, the site's own values.
+    auto module = copyOf(*from);
+    SiteValues site;
+    site.customer = "Gmina Zalesie";
+    site.phone = "+48511222333";
+    ASSERT_TRUE(applyChangeSet(*module, back.set, site).ok());
+    EXPECT_EQ(fieldAnsi(module->smtp.siteName), "Gmina Zalesie");
+    EXPECT_EQ(fieldAnsi(module->opt.modemNumber), "+48511222333");
+    EXPECT_EQ(fieldAnsi(module->gprsCfg.stationIp), "10.1.2.3");
+    EXPECT_EQ(module->times.ringTime, from->times.ringTime);
+    EXPECT_TRUE(siteValuesFor("GprsCfgStruct.stationIp").empty());
+}
+
+// A value of the set's syntax reads as the dump writes it, whatever the set had to escape.
+TEST(ChangeSetValues, DumpTextOfAValue)
+{
+    const struct {
+        std::string value, dump;
+    } cases[] = {
+        {"45", "45"},
+        {"-1.5", "-1.5"},
+        {"\"Okno \\\"tył\\\"\"", "\"Okno \"tył\"\""},
+        {"\"a\\\\b\\r\\n\"", "\"a\\\\b\\r\\n\""},
+        {"\"x\\x1by\"", "\"x\x1by\""},
+        {"\"unclosed", "\"unclosed"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(dumpValueOf(k.value), k.dump) << k.value;
+}

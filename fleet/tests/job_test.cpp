@@ -196,3 +196,44 @@ TEST(JobModel, WordsAndReasons)
         for (int lang = 1; lang <= kLanguageCount; ++lang)
             EXPECT_FALSE(builtinTranslations().cell(r, lang).empty()) << r << " " << lang;
 }
+
+// How a job's modules were chosen reads back as it was written; a word of no kind is a selection.
+TEST(JobTargets, WordsReadBack)
+{
+    const Targets cases[] = {{TargetKind::Group, "Szkoły: podstawowe"}, {TargetKind::Search, "group:x"},
+                             {TargetKind::Search, ""}, {TargetKind::Ids, ""}};
+    for (const Targets& t : cases) {
+        const Targets back = targetsFromWord(targetsWord(t));
+        EXPECT_EQ(back.kind, t.kind) << targetsWord(t);
+        EXPECT_EQ(back.text, t.text) << targetsWord(t);
+    }
+    EXPECT_EQ(targetsFromWord("later:kind").kind, TargetKind::Ids);
+}
+
+// A module's work goes from 0 to 100 over its phases, never back, whichever step it takes;
+// the totals count each state.
+TEST(JobProgress, WorkPercentAndTotals)
+{
+    for (Action a : {Action::Apply, Action::SetClock, Action::ReadEvents, Action::Audit})
+        for (Step s : {Step::Run, Step::Verify}) {
+            int last = -1;
+            for (Phase p : phasesOf(a, s))
+                for (int percent : {0, 50, 100}) {
+                    const int w = workPercent(a, s, p, percent);
+                    EXPECT_GE(w, last) << actionWord(a) << " " << phaseWord(p);
+                    EXPECT_LE(w, 100);
+                    last = w;
+                }
+            EXPECT_EQ(last, 100) << actionWord(a);
+            EXPECT_EQ(workPercent(a, s, phasesOf(a, s).front(), 0), 0);
+        }
+    // A phase the step does not have (a write in a verification) is no progress.
+    EXPECT_EQ(workPercent(Action::Apply, Step::Verify, Phase::Write, 50), 0);
+    const JobTotals t = totalsOf({module("A", ModuleState::Done), module("B", ModuleState::Failed),
+                                  module("C", ModuleState::Done), module("D", ModuleState::Running), module("E")});
+    EXPECT_EQ(t.modules, 5);
+    EXPECT_EQ(t.done, 2);
+    EXPECT_EQ(t.failed, 1);
+    EXPECT_EQ(t.running, 1);
+    EXPECT_EQ(t.pending, 1);
+}
