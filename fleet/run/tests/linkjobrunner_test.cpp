@@ -474,3 +474,77 @@ TEST_P(JobOverTheBridge, ReadEventsClockAuditAndCompareEachDoTheirPart)
 
 INSTANTIATE_TEST_SUITE_P(Registry, JobOverTheBridge, ::testing::Values(Db::Sqlite, Db::Postgres),
                          [](const auto& info) { return info.param == Db::Sqlite ? "SQLite" : "PostgreSQL"; });
+
+// On USB one after another: modules plugged in turn into the same port, each worked on once it
+// identified itself, the job waiting for the next meanwhile; a module of no site of the job is
+// named and left alone.
+TEST(JobOnUsb, ModulesPluggedInTurnAreEachDoneOnce)
+{
+    if (!arvel::testing::havePseudoTerminals())
+        GTEST_SKIP() << arvel::testing::kNoPseudoTerminals;
+    setLanguage(LangEnglish);
+    SystemClock fast{40.0};
+    const fs::path dir = arvel::testing::makeTempDir("arvel-usbjob");
+    const std::string url = "sqlite:" + (dir / "sites.sqlite").string();
+    sites::Fault f;
+    std::string detail;
+    auto registry = sites::SiteRegistry::open(url, f, detail);
+    ASSERT_TRUE(registry) << detail;
+    const std::vector<int> plugged = {1, 9, 2, 3};   // 9 is no site of the job
+    std::vector<std::string> ids;
+    for (int i : {1, 2, 3}) {
+        sites::SiteDetails d;
+        d.name = "Mieszkanie " + std::to_string(i);
+        ASSERT_TRUE(registry->saveDetails(moduleIdOf(i), d));
+        ids.push_back(moduleIdOf(i));
+    }
+    JobSpec spec;
+    spec.action = Action::Apply;
+    spec.changeSet = kChangeSet;
+    spec.via = JobVia::Usb;
+    spec.targets = "ids";
+    const int64_t job = registry->createJob(spec, ids).value();
+
+    Recorder rec;
+    RunnerSettings s;
+    s.registryUrl = url;
+    LinkJobRunner runner(rec, s, fast);
+    RunOptions options;
+    options.usbPort = (dir / "ttyModule").string();
+    std::string why;
+    ASSERT_TRUE(runner.start(job, options, &why)) << why;
+
+    std::vector<std::unique_ptr<ModuleSimulator>> sims;
+    auto waitFor = [&](const std::function<bool()>& pred) {
+        std::unique_lock l(rec.m_);
+        return rec.cv_.wait_for(l, std::chrono::seconds(30), pred);
+    };
+    for (size_t n = 0; n < plugged.size(); ++n) {
+        ASSERT_TRUE(waitFor([&] { return rec.waits == static_cast<int>(n) + 1; })) << "not waiting for module " << n;
+        ModuleSimOptions o;
+        o.clock = &fast;
+        o.moduleId = moduleIdOf(plugged[n]);
+        o.linkPath = options.usbPort;
+        o.eventCount = 0;
+        o.logCount = 0;
+        sims.push_back(std::make_unique<ModuleSimulator>(o));
+        ASSERT_FALSE(sims.back()->start().empty()) << sims.back()->error();
+        ASSERT_TRUE(waitFor([&] { return rec.finished.size() == n + 1; })) << "module " << n << " not finished";
+        sims.back()->stop();   // unplugged
+    }
+    runner.wait();
+
+    const std::vector<ModuleProgress> told = rec.finishedNow();
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[1].moduleId, moduleIdOf(9));
+    EXPECT_EQ(told[1].reason, reason::kOtherModule);
+    EXPECT_EQ(writeFrames(*sims[1]), 0);
+    for (size_t n : {0u, 2u, 3u}) {
+        EXPECT_EQ(told[n].state, ModuleState::Done) << told[n].moduleId << " " << told[n].reason;
+        EXPECT_EQ(writeFrames(*sims[n]), 1);
+    }
+    EXPECT_EQ(registry->job(job)->state, JobState::Finished);
+    EXPECT_EQ(outcomeOf(registry->jobModules(job).value()), JobOutcome::AllDone);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
