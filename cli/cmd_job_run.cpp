@@ -164,6 +164,28 @@ bool parallelOption(Io& io, QStringList& args, int& parallel)
     return true;
 }
 
+// How a run goes, the same for run and resume: --parallel, --bridge, --port, --retry-failed.
+// False after saying why the line is wrong.
+bool takeRunOptions(Io& io, QStringList& args, RunOptions& options)
+{
+    options.parallel = 0;   // the job's own
+    if (!parallelOption(io, args, options.parallel))
+        return false;
+    options.bridgeHost = toStdString(takeOption(args, "--bridge"));
+    options.usbPort = toStdString(takeOption(args, "--port"));
+    options.retryFailed = takeFlag(args, "--retry-failed");
+    return true;
+}
+
+// --help: the verbs' help, done.
+bool helpAsked(Io& io, QStringList& args)
+{
+    if (!takeFlag(args, "--help") && !takeFlag(args, "-h"))
+        return false;
+    io.out << txt("cli.jobrun.help") << "\n";
+    return true;
+}
+
 // Everything but what the line names a job's modules by: a usage error.
 bool noOtherOption(Io& io, const QStringList& args)
 {
@@ -186,10 +208,8 @@ std::string whoRuns()
 Exit jobRun(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
-    if (takeFlag(args, "--help") || takeFlag(args, "-h")) {
-        io.out << txt("cli.jobrun.help") << "\n";
+    if (helpAsked(io, args))
         return Ok;
-    }
     const QString db = takeOption(args, "--db");
     const QString changeFile = takeOption(args, "--change");
     const QString referenceFile = takeOption(args, "--reference");
@@ -198,14 +218,10 @@ Exit jobRun(const QStringList& argsIn, Io& io)
     const QString group = takeOption(args, "--group", &byGroup);
     const QString search = takeOption(args, "--search", &bySearch);
     RunOptions options;
-    options.parallel = 0;
-    int parallel = 0;
-    if (!parallelOption(io, args, parallel))
+    if (!takeRunOptions(io, args, options))
         return Usage;
+    const int parallel = options.parallel;
     const bool usb = takeFlag(args, "--usb-sequence");
-    options.bridgeHost = toStdString(takeOption(args, "--bridge"));
-    options.usbPort = toStdString(takeOption(args, "--port"));
-    options.retryFailed = takeFlag(args, "--retry-failed");
     if (!noOtherOption(io, args) || args.isEmpty())
         return usage(io);
     const auto action = actionFromWord(toStdString(args.takeFirst()));
@@ -306,18 +322,12 @@ Exit jobRun(const QStringList& argsIn, Io& io)
 Exit jobResume(const QStringList& argsIn, Io& io)
 {
     QStringList args = argsIn;
-    if (takeFlag(args, "--help") || takeFlag(args, "-h")) {
-        io.out << txt("cli.jobrun.help") << "\n";
+    if (helpAsked(io, args))
         return Ok;
-    }
     const QString db = takeOption(args, "--db");
     RunOptions options;
-    options.parallel = 0;
-    if (!parallelOption(io, args, options.parallel))
+    if (!takeRunOptions(io, args, options))
         return Usage;
-    options.bridgeHost = toStdString(takeOption(args, "--bridge"));
-    options.usbPort = toStdString(takeOption(args, "--port"));
-    options.retryFailed = takeFlag(args, "--retry-failed");
     bool ok = false;
     const qlonglong jobId = args.size() == 1 ? args.first().toLongLong(&ok) : 0;
     if (!noOtherOption(io, args) || !ok || jobId < 1)
