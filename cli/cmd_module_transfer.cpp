@@ -59,10 +59,7 @@ Exit cmdWrite(ModuleSession& s, Io& io, Configuration& file, bool diff, const QS
     }
     // The file's records go into the image on the communication thread, when the write is built.
     s.observer().imageBuilder = [&file](Configuration& c) {
-        c.users = file.users; c.input = file.input; c.out = file.out; c.test = file.test; c.times = file.times;
-        c.count = file.count; c.smtp = file.smtp; c.comm = file.comm; c.opt = file.opt; c.gprsCfg = file.gprsCfg;
-        c.timr = file.timr; c.aninp = file.aninp; c.wire = file.wire; c.evnt = file.evnt; c.logTxt = file.logTxt;
-        c.screen = file.screen; c.logBin = file.logBin; c.hum = file.hum;
+        copyRecords(file, c);
         return c.StructsToDatabase();
     };
     CliObserver& o = s.observer();

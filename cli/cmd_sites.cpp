@@ -234,7 +234,9 @@ Exit parseSet(Io& io, const std::string& id, QStringList& args, SiteDetails& d)
         const auto bytes = readInput(io, keyFile, kMaxKeyFile);
         if (!bytes)
             return FileError;
-        const std::string key = toStdString(QString::fromUtf8(bytes->left(bytes->indexOf('\n'))).trimmed());
+        // The first line, also when it has no line end.
+        const qsizetype end = bytes->indexOf('\n');
+        const std::string key = toStdString(QString::fromUtf8(end < 0 ? *bytes : bytes->left(end)).trimmed());
         if (!key.empty() && !validLinkKey(key)) {
             io.err << "arvelctl: " << txt("cli.sites.badkeyfile", {printable(keyFile)}) << "\n";
             return Usage;
@@ -540,8 +542,6 @@ bool sitesOptionUsable(Io& io, const QString& dbOption)
     return false;
 }
 
-namespace {
-// The registry's name: --db, else Sites/Database of config.ini, else the default file.
 std::string registryName(const QString& dbOption)
 {
     QString url = dbOption;
@@ -549,7 +549,6 @@ std::string registryName(const QString& dbOption)
         url = managerSettings().sitesDatabase;
     return url.isEmpty() ? SiteRegistry::defaultUrl() : toStdString(url);
 }
-} // namespace
 
 std::unique_ptr<SiteRegistry> openSites(Io& io, const QString& dbOption, bool* badOption,
                                         std::chrono::steady_clock::time_point deadline)

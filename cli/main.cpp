@@ -43,7 +43,8 @@ const QStringList& valueOptions()
         "--port",     "--bridge",   "--id",       "--key",        "--wait",    "--board",  "--timeout",
         "--password", "--password-file", "--count", "--service-id", "--data",  "--tvk",    "--set",
         "--steps",    "--time",     "--key-text", "--iv",         "--identity", "--scale", "--company",
-        "--save-change", "--change", "--site", "--group"};
+        "--save-change", "--change", "--site", "--group",
+        "--reference", "--min-version", "--parallel"};
     return options;
 }
 

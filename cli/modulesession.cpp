@@ -1,6 +1,7 @@
 #include "modulesession.h"
 
 #include "link/portdiscovery.h"
+#include "remote/remotelink.h"
 
 #include "model/recordtext.h"
 #include "translation/translations.h"
@@ -106,10 +107,8 @@ Exit ModuleSession::connectBridge(const QString& bridge, const QString& id, cons
         io_.err << "arvelctl: " << toQString(tr("IDS_105")) << printable(bridgeResultText(r)) << "\n";
         return NoModule;
     }
-    bridge_->socket().drain();
     comm_ = std::make_unique<Komunikacja>(obs_, *config_);
-    bridge_->socket().setFaultFlag(&comm_->link().portFault);
-    comm_->startRemote(bridge_->socket(), ScrambleKey::fromText(key.toStdString(), kDefaultScrambleIv));
+    startRemoteLink(*bridge_, *comm_, ScrambleKey::fromText(key.toStdString(), kDefaultScrambleIv));
     return waitIdentified(txt("cli.module.noanswer.bridge", {toQString(tr("IDS_568"))}));
 }
 

@@ -23,6 +23,8 @@ class SiteRegistry;
 
 namespace arvelctl {
 
+// The registry's name: --db, else Sites/Database of config.ini, else the default file.
+std::string registryName(const QString& dbOption);
 // The database named by `dbOption` (empty: config.ini or the default). Null after
 // printing why it cannot be used; `badOption` then tells a --db that names no usable
 // database at all (a usage error).

@@ -373,4 +373,13 @@ void ScreenToEditorNumbering(ScreenStruct& screen)
     screen.numberingFlag() = 0;
 }
 
+void copyRecords(const Configuration& from, Configuration& to)
+{
+    to.users = from.users; to.input = from.input; to.out = from.out; to.test = from.test;
+    to.times = from.times; to.count = from.count; to.smtp = from.smtp; to.comm = from.comm;
+    to.opt = from.opt; to.gprsCfg = from.gprsCfg; to.timr = from.timr; to.aninp = from.aninp;
+    to.wire = from.wire; to.evnt = from.evnt; to.logTxt = from.logTxt; to.screen = from.screen;
+    to.logBin = from.logBin; to.hum = from.hum;
+}
+
 } // namespace arvel

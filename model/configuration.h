@@ -96,6 +96,10 @@ private:
     void* recordFor(const char* label);
 };
 
+// The section records of `from` into `to`, its image and what is kept beside it left alone:
+// what a module write takes from another configuration when the image is built.
+void copyRecords(const Configuration& from, Configuration& to);
+
 // Editor <-> module numbering of the screen tiles' widget types.
 void ScreenToModuleNumbering(ScreenStruct& screen);
 void ScreenToEditorNumbering(ScreenStruct& screen);

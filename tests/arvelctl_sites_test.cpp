@@ -164,6 +164,13 @@ TEST_F(ArvelctlSites, EditingImportExportAndSecrets)
     r = arvelctl("sites show A1 --json --show-secrets" + db);
     EXPECT_EQ(json(r).object()["link_key"].toString(), "Ab12Cd34Ef56Gh78");
 
+    // A key file of one line without its line end (as an editor or printf leaves it) holds the key.
+    writeText(dir / "bare", "Zz12Cd34Ef56Gh99");
+    ASSERT_EQ(arvelctl("sites set A9 --key-file " + (dir / "bare").string() + db).status, 0);
+    r = arvelctl("sites show A9 --json --show-secrets" + db);
+    EXPECT_EQ(json(r).object()["link_key"].toString(), "Zz12Cd34Ef56Gh99");
+    ASSERT_EQ(arvelctl("sites remove A9" + db).status, 0);
+
     EXPECT_EQ(arvelctl("sites set A1 --phone 12ab" + db).status, 2);
     writeText(dir / "short", "short\n");
     EXPECT_EQ(arvelctl("sites set A1 --key-file " + (dir / "short").string() + db).status, 2);

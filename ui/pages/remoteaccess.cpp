@@ -10,6 +10,7 @@
 #include "emulator/modulesim/modulesim.h"
 #include "link/commands.h"
 #include "link/komunikacja.h"
+#include "remote/remotelink.h"
 #include "translation/systemerror.h"
 #include "model/recordtext.h"
 
@@ -80,10 +81,8 @@ public:
     {
         Komunikacja* comm = r_->w_.comm();
         bool started = false;
-        if (comm && !comm->linkRunning()) {
-            r_->client_.socket().setFaultFlag(&comm->link().portFault);
-            started = comm->startRemote(r_->client_.socket(), r_->linkKey_);
-        }
+        if (comm)
+            started = startRemoteLink(r_->client_, *comm, r_->linkKey_);
         post([r = r_, started] {
             if (started)
                 r->handedOver();
