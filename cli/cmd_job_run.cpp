@@ -9,6 +9,7 @@
 
 #include "fleet/changeset.h"
 #include "fleet/run/linkjobrunner.h"
+#include "fleet/run/managersettings.h"
 #include "formats/base64.h"
 #include "model/configuration.h"
 #include "qt/qtstring.h"
@@ -102,17 +103,7 @@ RunnerSettings settingsFor(const QString& db)
 {
     AppSettings app;
     app.load();
-    RunnerSettings s;
-    s.registryUrl = registryName(db);
-    s.bridgeHost = toStdString(app.bridgeHost);
-    s.bridgePort = static_cast<uint16_t>(app.bridgeModulePort);
-    s.linkKeyIv = app.settingsFileKey().iv;
-    s.commPassword = toStdString(app.defaultCommPassword);
-    if (app.backupsEnabled)
-        s.backup = [app](const DatabaseImage& image, uint8_t board, const std::string& moduleId) {
-            return app.saveModuleBackup(image, board, moduleId, false);
-        };
-    return s;
+    return runnerSettingsOf(app, registryName(db));
 }
 
 // Runs (or resumes) the job and prints how it went; the exit status by the modules' outcome.

@@ -10,7 +10,11 @@
 #include "qtlanguage.h"
 #include "pages/install_help.h"
 
+#include "fleet/run/linkjobrunner.h"
+#include "fleet/run/managersettings.h"
 #include "model/configuration.h"
+#include "qt/qtstring.h"
+#include "sites/registry.h"
 #include "translation/translations.h"
 
 #include <QApplication>
@@ -149,6 +153,13 @@ int main(int argc, char** argv)
         }
         o.settings = settings;
         arvel::Tokno w(std::move(o));
+        // "Zadania" runs its jobs over real links, with the settings the window holds when it
+        // first opens, on the registry the window keeps its sites in.
+        w.makeJobRunner = [&w](arvel::fleet::JobObserver& observer) -> std::unique_ptr<arvel::fleet::JobRunner> {
+            const QString db = w.settings().sitesDatabase;
+            const std::string url = db.isEmpty() ? arvel::sites::SiteRegistry::defaultUrl() : arvel::toStdString(db);
+            return std::make_unique<arvel::fleet::LinkJobRunner>(observer, arvel::fleet::runnerSettingsOf(w.settings(), url));
+        };
         w.show();
         const QStringList files = parser.positionalArguments();
         if (!files.isEmpty() && !parser.isSet(measure)) {

@@ -57,13 +57,13 @@ std::string userAtHost()
     return toStdString((user.isEmpty() ? QString("?") : user) + "@" + QSysInfo::machineHostName());
 }
 
-// The runner's reason it cannot start: a message key, a tab, what it names.
+// The runner's reason it cannot start: a message key, then after a line break what it names.
 QString whyText(const std::string& why)
 {
-    const size_t tab = why.find('\t');
-    const std::string key = why.substr(0, tab);
+    const size_t nl = why.find('\n');
+    const std::string key = why.substr(0, nl);
     const QString words = toQString(tr(key));
-    return tab == std::string::npos ? words : words + ": " + toQString(why.substr(tab + 1));
+    return nl == std::string::npos ? words : words + ": " + toQString(why.substr(nl + 1));
 }
 
 } // namespace
