@@ -521,12 +521,16 @@ std::string LinkJobRunner::prepare(SiteRegistry& r, int64_t jobId, const RunOpti
     const auto spec = r.job(jobId);
     if (!spec)
         return r.fault() == sites::Fault::None ? "fleet.run.nojob\n" + std::to_string(jobId) : registryFault();
-    if (spec->state == JobState::Finished)
-        return "fleet.run.finished\n" + std::to_string(jobId);
     const auto modules = r.jobModules(jobId);
     const auto sites = r.list();
     if (!modules || !sites)
         return registryFault();
+    // A finished job runs again only for its failed modules, when they are to be retried.
+    if (spec->state == JobState::Finished &&
+        (!options.retryFailed || std::none_of(modules->begin(), modules->end(), [](const ModuleProgress& m) {
+             return m.state == ModuleState::Failed;
+         })))
+        return "fleet.run.finished\n" + std::to_string(jobId);
     auto job = std::make_unique<Job>();
     job->spec = *spec;
     job->plan.retryFailed = options.retryFailed;

@@ -8,7 +8,12 @@
 #include "ui/windows/jobswindow.h"
 
 #include "translation/translations.h"
+#include "emulator/bridgesim/bridgesim.h"
+#include "emulator/modulesim/modulesim.h"
 #include "fleet/changeset.h"
+#include "fleet/run/linkjobrunner.h"
+#include "formats/scramble.h"
+#include "model/configuration.h"
 #include "sites/registry.h"
 
 #include <QCheckBox>
@@ -215,6 +220,105 @@ private slots:
         QCOMPARE(runner.stops, 2);
     }
 
+    // The window with the program's own runner, through the bridge emulator: three sites of a
+    // group, a change set made from two files' difference; one module's cable is pulled while it
+    // waits at the bridge, and it fails with its reason; once it dials in, a resume with the failed
+    // retried does it, and no module is written twice. Each image holds the change.
+    void aJobThroughTheBridgeEmulatorAndItsResume()
+    {
+        QTemporaryDir dir;
+        auto reg = openRegistry(dir);
+        QVERIFY(reg);
+        // The link's and the emulators' pauses forty times faster.
+        SystemClock fast(40.0);
+        sim::BridgeSimOptions b;
+        b.modulePort = 0;
+        b.servicePort = 0;
+        sim::BridgeSimulator bridge(b);
+        QVERIFY(bridge.start());
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> modules;
+        auto dial = [&](sim::ModuleSimulator& m, const std::string& key = {}) {
+            sim::BridgeDialOptions d;
+            d.port = bridge.modulePort();
+            d.redialMs = 200;
+            d.keyText = key;
+            QVERIFY(m.startBridge(d));
+        };
+        for (const std::string& id : kIds) {
+            sim::ModuleSimOptions o;
+            o.clock = &fast;
+            o.moduleId = id;
+            modules.push_back(std::make_unique<sim::ModuleSimulator>(o));
+            QVERIFY(bridge.registerId(id));
+            dial(*modules.back());
+            QTRY_VERIFY(bridge.moduleWaiting(id));
+            QVERIFY(reg->saveDetails(id, {.name = "Szkoła " + id.substr(15), .linkKey = modules.back()->linkKeyText()}));
+            QVERIFY(reg->addToGroup("Szkoły", {id}));
+        }
+        // The second module's cable is pulled: it is not at the bridge.
+        const std::vector<uint8_t> secondImage = modules[1]->image();
+        const std::string secondKey = modules[1]->linkKeyText();
+        modules[1]->stop();
+
+        // The change set: the difference of a file and the same with another ring time.
+        Configuration a, c;
+        a.NewConfiguration();
+        copyRecords(a, c);   // the same file (a new one has a link key of its own)
+        c.times.ringTime = 41;
+        const fleet::ChangeSet set = fleet::changeSetFromDifference(a, c).set;
+        QCOMPARE(set.changes.size(), size_t(1));
+        const QString change = dir.filePath("ring.change");
+        writeFile(change, QByteArray::fromStdString(fleet::writeChangeSet(set, LangEnglish)));
+
+        ScriptedPrompter prompter;
+        TjobsWindow win(prompter);
+        win.beep = [](bool) {};
+        fleet::RunnerSettings settings;
+        settings.registryUrl = "sqlite:" + dir.filePath("sites.sqlite").toStdString();
+        settings.bridgeHost = "127.0.0.1:" + std::to_string(bridge.modulePort());
+        settings.linkKeyIv = kDefaultScrambleIv;
+        settings.dialAttempts = 3;
+        fleet::LinkJobRunner runner(win.observer(), settings, fast);
+        win.setRunner(&runner);
+        win.setRegistry(reg.get());
+        win.setTargets({fleet::TargetKind::Group, "Szkoły"}, kIds);
+        win.fileField()->setText(change);
+        int64_t id = 0;
+        QVERIFY(win.createJob(&id));
+        QTableWidget* table = win.moduleTable();
+        QVERIFY(win.startJob());
+        QTRY_VERIFY_WITH_TIMEOUT(!runner.running(), 60000);
+        runner.wait();
+        QTRY_COMPARE(win.totalsLabel()->text(), QString("done 2, failed 1, running 0, pending 0 of 3"));
+        QCOMPARE(table->item(1, 2)->text(), QString("failed"));
+        QCOMPARE(table->item(1, 4)->text(), QString("the module did not answer"));
+
+        // Plugged in again: the same module, its configuration and key as before.
+        dial(*modules[1], secondKey);
+        modules[1]->setImage(secondImage);
+        QTRY_VERIFY(bridge.moduleWaiting(kIds[1]));
+        win.retryBox()->setChecked(true);
+        QVERIFY(win.startJob());
+        QTRY_VERIFY_WITH_TIMEOUT(!runner.running(), 60000);
+        runner.wait();
+        QTRY_COMPARE(win.totalsLabel()->text(), QString("done 3, failed 0, running 0, pending 0 of 3"));
+        for (const auto& m : modules) {
+            const sim::ModuleSimStats st = m->stats();
+            QCOMPARE(st.wholeWrites + st.diffWrites + st.diffRejected, 1);
+            Configuration held;
+            held.NewConfiguration();
+            const std::vector<uint8_t> image = m->image();
+            std::copy(image.begin(), image.end(), held.image.bytes());
+            held.DatabaseToStructs();
+            QCOMPARE(int(held.times.ringTime), 41);
+        }
+        const QString csv = dir.filePath("job.csv");
+        QVERIFY(win.writeReport(csv));
+        for (auto& m : modules)
+            m->stop();
+        bridge.stop();
+    }
+
     void refusalsAreSaidAndKeepNothing()
     {
         QTemporaryDir dir;
@@ -273,7 +377,7 @@ private slots:
         prompter.errors.clear();
         win.findChild<QPushButton*>("jobsstart")->click();
         QCOMPARE(prompter.errors, QStringList{T("IDS_4") + "|" + T("jobs.norunner")});
-        runner.refuse = std::string(fleet::reason::kNoLinkKey) + "\t" + kIds[0];
+        runner.refuse = std::string(fleet::reason::kNoLinkKey) + "\n" + kIds[0];
         win.setRunner(&runner);
         prompter.errors.clear();
         QVERIFY(!win.startJob());
