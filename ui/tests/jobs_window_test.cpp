@@ -226,6 +226,9 @@ private slots:
     // retried does it, and no module is written twice. Each image holds the change.
     void aJobThroughTheBridgeEmulatorAndItsResume()
     {
+#ifndef ARVEL_BRIDGE_EMULATOR
+        QSKIP("the bridge emulator serves on Linux; under wine the wine_bridge tests reach the Linux one");
+#endif
         QTemporaryDir dir;
         auto reg = openRegistry(dir);
         QVERIFY(reg);
