@@ -3,6 +3,7 @@
 #include "emulator/bridgesim/bridgesim.h"
 #include "emulator/modulesim/modulesim.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace arvel::sim;
@@ -23,10 +23,8 @@ class ArvelctlJobRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/arvelctl-jobrun-home-XXXXXX";
-        home = mkdtemp(tmpl);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        home = arvel::testing::makeTempDir("arvelctl-jobrun-home");
+        arvel::testing::useTestHome(home.string().c_str());
         BridgeSimOptions o;
         o.modulePort = 0;
         o.servicePort = 0;

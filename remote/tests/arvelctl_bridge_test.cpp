@@ -5,6 +5,7 @@
 
 #include "model/image.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testplatform.h"
 #include "fakeservice.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,8 @@ protected:
     void SetUp() override
     {
         // The manager's settings and registry of this test alone, not the user's.
-        char tmpl[] = "/tmp/arvelctl-bridge-home-XXXXXX";
-        home = mkdtemp(tmpl);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        home = arvel::testing::makeTempDir("arvelctl-bridge-home");
+        arvel::testing::useTestHome(home.string().c_str());
         BridgeSimOptions o;
         o.modulePort = 0;
         o.servicePort = 0;
