@@ -12,6 +12,7 @@
 #include "sites/configdetails.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <map>
 
@@ -234,11 +235,22 @@ PhaseOutcome ModuleWork::read(const std::function<void(int)>& tick, bool first)
     // after a resume) the one of the settings.
     if (first || !target_)
         putAnsi(c.comm.commPassword, r_.settings_.commPassword, 6);
-    const std::string said = link_.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"}, ms(), tick);
-    if (said == "IDS_580")
+    auto refused = [this](const std::string& said) {
+        // Through the bridge a wrong password gets no image.
+        return said == "IDS_580" || (said == "IDS_582" && link_.remote() && !link_.ended());
+    };
+    std::string said = link_.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"}, ms(), tick);
+    if (refused(said) && !first && !target_) {
+        // A module written before the job stopped holds the password the set gave it.
+        Configuration given(c);
+        if (applyChangeSet(given, job_.set, siteValuesOf(site_)).ok() &&
+            std::memcmp(given.comm.commPassword, c.comm.commPassword, sizeof c.comm.commPassword) != 0) {
+            std::memcpy(c.comm.commPassword, given.comm.commPassword, sizeof c.comm.commPassword);
+            said = link_.run(CMD_READ_CONFIG, 0, {"IDS_133", "IDS_580", "IDS_582"}, ms(), tick);
+        }
+    }
+    if (refused(said))
         return failure(reason::kWrongPassword);
-    if (said == "IDS_582" && link_.remote() && !link_.ended())
-        return failure(reason::kWrongPassword);   // through the bridge a wrong password gets no image
     if (said != "IDS_133")
         return unanswered(said);
     if (first) {

@@ -209,11 +209,11 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
-    int64_t createJob(Action action, const std::vector<std::string>& ids, int parallel = 4)
+    int64_t createJob(Action action, const std::vector<std::string>& ids, int parallel = 4, const char* changeSet = kChangeSet)
     {
         JobSpec spec;
         spec.action = action;
-        spec.changeSet = action == Action::Apply ? kChangeSet : "";
+        spec.changeSet = action == Action::Apply ? changeSet : "";
         spec.targets = "ids";
         spec.parallel = parallel;
         spec.via = JobVia::Bridge;
@@ -397,6 +397,35 @@ TEST_P(JobOverTheBridge, StoppedHalfWayAndResumedWritesEveryModuleOnceAndNoneTwi
     std::string why;
     EXPECT_FALSE(again.start(job, {}, &why));
     EXPECT_EQ(why.substr(0, why.find('\n')), "fleet.run.finished");
+}
+
+// A set that gives the modules a new communication password: a module written before the job
+// stopped holds it, and a resume reads it back with that password instead of calling it wrong.
+TEST_P(JobOverTheBridge, AResumedModuleIsReadBackWithThePasswordTheSetGaveIt)
+{
+    const char* set = "# ArvelLTE change set 1\n"
+                      "board = arvel\n"
+                      "TimesStruct.ringTime = 41\n"
+                      "CommStruct.commPassword = \"246810\"\n";
+    ModuleSimulator& m = addModule(1, "246810");
+    auto held = std::make_unique<Configuration>();
+    held->NewConfiguration();
+    const std::vector<uint8_t> before = m.image();
+    std::memcpy(held->image.bytes(), before.data(), DB_IMAGE_SIZE);
+    held->DatabaseToStructs();
+    ASSERT_TRUE(applyChangeSet(*held, parseChangeSet(set).set, {}).ok());
+    held->StructsToDatabase();
+    m.setImage({held->image.bytes(), held->image.bytes() + DB_IMAGE_SIZE});
+    waitDialledIn();
+    const int64_t job = createJob(Action::Apply, {moduleIdOf(1)}, 4, set);
+    ASSERT_TRUE(registry->markWritten(job, moduleIdOf(1)));
+    ASSERT_TRUE(registry->setJobState(job, JobState::Stopped));
+
+    LinkJobRunner runner(rec, settings(), fast);
+    run(runner, job);
+    const ModuleProgress p = kept(job).at(moduleIdOf(1));
+    EXPECT_EQ(p.state, ModuleState::Done) << p.reason << " " << p.detail;
+    EXPECT_EQ(writeFrames(m), 0);
 }
 
 TEST_P(JobOverTheBridge, ReadEventsClockAuditAndCompareEachDoTheirPart)
