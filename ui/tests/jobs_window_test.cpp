@@ -232,8 +232,9 @@ private slots:
         QTemporaryDir dir;
         auto reg = openRegistry(dir);
         QVERIFY(reg);
-        // The link's and the emulators' pauses forty times faster.
-        SystemClock fast(40.0);
+        // The link's and the emulators' pauses twenty times faster; the runner's own waits
+        // keep their real length (a busy machine is slow in real time, not in the link's).
+        SystemClock fast(20.0);
         sim::BridgeSimOptions b;
         b.modulePort = 0;
         b.servicePort = 0;
@@ -274,6 +275,7 @@ private slots:
         writeFile(change, QByteArray::fromStdString(fleet::writeChangeSet(set, LangEnglish)));
 
         ScriptedPrompter prompter;
+        std::unique_ptr<fleet::LinkJobRunner> runner;   // the window goes first: it holds the runner
         TjobsWindow win(prompter);
         win.beep = [](bool) {};
         fleet::RunnerSettings settings;
@@ -281,8 +283,10 @@ private slots:
         settings.bridgeHost = "127.0.0.1:" + std::to_string(bridge.modulePort());
         settings.linkKeyIv = kDefaultScrambleIv;
         settings.dialAttempts = 3;
-        fleet::LinkJobRunner runner(win.observer(), settings, fast);
-        win.setRunner(&runner);
+        settings.commandMs *= 20;
+        settings.identifyMs *= 20;
+        runner = std::make_unique<fleet::LinkJobRunner>(win.observer(), settings, fast);
+        win.setRunner(runner.get());
         win.setRegistry(reg.get());
         win.setTargets({fleet::TargetKind::Group, "Szkoły"}, kIds);
         win.fileField()->setText(change);
@@ -290,8 +294,8 @@ private slots:
         QVERIFY(win.createJob(&id));
         QTableWidget* table = win.moduleTable();
         QVERIFY(win.startJob());
-        QTRY_VERIFY_WITH_TIMEOUT(!runner.running(), 60000);
-        runner.wait();
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->running(), 60000);
+        runner->wait();
         QTRY_COMPARE(win.totalsLabel()->text(), QString("done 2, failed 1, running 0, pending 0 of 3"));
         QCOMPARE(table->item(1, 2)->text(), QString("failed"));
         QCOMPARE(table->item(1, 4)->text(), QString("the module did not answer"));
@@ -302,8 +306,8 @@ private slots:
         QTRY_VERIFY(bridge.moduleWaiting(kIds[1]));
         win.retryBox()->setChecked(true);
         QVERIFY(win.startJob());
-        QTRY_VERIFY_WITH_TIMEOUT(!runner.running(), 60000);
-        runner.wait();
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->running(), 60000);
+        runner->wait();
         QTRY_COMPARE(win.totalsLabel()->text(), QString("done 3, failed 0, running 0, pending 0 of 3"));
         for (const auto& m : modules) {
             const sim::ModuleSimStats st = m->stats();

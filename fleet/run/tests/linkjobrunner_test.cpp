@@ -95,6 +95,14 @@ public:
     int waits = 0;
 };
 
+// The runner's own waits for a command and an identification keep their real length on the
+// fast clock: a busy machine is slow in real time, not in the link's.
+void patient(RunnerSettings& s)
+{
+    s.commandMs = RunnerSettings{}.commandMs * 20;
+    s.identifyMs = RunnerSettings{}.identifyMs * 20;
+}
+
 std::string moduleIdOf(int i)
 {
     char id[17];
@@ -124,9 +132,10 @@ enum class Db { Sqlite, Postgres };
 
 class JobOverTheBridge : public ::testing::TestWithParam<Db> {
 protected:
-    // The link's and the emulators' pauses run forty times faster: the sockets' waits shrink
-    // with them, and twenty modules at once on a busy machine still answer in time.
-    SystemClock fast{40.0};
+    // The link's and the emulators' pauses run twenty times faster: the sockets' waits shrink
+    // with them, and twenty modules at once on a busy machine (or under a sanitizer) still
+    // answer in time.
+    SystemClock fast{20.0};
     fs::path dir = arvel::testing::makeTempDir("arvel-jobs");
     std::string url;
     std::unique_ptr<BridgeSimulator> bridge;
@@ -231,6 +240,7 @@ protected:
         s.bridgeHost = "127.0.0.1:" + std::to_string(bridge->modulePort());
         s.linkKeyIv = kDefaultScrambleIv;
         s.dialAttempts = 3;
+        patient(s);
         s.backup = [this](const DatabaseImage& image, uint8_t board, const std::string& id) {
             std::tm tm{};
             tm.tm_year = 127;
@@ -512,7 +522,7 @@ TEST(JobOnUsb, ModulesPluggedInTurnAreEachDoneOnce)
     if (!arvel::testing::havePseudoTerminals())
         GTEST_SKIP() << arvel::testing::kNoPseudoTerminals;
     setLanguage(LangEnglish);
-    SystemClock fast{40.0};
+    SystemClock fast{20.0};
     const fs::path dir = arvel::testing::makeTempDir("arvel-usbjob");
     const std::string url = "sqlite:" + (dir / "sites.sqlite").string();
     sites::Fault f;
@@ -537,6 +547,7 @@ TEST(JobOnUsb, ModulesPluggedInTurnAreEachDoneOnce)
     Recorder rec;
     RunnerSettings s;
     s.registryUrl = url;
+    patient(s);
     LinkJobRunner runner(rec, s, fast);
     RunOptions options;
     options.usbPort = (dir / "ttyModule").string();
