@@ -45,6 +45,12 @@ int CommandQueue::take(int& arg)
     return code;
 }
 
+bool CommandQueue::waiting(int code) const
+{
+    std::lock_guard<std::mutex> g(m_);
+    return std::any_of(queue_.begin(), queue_.end(), [code](const auto& e) { return e.first == code; });
+}
+
 void CommandQueue::clear()
 {
     std::lock_guard<std::mutex> g(m_);

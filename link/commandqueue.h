@@ -25,6 +25,8 @@ public:
     // Removes the first command and gives its code (0, with arg 0, when there is none).
     int take(int& arg);
     void clear();
+    // A command of `code` is waiting.
+    bool waiting(int code) const;
     // The number of commands waiting, read without the lock.
     int length() const { return length_; }
 

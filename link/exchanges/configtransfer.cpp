@@ -165,8 +165,9 @@ void ConfigTransfer::backup(int purpose)
     if (!moduleImageKnown())
         readAside();
     // Before a write the user first sees what changes: the backup is kept only once the
-    // write goes ahead (prepareWrite).
-    if (purpose == kBackupBeforeWrite && ctx_.queue.length() > 0) {
+    // write queued after it goes ahead (prepareWrite). Without a write waiting (a status
+    // request may be) it is kept now.
+    if (purpose == kBackupBeforeWrite && ctx_.queue.waiting(CMD_WRITE_CONFIG)) {
         backupBeforeWrite_ = true;
         return;
     }

@@ -142,6 +142,21 @@ TEST_F(LinkWithModule, ReadAsideHandsOverTheModulesImageAndLeavesTheRecords)
     EXPECT_EQ(sim->stats().reads, 1);
 }
 
+// A backup before a write waits for the write only when a write is queued after it: a status
+// request waiting behind it (the link queues one between its polls) does not keep it back for
+// ever, as it did a job's backup, which comes in a step of its own.
+TEST_F(LinkWithModule, ABackupBeforeAWriteIsKeptAtOnceWhenNoWriteFollows)
+{
+    connect(options());
+    for (int round = 0; round < 5; ++round) {
+        comm->clearQueue();
+        comm->queueCommand(CMD_BACKUP, kBackupBeforeWrite);
+        comm->queueCommand(CMD_STATUS);
+        ASSERT_TRUE(eventually([&] { return rec.get(&Recorder::backups).size() == size_t(round + 1); })) << round;
+    }
+    EXPECT_EQ(sim->stats().wholeWrites + sim->stats().diffWrites, 0);
+}
+
 TEST_F(LinkWithModule, DeclinedBackupOrChangesSendNothing)
 {
     connect(options());

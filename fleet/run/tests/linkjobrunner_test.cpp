@@ -398,7 +398,10 @@ TEST_P(JobOverTheBridge, StoppedHalfWayAndResumedWritesEveryModuleOnceAndNoneTwi
             EXPECT_EQ(frames, 1) << p.moduleId;
         } else {
             // Marked, then stopped before its frame went: never sent again, and said so.
-            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId;
+            std::string seen;
+            for (Phase ph : rec.phases[p.moduleId])
+                seen += std::string(phaseWord(ph)) + " ";
+            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId << " after " << seen;
             EXPECT_EQ(frames, 0) << p.moduleId;
         }
     }
