@@ -138,6 +138,7 @@ protected:
     SystemClock fast{20.0};
     fs::path dir = arvel::testing::makeTempDir("arvel-jobs");
     std::string url;
+    std::string pgServer, pgDatabase;   // on the PostgreSQL test server
     std::unique_ptr<BridgeSimulator> bridge;
     std::vector<std::unique_ptr<ModuleSimulator>> modules;
     std::unique_ptr<sites::SiteRegistry> registry;
@@ -156,7 +157,9 @@ protected:
             for (const char c : std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))
                 if (std::isalpha(static_cast<unsigned char>(c)))
                     name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            url = sites::test::freshPgDatabase(server, name.substr(0, 60), why);
+            pgServer = server;
+            pgDatabase = name.substr(0, 60);
+            url = sites::test::freshPgDatabase(server, pgDatabase, why);
             ASSERT_FALSE(url.empty()) << why;
         } else {
             url = "sqlite:" + (dir / "sites.sqlite").string();
@@ -181,6 +184,21 @@ protected:
         registry.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+
+    // A statement of the test server's administrator, on a connection of the calling thread.
+    void admin(const std::string& sql)
+    {
+        static std::atomic<int> n{0};
+        const QString name = QString("pg-admin-job-%1").arg(++n);
+        {
+            QSqlDatabase db = sites::test::pgConnection(pgServer, "postgres", name);
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QString::fromStdString(sql))) << q.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     // A module dialling the bridge, and its site in the registry.
@@ -439,6 +457,62 @@ TEST_P(JobOverTheBridge, AResumedModuleIsReadBackWithThePasswordTheSetGaveIt)
     const ModuleProgress p = kept(job).at(moduleIdOf(1));
     EXPECT_EQ(p.state, ModuleState::Done) << p.reason << " " << p.detail;
     EXPECT_EQ(writeFrames(m), 0);
+}
+
+// The database goes away half-way (the server ends every connection to it and takes no new
+// one): the job stops with the registry's reason, writing no module it could not mark first;
+// once it is back, what the registry kept is enough for a resume to finish every module, none
+// written twice.
+TEST_P(JobOverTheBridge, ARegistryThatGoesAwayStopsTheJobAndAResumeFinishesIt)
+{
+    if (GetParam() != Db::Postgres)
+        GTEST_SKIP() << "a server that ends its connections";
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 8; ++i) {
+        addModule(i);
+        ids.push_back(moduleIdOf(i));
+    }
+    waitDialledIn();
+    const int64_t job = createJob(Action::Apply, ids, 2);
+    {
+        LinkJobRunner runner(rec, settings(), fast);
+        std::atomic<int> finished{0};
+        rec.onFinished = [&](const ModuleProgress&) {
+            if (++finished != 3)
+                return;
+            admin("ALTER DATABASE \"" + pgDatabase + "\" ALLOW_CONNECTIONS false");
+            admin("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + pgDatabase + "'");
+        };
+        std::string why;
+        ASSERT_TRUE(runner.start(job, {}, &why)) << why;
+        runner.wait();
+        rec.onFinished = nullptr;
+        EXPECT_NE(runner.problem(), "");
+        EXPECT_NE(outcomeOf(runner.modules()), JobOutcome::AllDone);
+    }
+    // Back, and the test's own connection made again.
+    admin("ALTER DATABASE \"" + pgDatabase + "\" ALLOW_CONNECTIONS true");
+    registry.reset();
+    sites::Fault f;
+    std::string detail;
+    registry = sites::SiteRegistry::open(url, f, detail);
+    ASSERT_TRUE(registry) << detail;
+
+    LinkJobRunner again(rec, settings(), fast);
+    run(again, job);
+    const auto rows = kept(job);
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const ModuleProgress& p = rows.at(moduleIdOf(static_cast<int>(i) + 1));
+        const int frames = writeFrames(*modules[i]);
+        EXPECT_LE(frames, 1) << p.moduleId << " written twice";
+        if (p.state == ModuleState::Done) {
+            EXPECT_EQ(frames, 1) << p.moduleId;
+        } else {
+            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId;
+            EXPECT_EQ(frames, 0) << p.moduleId;
+        }
+    }
+    EXPECT_EQ(registry->job(job)->state, JobState::Finished);
 }
 
 TEST_P(JobOverTheBridge, ReadEventsClockAuditAndCompareEachDoTheirPart)
