@@ -135,10 +135,10 @@ void Komunikacja::execute()
         if (!connected_) {
             const int id = identifyModule();
             if (id > 0) {
+                // The queue was emptied before the identification was told (identifyModule):
+                // what the observer queued on hearing it stays.
                 ctx_.errorCount = 0;
                 connected_ = true;
-                clearQueue();
-                queueCommand(CMD_STATUS);
                 identifyFailures_ = 0;
             } else if (id < 0) {
                 end = id == -1 ? EndCode::UnsupportedModule : EndCode::UnrecognisedModule;
@@ -170,6 +170,10 @@ void Komunikacja::execute()
             }
             const int sentCode = sendCommand(code, arg);
             const bool sent = sentCode != 0;
+            if (!sent && code != CMD_STATUS) {
+                lastDropped_ = code;
+                ++commandsDropped_;
+            }
             if (isEndingCode(code)) {
                 // The user asked to end: end even when the frame did not go out.
                 end = static_cast<EndCode>(code);
@@ -302,6 +306,10 @@ int Komunikacja::identifyModule()
     config_.moduleFirmwareVersion = ident.firmwareVersion;
     config_.moduleHardwareVersion = ident.hardwareVersion;
     config_.image.structVersion = ident.structVersion;
+    // Nothing queued before the module was known goes to it; polling starts, and whatever the
+    // observer queues on hearing of the module follows.
+    clearQueue();
+    queueCommand(CMD_STATUS);
     observer_.identified(ident);
     observer_.beep(Beep::Information);
     return 1;

@@ -81,6 +81,10 @@ public:
     int takeCommand(int& arg) { return queue_.take(arg); }
     void clearQueue() { queue_.clear(); }
     int queueLength() const { return queue_.length(); }
+    // How many commands taken from the queue were dropped because their frame could not
+    // be sent (status requests aside), and the code of the last of them.
+    int commandsDropped() const { return commandsDropped_; }
+    int lastDroppedCommand() const { return lastDropped_; }
 
     // ---- state ----
     bool linkRunning() const { return linkRunning_; }
@@ -143,6 +147,7 @@ private:
     std::thread thread_;
     std::atomic<bool> linkRunning_{false};
     std::atomic<bool> connected_{false};
+    std::atomic<int> commandsDropped_{0}, lastDropped_{0};
     int identifyFailures_ = 0;
 };
 

@@ -151,32 +151,43 @@ ModuleIdentity ModuleLink::identity()
 std::string ModuleLink::run(int code, int arg, const std::set<std::string>& outcomes, int64_t ms,
                             const std::function<void(int)>& tick)
 {
-    size_t from;
-    int lossesBefore;
-    {
-        std::lock_guard g(m_);
-        from = messages_.size();
-        lossesBefore = losses_;
-        refused_ = false;
-    }
-    comm_->clearQueue();
-    comm_->queueCommand(code, arg);
-    std::string found;
-    waitUntil(
-        ms,
-        [&] {
-            for (size_t i = from; i < messages_.size(); ++i)
-                if (outcomes.count(messages_[i])) {
-                    found = messages_[i];
+    // A command whose frame could not go out is dropped by the link unseen: one that only
+    // reads or sets the clock is queued again (twice at most); a write is not, it fails at once.
+    for (int attempt = 0;; ++attempt) {
+        size_t from;
+        int lossesBefore;
+        {
+            std::lock_guard g(m_);
+            from = messages_.size();
+            lossesBefore = losses_;
+            refused_ = false;
+        }
+        const int droppedBefore = comm_->commandsDropped();
+        comm_->clearQueue();
+        comm_->queueCommand(code, arg);
+        std::string found;
+        bool dropped = false;
+        waitUntil(
+            ms,
+            [&] {
+                for (size_t i = from; i < messages_.size(); ++i)
+                    if (outcomes.count(messages_[i])) {
+                        found = messages_[i];
+                        return true;
+                    }
+                if (comm_->commandsDropped() > droppedBefore && comm_->lastDroppedCommand() == code) {
+                    dropped = true;
                     return true;
                 }
-            return ended_ || refused_ || losses_ > lossesBefore;
-        },
-        [&] {
-            if (tick)
-                tick(comm_->transferProgress());
-        });
-    return found;
+                return ended_ || refused_ || losses_ > lossesBefore;
+            },
+            [&] {
+                if (tick)
+                    tick(comm_->transferProgress());
+            });
+        if (!dropped || !found.empty() || code == CMD_WRITE_CONFIG || attempt == 2 || stop_)
+            return found;
+    }
 }
 
 bool ModuleLink::runBackup(int64_t ms)

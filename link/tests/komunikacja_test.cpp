@@ -76,6 +76,21 @@ TEST_F(LinkWithModule, IdentificationClearsTheImageAndKeepsTheReportedStructureV
     EXPECT_EQ(config->image.hardwareVersion, 21);
 }
 
+// What is queued as soon as the module is identified (a job reads it at once) goes out: the
+// queue is emptied before the identification is told, not after (a read queued in between was
+// wiped, and the link only polled the status from then on).
+TEST_F(LinkWithModule, ACommandQueuedOnIdentificationGoesOut)
+{
+    rec.onIdentified = [this] {
+        if (comm)
+            comm->queueCommand(CMD_READ_CONFIG);
+    };
+    connect(options());
+    EXPECT_TRUE(waitFor("IDS_133"));
+    rec.onIdentified = nullptr;
+    EXPECT_EQ(sim->stats().reads, 1);
+}
+
 TEST_F(LinkWithModule, ModuleRestartReconnects)
 {
     connect(options());

@@ -50,9 +50,15 @@ public:
     }
     void identified(const ModuleIdentity& id) override
     {
-        std::lock_guard<std::mutex> g(m);
-        identity = id;
-        ++identifications;
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> g(m);
+            identity = id;
+            ++identifications;
+            hook = onIdentified;
+        }
+        if (hook)
+            hook();
     }
     void connectionLost() override
     {
@@ -189,6 +195,7 @@ public:
     Clock* clock = nullptr;  // when set: the times of the messages and of the progress window's last step
     int64_t lastProgressMs = -1;
     std::function<void(const std::string&)> onMessage;  // called with each message's id (under the lock)
+    std::function<void()> onIdentified;                 // called on the link's thread, outside the lock
 };
 
 // Waits, in real time, until `pred` holds; false when it still does not after `realMs`.

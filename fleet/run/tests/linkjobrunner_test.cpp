@@ -99,8 +99,8 @@ public:
 // fast clock: a busy machine is slow in real time, not in the link's.
 void patient(RunnerSettings& s)
 {
-    s.commandMs = RunnerSettings{}.commandMs * 20;
-    s.identifyMs = RunnerSettings{}.identifyMs * 20;
+    s.commandMs = RunnerSettings{}.commandMs * 10;
+    s.identifyMs = RunnerSettings{}.identifyMs * 10;
 }
 
 std::string moduleIdOf(int i)
@@ -132,10 +132,10 @@ enum class Db { Sqlite, Postgres };
 
 class JobOverTheBridge : public ::testing::TestWithParam<Db> {
 protected:
-    // The link's and the emulators' pauses run twenty times faster: the sockets' waits shrink
+    // The link's and the emulators' pauses run ten times faster: the sockets' waits shrink
     // with them, and twenty modules at once on a busy machine (or under a sanitizer) still
     // answer in time.
-    SystemClock fast{20.0};
+    SystemClock fast{10.0};
     fs::path dir = arvel::testing::makeTempDir("arvel-jobs");
     std::string url;
     std::string pgServer, pgDatabase;   // on the PostgreSQL test server
@@ -404,6 +404,8 @@ TEST_P(JobOverTheBridge, StoppedHalfWayAndResumedWritesEveryModuleOnceAndNoneTwi
     EXPECT_GE(done, 6);
     EXPECT_LT(done, 20);
 
+    // Resumed later, as a user does: the modules whose sessions the stop ended have dialled in again.
+    waitDialledIn();
     LinkJobRunner again(rec, settings(), fast);
     run(again, job);
     ASSERT_EQ(registry->job(job)->state, JobState::Finished);
@@ -416,10 +418,10 @@ TEST_P(JobOverTheBridge, StoppedHalfWayAndResumedWritesEveryModuleOnceAndNoneTwi
             EXPECT_EQ(frames, 1) << p.moduleId;
         } else {
             // Marked, then stopped before its frame went: never sent again, and said so.
-            std::string seen;
-            for (Phase ph : rec.phases[p.moduleId])
-                seen += std::string(phaseWord(ph)) + " ";
-            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId << " after " << seen;
+            const ModuleSimStats st = modules[i]->stats();
+            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId << " in " << phaseWord(rec.phases[p.moduleId].back())
+                << "; the module served " << st.commands << " commands, " << st.reads << " reads, " << st.statusRequests
+                << " status requests, " << st.identifies << " identifications";
             EXPECT_EQ(frames, 0) << p.moduleId;
         }
     }
@@ -599,7 +601,7 @@ TEST(JobOnUsb, ModulesPluggedInTurnAreEachDoneOnce)
     if (!arvel::testing::havePseudoTerminals())
         GTEST_SKIP() << arvel::testing::kNoPseudoTerminals;
     setLanguage(LangEnglish);
-    SystemClock fast{20.0};
+    SystemClock fast{10.0};
     const fs::path dir = arvel::testing::makeTempDir("arvel-usbjob");
     const std::string url = "sqlite:" + (dir / "sites.sqlite").string();
     sites::Fault f;
