@@ -2,6 +2,7 @@
 
 #include "blocktransfer.h"
 
+#include "model/board.h"
 #include "model/configuration.h"
 #include "model/recordtext.h"
 #include "translation/translations.h"
@@ -285,7 +286,7 @@ int Komunikacja::identifyModule()
     observer_.beep(Beep::Information);
 
     ModuleIdentity ident;
-    ident.boardType = id.board == 3 ? 1 : 0;
+    ident.boardType = boardWithIdentityByte(id.board).type;
     ident.firmwareVersion = id.firmwareVersion;
     ident.hardwareVersion = id.hardwareVersion;
     ident.structVersion = id.structVersion;

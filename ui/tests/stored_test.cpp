@@ -172,7 +172,7 @@ private slots:
         ARVEL_NEEDS_PSEUDO_TERMINALS();
         QFETCH(int, boardByte);
         QFETCH(bool, unusual);
-        const int board = boardByte == 3 ? BoardPlexa : BoardArvel;
+        const int board = boardWithIdentityByte(boardByte).type;
         ConnectedWindow c(ConnectedWindow::emptyModule(boardByte), board);
         if (unusual)
             c.module->setImage(unusualImage(board));
