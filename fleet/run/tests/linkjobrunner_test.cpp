@@ -277,6 +277,27 @@ protected:
         EXPECT_EQ(runner.problem(), "") << runner.problemDetail();
     }
 
+    // After a resume: every module done was written once; one that is not was marked, then
+    // stopped before its frame went, and is never sent it again, which is said.
+    void expectEachWrittenOnceAtMost(int64_t job)
+    {
+        const auto rows = kept(job);
+        for (size_t i = 0; i < modules.size(); ++i) {
+            const ModuleProgress& p = rows.at(moduleIdOf(static_cast<int>(i) + 1));
+            const int frames = writeFrames(*modules[i]);
+            EXPECT_LE(frames, 1) << p.moduleId << " written twice";
+            if (p.state == ModuleState::Done) {
+                EXPECT_EQ(frames, 1) << p.moduleId;
+            } else {
+                const ModuleSimStats st = modules[i]->stats();
+                EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers)
+                    << p.moduleId << " in " << phaseWord(rec.phases[p.moduleId].back()) << "; the module served "
+                    << st.commands << " commands, " << st.reads << " reads, " << st.identifies << " identifications";
+                EXPECT_EQ(frames, 0) << p.moduleId;
+            }
+        }
+    }
+
     std::map<std::string, ModuleProgress> kept(int64_t job)
     {
         std::map<std::string, ModuleProgress> out;
@@ -409,22 +430,7 @@ TEST_P(JobOverTheBridge, StoppedHalfWayAndResumedWritesEveryModuleOnceAndNoneTwi
     LinkJobRunner again(rec, settings(), fast);
     run(again, job);
     ASSERT_EQ(registry->job(job)->state, JobState::Finished);
-    rows = kept(job);
-    for (size_t i = 0; i < modules.size(); ++i) {
-        const ModuleProgress& p = rows.at(moduleIdOf(static_cast<int>(i) + 1));
-        const int frames = writeFrames(*modules[i]);
-        EXPECT_LE(frames, 1) << p.moduleId << " written twice";
-        if (p.state == ModuleState::Done) {
-            EXPECT_EQ(frames, 1) << p.moduleId;
-        } else {
-            // Marked, then stopped before its frame went: never sent again, and said so.
-            const ModuleSimStats st = modules[i]->stats();
-            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId << " in " << phaseWord(rec.phases[p.moduleId].back())
-                << "; the module served " << st.commands << " commands, " << st.reads << " reads, " << st.statusRequests
-                << " status requests, " << st.identifies << " identifications";
-            EXPECT_EQ(frames, 0) << p.moduleId;
-        }
-    }
+    expectEachWrittenOnceAtMost(job);
     (void)interruptedAfterMark;
     // A finished job does not start again.
     std::string why;
@@ -502,18 +508,7 @@ TEST_P(JobOverTheBridge, ARegistryThatGoesAwayStopsTheJobAndAResumeFinishesIt)
 
     LinkJobRunner again(rec, settings(), fast);
     run(again, job);
-    const auto rows = kept(job);
-    for (size_t i = 0; i < modules.size(); ++i) {
-        const ModuleProgress& p = rows.at(moduleIdOf(static_cast<int>(i) + 1));
-        const int frames = writeFrames(*modules[i]);
-        EXPECT_LE(frames, 1) << p.moduleId << " written twice";
-        if (p.state == ModuleState::Done) {
-            EXPECT_EQ(frames, 1) << p.moduleId;
-        } else {
-            EXPECT_EQ(p.reason, reason::kWrittenVerifyDiffers) << p.moduleId;
-            EXPECT_EQ(frames, 0) << p.moduleId;
-        }
-    }
+    expectEachWrittenOnceAtMost(job);
     EXPECT_EQ(registry->job(job)->state, JobState::Finished);
 }
 
