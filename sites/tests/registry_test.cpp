@@ -466,7 +466,7 @@ TEST_P(RegistryTest, GroupsHoldSitesAndRefuseWhatIsNoSite)
     EXPECT_EQ(*other->groups(), (Groups{{"Osiedle Zielone", 1}}));
 }
 
-// A job and its modules as every runner sees them: the spec kept whole, the modules pending,
+// A job and its modules as every runner sees them: what the job asks kept whole, the modules pending,
 // each module's result kept; the `written` mark is set by one caller only and never taken back.
 TEST_P(RegistryTest, JobsKeepEachModulesResultAndTheWrittenMark)
 {
